@@ -1,5 +1,8 @@
 #include "velta/core/LibraryInitialization.h"
 
+#include "../../components/tests/TestComponents.h"
+#include "velta/components/ListComponents.h"
+
 #include "velta/utility/Banner.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/value/DerivativeContext.h"
@@ -30,9 +33,25 @@ TEST(LibraryInitialization, StartsOnceAndStopsOnce) {
   EXPECT_EQ(second.find(libraryVersion), std::string::npos) << second;
   EXPECT_EQ(derivativeContextDepth(), depth + 1);
 
+  // Stopping releases the context and empties the component list; a second
+  // stop changes nothing.
+  components.clear();
+  components.add(new TestSolidComponent("A"));
+  ASSERT_EQ(NCOMPONENTS, 1);
   EXPECT_TRUE(uninitializeLibrary());
   EXPECT_EQ(derivativeContextDepth(), depth);
+  EXPECT_EQ(NCOMPONENTS, 0);
+  components.add(new TestSolidComponent("B"));
   EXPECT_FALSE(uninitializeLibrary());
+  EXPECT_EQ(derivativeContextDepth(), depth);
+  EXPECT_EQ(NCOMPONENTS, 1);
+  components.clear();
+
+  // The library can be started again after it was stopped.
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(initializeLibrary());
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(uninitializeLibrary());
   EXPECT_EQ(derivativeContextDepth(), depth);
 }
 
