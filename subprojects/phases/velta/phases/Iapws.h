@@ -1,0 +1,104 @@
+#pragma once
+// Property model of ordinary water and steam by the IAPWS-95 Helmholtz
+// energy (IAPWS R6-95(2018); Wagner and Pruss 2002): pressure, density,
+// enthalpy, entropy, isobaric heat capacity and the fugacity coefficient
+// of water. The model describes pure water: the phase's composition is
+// accepted and ignored, every molar property is that of water per kmol
+// (M = 18.015268 kg/kmol), and only the component named exactly "H2O" gets
+// a fugacity coefficient (every other entry is 0).
+//
+// State: the reduced density `delta` = rho / 322 kg/m3, which the owning
+// stream solves for as one unknown of its flash (bounds from deltaBounds,
+// start from estimate); temperature comes with every call and the pressure
+// is a result. Every number carries the flash unknowns' derivatives.
+//
+// Caches: prepare and calculate_P_ evaluate phi0 and phir with their
+// gradients at (delta, 647.096 K / T). calculate_H_, calculate_S_,
+// calculate_Cp_ and preparefugacity use that evaluation when it belongs to
+// the current delta (value and derivatives) and T, and evaluate afresh
+// otherwise, so they never combine results of different states.
+// calculate_Cp_ leaves the caches as it found them.
+//
+// Water's log fugacity coefficient is the standard
+//   ln phi = phir + delta phir_delta - ln Z,  Z = 1 + delta phir_delta,
+// which is equal in two phases of equal T and P exactly where their Gibbs
+// energies are equal. Z is taken as p~ / (rho R T) with p~ the pressure
+// through regularizePositive (a smooth floor at 4e-5/3 Pa), so a
+// metastable state of zero or negative pressure gives a finite ln phi
+// instead of NaN; above 2e-5 Pa the two forms are identical. A liquid whose
+// pressure exceeds the given P adds ln(p~ / P~) (both floored alike).
+//
+// No range checks: outside the formulation's range the same formulas are
+// evaluated; at delta = 0 the logarithms are infinite.
+
+#include "velta/phases/IapwsGradient.h"
+#include "velta/phases/Ideal.h"
+
+#include <memory>
+#include <utility>
+
+namespace Phase {
+
+class Iapws : public Ideal, public virtual Diagnostic {
+public:
+  using ActiveGradient = IapwsGradient<Active>;
+
+  Iapws();
+  ~Iapws() override;
+
+  // delta := rho / 322 kg/m3 from the stored mass density.
+  void initializeNonPersistents(Vector x, const Value &rho, const Value &MW) override;
+  void prepare(const Value &T, Vector x) override;
+  void preparefugacity(const Value &P, const Value &T, Vector x, const Value &sumx) override;
+  // rho and sumx are ignored: the pressure belongs to delta.
+  const Value &calculate_P_(const Value &rho, const Value &T, Vector x, const Value &sumx) override;
+  const Value &calculate_rho_(const Value &P, const Value &T, Vector x) override;
+  const Value &calculate_H_(const Value &P, const Value &T, Vector x) override;
+  const Value &calculate_S_(const Value &P, const Value &T, Vector x) override;
+  // By finite differences of the first derivatives (relative steps 1e-6 in
+  // T and in the specific volume).
+  const Value &calculate_Cp_(const Value &P, const Value &T, Vector x) override;
+
+  // A starting delta: the ideal gas for a vapour (phaseType 1, with the
+  // derivatives of P and T), a liquid-density correlation otherwise.
+  void estimate(const Value &P, const Value &T, int phaseType);
+  // The reduced critical density, 1.
+  static const double &deltac();
+  // Bounds of delta as a flash unknown, as addresses of process-lifetime
+  // constants (a flash reads them when it builds the unknown's scaler):
+  // vapour [0, deltac], liquid [deltac, 4], any other phase type [0, 4].
+  static std::pair<const double *, const double *> deltaBounds(int phaseType);
+
+  // The two parts of the reduced Helmholtz energy with their gradients over
+  // (delta, tau); the arguments are copies seeded with variable(value, 0)
+  // and variable(value, 1). The outer derivatives come by the chain rule
+  // from the plain second derivatives: the numbers of the active template
+  // instance at a fraction of its cost.
+  static void phi0(ActiveGradient &result, ActiveGradient delta, ActiveGradient tau);
+  static void phir(ActiveGradient &result, ActiveGradient delta, ActiveGradient tau);
+
+  // The reduced density, dimensionless once first assigned.
+  Value delta;
+
+private:
+  // phi0 and phir at the present values of deltaVar_ and tauVar_.
+  void evaluateCaches();
+  // The caches and deltaPhirDelta_ at (delta, 647.096 / T).
+  void evaluate(const Value &T);
+  // evaluate unless the caches already belong to (delta, T).
+  void ensureEvaluated(const Value &T);
+  // Pressure of the cached evaluation at T, Pa.
+  Value cachedPressure(const Value &T) const;
+  // ln phi of water at the cached evaluation, without the liquid's
+  // pressure correction.
+  Value waterLnPhi(const Value &pressure, const Value &T) const;
+
+  std::unique_ptr<ActiveGradient> phi0_;
+  std::unique_ptr<ActiveGradient> phir_;
+  std::unique_ptr<ActiveGradient> deltaVar_;
+  std::unique_ptr<ActiveGradient> tauVar_;
+  Active deltaPhirDelta_; // delta * dphir/ddelta of the cached evaluation
+  Value hTau_;            // temperature part of the last enthalpy, J/kmol
+};
+
+} // namespace Phase
