@@ -1,0 +1,331 @@
+// Single-phase streams with ideal phases: flash specification, residuals,
+// solution and the round trips between the flash modes.
+
+#include "StreamTestSupport.h"
+
+#include "velta/core/SolverNleInterface.h"
+#include "velta/phases/ActivityParameters.h"
+#include "velta/phases/EosInterface.h"
+#include "velta/phases/Generic.h"
+#include "velta/phases/MassMolarProperties.h"
+#include "velta/utility/Error.h"
+#include "velta/value/ErrorUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace streamtest;
+using Velta::Utility::FlashMode;
+
+namespace {
+
+int fm(FlashMode m) { return static_cast<int>(m); }
+
+// go(1), with the text of an Error as the test's failure.
+void calculate(Stream &s) {
+  try {
+    s.go(1);
+  } catch (const Error &e) {
+    FAIL() << e.message();
+  }
+}
+
+Phase::MassMolarProperties &total(Stream &s) {
+  return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase);
+}
+
+// Two components with the same vapour heat capacity 30000 J/(kmol*K) and
+// h0 = s0 = 0, so that at P0 = 101325 Pa and x = (0.5, 0.5):
+//   H(T) = 30000 (T - 298.15) J/kmol
+//   S(T) = 30000 ln(T / 298.15) + 8314.4 ln 2 J/(kmol*K)   (ideal mixing)
+// The activity-model phases get a binary's parameters: NRTL with alpha 0.3
+// and b = (300, -100) K (NRTL2 also with temperature-dependent a, e, f and
+// c), UNIFAC the groups of ethanol (CH3, CH2, OH) and water (H2O).
+class StreamOneIdeal : public ComponentsFixture {
+protected:
+  void SetUp() override {
+    use(lightAndHeavy());
+    using namespace Phase::Activity;
+    ParametersNrtl1::resize(2);
+    ParametersNrtl2::resize(2);
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const double b = i == j ? 0.0 : (i == 0 ? 300.0 : -100.0);
+        ParametersNrtl1::alpha(i, j) = i == j ? 0.0 : 0.3;
+        ParametersNrtl1::b(i, j) = b;
+        ParametersNrtl2::a(i, j) = i == j ? 0.0 : 0.2;
+        ParametersNrtl2::b(i, j) = b;
+        ParametersNrtl2::e(i, j) = i == j ? 0.0 : 0.1;
+        ParametersNrtl2::f(i, j) = i == j ? 0.0 : 1e-4;
+        ParametersNrtl2::c(i, j) = i == j ? 0.0 : 0.3;
+      }
+    ParametersUnifac::componentSubgroups() = {{0, {{1, 1}, {2, 1}, {14, 1}}}, {1, {{16, 1}}}};
+  }
+  void TearDown() override {
+    using namespace Phase::Activity;
+    ParametersNrtl1::resize(0);
+    ParametersNrtl2::resize(0);
+    ParametersUnifac::componentSubgroups().clear();
+    ComponentsFixture::TearDown();
+  }
+};
+
+TEST_F(StreamOneIdeal, PtResidualsVanishAtTheSetPointsAfterTheEstimate) {
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  setFeed(*s, {0.5, 0.5}, 350.0, 2e5);
+  s->setFlash(fm(FlashMode::PT));
+  s->estimate(s->P, s->T);
+  EXPECT_DOUBLE_EQ(s->FlashBase::P.value(), 2e5);
+  EXPECT_DOUBLE_EQ(s->FlashBase::T.value(), 350.0);
+  s->calculateResiduals(s->residuals, 0);
+  EXPECT_EQ(s->residuals[0].value(), 0.0);
+  EXPECT_EQ(s->residuals[1].value(), 0.0);
+  // One kelvin off gives 1000 / 298.15, one bar off 1e5 / 101325.
+  s->FlashBase::T = Value(349.0, "K");
+  s->FlashBase::P = Value(3e5, "Pa");
+  s->calculateResiduals(s->residuals, 0);
+  EXPECT_NEAR(s->residuals[0].value(), 1000.0 / 298.15, 1e-12);
+  EXPECT_NEAR(s->residuals[1].value(), 1e5 / 101325.0, 1e-12);
+}
+
+TEST_F(StreamOneIdeal, SolverIsConfiguredForTheFlash) {
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  auto &solver = dynamic_cast<SolverNleRecipes &>(s->solver());
+  EXPECT_EQ(solver.size(), 2);
+  EXPECT_EQ(solver.maxIterations(), 500);
+  EXPECT_EQ(solver.stepMax(), 0.5);
+  EXPECT_EQ(solver.ALF(), 1e-7);
+  EXPECT_EQ(solver.TOLX(), 1e-7);
+  EXPECT_EQ(solver.TOLF(), 1e-8);
+  EXPECT_EQ(solver.TOLMIN(), 1e-6);
+  EXPECT_EQ(s->unknownTag(0), "T");
+  EXPECT_EQ(s->unknownTag(1), "P");
+  EXPECT_EQ(s->name(), "single phase Flash objective function/StreamOne[vapor:PhaseIdeal<vapor>]:S01");
+}
+
+TEST_F(StreamOneIdeal, PhFindsTheHandCalculatedTemperature) {
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  setFeed(*s, {0.5, 0.5}, 300.0, 101325.0);
+  total(*s).H = Value(30000.0 * (350.0 - 298.15), "J/kmol");
+  s->flashoption = "PH";
+  s->go(1);
+  EXPECT_TRUE(s->errors.value().empty());
+  EXPECT_NEAR(s->T.value(), 350.0, 1e-5);
+  EXPECT_GT(s->NITER_NLEFlash.value(), 0);
+  EXPECT_LT(s->NITER_NLEFlash.value(), 8);
+  EXPECT_EQ(s->nCalculations.value(), 1);
+}
+
+TEST_F(StreamOneIdeal, PsFindsTheHandCalculatedTemperature) {
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  setFeed(*s, {0.5, 0.5}, 300.0, 101325.0);
+  total(*s).S = Value(30000.0 * std::log(350.0 / 298.15) + 8314.4 * std::log(2.0), "J/(kmol*K)");
+  s->flashoption = "PS";
+  s->go(1);
+  EXPECT_NEAR(s->T.value(), 350.0, 1e-5);
+}
+
+// Flash PT, read the property back, flash a fresh stream in the other mode
+// from a distant estimate: the solver's tolerance (TOLF 1e-8 on relative
+// residuals) holds T within 1e-5 K and P within 1e-6 relative.
+struct RoundTrip {
+  const char *name;
+  const char *phase;
+  FlashMode mode;
+};
+
+class StreamOneRoundTrip : public StreamOneIdeal, public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(StreamOneRoundTrip, ReturnsToThePtState) {
+  const RoundTrip &c = GetParam();
+  auto pt = makeStreamOne(c.phase, "A");
+  setFeed(*pt, {0.3, 0.7}, 350.0, 2e5);
+  calculate(*pt);
+  ASSERT_TRUE(pt->errors.value().empty());
+
+  // Distant estimates where the mode leaves T or P free.
+  const bool densityMode = c.mode == FlashMode::RT || c.mode == FlashMode::RH;
+  auto other = makeStreamOne(c.phase, "B");
+  setFeed(*other, {0.3, 0.7}, c.mode == FlashMode::RT ? 350.0 : 310.0, densityMode ? 1.5e5 : 2e5);
+  total(*other).H = total(*pt).H;
+  total(*other).S = total(*pt).S;
+  total(*other).v = total(*pt).v;
+  other->flashoption = Velta::Utility::flashModeName(fm(c.mode));
+  other->go(1);
+  EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
+  EXPECT_NEAR(other->T.value(), 350.0, 1e-5);
+  EXPECT_NEAR(other->P.value() / 2e5, 1.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StreamOneRoundTrip,
+    testing::Values(RoundTrip{"VaporPH", "PhaseIdeal<vapor>", FlashMode::PH},
+                    RoundTrip{"VaporPS", "PhaseIdeal<vapor>", FlashMode::PS},
+                    RoundTrip{"VaporRT", "PhaseIdeal<vapor>", FlashMode::RT},
+                    RoundTrip{"VaporRH", "PhaseIdeal<vapor>", FlashMode::RH},
+                    RoundTrip{"LiquidPH", "PhaseIdeal<liquid>", FlashMode::PH},
+                    RoundTrip{"LiquidPS", "PhaseIdeal<liquid>", FlashMode::PS},
+                    RoundTrip{"Nrtl1PH", "PhaseNrtl1", FlashMode::PH},
+                    RoundTrip{"Nrtl2PS", "PhaseNrtl2", FlashMode::PS},
+                    RoundTrip{"UnifacPH", "PhaseUnifac", FlashMode::PH}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class StreamOneCubic : public ComponentsFixture {
+protected:
+  void SetUp() override { useMethanePropane(); }
+};
+
+TEST_F(StreamOneCubic, EquationOfStatePhaseAddsItsPackingFractionWithThePhaseBounds) {
+  auto vapor = makeStreamOne("PhasePengRobinson<vapor>");
+  auto liquid = makeStreamOne("PhasePengRobinson<liquid>");
+  auto ideal = makeStreamOne("PhaseIdeal<liquid>");
+  ASSERT_EQ(vapor->size(), 3u);
+  EXPECT_EQ(vapor->unknownTag(2), "beta[0]");
+  auto &engineV = dynamic_cast<Phase::EosInterface &>(
+      dynamic_cast<Phase::Generic &>(*vapor->Tphase).model());
+  auto &engineL = dynamic_cast<Phase::EosInterface &>(
+      dynamic_cast<Phase::Generic &>(*liquid->Tphase).model());
+  EXPECT_EQ(vapor->scaler(2).xmin(), 0.0);
+  EXPECT_EQ(vapor->scaler(2).xmax(), engineV.betamax());
+  EXPECT_EQ(liquid->scaler(2).xmin(), engineL.betamin());
+  EXPECT_EQ(liquid->scaler(2).xmax(), 1.0);
+  EXPECT_EQ(ideal->size(), 2u);
+}
+
+TEST_F(StreamOneCubic, PengRobinsonVaporDensityMatchesTheCubicRoot) {
+  // Pure propane at 350 K and 2e5 Pa: the largest root of the
+  // Peng-Robinson cubic Z^3 - (1 - B) Z^2 + (A - 3B^2 - 2B) Z - (AB - B^2 - B^3)
+  // with Omega_a 0.457235529, Omega_b 0.077796074 and
+  // kappa = 0.37464 + 1.54226 w - 0.26992 w^2, by numpy.roots (python3):
+  // Z = 0.97880608, so rho = P / (Z R T).
+  auto s = makeStreamOne("PhasePengRobinson<vapor>");
+  setFeed(*s, {0.0, 1.0}, 350.0, 2e5);
+  s->go(1);
+  ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+  const double Z = 0.9788060790606734;
+  EXPECT_NEAR(total(*s).rho.value() / 44.1, 2e5 / (Z * 8314.4 * 350.0), 2e-6);
+}
+
+struct CubicTrip {
+  const char *name;
+  const char *phase;
+  std::vector<double> x;
+  double T, P;
+  FlashMode mode;
+};
+
+class StreamOneCubicRoundTrip : public StreamOneCubic,
+                                public testing::WithParamInterface<CubicTrip> {};
+
+TEST_P(StreamOneCubicRoundTrip, ReturnsToThePtState) {
+  const CubicTrip &c = GetParam();
+  auto pt = makeStreamOne(c.phase, "A");
+  setFeed(*pt, c.x, c.T, c.P);
+  pt->go(1);
+  ASSERT_TRUE(pt->errors.value().empty()) << pt->errors.value().front();
+
+  const bool densityMode = c.mode == FlashMode::RT || c.mode == FlashMode::RH;
+  auto other = makeStreamOne(c.phase, "B");
+  setFeed(*other, c.x, c.mode == FlashMode::RT ? c.T : 0.95 * c.T,
+          densityMode ? 0.9 * c.P : c.P);
+  total(*other).H = total(*pt).H;
+  total(*other).S = total(*pt).S;
+  total(*other).v = total(*pt).v;
+  other->flashoption = Velta::Utility::flashModeName(fm(c.mode));
+  other->go(1);
+  EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
+  EXPECT_NEAR(other->T.value(), c.T, 1e-5);
+  EXPECT_NEAR(other->P.value() / c.P, 1.0, 1e-6);
+  EXPECT_NEAR(total(*other).rho.value() / total(*pt).rho.value(), 1.0, 1e-6);
+}
+
+std::vector<CubicTrip> cubicTrips() {
+  std::vector<CubicTrip> trips;
+  const struct {
+    const char *name, *phase;
+    std::vector<double> x;
+    double T, P;
+  } states[] = {{"PengRobinsonVapor", "PhasePengRobinson<vapor>", {0.6, 0.4}, 350.0, 2e5},
+                {"PengRobinsonLiquid", "PhasePengRobinson<liquid>", {0.0, 1.0}, 250.0, 20e5},
+                {"KwongRedlichSoaveVapor", "PhaseKwongRedlichSoave<vapor>", {0.6, 0.4}, 350.0, 2e5},
+                {"VanDerWaalsVapor", "PhaseVanDerWaals<vapor>", {0.6, 0.4}, 350.0, 2e5}};
+  const std::pair<const char *, FlashMode> modes[] = {
+      {"PH", FlashMode::PH}, {"PS", FlashMode::PS}, {"RT", FlashMode::RT}, {"RH", FlashMode::RH}};
+  static std::vector<std::string> names;
+  names.reserve(16);
+  for (const auto &s : states)
+    for (const auto &[modeName, mode] : modes) {
+      names.push_back(std::string(s.name) + modeName);
+      trips.push_back({names.back().c_str(), s.phase, s.x, s.T, s.P, mode});
+    }
+  return trips;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cubic, StreamOneCubicRoundTrip, testing::ValuesIn(cubicTrips()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_F(StreamOneIdeal, EnthalpyResidualOffsetNearAZeroSetPoint) {
+  // At 299.15 K the vapour enthalpy is 30000 J/kmol (h0 = 0 at 298.15 K).
+  const struct {
+    double Hset, expected;
+  } cases[] = {{0.0, 30001.0 / 1.0 - 1.0},
+               {0.05, 30001.0 / 1.05 - 1.0},
+               {-0.1, 30000.0 / -0.1 - 1.0},
+               {60000.0, 0.5 - 1.0}};
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  setFeed(*s, {0.5, 0.5}, 299.15, 101325.0);
+  for (const auto &c : cases) {
+    s->setFlash_(fm(FlashMode::PH), Value(101325.0, "Pa"), Value(c.Hset, "J/kmol"), true);
+    s->FlashBase::T = Value(299.15, "K");
+    s->calculateResiduals(s->residuals, 0);
+    EXPECT_NEAR(s->residuals[0].value(), c.expected, 1e-9 * std::fabs(c.expected)) << c.Hset;
+  }
+}
+
+TEST_F(StreamOneIdeal, ClipAndSimultaneousSolution) {
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  s->FlashBase::T = Value(2000.0, "K");
+  s->FlashBase::P = Value(std::nan(""), "Pa");
+  s->clip_();
+  EXPECT_EQ(s->FlashBase::T.value(), 1500.0);
+  EXPECT_EQ(s->FlashBase::P.value(), 1e10);
+  s->FlashBase::T = Value(20.0, "K");
+  s->FlashBase::P = Value(-1.0, "Pa");
+  s->clip_();
+  EXPECT_EQ(s->FlashBase::T.value(), 50.0);
+  EXPECT_EQ(s->FlashBase::P.value(), 1e-5);
+
+  s->setFlash_(fm(FlashMode::PT), Value(2e5, "Pa"), Value(350.0, "K"), true);
+  EXPECT_EQ(s->solveFlash(true, false), 0);
+  EXPECT_EQ(s->FlashBase::T.value(), 50.0);
+  // Skipped: identity rows leave the unknowns where they are.
+  EXPECT_EQ(s->solveFlash(false, true), 0);
+  EXPECT_EQ(s->FlashBase::T.value(), 50.0);
+  EXPECT_EQ(s->FlashBase::P.value(), 1e-5);
+}
+
+TEST_F(StreamOneIdeal, FlashModeErrors) {
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  EXPECT_THROW(s->setFlash_(fm(FlashMode::PA), Value(1e5, "Pa"), Value(0.5), true),
+               ErrorSmartEnum);
+  EXPECT_EQ(s->mode, 2);
+  EXPECT_THROW(s->calculateResidualsFlashMode(), ErrorSmartEnum);
+  s->setFlash_(fm(FlashMode::SA), Value(1e5, "Pa"), Value(0.5), false);
+  EXPECT_EQ(s->mode, 7);
+  s->mode = 9;
+  EXPECT_THROW(s->estimate(s->P, s->T), ErrorSmartEnum);
+  s->setFlash_(fm(FlashMode::PT), Value(1e5, "Pa"), Value(300.0, "K"), true);
+  EXPECT_THROW(s->setFlash_(fm(FlashMode::PT), Value(300.0, "K"), Value(1e5, "Pa"), true),
+               ErrorUnit);
+}
+
+} // namespace
