@@ -1,5 +1,6 @@
 #include "velta/persistency/Object.h"
 
+#include "velta/persistency/CommonTags.h"
 #include "velta/persistency/Integer.h"
 #include "velta/persistency/IntegerVector.h"
 #include "velta/persistency/NodeFactory.h"
@@ -386,30 +387,27 @@ Object &Object::operator=(const Node &other) {
   const auto *source = dynamic_cast<const Object *>(&other);
   if (!source)
     return *this;
-  for (const auto &[tag, quantity] : source->Q_)
-    if (Quantity *target = find<Quantity>(tag)) {
-      *target = *quantity;
-      target->setParent(this);
-    }
-  for (const auto &[tag, vector] : source->QV_)
-    if (QuantityVector *target = find<QuantityVector>(tag)) {
-      target->assignName(*vector);
-      std::vector<Value> elements(vector->value());
-      target->value().swap(elements);
-      target->input() = vector->input();
-      target->output() = vector->output();
-      target->setParent(this);
-    }
-  for (const auto &[tag, matrix] : source->QM_)
-    if (QuantityMatrix *target = find<QuantityMatrix>(tag)) {
-      target->assignName(*matrix);
-      std::vector<Value> elements(matrix->value());
-      target->value().swap(elements);
-      target->setRows(matrix->rows());
-      target->input() = matrix->input();
-      target->output() = matrix->output();
-      target->setParent(this);
-    }
+  forEachSharedTag(Q_, source->Q_, [this](Quantity *target, const Quantity *quantity) {
+    *target = *quantity;
+    target->setParent(this);
+  });
+  forEachSharedTag(QV_, source->QV_, [this](QuantityVector *target, const QuantityVector *vector) {
+    target->assignName(*vector);
+    std::vector<Value> elements(vector->value());
+    target->value().swap(elements);
+    target->input() = vector->input();
+    target->output() = vector->output();
+    target->setParent(this);
+  });
+  forEachSharedTag(QM_, source->QM_, [this](QuantityMatrix *target, const QuantityMatrix *matrix) {
+    target->assignName(*matrix);
+    std::vector<Value> elements(matrix->value());
+    target->value().swap(elements);
+    target->setRows(matrix->rows());
+    target->input() = matrix->input();
+    target->output() = matrix->output();
+    target->setParent(this);
+  });
   return *this;
 }
 

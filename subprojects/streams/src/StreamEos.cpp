@@ -13,6 +13,10 @@
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 using Velta::Utility::FlashMode;
 using Velta::Utility::PhaseType;
 
@@ -30,11 +34,30 @@ Phase::Iapws *iapwsOf(Phase::Generic &phase) {
   return dynamic_cast<Phase::Iapws *>(&phase.model());
 }
 
+// Whether a property model of this dynamic type is an equation-of-state
+// engine or IAPWS-95. Every residual evaluation asks for each phase, and the
+// casts that answer it walk the model's class hierarchy; the answer belongs
+// to the type, so it is kept per type.
+bool hasDensityUnknown(const Phase::Generic &phase) {
+  // A handful of model types, found by the address of their type
+  // information (a type seen under two addresses is kept twice).
+  thread_local std::vector<std::pair<const std::type_info *, bool>> known;
+  const auto &model = phase.model();
+  const std::type_info *type = &typeid(model);
+  for (const auto &[seen, answer] : known)
+    if (seen == type)
+      return answer;
+  const bool answer = dynamic_cast<const Phase::EosInterface *>(&model) != nullptr ||
+                      dynamic_cast<const Phase::Iapws *>(&model) != nullptr;
+  known.emplace_back(type, answer);
+  return answer;
+}
+
 } // namespace
 
 Phase::Generic *Stream::eosPhase(Phase::Mass *phase) {
   auto *generic = dynamic_cast<Phase::Generic *>(phase);
-  return generic && (engineOf(*generic) || iapwsOf(*generic)) ? generic : nullptr;
+  return generic && hasDensityUnknown(*generic) ? generic : nullptr;
 }
 
 void Stream::addEosUnknown(Phase::Mass &phase, std::vector<Value *> &unknowns,

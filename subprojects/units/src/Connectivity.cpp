@@ -3,6 +3,7 @@
 #include "velta/components/ListComponents.h"
 #include "velta/core/EdgeBase.h"
 #include "velta/core/MyCast.h"
+#include "velta/persistency/CommonTags.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
 #include "velta/utility/Diagnostic.h"
@@ -312,11 +313,8 @@ void prepareOutletFlash(Stream &stream) {
 }
 
 void assignPhaseValues(Phase::Mass &to, const Phase::Mass &from) {
-  for (const auto &[tag, quantity] : to.quantities()) {
-    const auto found = from.quantities().find(tag);
-    if (found != from.quantities().end())
-      *quantity = *found->second;
-  }
+  forEachSharedTag(to.quantities(), from.quantities(),
+                   [](Quantity *target, const Quantity *source) { *target = *source; });
 }
 
 Value enthalpyFlow(Stream &stream) {

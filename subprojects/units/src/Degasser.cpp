@@ -72,10 +72,10 @@ void Degasser::go(int, int) {
   Stream *in = nullptr, *vaporStream = nullptr, *condensateStream = nullptr;
   if (!streams_(name, in, vaporStream, condensateStream))
     return;
-  vaporStream->T = in->Q("T");
-  condensateStream->T = in->Q("T");
-  vaporStream->P = in->Q("P");
-  condensateStream->P = in->Q("P");
+  vaporStream->T = in->T;
+  condensateStream->T = in->T;
+  vaporStream->P = in->P;
+  condensateStream->P = in->P;
 
   // The fluid phase: "Vphase", or "Xphase" of solid-bearing streams, or
   // else the phase that carries the vapour index.

@@ -4,6 +4,9 @@
 
 #include "velta/utility/StringEdits.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -15,6 +18,55 @@ std::string trimmed(std::string_view text) {
 }
 
 constexpr std::string_view invalidUnitText = "[invalid unit]";
+
+// Values are made from a handful of literal unit texts in inner loops, so
+// the process-wide engine remembers recent texts per thread by their address,
+// checked by their characters, before it searches its table. One remembered
+// text: where it was read, its characters (texts up to this length are
+// remembered), and the entry it resolved to.
+constexpr std::size_t rememberedLength = 31;
+struct RememberedUnit {
+  const char *address = nullptr;
+  std::size_t size = 0;
+  char text[rememberedLength] = {};
+  const void *entry = nullptr;
+};
+
+// Direct-mapped by address: one probe, no hashing of the characters.
+constexpr std::size_t rememberedSlots = 256;
+thread_local std::array<RememberedUnit, rememberedSlots> remembered;
+
+std::size_t slotOf(const char *address) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(address);
+  return (bits ^ (bits >> 8) ^ (bits >> 16)) % rememberedSlots;
+}
+
+// The entry of unit in table, null when absent; remembered when remember
+// holds (only for the process-wide engine, which lives as long as the
+// process, and only for found texts, as units can be added later).
+template <class Table>
+const typename Table::mapped_type *findUnitEntry(const Table &table, std::string_view unit,
+                                                 bool remember) {
+  using Entry = typename Table::mapped_type;
+  const auto inTable = [&]() -> const Entry * {
+    const auto position = table.find(unit);
+    return position == table.end() ? nullptr : &position->second;
+  };
+  if (!remember || unit.size() > rememberedLength || unit.data() == nullptr)
+    return inTable();
+  RememberedUnit &slot = remembered[slotOf(unit.data())];
+  if (slot.address == unit.data() && slot.size == unit.size() &&
+      std::memcmp(slot.text, unit.data(), unit.size()) == 0)
+    return static_cast<const Entry *>(slot.entry);
+  const Entry *entry = inTable();
+  if (entry != nullptr) {
+    slot.address = unit.data();
+    slot.size = unit.size();
+    std::memcpy(slot.text, unit.data(), unit.size());
+    slot.entry = entry;
+  }
+  return entry;
+}
 
 } // namespace
 
@@ -82,20 +134,19 @@ double UnitEngine::toSI(double x, std::string_view unit, UnitArray &units) const
     units = UnitArray(invalidUnitExponent);
     return x;
   }
-  const auto position = units_.find(unit);
-  if (position == units_.end())
+  const UnitEntry *entry = findUnitEntry(units_, unit, this == &unitEngine);
+  if (entry == nullptr)
     throw ErrorUnit("UnitEngine::toSI", std::string(unit).c_str());
-  const UnitEntry &entry = position->second;
-  units = entry.dimension->units();
-  return x * entry.conversion->factor + entry.conversion->offset;
+  units = entry->dimension->units();
+  return x * entry->conversion->factor + entry->conversion->offset;
 }
 
 double UnitEngine::fromSI(double x, std::string_view unit) const {
   VELTA_TRACE_BEGIN
-  const auto position = units_.find(unit);
-  if (position == units_.end())
+  const UnitEntry *entry = findUnitEntry(units_, unit, this == &unitEngine);
+  if (entry == nullptr)
     throw ErrorUnit("UnitEngine::fromSI", std::string(unit).c_str());
-  const Dimension::Conversion &conversion = *position->second.conversion;
+  const Dimension::Conversion &conversion = *entry->conversion;
   return (x - conversion.offset) / conversion.factor;
   VELTA_TRACE_END("UnitEngine::fromSI")
 }
@@ -106,8 +157,8 @@ const Dimension *UnitEngine::findDimension(std::string_view name) const {
 }
 
 const Dimension *UnitEngine::dimensionOfUnit(std::string_view unit) const {
-  const auto position = units_.find(unit);
-  return position == units_.end() ? nullptr : position->second.dimension;
+  const UnitEntry *entry = findUnitEntry(units_, unit, this == &unitEngine);
+  return entry == nullptr ? nullptr : entry->dimension;
 }
 
 // ------------------------------------------------------ process-wide engine

@@ -290,6 +290,37 @@ TEST(UnitEngine, SpecialAndUnknownUnitStrings) {
   EXPECT_EQ(unitEngine.dimensionOfUnit("furlong"), nullptr);
 }
 
+// One text buffer rewritten in place between conversions: the engine reads
+// each text again by its characters, wherever it lies.
+TEST(UnitEngine, TextRewrittenAtTheSameAddress) {
+  struct Step {
+    const char *text;
+    double x, si;
+    const char *exponents;
+  };
+  const Step steps[] = {{"kg", 2, 2, "kg"},         {"km", 2, 2000, "m"},
+                        {"g", 2, 0.002, "kg"},      {"h", 2, 7200, "s"},
+                        {"furlong", 2, 0, nullptr}, {"bar", 2, 2e5, "m^-1 kg s^-2"},
+                        {"kg", 3, 3, "kg"}};
+  std::string text;
+  text.reserve(32);
+  const char *address = text.data();
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.text);
+    text.assign(step.text);
+    ASSERT_EQ(text.data(), address);
+    UnitArray units(0);
+    if (step.exponents == nullptr) {
+      EXPECT_THROW(unitEngine.toSI(step.x, text, units), ErrorUnit);
+      EXPECT_THROW(unitEngine.fromSI(step.x, text), ErrorUnit);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(unitEngine.toSI(step.x, text, units), step.si);
+    EXPECT_EQ(units.toString(), step.exponents);
+    EXPECT_DOUBLE_EQ(unitEngine.fromSI(step.si, text), step.x);
+  }
+}
+
 // Converted by a start-up initialiser of this file, before main: the engine
 // must already be built whatever the order of initialisation across files.
 UnitArray startUpUnits(0);
