@@ -5,6 +5,9 @@
 // numbers; and the engine on physical values, without directions, with the
 // three directions of a single-phase flash (T, P, beta: dense store) and
 // with T, P, beta and every mole fraction (n + 3: sparse for 9 components).
+// The engine's pass repeats one state, so it keeps its precompute as in the
+// packing-fraction iterations of a flash; the equations alone precompute
+// every time.
 
 #include "velta/phases/PcsaftEngine.h"
 #include "velta/phases/PcsaftEquations.h"

@@ -2,9 +2,11 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/phases/DenseDual.h"
 #include "velta/phases/Gerg2004Helmholtz.h"
 #include "velta/utility/Error.h"
 #include "velta/value/Constants.h"
+#include "velta/value/DerivativeContext.h"
 
 #include <cmath>
 #include <sstream>
@@ -43,6 +45,78 @@ EosGerg2004::EosGerg2004() = default;
 
 EosGerg2004::~EosGerg2004() = default;
 
+namespace {
+
+// The number type's form of a process-wide number, and back.
+template <class N> N numberOf(const Active &a) { return N(a); }
+template <> double numberOf<double>(const Active &a) { return a.value(); }
+Active activeOf(double x) { return Active(x); }
+template <int K> Active activeOf(const DenseDual<K> &x) { return x.toActive(); }
+
+template <class N> GenericDeriv<N> recordOf(const Deriv &r) {
+  GenericDeriv<N> result{numberOf<N>(r.value())};
+  for (int k = 0; k < derivLength; ++k)
+    result[k] = numberOf<N>(r[k]);
+  return result;
+}
+template <class N> Deriv derivOf(const GenericDeriv<N> &r) {
+  Deriv result{activeOf(r.value())};
+  for (int k = 0; k < derivLength; ++k)
+    result[k] = activeOf(r[k]);
+  return result;
+}
+
+// The reducing density and temperature of the fractions as given, and
+// N alpha0 and N alphar of the seeded records, on the number type N: the
+// context's derivatives travel in fixed slots or as plain doubles instead of
+// through every operation of the process-wide number.
+struct Evaluation {
+  Active reducingDensity, reducingTemperature;
+  Deriv a0, ar;
+};
+
+template <class N>
+void evaluateOn(const Deriv &V, const Deriv &T, const std::array<Deriv, gerg2004Components> &n,
+                Evaluation &e) {
+  using namespace Gerg2004Helmholtz;
+  const GenericDeriv<N> v = recordOf<N>(V), t = recordOf<N>(T);
+  Fractions<N> amounts;
+  std::array<N, gerg2004Components> fractions;
+  for (int i = 0; i < gerg2004Components; ++i) {
+    amounts[i] = recordOf<N>(n[i]);
+    fractions[i] = amounts[i].value();
+  }
+  e.reducingDensity = activeOf(reducingDensityOf(fractions));
+  e.reducingTemperature = activeOf(reducingTemperatureOf(fractions));
+  e.a0 = derivOf(helmholtzIdealTotal(v, t, amounts));
+  e.ar = derivOf(helmholtzResidualTotal(v, t, amounts));
+}
+
+void evaluate(const Deriv &V, const Deriv &T, const std::array<Deriv, gerg2004Components> &n,
+              Evaluation &e) {
+  using namespace Gerg2004Helmholtz;
+  if (numdir <= 0)
+    return evaluateOn<double>(V, T, n, e);
+  if (Active::sparseMode()) {
+    std::array<Active, gerg2004Components> fractions;
+    for (int i = 0; i < gerg2004Components; ++i)
+      fractions[i] = n[i].value();
+    e.reducingDensity = reducingDensityOf(fractions);
+    e.reducingTemperature = reducingTemperatureOf(fractions);
+    e.a0 = helmholtzIdealTotal(V, T, n);
+    e.ar = helmholtzResidualTotal(V, T, n);
+    return;
+  }
+  if (numdir <= 2)
+    return evaluateOn<DenseDual<2>>(V, T, n, e);
+  if (numdir <= 4)
+    return evaluateOn<DenseDual<4>>(V, T, n, e);
+  static_assert(denseDirections <= 5);
+  return evaluateOn<DenseDual<5>>(V, T, n, e);
+}
+
+} // namespace
+
 void EosGerg2004::Qinit(const Active &rho, const Active &T, Vector x) {
   static const char *const name = "Phase::EosGerg2004::Qinit";
   VELTA_LOG(verbosity(), 1, name, "Entered");
@@ -52,8 +126,6 @@ void EosGerg2004::Qinit(const Active &rho, const Active &T, Vector x) {
   VELTA_LOG(verbosity(), 2, name, "Sum x");
   for (int i = 0; i < gerg2004Components; ++i)
     sumx += x[i].activeValue();
-  delta = rho / reducingDensity(x);
-  tau = reducingTemperature(x) / T;
   VELTA_LOG(verbosity(), 2, name, "DERIV_grad(aV)");
   aV = Deriv(1.0 / rho);
   aV.seed(0);
@@ -66,8 +138,12 @@ void EosGerg2004::Qinit(const Active &rho, const Active &T, Vector x) {
     VELTA_LOG(verbosity(), 2, name, "DERIV_grad(an[" << i << "])");
     an[i][i + 2] = 1.0;
   }
-  a0 = helmholtzIdealTotal(aV, aT, an);
-  ar = helmholtzResidualTotal(aV, aT, an);
+  Evaluation e;
+  evaluate(aV, aT, an, e);
+  delta = rho / e.reducingDensity;
+  tau = e.reducingTemperature / T;
+  a0 = std::move(e.a0);
+  ar = std::move(e.ar);
   P = -(a0[0] + ar[0]) * Gerg2004Helmholtz::gasConstant * T;
   this->T = T;
   this->rho = rho;

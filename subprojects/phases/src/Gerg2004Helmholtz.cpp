@@ -1,5 +1,7 @@
 #include "velta/phases/Gerg2004Helmholtz.h"
 
+#include "velta/phases/DenseDual.h"
+
 #include <utility>
 
 namespace Phase::Gerg2004Helmholtz {
@@ -312,9 +314,17 @@ template <class N> TermSum<N> idealPure(const Gerg2004Pure &c, const N &delta, c
 
 } // namespace
 
-Active reducingDensity(Vector x) { return 1.0 / densitySum(firstFractions(x)).value; }
+Active reducingDensity(Vector x) { return reducingDensityOf(firstFractions(x)); }
 
-Active reducingTemperature(Vector x) { return temperatureSum(firstFractions(x)).value; }
+Active reducingTemperature(Vector x) { return reducingTemperatureOf(firstFractions(x)); }
+
+template <class N> N reducingDensityOf(const std::array<N, gerg2004Components> &x) {
+  return 1.0 / densitySum(x).value;
+}
+
+template <class N> N reducingTemperatureOf(const std::array<N, gerg2004Components> &x) {
+  return temperatureSum(x).value;
+}
 
 template <class N> GenericDeriv<N> reducingDensityDeriv(const Fractions<N> &x) {
   return 1.0 / record(densitySum(valuesOf(x)), x);
@@ -442,6 +452,8 @@ GenericDeriv<N> helmholtzResidualTotal(const GenericDeriv<N> &V, const GenericDe
 }
 
 #define VELTA_GERG_INSTANTIATE(N)                                                                  \
+  template N reducingDensityOf(const std::array<N, gerg2004Components> &);                         \
+  template N reducingTemperatureOf(const std::array<N, gerg2004Components> &);                     \
   template GenericDeriv<N> reducingDensityDeriv(const Fractions<N> &);                             \
   template GenericDeriv<N> reducingTemperatureDeriv(const Fractions<N> &);                         \
   template GenericDeriv<N> coshDeriv(const GenericDeriv<N> &);                                     \
@@ -465,5 +477,8 @@ GenericDeriv<N> helmholtzResidualTotal(const GenericDeriv<N> &V, const GenericDe
 
 VELTA_GERG_INSTANTIATE(double)
 VELTA_GERG_INSTANTIATE(Active)
+VELTA_GERG_INSTANTIATE(DenseDual<2>)
+VELTA_GERG_INSTANTIATE(DenseDual<4>)
+VELTA_GERG_INSTANTIATE(DenseDual<5>)
 
 } // namespace Phase::Gerg2004Helmholtz

@@ -5,6 +5,7 @@
 #include "velta/utility/Error.h"
 #include "velta/value/DerivativeContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -70,9 +71,11 @@ Active EosPcsaft::chain(const PcsaftDual &r) const {
     return Active(r.value());
   if (!Active::sparseMode()) {
     Active result(r.value());
-    for (int d = 0; d < numdir; ++d)
-      result.setDerivative(d,
-                           temperature_.derivative(d) * r.dT() + packing_.derivative(d) * r.deta());
+    double *out = result.denseDerivatives();
+    const double *t = temperature_.denseDerivatives(), *eta = packing_.denseDerivatives();
+    const int directions = numdir;
+    for (int d = 0; d < directions; ++d)
+      out[d] = t[d] * r.dT() + eta[d] * r.deta();
     return result;
   }
   Active result = temperature_ * r.dT();
@@ -87,12 +90,14 @@ Active EosPcsaft::chain(const PcsaftGradient &r) const {
   const int n = general_.n;
   if (!Active::sparseMode()) {
     Active result(r.value());
-    for (int d = 0; d < numdir; ++d) {
-      double sum =
-          temperature_.derivative(d) * r.partial(0) + packing_.derivative(d) * r.partial(1);
+    double *out = result.denseDerivatives();
+    const double *t = temperature_.denseDerivatives(), *eta = packing_.denseDerivatives();
+    const int directions = numdir;
+    for (int d = 0; d < directions; ++d) {
+      double sum = t[d] * r.partial(0) + eta[d] * r.partial(1);
       for (int i = 0; i < n; ++i)
-        sum += state_.x[i].derivative(d) * r.partial(2 + i);
-      result.setDerivative(d, sum);
+        sum += state_.x[i].denseDerivatives()[d] * r.partial(2 + i);
+      out[d] = sum;
     }
     return result;
   }
@@ -157,6 +162,15 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   VELTA_TRACE_BEGIN
   if (x.size() < ncomp)
     throw ErrorRunTime(name, "the composition has fewer entries than the PC-SAFT components");
+  // A flash evaluates many packing fractions at one T and x: the sums stay.
+  Tables tables;
+  readTables(tables);
+  if (precomputed_ && tables == precomputedWith_ && precomputedAt_.matches({&T}, x)) {
+    for (int i = 0; i < ncomp; ++i)
+      VELTA_LOG(verbosity(), 2, name, "x[" << i << "] = " << x[i].value());
+    fugacityEvaluated_ = false;
+    return;
+  }
   load(name);
   temperature_ = T.activeValue();
   state_.T = temperature_;
@@ -186,7 +200,33 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   }
   stateFilled_ = false;
   precomputed_ = true;
+  precomputedWith_ = tables;
+  precomputedAt_.record({&T}, x);
   VELTA_TRACE_END(name)
+}
+
+void EosPcsaft::readTables(Tables &tables) {
+  tables.n = ncomp;
+  const int n = std::min(ncomp, NC);
+  double *value = tables.values;
+  for (int i = 0; i < n; ++i) {
+    *value++ = pcsaftM[i];
+    *value++ = pcsaftSigma[i];
+    *value++ = pcsaftEpsilon[i];
+    for (int j = 0; j < n; ++j)
+      *value++ = pcsaftKij[i][j];
+  }
+}
+
+bool EosPcsaft::Tables::operator==(const Tables &other) const {
+  if (n != other.n)
+    return false;
+  const int count = std::min(n, NC) * (3 + std::min(n, NC));
+  for (int k = 0; k < count; ++k)
+    // Bit for bit: a NaN entry never matches, and is refused again by load.
+    if (!(values[k] == other.values[k]))
+      return false;
+  return true;
 }
 
 Value EosPcsaft::rho_(const Value &beta, const Value &) {

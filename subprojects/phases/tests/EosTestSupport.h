@@ -10,6 +10,10 @@
 #include "velta/phases/EosInterface.h"
 #include "velta/value/DerivativeContext.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +23,21 @@ namespace eostest {
 using namespace phasetest;
 
 // Pushes a derivative context for the lifetime of the object.
+// Two evaluations of one number equal within rounding: the values to 1e-12
+// relative, the derivatives in the first directions to 1e-11 relative
+// above rounding noise near 0.
+inline void expectSameNumber(const Active &a, const Active &b, int directions,
+                             const std::string &what) {
+  const double scale = std::max(std::fabs(b.value()), 1e-12);
+  EXPECT_NEAR(a.value(), b.value(), 1e-12 * scale) << what;
+  for (int d = 0; d < directions; ++d) {
+    const double da = a.derivative(d), db = b.derivative(d);
+    EXPECT_NEAR(da, db,
+                1e-11 * std::max(std::fabs(da), std::fabs(db)) + 1e-13 * std::max(scale, 1.0))
+        << what << ", direction " << d;
+  }
+}
+
 struct ScopedContext {
   explicit ScopedContext(int n) { pushDerivativeContext(n); }
   ~ScopedContext() { popDerivativeContext(); }

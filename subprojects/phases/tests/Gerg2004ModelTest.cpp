@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 using namespace phasetest;
 using eostest::Critical;
+using eostest::expectSameNumber;
 using eostest::ScopedContext;
 using gergtest::Fluid;
 using gergtest::FluidData;
@@ -142,6 +144,54 @@ TEST_F(Gerg2004Model, LogsTheProgressOfTheEvaluation) {
   EXPECT_EQ(lines, 23) << out;
   EXPECT_NE(out.find("Phase::EosGerg2004::Qinit **** DERIV_grad(an[17])\n"), std::string::npos);
   EXPECT_NE(out.find("Phase::Gerg2004::prepare *** Entered\n"), std::string::npos);
+}
+
+// The state on the number type of the context (plain doubles, fixed slots,
+// the process-wide number in a sparse context) against the same equation
+// evaluated on the process-wide number throughout, for every entry of both
+// gradient records (expectSameNumber). Directions 0, 2 and 3 (fewer than
+// the fixed slots), 5 and 9 (sparse); the density, the temperature and the
+// first fractions are seeded.
+TEST(Gerg2004State, FixedSlotNumbersGiveTheValuesOfTheProcessWideNumber) {
+  struct Case {
+    double rho, T;
+    std::vector<double> x;
+  };
+  std::vector<double> methaneAndNitrogen(18, 0.0);
+  methaneAndNitrogen[0] = 0.9;
+  methaneAndNitrogen[2] = 0.1;
+  const Case cases[] = {{10.0, 250.0, naturalGas},
+                        {0.5, 400.0, naturalGas},
+                        {20.0, 180.0, methaneAndNitrogen}};
+  for (const Case &c : cases) {
+    for (int directions : {0, 2, 3, 5, 9}) {
+      SCOPED_TRACE(testing::Message() << c.rho << " kmol/m3, " << c.T << " K, " << directions
+                                      << " directions");
+      ScopedContext context(directions);
+      Active rho(c.rho), T(c.T);
+      std::vector<Value> x;
+      for (double f : c.x)
+        x.emplace_back(f);
+      std::vector<Active *> seeded{&rho, &T};
+      for (Value &xi : x)
+        seeded.push_back(&xi.activeValue());
+      for (int d = 0; d < directions; ++d)
+        seeded[static_cast<std::size_t>(d)]->setDerivative(d, 1.0 + 0.1 * d);
+      Phase::EosGerg2004 state;
+      state.Qinit(rho, T, Vector(&x));
+      using namespace Phase::Gerg2004Helmholtz;
+      const Phase::Deriv a0 = helmholtzIdealTotal(state.aV, state.aT, state.an);
+      const Phase::Deriv ar = helmholtzResidualTotal(state.aV, state.aT, state.an);
+      expectSameNumber(state.delta, rho / reducingDensity(Vector(&x)), directions, "delta");
+      expectSameNumber(state.tau, reducingTemperature(Vector(&x)) / T, directions, "tau");
+      expectSameNumber(state.a0.value(), a0.value(), directions, "N alpha0");
+      expectSameNumber(state.ar.value(), ar.value(), directions, "N alphar");
+      for (int k = 0; k < Phase::derivLength; ++k) {
+        expectSameNumber(state.a0[k], a0[k], directions, "N alpha0 entry " + std::to_string(k));
+        expectSameNumber(state.ar[k], ar[k], directions, "N alphar entry " + std::to_string(k));
+      }
+    }
+  }
 }
 
 // Reading 18 fractions by position needs exactly the 18 fluids.

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace pcsafttest;
+using eostest::expectSameNumber;
 
 namespace {
 
@@ -323,4 +325,92 @@ TEST_F(PcsaftEngine, NegativePressureIsKeptPositive) {
   std::vector<Value> none;
   Phase::EosPcsaft engine;
   EXPECT_THROW(engine.precompute(Value(300.0, "K"), Vector(&none)), ErrorRunTime);
+}
+
+// The engine's pass (pressure, dP/deta, every ln phi) on plain partials or
+// gradients chained to the context's numbers, against the equations
+// evaluated on the process-wide number throughout (expectSameNumber).
+// Directions 0, 2 (T, beta), 4 (T, beta and both fractions) and 9 (sparse,
+// the same four seeded); a supercritical mixture, a vapour and a dense
+// liquid.
+TEST_F(PcsaftEngine, PlainPartialsGiveTheValuesOfTheProcessWideNumber) {
+  use({{"CH4", methane}, {"C4H10", butane}});
+  Phase::pcsaftKij[0][1] = Phase::pcsaftKij[1][0] = 0.03;
+  struct Case {
+    double T, eta, x0;
+  };
+  const Case cases[] = {{450.0, 0.3, 0.3}, {300.0, 0.01, 0.9}, {250.0, 0.45, 0.1}};
+  for (const Case &c : cases) {
+    for (int directions : {0, 2, 4, 9}) {
+      SCOPED_TRACE(testing::Message() << c.T << " K, eta " << c.eta << ", " << directions
+                                      << " directions");
+      ScopedContext context(directions);
+      Value T(c.T, "K"), eta(c.eta);
+      std::vector<Value> x{Value(c.x0), Value(1.0 - c.x0)};
+      Active *seeded[] = {&T.activeValue(), &eta.activeValue(), &x[0].activeValue(),
+                          &x[1].activeValue()};
+      for (int d = 0; d < std::min(directions, 4); ++d)
+        seeded[d]->setDerivative(d, 1.0 + 0.1 * d);
+
+      Phase::EosPcsaft engine;
+      engine.precompute(T, Vector(&x));
+      const Value P = engine.pressure(eta);
+      const Value dPdeta = engine.deosdbeta(Value(), Value(), Value());
+      std::vector<Value> lnphi(2);
+      engine.preparefugacity_eos(Value(), Value(), Vector(&x), Value(1.0), 2, lnphi);
+
+      Phase::PcsaftParameters p;
+      p.load("test");
+      Phase::PcsaftEquations<Active> reference;
+      reference.T = T.activeValue();
+      reference.x[0] = x[0].activeValue();
+      reference.x[1] = x[1].activeValue();
+      reference.precompute(p);
+      reference.pressure(p, eta.activeValue());
+      Active lnphiReference[Phase::NC];
+      reference.lnphi(p, lnphiReference);
+      ASSERT_GT(reference.P.value(), 1.0); // no regularisation
+      expectSameNumber(P.activeValue(), reference.P, directions, "P");
+      expectSameNumber(dPdeta.activeValue(), reference.dPdeta, directions, "dP/deta");
+      for (int k = 0; k < 2; ++k)
+        expectSameNumber(lnphi[static_cast<std::size_t>(k)].activeValue(), lnphiReference[k],
+                   directions, "ln phi " + std::to_string(k));
+    }
+  }
+}
+
+// A precompute at the state of the last one keeps its sums; any change of
+// T, of x, of their derivatives only or of the tables computes them again:
+// the pressure is then that of a fresh engine, bit for bit.
+TEST_F(PcsaftEngine, KeptPrecomputeIsComputedAgainWhenTheStateChanges) {
+  use({{"CH4", methane}, {"C4H10", butane}});
+  ScopedContext context(2);
+  const auto pressureOf = [](Phase::EosPcsaft &engine, const Value &T, std::vector<Value> &x) {
+    engine.precompute(T, Vector(&x));
+    const Value P = engine.pressure(Value(0.3));
+    return std::pair{P.value(), P.activeValue().derivative(0)};
+  };
+  const std::vector<std::pair<const char *, std::function<void(Value &, std::vector<Value> &)>>>
+      changes{{"nothing", [](Value &, std::vector<Value> &) {}},
+              {"T", [](Value &T, std::vector<Value> &) { T = Value(401.0, "K"); }},
+              {"x", [](Value &, std::vector<Value> &x) { x[0] = Value(0.31); }},
+              {"slope of x", [](Value &, std::vector<Value> &x) {
+                 x[0].activeValue().setDerivative(0, 2.0);
+               }},
+              {"epsilon", [](Value &, std::vector<Value> &) { Phase::pcsaftEpsilon[1] = 230.0; }},
+              {"k_ij", [](Value &, std::vector<Value> &) {
+                 Phase::pcsaftKij[0][1] = Phase::pcsaftKij[1][0] = 0.05;
+               }}};
+  for (const auto &[what, change] : changes) {
+    SCOPED_TRACE(what);
+    use({{"CH4", methane}, {"C4H10", butane}});
+    Value T(400.0, "K");
+    std::vector<Value> x{Value(0.3), Value(0.7)};
+    x[0].activeValue().setDerivative(0, 1.0);
+    Phase::EosPcsaft kept;
+    pressureOf(kept, T, x);
+    change(T, x);
+    Phase::EosPcsaft fresh;
+    EXPECT_EQ(pressureOf(kept, T, x), pressureOf(fresh, T, x));
+  }
 }

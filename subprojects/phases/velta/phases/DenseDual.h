@@ -5,9 +5,15 @@
 // operation (quotient rule without squaring the divisor, the one-sided
 // slopes of sqrt and log at 0), so that a calculation gives the same
 // derivatives on either up to rounding (the quotient's derivatives are
-// formed from the divisor's reciprocal). The value and the K derivatives lie side by
-// side in one vector of lanes, so that each operation is a few vector
-// instructions: no number checks the context's mode or owns a sparse list.
+// formed from the divisor's reciprocal). No number checks the context's
+// mode or owns a sparse list.
+//
+// The value is a plain double and the derivatives lie in pairs of lanes of
+// the width every x86-64 processor has (two doubles): each operation is one
+// scalar operation and a few vector instructions with no shuffles, and the
+// number passes through calls in registers whatever the target's vector
+// extensions (wider vector types change the calling convention without
+// AVX).
 
 #include "velta/value/Active.h"
 
@@ -15,188 +21,240 @@
 
 namespace Phase {
 
-namespace denseDual {
-// The lanes of a number, and the same lanes with lane 0 replaced, built by a
-// shuffle in registers (a store to one lane of a vector in memory followed
-// by a load of the whole vector stalls the load).
-template <int lanes> struct Lanes;
-template <> struct Lanes<2> {
-  typedef double type __attribute__((vector_size(2 * sizeof(double))));
-  typedef long long mask __attribute__((vector_size(2 * sizeof(long long))));
-  static type withFirst(type r, double v) { return __builtin_shuffle(r, type{v}, mask{2, 1}); }
-};
-template <> struct Lanes<4> {
-  typedef double type __attribute__((vector_size(4 * sizeof(double))));
-  typedef long long mask __attribute__((vector_size(4 * sizeof(long long))));
-  static type withFirst(type r, double v) {
-    return __builtin_shuffle(r, type{v}, mask{4, 1, 2, 3});
-  }
-};
-template <> struct Lanes<8> {
-  typedef double type __attribute__((vector_size(8 * sizeof(double))));
-  typedef long long mask __attribute__((vector_size(8 * sizeof(long long))));
-  static type withFirst(type r, double v) {
-    return __builtin_shuffle(r, type{v}, mask{8, 1, 2, 3, 4, 5, 6, 7});
-  }
-};
-template <> struct Lanes<16> {
-  typedef double type __attribute__((vector_size(16 * sizeof(double))));
-  typedef long long mask __attribute__((vector_size(16 * sizeof(long long))));
-  static type withFirst(type r, double v) {
-    return __builtin_shuffle(r, type{v},
-                             mask{16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-  }
-};
-} // namespace denseDual
-
 template <int K> class DenseDual {
-  // Lane 0 holds the value, lanes 1 to K the derivatives, the rest 0.
-  static_assert(K >= 1 && K <= 15);
-  using Layout = denseDual::Lanes<K + 1 <= 2 ? 2 : K + 1 <= 4 ? 4 : K + 1 <= 8 ? 8 : 16>;
-  using Lanes = typename Layout::type;
-  static Lanes withFirst(Lanes r, double v) { return Layout::withFirst(r, v); }
+  static_assert(K >= 1 && K <= 16);
+  typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+  static constexpr int pairs = (K + 1) / 2; // an odd K leaves the last lane 0
 
 public:
-  DenseDual() : x_{} {}
-  DenseDual(double value) : x_{value} {}
-  // The value and the first K dense derivatives of a process-wide number.
-  explicit DenseDual(const Active &a) : x_{} {
-    x_[0] = a.value();
+  DenseDual() : v_(0.0), d_{} {}
+  DenseDual(double value) : v_(value), d_{} {}
+  // The value and the dense derivatives of a process-wide number (the
+  // slots beyond the context's directions stay 0: a context may have fewer
+  // directions than K).
+  explicit DenseDual(const Active &a) : v_(a.value()), d_{} {
     const double *d = a.denseDerivatives();
-    for (int i = 0; i < K; ++i)
-      x_[i + 1] = d[i];
+    const int count = slotsInUse();
+    for (int i = 0; i < count; ++i)
+      d_[i / 2][i % 2] = d[i];
   }
   // A variable of value v: derivative 1 in slot i, 0 elsewhere.
   static DenseDual variable(double v, int i) {
     DenseDual a(v);
-    a.x_[i + 1] = 1.0;
+    a.d_[i / 2][i % 2] = 1.0;
     return a;
   }
 
-  double value() const { return x_[0]; }
-  double derivative(int i) const { return x_[i + 1]; }
+  double value() const { return v_; }
+  double &value() { return v_; }
+  double derivative(int i) const { return d_[i / 2][i % 2]; }
 
   // As a process-wide number of the current dense context.
   Active toActive() const {
-    Active a(x_[0]);
+    Active a(v_);
     double *d = a.denseDerivatives();
-    for (int i = 0; i < K; ++i)
-      d[i] = x_[i + 1];
+    const int count = slotsInUse();
+    for (int i = 0; i < count; ++i)
+      d[i] = d_[i / 2][i % 2];
     return a;
   }
 
   // this += factor * b (value and derivatives).
-  void addScaled(const DenseDual &b, double factor) { x_ += b.x_ * factor; }
+  void addScaled(const DenseDual &b, double factor) {
+    v_ += b.v_ * factor;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] += b.d_[p] * factor;
+  }
   void addScaled(const Active &b, double factor) {
-    x_[0] += factor * b.value();
+    v_ += factor * b.value();
     const double *d = b.denseDerivatives();
-    for (int i = 0; i < K; ++i)
-      x_[i + 1] += factor * d[i];
+    const int count = slotsInUse();
+    for (int i = 0; i < count; ++i)
+      d_[i / 2][i % 2] += factor * d[i];
   }
   // The derivatives only: this' += factor * b'.
   void addScaledDerivatives(const DenseDual &b, double factor) {
-    x_ = withFirst(x_ + b.x_ * factor, x_[0]);
+    for (int p = 0; p < pairs; ++p)
+      d_[p] += b.d_[p] * factor;
   }
 
-  [[gnu::always_inline]] DenseDual &operator+=(const DenseDual &b) {
-    x_ += b.x_;
+  DenseDual &operator+=(const DenseDual &b) {
+    v_ += b.v_;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] += b.d_[p];
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator-=(const DenseDual &b) {
-    x_ -= b.x_;
+  DenseDual &operator-=(const DenseDual &b) {
+    v_ -= b.v_;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] -= b.d_[p];
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator*=(const DenseDual &b) {
-    const double av = x_[0], bv = b.x_[0];
-    x_ = withFirst(x_ * bv + b.x_ * av, av * bv);
+  DenseDual &operator*=(const DenseDual &b) {
+    const double av = v_, bv = b.v_;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] = d_[p] * bv + b.d_[p] * av;
+    v_ = av * bv;
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator/=(const DenseDual &b) {
+  DenseDual &operator/=(const DenseDual &b) {
     // The derivatives as a' / b - a b' / b^2 wait for 1 / b only, not for
     // the quotient: the two divisions run side by side.
-    const double bv = b.x_[0], q = x_[0] / bv, inverse = 1.0 / bv;
+    const double bv = b.v_, q = v_ / bv, inverse = 1.0 / bv;
     if (std::isfinite(q)) [[likely]] {
-      x_ = withFirst(x_ * inverse - b.x_ * (x_[0] * inverse * inverse), q);
+      const double scale = v_ * inverse * inverse;
+      for (int p = 0; p < pairs; ++p)
+        d_[p] = d_[p] * inverse - b.d_[p] * scale;
     } else {
       divideWithoutFiniteQuotient(b, q);
-      x_[0] = q;
     }
+    v_ = q;
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator+=(double x) {
-    x_ = withFirst(x_, x_[0] + x);
+  DenseDual &operator+=(double x) {
+    v_ += x;
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator-=(double x) {
-    x_ = withFirst(x_, x_[0] - x);
+  DenseDual &operator-=(double x) {
+    v_ -= x;
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator*=(double x) {
-    x_ = x_ * x;
+  DenseDual &operator*=(double x) {
+    v_ *= x;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] *= x;
     return *this;
   }
-  [[gnu::always_inline]] DenseDual &operator/=(double x) {
-    x_ = withFirst(x_ * (1.0 / x), x_[0] / x);
+  DenseDual &operator/=(double x) {
+    const double inverse = 1.0 / x;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] *= inverse;
+    v_ /= x;
     return *this;
   }
 
-  [[gnu::always_inline]] friend DenseDual operator+(DenseDual a, const DenseDual &b) { return a += b; }
-  [[gnu::always_inline]] friend DenseDual operator-(DenseDual a, const DenseDual &b) { return a -= b; }
-  [[gnu::always_inline]] friend DenseDual operator*(DenseDual a, const DenseDual &b) { return a *= b; }
-  [[gnu::always_inline]] friend DenseDual operator/(DenseDual a, const DenseDual &b) { return a /= b; }
-  [[gnu::always_inline]] friend DenseDual operator+(DenseDual a, double x) { return a += x; }
-  [[gnu::always_inline]] friend DenseDual operator+(double x, DenseDual a) {
-    a.x_ = withFirst(a.x_, x + a.x_[0]);
+  friend DenseDual operator+(DenseDual a, const DenseDual &b) { return a += b; }
+  friend DenseDual operator-(DenseDual a, const DenseDual &b) { return a -= b; }
+  friend DenseDual operator*(DenseDual a, const DenseDual &b) { return a *= b; }
+  friend DenseDual operator/(DenseDual a, const DenseDual &b) { return a /= b; }
+  friend DenseDual operator+(DenseDual a, double x) { return a += x; }
+  friend DenseDual operator+(double x, DenseDual a) {
+    a.v_ = x + a.v_;
     return a;
   }
-  [[gnu::always_inline]] friend DenseDual operator-(DenseDual a, double x) { return a -= x; }
-  [[gnu::always_inline]] friend DenseDual operator-(double x, DenseDual a) {
-    a.x_ = withFirst(-a.x_, x - a.x_[0]);
+  friend DenseDual operator-(DenseDual a, double x) { return a -= x; }
+  friend DenseDual operator-(double x, DenseDual a) {
+    a.negate();
+    a.v_ += x;
     return a;
   }
-  [[gnu::always_inline]] friend DenseDual operator-(DenseDual a) {
-    a.x_ = -a.x_;
+  friend DenseDual operator-(DenseDual a) {
+    a.negate();
     return a;
   }
-  [[gnu::always_inline]] friend DenseDual operator*(DenseDual a, double x) { return a *= x; }
-  [[gnu::always_inline]] friend DenseDual operator*(double x, DenseDual a) { return a *= x; }
-  [[gnu::always_inline]] friend DenseDual operator/(DenseDual a, double x) { return a /= x; }
-  [[gnu::always_inline]] friend DenseDual operator/(double x, const DenseDual &b) {
+  friend DenseDual operator*(DenseDual a, double x) { return a *= x; }
+  friend DenseDual operator*(double x, DenseDual a) { return a *= x; }
+  friend DenseDual operator/(DenseDual a, double x) { return a /= x; }
+  friend DenseDual operator/(double x, const DenseDual &b) {
     DenseDual r(x);
     return r /= b;
   }
 
-  [[gnu::always_inline]] friend DenseDual sqrt(DenseDual a) {
-    const double r = std::sqrt(a.x_[0]);
+  friend DenseDual sqrt(DenseDual a) {
+    const double r = std::sqrt(a.v_);
     if (r > 0) [[likely]] {
-      a.x_ = withFirst(a.x_ * (1.0 / (r * 2)), r);
+      a.scaleDerivatives(1.0 / (r * 2));
     } else {
-      for (int i = 1; i <= K; ++i)
-        a.x_[i] = (r == 0 && a.x_[i] >= 0) ? a.x_[i] / (r * 2) : quietNan();
-      a.x_[0] = r;
+      for (int i = 0; i < K; ++i) {
+        double &d = a.d_[i / 2][i % 2];
+        d = (r == 0 && d >= 0) ? d / (r * 2) : quietNan();
+      }
     }
+    a.v_ = r;
     return a;
   }
-  [[gnu::always_inline]] friend DenseDual log(DenseDual a) {
-    const double v = a.x_[0];
+  friend DenseDual log(DenseDual a) {
+    const double v = a.v_;
     if (v > 0) [[likely]] {
-      a.x_ = withFirst(a.x_ * (1.0 / v), std::log(v));
+      a.scaleDerivatives(1.0 / v);
     } else {
-      for (int i = 1; i <= K; ++i)
-        a.x_[i] = (v == 0 && a.x_[i] >= 0) ? a.x_[i] / v : quietNan();
-      a.x_[0] = std::log(v);
+      for (int i = 0; i < K; ++i) {
+        double &d = a.d_[i / 2][i % 2];
+        d = (v == 0 && d >= 0) ? d / v : quietNan();
+      }
+    }
+    a.v_ = std::log(v);
+    return a;
+  }
+  friend DenseDual exp(DenseDual a) {
+    const double r = std::exp(a.v_);
+    a.scaleDerivatives(r);
+    a.v_ = r;
+    return a;
+  }
+
+  // d(a^p) = a^(p-1) p da; p = 0 gives 0 even at a = 0, and a zero
+  // derivative stays 0 whatever the factor.
+  friend DenseDual pow(DenseDual a, double p) {
+    const double v = a.v_;
+    const double factor = p != 0 ? std::pow(v, p - 1) * p : 0.0;
+    if (std::isfinite(factor)) [[likely]] {
+      a.scaleDerivatives(factor);
+    } else {
+      for (int i = 0; i < K; ++i) {
+        double &d = a.d_[i / 2][i % 2];
+        d = d != 0 ? factor * d : 0.0;
+      }
+    }
+    a.v_ = std::pow(v, p);
+    return a;
+  }
+  friend DenseDual sinh(DenseDual a) {
+    a.scaleDerivatives(std::cosh(a.v_));
+    a.v_ = std::sinh(a.v_);
+    return a;
+  }
+  friend DenseDual cosh(DenseDual a) {
+    a.scaleDerivatives(std::sinh(a.v_));
+    a.v_ = std::cosh(a.v_);
+    return a;
+  }
+  // At 0 the derivatives become their absolute values, as the process-wide
+  // number does.
+  friend DenseDual fabs(DenseDual a) {
+    const double v = a.v_;
+    if (v < 0) {
+      a.negate();
+    } else if (!(v > 0)) {
+      for (int i = 0; i < K; ++i) {
+        double &d = a.d_[i / 2][i % 2];
+        d = std::fabs(d);
+      }
+      a.v_ = std::fabs(v);
     }
     return a;
   }
 
 private:
+  static int slotsInUse() { return numdir < K ? numdir : K; }
+  void negate() {
+    v_ = -v_;
+    for (int p = 0; p < pairs; ++p)
+      d_[p] = -d_[p];
+  }
+  void scaleDerivatives(double factor) {
+    for (int p = 0; p < pairs; ++p)
+      d_[p] *= factor;
+  }
   // The quotient rule where a / b is infinite or NaN: a zero derivative of b
   // contributes nothing and a zero numerator stays 0.
   [[gnu::noinline]] void divideWithoutFiniteQuotient(const DenseDual &b, double q) {
-    const double bv = b.x_[0];
-    for (int i = 1; i <= K; ++i) {
-      const double numerator = b.x_[i] != 0 ? x_[i] - q * b.x_[i] : x_[i];
-      x_[i] = numerator != 0 ? numerator / bv : 0.0;
+    const double bv = b.v_;
+    for (int i = 0; i < K; ++i) {
+      double &d = d_[i / 2][i % 2];
+      const double db = b.d_[i / 2][i % 2];
+      const double numerator = db != 0 ? d - q * db : d;
+      d = numerator != 0 ? numerator / bv : 0.0;
     }
   }
   // The NaN that 0 / 0 gives at run time, as the process-wide number uses.
@@ -205,7 +263,11 @@ private:
     return zero / zero;
   }
 
-  Lanes x_;
+  double v_;
+  Pair d_[pairs];
 };
+
+template <int K> double plainValue(const DenseDual<K> &x) { return x.value(); }
+template <int K> void setPlainValue(DenseDual<K> &x, double value) { x.value() = value; }
 
 } // namespace Phase

@@ -7,8 +7,9 @@
 // its gradient of 20 entries (d/dV, d/dT, d/dn_i).
 //
 // Every function is written once over the number type N of its gradient
-// records: Active for the property model (the flowsheet derivatives ride
-// along), double for plain evaluations. A component takes part only when
+// records, so that the flowsheet derivatives ride along: double without
+// directions, DenseDual<K> (K = 2, 4 or 5 slots, the context's directions
+// and zeros) in a dense context, Active in a sparse one. A component takes part only when
 // its fraction is above zero and a pair only when both are, so a zero
 // fraction never reaches a logarithm. Inputs are not validated: a
 // non-positive density or temperature gives non-finite results.
@@ -37,6 +38,8 @@ template <class N> using Fractions = std::array<GenericDeriv<N>, gerg2004Compone
 // rho_r and T_r of the first 18 fractions of x, taken as they are.
 Active reducingDensity(Vector x);
 Active reducingTemperature(Vector x);
+template <class N> N reducingDensityOf(const std::array<N, gerg2004Components> &x);
+template <class N> N reducingTemperatureOf(const std::array<N, gerg2004Components> &x);
 
 template <class N> GenericDeriv<N> reducingDensityDeriv(const Fractions<N> &x);
 template <class N> GenericDeriv<N> reducingTemperatureDeriv(const Fractions<N> &x);

@@ -31,6 +31,7 @@
 #include "velta/phases/PcsaftGradient.h"
 #include "velta/phases/TaylorJet.h"
 #include "velta/phases/PcsaftParameters.h"
+#include "velta/phases/StateKey.h"
 
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
   void estimate(const Value &P, const Value &T, Vector x, int phaseType) override;
   // Copies T and x and computes every T- and x-dependent sum. Parameters
   // missing for any of the first ncomp components, or a composition shorter
-  // than ncomp: ErrorRunTime.
+  // than ncomp: ErrorRunTime. A precompute at the state of the last one (T
+  // and x with their derivatives, the same tables) keeps its sums and only
+  // forgets the last ln phi.
   void precompute(const Value &T, Vector x) override;
   // Molar density at beta with the last precompute, kmol/m3.
   Value rho_(const Value &beta, const Value &sumx) override;
@@ -120,6 +123,17 @@ private:
   // The results the operations read live in state_ on either path (T, x,
   // zeta3t, eta, P, dP/deta) and in lnphiEngine_; the plain path leaves the
   // rest of state_ to completeState.
+  // The process-wide tables as the last precompute read them: ncomp, then
+  // m, sigma and epsilon/k of each component and the k_ij.
+  struct Tables {
+    int n = -1;
+    double values[3 * NC + NC * NC];
+    bool operator==(const Tables &other) const;
+  };
+  static void readTables(Tables &tables);
+
+  StateKey precomputedAt_; // T and x of the last precompute
+  Tables precomputedWith_;
   PcsaftEquations<Active> state_;
   PcsaftEquations<PcsaftDual, double> plain_;
   PcsaftEquations<PcsaftGradient> general_;
