@@ -5,6 +5,13 @@
 # calculates per minute and the gain over one kernel, on PostgreSQL and on
 # SQLite in one run, and then one kernel's "calculate" time on each.
 #
+# The same is measured on "own files": SQLite with a database file of its
+# own per kernel, so that no store is shared and nothing is serialised.
+# Its gain is what the machine gives N kernel processes (start-up, read,
+# calculation, store, export), the ceiling for the shared stores. Each line
+# also gives the kernels' CPU time per calculate and how busy the machine's
+# cores were (all processes, the database server's and others' included).
+#
 #   bench/concurrency_benchmark.sh [SECONDS]   SECONDS per measurement (20)
 #
 # The kernel is KERNEL, by default build/release/subprojects/user/kernel
@@ -26,7 +33,7 @@ trap '"$root/scripts/test-databases.sh" stop "$db" >/dev/null 2>&1 || true; rm -
 # shellcheck disable=SC1091
 . "$db/env"
 
-now() { date +%s.%N; }
+now() { echo "$EPOCHREALTIME"; }
 
 # Runs the kernel in a folder whose odbc.ini names the store as "persistency";
 # prints its standard output.
@@ -59,10 +66,11 @@ prepare() {
 }
 
 # One kernel's loop: calculates its case until the time is up, then writes
-# how many calculates ended well.
+# how many calculates ended well and the CPU seconds its kernels used.
 worker() {
-  local folder=$1 id=$2 until=$3 done=0
-  while (($(echo "$(now) < $until" | bc))); do
+  local folder=$1 id=$2 until=${3/./} done=0
+  # Microseconds, compared without a helper process per calculate.
+  while ((${EPOCHREALTIME/./} < until)); do
     if kernel_in "$folder" calculate "$id" >/dev/null 2>&1 || [ $? -eq $((id % 256)) ]; then
       done=$((done + 1))
     fi
@@ -70,22 +78,34 @@ worker() {
   echo "$done" >"$folder/count"
 }
 
-# Calculates per minute of n kernels at once.
+# Busy and total jiffies of all cores so far.
+jiffies() {
+  awk '/^cpu /{print $2 + $3 + $4 + $7 + $8, $2 + $3 + $4 + $5 + $6 + $7 + $8}' /proc/stat
+}
+
+# Calculates per minute of n kernels at once, the kernels' CPU milliseconds
+# per calculate and the share of the machine's cores busy meanwhile.
 rate() {
-  local store=$1 n=$2 start until total=0 elapsed k
+  local store=$1 n=$2 start until total=0 cpu=0 elapsed k before after
   shift 2
   local ids=("$@")
+  before=$(jiffies)
   start=$(now)
   until=$(echo "$start + $seconds" | bc)
   for ((k = 1; k <= n; k++)); do
-    worker "$work/$store/k$k" "${ids[$((k - 1))]}" "$until" &
+    /usr/bin/time -f "%U %S" -o "$work/$store/k$k/cpu" \
+      bash -c "$(declare -f now kernel_in worker); kernel=$kernel worker \"\$@\"" worker \
+      "$work/$store/k$k" "${ids[$((k - 1))]}" "$until" &
   done
   wait
   elapsed=$(echo "$(now) - $start" | bc)
+  after=$(jiffies)
   for ((k = 1; k <= n; k++)); do
     total=$((total + $(cat "$work/$store/k$k/count")))
+    cpu=$(echo "$cpu + $(awk '{print $1 + $2}' "$work/$store/k$k/cpu")" | bc -l)
   done
-  echo "$total * 60 / $elapsed" | bc -l
+  echo "$(echo "$total * 60 / $elapsed" | bc -l) $(echo "1000 * $cpu / $total" | bc -l)" \
+    "$(echo "$before $after" | awk '{print 100 * ($3 - $1) / ($4 - $2)}')"
 }
 
 # Median wall time in ms of one kernel's calculate.
@@ -97,6 +117,19 @@ single() {
     times+=("$(echo "($(now) - $t0) * 1000" | bc)")
   done
   printf '%s\n' "${times[@]}" | sort -g | sed -n 5p
+}
+
+# Gives each kernel folder of the SQLite store a copy of its database file
+# as a store of its own, under "own".
+own_files() {
+  local file k
+  file=$(sed -n 's/^Database=//p' "$work/sqlite/odbc.ini")
+  for ((k = 1; k <= copies; k++)); do
+    mkdir -p "$work/own/k$k"
+    cp "$file" "$work/own/k$k/own.sqlite"
+    sed "s|^Database=.*|Database=$work/own/k$k/own.sqlite|" "$work/sqlite/odbc.ini" \
+      >"$work/own/k$k/odbc.ini"
+  done
 }
 
 stores=(sqlite)
@@ -112,16 +145,20 @@ fi
 
 echo "concurrency benchmark: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start, ${seconds} s per measurement"
 declare -A single_ms
-for store in "${stores[@]}"; do
-  mapfile -t ids < <(prepare "$store")
+for store in "${stores[@]}" own; do
+  if [ "$store" = own ]; then
+    own_files
+  else
+    mapfile -t ids < <(prepare "$store")
+  fi
   one=""
   for n in "${counts[@]}"; do
-    r=$(rate "$store" "$n" "${ids[@]}")
+    read -r r cpu busy < <(rate "$store" "$n" "${ids[@]}")
     [ -z "$one" ] && one=$r
-    printf '%-10s %d kernel(s): %7.1f calculates/min  (%.2fx one kernel)\n' "$store" "$n" "$r" \
-      "$(echo "$r / $one" | bc -l)"
+    printf '%-10s %d kernel(s): %7.1f calculates/min  (%.2fx one kernel)  %4.0f ms CPU per calculate, cores %3.0f%% busy\n' \
+      "$store" "$n" "$r" "$(echo "$r / $one" | bc -l)" "$cpu" "$busy"
   done
-  single_ms[$store]=$(single "$store" "${ids[0]}")
+  [ "$store" = own ] || single_ms[$store]=$(single "$store" "${ids[0]}")
 done
 for store in "${stores[@]}"; do
   printf 'one calculate of the converged case, %-10s %7.1f ms (median of 9)\n' "$store" \

@@ -56,8 +56,10 @@ start() {
 
   # Drivers: the system's list, so that "SQLite3" and "PostgreSQL Unicode"
   # resolve as they do for the user.
+  # Driver logs off: a driver entry with CommLog=1 (the PostgreSQL
+  # driver's packaged default) leaves a log file in /tmp per connection.
   if [ -f /etc/odbcinst.ini ]; then
-    cp /etc/odbcinst.ini "$dir/odbcinst.ini"
+    sed -e 's/^\(CommLog\|Debug\)=.*/\1=0/' /etc/odbcinst.ini >"$dir/odbcinst.ini"
   else
     : >"$dir/odbcinst.ini"
   fi

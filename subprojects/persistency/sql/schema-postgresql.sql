@@ -115,3 +115,14 @@ CREATE TABLE IF NOT EXISTS QMV (
   VALUE       DOUBLE PRECISION
 );
 CREATE INDEX IF NOT EXISTS QMV_MID ON QMV (MID);
+
+-- Every calculation rewrites the time stamps of a case's node rows and most
+-- of its values. Pages kept half free let those new row versions stay on
+-- their page without new index entries (heap-only updates), several times
+-- cheaper than a full update. Set here rather than in CREATE TABLE so that
+-- stores made before take it too (for pages written from now on).
+ALTER TABLE N SET (fillfactor = 50);
+ALTER TABLE I SET (fillfactor = 50);
+ALTER TABLE Q SET (fillfactor = 50);
+ALTER TABLE QVV SET (fillfactor = 50);
+ALTER TABLE QMV SET (fillfactor = 50);

@@ -358,6 +358,19 @@ template <class Element> std::string differs(const std::string &column, const st
     return column + " IS DISTINCT FROM " + value;
 }
 
+// Joins of a table with the unnested rows "v" of a PostgreSQL statement
+// keep to the id range of those rows: "r" (the CTE that rangeOf makes) holds
+// their lowest and highest key, and within(column) keeps the table's rows
+// to it through the column's index. Without it, the planner, which knows
+// the number of rows sent, may join by reading the whole table, whose size
+// grows with every case of the store rather than with the case written.
+inline std::string rangeOf(const std::string &key) {
+  return "r AS (SELECT MIN(" + key + ") AS first, MAX(" + key + ") AS last FROM v)";
+}
+inline std::string within(const std::string &column) {
+  return column + " BETWEEN (SELECT first FROM r) AND (SELECT last FROM r)";
+}
+
 // The text of a PostgreSQL array of one column's values, in UTF-16 like
 // every text parameter: "{1,2}", "{1.5,-0}", "{\"a\",\"b \\\"c\\\"\"}".
 // Doubles are written in the shortest form that reads back as the same

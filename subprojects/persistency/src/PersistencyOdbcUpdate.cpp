@@ -386,18 +386,22 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
     std::vector<odbcElements::ArrayLiteral> locked(1);
     for (const auto &[id, time] : rows)
       locked[0].add(id);
-    odbcElements::executeUnnested(statements(), "SELECT ID FROM N WHERE ID IN (SELECT * FROM ",
-                                  {"INTEGER"}, locked, ") ORDER BY ID FOR UPDATE", function,
-                                  verbosity());
+    odbcElements::executeUnnested(
+        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER"}, locked,
+        " AS v(id)), " + odbcElements::rangeOf("id") + " SELECT ID FROM N WHERE " +
+            odbcElements::within("ID") + " AND ID IN (SELECT id FROM v) ORDER BY ID FOR UPDATE",
+        function, verbosity());
     std::vector<odbcElements::ArrayLiteral> arrays(2);
     for (const auto &[id, time] : rows) {
       arrays[0].add(id);
       arrays[1].add(time);
     }
     changed = odbcElements::executeUnnested(
-        statements(), "UPDATE N SET UPDATED_AT = v.time FROM ",
-        {"INTEGER", "DOUBLE PRECISION"}, arrays, " AS v(id, time) WHERE N.ID = v.id", function,
-        verbosity());
+        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "DOUBLE PRECISION"}, arrays,
+        " AS v(id, time)), " + odbcElements::rangeOf("id") +
+            " UPDATE N SET UPDATED_AT = v.time FROM v WHERE " + odbcElements::within("N.ID") +
+            " AND N.ID = v.id",
+        function, verbosity());
   } else {
     RowBatches<TouchRow> batches(statements(),
                                  {"UPDATE N SET UPDATED_AT = v.column2 FROM (VALUES ",
@@ -439,13 +443,15 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
     // bit: -0 is not 0), which a calculation that changes few values makes
     // cheap; the statement answers how many rows the variables matched.
     const std::string t = table;
+    const std::string matches = odbcElements::within(t + ".NID") + " AND " + t +
+                                ".NID = v.nid AND " + t + ".TAG = v.tag";
     changed = odbcElements::executeUnnested(
         statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "VARCHAR", Element::sqlType},
         arrays,
-        " AS v(nid, tag, value)), u AS (UPDATE " + t + " SET VALUE = v.value FROM v WHERE " + t +
-            ".NID = v.nid AND " + t + ".TAG = v.tag AND " +
-            odbcElements::differs<Element>(t + ".VALUE", "v.value") + " RETURNING 1) SELECT COUNT(*) FROM " +
-            t + " JOIN v ON " + t + ".NID = v.nid AND " + t + ".TAG = v.tag",
+        " AS v(nid, tag, value)), " + odbcElements::rangeOf("nid") + ", u AS (UPDATE " + t +
+            " SET VALUE = v.value FROM v WHERE " + matches + " AND " +
+            odbcElements::differs<Element>(t + ".VALUE", "v.value") +
+            " RETURNING 1) SELECT COUNT(*) FROM " + t + " JOIN v ON " + matches,
         scalarFunction, verbosity(), true);
   } else {
     RowBatches<ScalarRow<Element>> batches(
@@ -530,12 +536,13 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
       arrays[0].add(id);
       arrays[1].add(*value);
     }
-    odbcElements::executeUnnested(statements(), "UPDATE " + elements + " SET VALUE = v.value FROM ",
-                                  {"INTEGER", Element::sqlType}, arrays,
-                                  " AS v(id, value) WHERE " + elements + ".ID = v.id AND " +
-                                      odbcElements::differs<Element>(elements + ".VALUE",
-                                                                     "v.value"),
-                                  function, verbosity());
+    odbcElements::executeUnnested(
+        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", Element::sqlType}, arrays,
+        " AS v(id, value)), " + odbcElements::rangeOf("id") + " UPDATE " + elements +
+            " SET VALUE = v.value FROM v WHERE " + odbcElements::within(elements + ".ID") +
+            " AND " + elements + ".ID = v.id AND " +
+            odbcElements::differs<Element>(elements + ".VALUE", "v.value"),
+        function, verbosity());
   } else if (!inPlace.empty()) {
     RowBatches<ElementRow<Element>> batches(
         statements(),

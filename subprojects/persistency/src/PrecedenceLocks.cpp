@@ -2,13 +2,19 @@
 
 #include "velta/utility/Assert.h"
 
+#include <new>
+
 namespace {
 
 constexpr std::size_t bitsPerWord = 32;
 
 } // namespace
 
-PrecedenceLockTable::PrecedenceLockTable() : words_(MAXLOCKS / bitsPerWord, 0u) {}
+PrecedenceLockTable::PrecedenceLockTable()
+    : words_(static_cast<std::uint32_t *>(std::calloc(MAXLOCKS / bitsPerWord, sizeof(std::uint32_t)))) {
+  if (!words_)
+    throw std::bad_alloc();
+}
 
 bool PrecedenceLockTable::isTaken(int lock) const {
   VELTA_ASSERT(lock >= 0 && lock < MAXLOCKS);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace Velta::User {
 
@@ -26,13 +27,23 @@ int exportToFile(const Model *model, int withoutModel, const std::string &fileNa
   std::ofstream file(fileName, std::ios::out | std::ios::trunc);
   if (!file)
     return -84;
-  try {
-    write(*model, file);
+  // The writers end every line with a flush; into memory first, so that the
+  // file gets a few large writes instead of one system call per line.
+  std::ostringstream text;
+  const auto save = [&] {
+    const std::string written = text.str();
+    file.write(written.data(), static_cast<std::streamsize>(written.size()));
     file.close();
+  };
+  try {
+    write(*model, text);
+    save();
     if (file.fail())
       throw ErrorRunTime(function, ("can not write to " + fileName).c_str());
     return 0;
   } catch (Error &error) {
+    if (file.is_open())
+      save();
     error.append(function);
     std::cerr << error.message() << std::endl;
     return -84;

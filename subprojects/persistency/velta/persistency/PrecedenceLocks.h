@@ -4,7 +4,8 @@
 // table only records which ones are taken. Every bit is clear at start.
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 // Number of lock numbers the table holds.
 constexpr int MAXLOCKS = 100000000;
@@ -20,7 +21,12 @@ public:
   void release(int lock);
 
 private:
-  std::vector<std::uint32_t> words_;
+  struct Free {
+    void operator()(std::uint32_t *words) const { std::free(words); }
+  };
+  // Zeroed by the allocator: the 12.5 MB come as untouched zero pages, so a
+  // process pays only for the pages of the locks it hands out.
+  std::unique_ptr<std::uint32_t[], Free> words_;
 };
 
 // The one table of the process, allocated on first use and released at exit.
