@@ -146,6 +146,7 @@ int SolverNleRecipes::solve() {
   VELTA_LOG(logVerbosity(), 0, solveName, "Newton iteration  SSQ  x");
 
   while (iteration_ < maxIterations_) {
+    const double startResidual = maxAbsResidual();
     double f = calculateFJ();
     // Gradient of f: J^T F, in time proportional to the stored entries.
     J_.multiplyTransposed(F_.data(), g_.data());
@@ -197,7 +198,10 @@ int SolverNleRecipes::solve() {
     test = 0.0;
     for (int i = 0; i < n_; ++i)
       test = std::max(test, std::fabs(x_[i] - xold_[i]) / std::max(std::fabs(x_[i]), 1.0));
-    if (test < TOLX_) {
+    // A short step ends the solve on the step size only once the residuals
+    // stop falling; while a step still halves them the next one may bring
+    // them below the tolerance.
+    if (test < TOLX_ && !(maxAbsResidual() <= 0.5 * startResidual)) {
       unscale();
       VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLX");
       return convergedFine;
@@ -296,6 +300,12 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
                 "No change, we are on a plateau, trust descent Direction");
       return plateau;
     }
+    // A trial that lowers the merit function enough is taken however short
+    // it is: next to a solution the full Newton step itself is shorter than
+    // the step tolerance, and refusing it would end a converging solve on
+    // its step size with its residuals one step short of the tolerance.
+    if (f <= fold + std::max(ALF_ * alam * slope, 0.0))
+      return 0;
     if (alam < alamin) {
       VELTA_LOG(logVerbosity(), 2, lnsrchName,
                 "Convergence on deltax. For zero finding, the calling program should verify "
@@ -307,8 +317,6 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
       std::copy(xold_.begin(), xold_.end(), x_.begin());
       return convergenceOnDeltaX;
     }
-    if (f <= fold + std::max(ALF_ * alam * slope, 0.0))
-      return 0;
 
     double tmplam;
     if (alam2 == 0.0) {

@@ -191,6 +191,25 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.values[0].value(), 1.0);
                      EXPECT_NEAR(solver.F()[0], -1e-4, 1e-9);
                    }},
+        // F = e + e^2 with e = x - 1e9, from e = 0.3: every Newton step is
+        // below TOLX relative to x, yet each one cuts the residual by an order
+        // of magnitude or more. The solve takes them and goes on until the
+        // residual passes TOLF, instead of ending on the step size.
+        StatusCase{"ShortStepsGoOnWhileTheResidualFalls",
+                   [] {
+                     return std::make_unique<TestSystem>(
+                         "short quadratic", std::vector<double>{1e9 + 0.3},
+                         [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
+                           const Value e = x[0] - 1e9;
+                           y[start] = e + e * e;
+                         });
+                   },
+                   200, 0, "converged fine",
+                   [](const TestSystem &s, const SolverNleRecipesAutomatic &solver) {
+                     EXPECT_NEAR(s.values[0].value(), 1e9, 1e-5);
+                     EXPECT_LT(std::fabs(solver.F()[0]), 1e-5);
+                     EXPECT_GE(solver.iterations(), 2);
+                   }},
         StatusCase{"AlreadyConverged",
                    [] {
                      return std::make_unique<TestSystem>(

@@ -184,8 +184,12 @@ void FlowSheet::makeCutAssignments(Position &p, const CutPair &cut) {
   VELTA_ASSERT(in->representation() == out->representation());
   // A torn stream's pressure, enthalpy and flows share one step limit.
   beginGroup();
+  // The pressure's residual is weighted per 1e5 Pa: the unknown is solved as
+  // its logarithm, whose last bit is about 2e-10 Pa at 1 atm, so a residual
+  // in Pa could never fall below the simultaneous solution's tolerance and a
+  // converged flowsheet would end on its step size instead.
   makeAssignment(p, &in->P, Value(out->P), "Pressure for stream " + in->tag(),
-                 "cut.second->out()->P", 0, ScalingMode::log, 1.0, 101325.0, Value(1.0));
+                 "cut.second->out()->P", 0, ScalingMode::log, 1.0, 101325.0, Value(1e-5));
   auto *inProperties = dynamic_cast<Phase::MassMolarProperties *>(in->Tphase);
   auto *outProperties = dynamic_cast<Phase::MassMolarProperties *>(out->Tphase);
   if (inProperties != nullptr) {

@@ -138,7 +138,12 @@ TEST_F(ColumnFiveComponentsTest, TwentyStagesConverge) {
   column->calculate(0);
   for (const std::string &e : column->errors.value())
     EXPECT_EQ(e.find("convergence"), std::string::npos) << e;
-  EXPECT_GT(column->NITER.value(), 0);
+  // Converged on the residuals: no "dubious convergence" or "local minimum"
+  // warning either. The passes leave it next to the solution, so Newton may
+  // finish within its first iteration (counted as 0).
+  for (const std::string &w : column->warnings.value())
+    EXPECT_EQ(w.find("convergence"), std::string::npos) << w;
+  EXPECT_GE(column->NITER.value(), 0);
   EXPECT_LT(column->NITER.value(), 20);
   EXPECT_NEAR(column->Q("FFLASH.T").value(), 250.0, 1e-6);
   const double d = column->Q("D:Tphase.ndot").toDouble("kmol/s");

@@ -40,6 +40,15 @@ COMP = {
                       ant=(104.27, -3731.2, 0, 0, -15.047, 0.03134, 1, 158.97, 324.65),
                       cp=(29157, 9048, 2093.8, -107, 120),
                       rhol=(3.342, 0.2729, 324.65, 0.3217, 158.97, 324.65)),
+    # A Henry's-law solute: its K is the Henry pseudo vapour pressure over P
+    # (1e8 Pa / (k 18.0153 exp(B (1/T - 1/T0))), the kernel component's values),
+    # its liquid enthalpy still the vapour's less the Antoine route's heat of
+    # vaporisation (extrapolated above Tmax).
+    "H2": dict(dh0=0.0, dhvl0=1012700.0,
+               ant=(12.69, -94.896, 0, 0, 1.1125, 0.00032915, 2, 13.95, 33.19),
+               cp=(27617, 9560, 2466, 3760, 567.6),
+               rhol=(5.414, 0.34893, 33.19, 0.2706, 13.95, 33.19),
+               henry=(7.8e-4, 500.0)),
 }
 
 
@@ -108,10 +117,15 @@ def rhol(c, T, p):
 
 def hl(c, T):
     p, dp = psat(c, T)
+    if p < 1e-100:  # far below the boiling range: the constant heat of vaporisation
+        return hv(c, T) - COMP[c]["dhvl0"]
     return hv(c, T) - dp * T * (R * T / p - 1 / rhol(c, T, p))
 
 
 def K(c, T):
+    if "henry" in COMP[c]:
+        k, B = COMP[c]["henry"]
+        return 1e8 / (k * 18.0153 * exp(B * (1 / T - 1 / T0))) / P
     return psat(c, T)[0] / P
 
 
@@ -171,14 +185,18 @@ def column(comps, z, TF, N, f, RR, BR, F=0.01, u0=None):
         return np.array(r)
 
     if u0 is None:
-        Tb = brentq(lambda T: sum(K(c, T) * zi for c, zi in zip(comps, z)) - 1, 150, 460)
+        # A feed with hydrogen has no bubble point at these temperatures: its
+        # stages start at the feed temperature, its condenser near the
+        # distillate's bubble point far below.
+        Tb = brentq(lambda T: sum(K(c, T) * zi for c, zi in zip(comps, z)) - 1, 150, 460) \
+            if "H2" not in comps else TF
         D = F * (1 + RR - alfa) / (RR + BR + 1)
         Vs = BR * (F - D)
         Ve, Ls = Vs + FV, Vs + F - D
         u0 = []
         for j in range(N):
             u0 += list(z) + [log(Tb), Ve if j < f else Vs, Ve - D if j < f else Ls]
-        u0 = np.array(u0 + list(z) + [log(Tb), log(Tb)])
+        u0 = np.array(u0 + list(z) + [log(Tb), log(Tb if "H2" not in comps else 45.0)])
     sol = root(residuals, u0, method="hybr", options=dict(xtol=1e-14, maxfev=200000))
     if np.max(np.abs(residuals(sol.x))) > 1e-12:
         sol = root(residuals, sol.x, method="lm",
@@ -198,6 +216,7 @@ CASES = [
     (("H2O", "Chemical1"), (0.5, 0.5), 330.0, 6, 3, 2.0, 2.0, "partly vaporised"),
     (("H2O", "Chemical1"), (0.3, 0.7), 300.0, 30, 15, 3.0, 3.0, "subcooled"),
     (("Chemical1", "Chemical2"), (0.3, 0.7), 190.0, 40, 20, 1.0, 2.0, "subcooled"),
+    (("H2O", "H2"), (0.9, 0.1), 365.0, 6, 3, 2.0, 2.0, "partly vaporised"),
 ]
 
 if __name__ == "__main__":
@@ -205,6 +224,7 @@ if __name__ == "__main__":
         r = column(comps, z, TF, N, f, RR, BR)
         assert r["res"] < 1e-12, r["res"]
         print("    // %s, feed vapour fraction %.6f, residual %.1e" % (state, r["alfa"], r["res"]))
-        print('    {"%s", "%s", %g, %.10g, %d, %d, %g, %g, %.12g, %.12g, %.12g, %.12g, %.10f, %.10f},' %
-              (comps[0], comps[1], z[0], TF, N, f, RR, BR, r["D"], r["B"], r["xD"][0], r["xB"][0],
-               r["Tc"], r["TR"]))
+        feed = ", ".join('{"%s", %g}' % cz for cz in zip(comps, z))
+        xs = lambda v: ", ".join("%.12g" % e for e in v)
+        print("    {{%s}, %.10g, %d, %d, %g, %g, %.12g, %.12g, {%s}, {%s}, %.10f, %.10f}," %
+              (feed, TF, N, f, RR, BR, r["D"], r["B"], xs(r["xD"]), xs(r["xB"]), r["Tc"], r["TR"]))

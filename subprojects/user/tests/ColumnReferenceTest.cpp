@@ -18,44 +18,57 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 struct Case {
-  const char *light, *heavy; // the pair; x is the first one's feed fraction
-  double x, T;               // feed at 1 atm, 0.01 kmol/s
+  std::vector<std::pair<std::string, double>> feed; // at 1 atm, 0.01 kmol/s
+  double T;
   int stages, feedStage;
   double RR, BR;
-  double D, B, xD, xB; // kmol/s and the first component's fractions
+  double D, B;                // kmol/s
+  std::vector<double> xD, xB; // fractions of the feed's first components
   double Tcondenser, Treboiler;
 };
 
 const Case cases[] = {
-    // subcooled, feed vapour fraction 0
-    {"Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2, 0.00505275861198, 0.00494724138802,
-     4.7946429527e-15, 0.606398549151, 188.0654230689, 206.1325293469},
-    // partly vaporised, feed vapour fraction 0.607545
-    {"Chemical1", "Chemical2", 0.3, 215.145, 4, 2, 1, 1, 0.0055758317872, 0.0044241682128,
-     3.65013206484e-07, 0.678093105969, 188.0654294741, 210.5025526037},
-    // at the bubble point (rounded to 1e-4 K), feed vapour fraction 0
-    {"H2O", "Chemical1", 0.5, 312.4289, 4, 2, 5, 1, 0.00152717074513, 0.00847282925487,
-     9.03669957809e-06, 0.59012002355, 292.7766935414, 318.1327849282},
-    // partly vaporised, feed vapour fraction 0.382277
-    {"H2O", "Chemical1", 0.5, 330, 6, 3, 2, 2, 0.00553468658877, 0.00446531341123,
-     0.0966752985639, 0.999914700354, 295.5896418561, 373.1461670126},
-    // subcooled, feed vapour fraction 0
-    {"H2O", "Chemical1", 0.3, 300, 30, 15, 3, 3, 0.0044189534407, 0.0055810465593,
-     5.70149596937e-26, 0.537533591258, 292.7764449954, 314.6735336078},
-    // subcooled, feed vapour fraction 0: the 10-stage column's pinch, longer
-    {"Chemical1", "Chemical2", 0.3, 190, 40, 20, 1, 2, 0.00505275861198, 0.00494724138802,
-     1.68068922677e-18, 0.606398549151, 188.0654230689, 206.1325293469},
+    // subcooled, feed vapour fraction 0.000000, residual 2.4e-13
+    {{{"Chemical1", 0.3}, {"Chemical2", 0.7}}, 190, 10, 5, 1, 2, 0.00505275861198, 0.00494724138802, {4.7946429527e-15, 1}, {0.606398549151, 0.393601450849}, 188.0654230689, 206.1325293469},
+    // partly vaporised, feed vapour fraction 0.607545, residual 7.2e-14
+    {{{"Chemical1", 0.3}, {"Chemical2", 0.7}}, 215.145, 4, 2, 1, 1, 0.0055758317872, 0.0044241682128, {3.65013206484e-07, 0.999999634987}, {0.678093105969, 0.321906894031}, 188.0654294741, 210.5025526037},
+    // bubble point, feed vapour fraction 0.000000, residual 2.6e-13
+    {{{"H2O", 0.5}, {"Chemical1", 0.5}}, 312.4289, 4, 2, 5, 1, 0.00152717074513, 0.00847282925487, {9.03669957809e-06, 0.9999909633}, {0.59012002355, 0.40987997645}, 292.7766935414, 318.1327849282},
+    // partly vaporised, feed vapour fraction 0.382277, residual 1.6e-13
+    {{{"H2O", 0.5}, {"Chemical1", 0.5}}, 330, 6, 3, 2, 2, 0.00553468658877, 0.00446531341123, {0.0966752985639, 0.903324701436}, {0.999914700354, 8.52996463571e-05}, 295.5896418561, 373.1461670126},
+    // subcooled, feed vapour fraction 0.000000, residual 6.4e-13
+    {{{"H2O", 0.3}, {"Chemical1", 0.7}}, 300, 30, 15, 3, 3, 0.0044189534407, 0.0055810465593, {5.70149596937e-26, 1}, {0.537533591258, 0.462466408742}, 292.7764449954, 314.6735336078},
+    // subcooled, feed vapour fraction 0.000000, residual 8.3e-13
+    {{{"Chemical1", 0.3}, {"Chemical2", 0.7}}, 190, 40, 20, 1, 2, 0.00505275861198, 0.00494724138802, {1.68068922677e-18, 1}, {0.606398549151, 0.393601450849}, 188.0654230689, 206.1325293469},
+    // partly vaporised, feed vapour fraction 0.387231, residual 6.4e-13
+    {{{"H2O", 0.9}, {"H2", 0.1}}, 365, 6, 3, 2, 2, 0.00440209387959, 0.00559790612041, {0.77283537622, 0.22716462378}, {1, -7.85939826637e-21}, 44.0353445785, 373.1678389916},
     // at the bubble point (rounded to 1e-4 K), boil-up 5: stages of the
     // start-up fail to a liquid far below their inlets and, restarted where
     // they failed, empty the top of the column. The script's own start does
     // not reach this solution: its equations were solved from the stage
     // temperatures and flows of this column (residual 3e-13).
-    {"Chemical1", "Chemical2", 0.3, 194.5641, 10, 5, 1, 5, 0.0076590841305, 0.0023409158695,
-     0.086052603725, 0.999999999538, 189.6593467943, 292.7764444737},
+    {{{"Chemical1", 0.3}, {"Chemical2", 0.7}}, 194.5641, 10, 5, 1, 5, 0.0076590841305,
+     0.0023409158695, {0.086052603725}, {0.999999999538}, 189.6593467943, 292.7764444737},
+    // The next two were solved by the script from this column's stage
+    // profile (compositions, temperatures and flows), which already meets
+    // the script's equations: residuals 8e-13 and 7e-13.
+    // The ternary, partly vaporised (feed vapour fraction 0.408578), RR = BR = 5.
+    {{{"Chemical1", 0.4}, {"Chemical2", 0.3}, {"H2O", 0.3}}, 280, 10, 5, 5, 5,
+     0.005334535935623085, 0.0046654640643769224,
+     {0.43762680836233236, 0.5623731916322896, 5.3777856804745444e-12},
+     {0.3569771498436201, 1.3940283002925288e-12, 0.643022850154986}, 198.80064493903222,
+     322.05547793178897},
+    // At the bubble point, RR = BR = 2: it used to end on Newton's step size
+    // ("dubious convergence").
+    {{{"Chemical1", 0.5}, {"H2O", 0.5}}, 312.4289, 10, 5, 2, 2, 0.00504689479266003,
+     0.004953105207339984, {0.9907029531195909, 0.009297046880408059},
+     {5.335002329883368e-06, 0.9999946649976701}, 293.03349190819597, 373.166483321934},
 };
 
 class ColumnReference : public testing::Test {
@@ -71,9 +84,11 @@ protected:
 
 TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
   for (const Case &c : cases) {
-    const std::string name = std::string(c.light) + "/" + c.heavy + " " +
-                             std::to_string(c.stages) + " stages at " + std::to_string(c.T) +
-                             " K, RR " + std::to_string(c.RR) + " BR " + std::to_string(c.BR);
+    std::string name;
+    for (const auto &[component, z] : c.feed)
+      name += component + " " + std::to_string(z) + " ";
+    name += std::to_string(c.stages) + " stages at " + std::to_string(c.T) + " K, RR " +
+            std::to_string(c.RR) + " BR " + std::to_string(c.BR);
     Defaults options("c", "column");
     options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
     options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
@@ -83,11 +98,10 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
     column.Q("F.P").activeValue() = 101325.0;
     const double F = 0.01;
     column.Q("F:Tphase.ndot").activeValue() = F;
-    for (int i = 0; i < components.count(); ++i) {
-      const std::string n = components[i]->name();
-      column.Q("F:Tphase.x[" + n + "]").activeValue() =
-          n == c.light ? c.x : n == c.heavy ? 1.0 - c.x : 0.0;
-    }
+    for (int i = 0; i < components.count(); ++i)
+      column.Q("F:Tphase.x[" + components[i]->name() + "]").activeValue() = 0.0;
+    for (const auto &[component, z] : c.feed)
+      column.Q("F:Tphase.x[" + component + "]").activeValue() = z;
     column.RR.activeValue() = c.RR;
     column.BR.activeValue() = c.BR;
     verbosityGlobal = -20;
@@ -96,14 +110,19 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
     column.reportMessages();
     verbosityGlobal = 2;
     EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
+    // Converged on its residuals, not on Newton's step size.
+    for (const std::string &w : column.warnings.value())
+      EXPECT_EQ(w.find("convergence"), std::string::npos) << name << ": " << w;
 
     const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");
     const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");
     EXPECT_NEAR(D / c.D, 1.0, 1e-6) << name;
     EXPECT_NEAR(B / c.B, 1.0, 1e-6) << name;
-    const std::string light = std::to_string(components.lookup(c.light));
-    EXPECT_NEAR(column.Q("D:Tphase.x[" + light + "]").value(), c.xD, 1e-6) << name;
-    EXPECT_NEAR(column.Q("B:Tphase.x[" + light + "]").value(), c.xB, 1e-6) << name;
+    for (std::size_t k = 0; k < c.xD.size(); ++k) {
+      const std::string x = "Tphase.x[" + c.feed[k].first + "]";
+      EXPECT_NEAR(column.Q("D:" + x).value(), c.xD[k], 1e-6) << name << " " << x;
+      EXPECT_NEAR(column.Q("B:" + x).value(), c.xB[k], 1e-6) << name << " " << x;
+    }
     // The temperatures follow the compositions: 1e-6 in a fraction of
     // almost pure bottoms is 1e-4 K.
     EXPECT_NEAR(column.T.front().value(), c.Tcondenser, 1e-4) << name;
