@@ -7,6 +7,9 @@
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
 
+#include <algorithm>
+#include <cmath>
+
 using Velta::Utility::FlashMode;
 using Velta::Utility::flashModeName;
 using Velta::Utility::ScalingMode;
@@ -191,13 +194,35 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
     status = solver_.solve();
     VELTA_LOG(flashVerbosity(), 2, name, "Solved");
     clip_();
+    // A stop on the step size is no solution when the residuals are not
+    // small: the state would be reported as meeting a specification it
+    // misses (NaN residuals count as missed).
+    if (status <= 0 && !(largestResidual() <= landingTolerance))
+      status = specificationMissed;
   }
   VELTA_LOG(flashVerbosity(), 2, name, "Done");
   return status;
   VELTA_TRACE_END(name)
 }
 
-std::string Flash::solverMessage(int code) { return solver_.statusText(code); }
+std::string Flash::solverMessage(int code) {
+  if (code == specificationMissed)
+    return "the flash found no state of the feed that meets its specification";
+  if (code == secondLiquid)
+    return "the feed splits into two liquids, which a vapour-liquid stream does not hold";
+  return solver_.statusText(code);
+}
+
+double Flash::largestResidual() const {
+  double largest = 0.0;
+  for (int i = 0; i < solver_.size(); ++i) {
+    const double f = std::fabs(solver_.F()[i]);
+    if (std::isnan(f))
+      return f;
+    largest = std::max(largest, f);
+  }
+  return largest;
+}
 
 SolverNleInterface &Flash::solver() { return solver_; }
 

@@ -217,7 +217,10 @@ TEST_P(StreamTwoVlTx, ConvergesToEqualFugacities) {
   setFeed(*s, {c.z0, 1.0 - c.z0}, c.T, c.P);
   flash(*s, "PT");
   EXPECT_FALSE(s->ideal()) << "the ideal pre-solve gives the flag back";
-  EXPECT_GT(s->NITER_NLEFlash.value(), 0);
+  // The equation-of-state pairs start from the equilibrium found by the
+  // stability test and successive substitution, where Newton may have
+  // nothing left to do: the count is the solve's, whatever it is.
+  EXPECT_EQ(s->NITER_NLEFlash.value(), static_cast<int>(s->iterations()));
   // Equal fugacities to the solver's tolerances (1e-8 on the residuals,
   // 1e-7 on the scaled unknowns).
   EXPECT_LT(fugacityMismatch(*s), 1e-6);

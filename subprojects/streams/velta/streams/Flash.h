@@ -41,6 +41,16 @@ public:
   // Keeps P in [1e-5, 1e10] Pa and T in [50, 1500] K.
   virtual void clip_();
 
+  // A sequential solution whose solver stopped (converged or dubiously)
+  // with a residual above landingTolerance, or at a state that is not one
+  // of the feed: the flash reports this code, a failure.
+  static constexpr int specificationMissed = 20;
+  // A two-phase flash whose "vapour" would be a second liquid: a failure.
+  static constexpr int secondLiquid = 21;
+  // Relative residuals of enthalpy and entropy set points near zero stall
+  // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
+  static constexpr double landingTolerance = 1e-7;
+
   // --- FlashBase
   void prepare_Flash_residuals() override {}
   void estimateEquilibrium(const Value &P, const Value &T) override;
@@ -72,6 +82,9 @@ protected:
         : SolverNleInterface(objective), SolverNleRecipesAutomatic(0, objective) {}
     void resetIterations() { iteration_ = 0; }
   };
+
+  // The largest residual of the solver's last evaluation (NaN if any is).
+  double largestResidual() const;
 
   // Local verbosity of the flash's log lines.
   int flashVerbosity() const { return verbosity() - 1; }

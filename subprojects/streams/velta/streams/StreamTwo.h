@@ -65,6 +65,20 @@ public:
   void initializeNonPersistentsCommon();
 
   // --- FlashBase
+  // The sequential solution. When both sides are equation-of-state phases
+  // whose K-values are unknowns (StreamVlTx), a PT, PH or PS flash that
+  // has no solution of its own to start from (a pristine stream, or one
+  // whose Newton iteration from its last state failed) starts from the
+  // equilibrium at the flash state: a tangent-plane stability test picks
+  // one or two phases (a second liquid is no phase of this stream), successive substitution with a Rachford-Rice solved
+  // where its vapour fraction keeps every fraction positive gives the
+  // split, and in PH and PS the temperature is bracketed on the enthalpy or
+  // entropy asked for. Newton then polishes that state. A result that is
+  // not a state of the feed (a vapour fraction beyond [0, 1], a one-phase
+  // state whose K-values are all 1) or whose vapour is a second liquid is
+  // a failure; a one-phase state ends with the vapour fraction at its
+  // bound.
+  int solveFlash(bool simultaneous, bool skip) override;
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
   void estimateEquilibrium(const Value &P, const Value &T) override;
@@ -99,6 +113,16 @@ protected:
   // kVL_[i] from each component's own ratio at the flash T and P (1e-100
   // for solids), logged.
   void idealKValues();
+  // Whether solveFlash starts from the equilibrium at the flash state.
+  bool startsFromEquilibrium(bool simultaneous, bool skip);
+  // Sets every unknown to the equilibrium at the flash state (PT) or on
+  // the temperature that meets the enthalpy or entropy (PH, PS); false
+  // when no such state was found.
+  bool equilibriumStart();
+  // The status of a solve, made a failure when the state is not one of the
+  // feed (Flash::specificationMissed) or its vapour is a second liquid
+  // (Flash::secondLiquid); a one-phase state gets alfa exactly at its bound.
+  int acceptSolution(int status);
 };
 
 template <> const char *StreamTwo<FlashVl>::typeName();

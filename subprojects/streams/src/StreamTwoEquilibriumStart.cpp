@@ -1,0 +1,548 @@
+// The start of a two-phase flash from the equilibrium at the flash state,
+// for streams whose K-values are unknowns and whose two sides are
+// equation-of-state phases. The Newton iteration of the flash alone finds
+// the state it starts next to; near a phase boundary that may be the
+// trivial split, a root of the Rachford-Rice residual beyond [0, 1] or a
+// one-phase state at another temperature. Here, on plain numbers:
+//   - the fugacity coefficients of a side at (T, P, w) come from its own
+//     model, with the packing fraction bracketed and solved on the side's
+//     bounds against the model's (corrected) pressure, as the flash's
+//     pressure residual does;
+//   - the feed takes the root of lower Gibbs energy; a tangent-plane
+//     stability test from a vapour-like and a liquid-like trial (Wilson
+//     K-values) finds the stationary points ln Y = ln z + ln phi(z) -
+//     ln phi(Y / sum Y); the feed is unstable when some sum Y exceeds 1;
+//   - an unstable feed is split by successive substitution from the
+//     stationary point, each Rachford-Rice solved between the poles of its
+//     denominators (so every fraction stays positive);
+//   - a stable feed stays one phase: alfa at 0 (liquid) or 1 (vapour) and
+//     the other side the incipient phase of the stationary point, which is
+//     the solution of the flash's own equations in that case;
+//   - in PH and PS the temperature is bracketed and solved on the enthalpy
+//     or entropy residual of these equilibrium states.
+
+#include "velta/streams/StreamTwo.h"
+
+#include "velta/components/ComponentGeneric.h"
+#include "velta/components/ListComponents.h"
+#include "velta/phases/EosInterface.h"
+#include "velta/phases/Generic.h"
+#include "velta/phases/MassMolarProperties.h"
+#include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
+
+#include <boost/math/tools/roots.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+using Velta::Utility::FlashMode;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
+
+// A root of f on [a, b], where f(a) and f(b) differ in sign.
+double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
+              int bits) {
+  std::uintmax_t iterations = 200;
+  const auto r = boost::math::tools::toms748_solve(
+      f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(bits), iterations);
+  return 0.5 * (r.first + r.second);
+}
+
+// Whether the engine's last pressure is the equation's own at P, not one
+// of the corrections that continue a phase where it has no root.
+bool realRoot(Phase::EosInterface &eos, double P) {
+  return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
+}
+
+// One side of the split: its model, its engine, its phase type and the
+// bounds of its packing fraction.
+struct Side {
+  Phase::Generic::Interface *model;
+  Phase::EosInterface *eos;
+  int type;
+  double lo, hi;
+};
+
+// ln phi of every component and the packing fraction of a side at one
+// composition.
+struct Fugacities {
+  std::vector<double> lnphi;
+  double beta = notANumber;
+  // A root of the equation itself, not of the branch by which the vapour
+  // model continues beyond its spinodal: a vapour, not a second liquid.
+  bool vaporLike = false;
+};
+
+// The equilibrium at one (T, P): alfa, K-values of every component, the
+// packing fractions of both sides.
+struct Split {
+  double alfa = notANumber;
+  std::vector<double> K;
+  double betaV = notANumber, betaL = notANumber;
+};
+
+class Equilibrium {
+public:
+  Equilibrium(Side vapor, Side liquid, std::vector<double> z)
+      : vapor_(vapor), liquid_(liquid), z_(std::move(z)), n_(z_.size()) {}
+
+  // ln phi of side at normalised composition w; nullopt when no packing
+  // fraction in the side's bounds gives the pressure.
+  std::optional<Fugacities> fugacities(const Side &side, double T, double P,
+                                       const std::vector<double> &w) {
+    std::vector<Value> wv(n_);
+    for (std::size_t i = 0; i < n_; ++i)
+      wv[i] = Value(w[i]);
+    const Vector view(&wv);
+    const Value Tv(T, "K"), Pv(P, "Pa"), sum(1.0);
+    static const Value anyDensity(1.0, "kmol/m3");
+    side.model->prepare(Tv, view);
+    side.eos->estimate(Pv, Tv, view, side.type);
+    auto f = [&](double b) {
+      side.eos->beta = Value(b);
+      return side.model->calculate_P_(anyDensity, Tv, view, sum).value() / P - 1.0;
+    };
+    const double lo = std::max(side.lo, 1e-14), hi = side.hi;
+    double b0 = std::clamp(side.eos->beta.value(), lo + 1e-9 * (hi - lo), hi - 1e-9 * (hi - lo));
+    if (!std::isfinite(b0))
+      b0 = 0.5 * (lo + hi);
+    double a = b0, fa = f(b0), b = b0, fb = fa;
+    // Pressure rises with beta on each side's branch: walk towards the
+    // bound on the side of the root, halving the distance left.
+    for (int k = 0; k < 80 && std::isfinite(fa) && std::isfinite(fb) && fa * fb > 0.0; ++k) {
+      if (fa < 0.0) {
+        a = b;
+        fa = fb;
+        b = b + 0.5 * (hi - b);
+        fb = f(b);
+      } else {
+        b = a;
+        fb = fa;
+        a = a - 0.5 * (a - lo);
+        fa = f(a);
+      }
+    }
+    if (!(std::isfinite(fa) && std::isfinite(fb)) || fa * fb > 0.0)
+      return std::nullopt;
+    const double beta = fa == 0.0 ? a : fb == 0.0 ? b : rootOn(f, a, b, fa, fb, 52);
+    side.eos->beta = Value(beta);
+    side.model->preparefugacity(Pv, Tv, view, sum);
+    Fugacities result;
+    result.beta = beta;
+    result.vaporLike = realRoot(*side.eos, P);
+    result.lnphi.resize(n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+      result.lnphi[i] = side.model->fugacity(static_cast<int>(i)).value();
+      if (z_[i] > 0.0 && !std::isfinite(result.lnphi[i]))
+        return std::nullopt;
+    }
+    return result;
+  }
+
+  // The equilibrium at (T, P), or nullopt.
+  std::optional<Split> at(double T, double P) {
+    T_ = T;
+    P_ = P;
+    auto feedL = fugacities(liquid_, T, P, z_);
+    auto feedV = fugacities(vapor_, T, P, z_);
+    if (!feedL && !feedV)
+      return std::nullopt;
+    const bool liquidFeed = feedL && (!feedV || gibbs(*feedL) <= gibbs(*feedV));
+    const Fugacities &reference = liquidFeed ? *feedL : *feedV;
+    std::vector<double> d(n_, 0.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        d[i] = std::log(z_[i]) + reference.lnphi[i];
+
+    const std::vector<double> K = wilson();
+    std::vector<double> Yv(n_), Yl(n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+      Yv[i] = z_[i] * K[i];
+      Yl[i] = z_[i] / K[i];
+    }
+    const Trial vaporTrial = stationary(vapor_, d, Yv);
+    const Trial liquidTrial = stationary(liquid_, d, Yl);
+    const double unstable = 1.0 + 1e-9;
+    // Only a vapour and a liquid make a split of this stream: a second
+    // liquid (a liquid feed's liquid trial, or a vapour-side trial on the
+    // liquid branch) is no phase it can hold.
+    const bool vaporSplits = vaporTrial.ok && !vaporTrial.trivial && vaporTrial.phi.vaporLike &&
+                             vaporTrial.sumY > unstable;
+    const bool liquidSplits = !liquidFeed && liquidTrial.ok && !liquidTrial.trivial &&
+                              liquidTrial.sumY > unstable;
+    if (vaporSplits || liquidSplits) {
+      // Start from the trial that lowers the Gibbs energy most.
+      const bool fromVapor = vaporSplits && (!liquidSplits || vaporTrial.sumY >= liquidTrial.sumY);
+      std::vector<double> k0(n_, 1.0);
+      const Trial &t = fromVapor ? vaporTrial : liquidTrial;
+      for (std::size_t i = 0; i < n_; ++i)
+        if (z_[i] > 0.0)
+          k0[i] = fromVapor ? t.W[i] / z_[i] : z_[i] / t.W[i];
+      if (auto split = twoPhase(k0))
+        return split;
+    }
+    // One phase: the feed on its side, the other side the incipient phase.
+    // Its K-values solve the flash's one-phase equations only when the
+    // incipient phase would not form (sum Y at most 1).
+    const Trial &incipient = liquidFeed ? vaporTrial : liquidTrial;
+    if (!incipient.ok || incipient.sumY > unstable)
+      return std::nullopt;
+    Split s;
+    s.alfa = liquidFeed ? 0.0 : 1.0;
+    s.K.assign(n_, 1.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        s.K[i] = liquidFeed ? incipient.Y[i] / z_[i] : z_[i] / incipient.Y[i];
+      else
+        s.K[i] = std::exp(liquidFeed ? reference.lnphi[i] - incipient.phi.lnphi[i]
+                                     : incipient.phi.lnphi[i] - reference.lnphi[i]);
+    s.betaL = liquidFeed ? reference.beta : incipient.phi.beta;
+    s.betaV = liquidFeed ? incipient.phi.beta : reference.beta;
+    return s;
+  }
+
+private:
+  struct Trial {
+    bool ok = false;
+    bool trivial = false;
+    double sumY = 0.0;
+    std::vector<double> Y, W;
+    Fugacities phi;
+  };
+
+  double gibbs(const Fugacities &f) const {
+    double g = 0.0;
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        g += z_[i] * (std::log(z_[i]) + f.lnphi[i]);
+    return g;
+  }
+
+  std::vector<double> wilson() const {
+    std::vector<double> K(n_, 1.0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const ComponentGeneric &c = *components[static_cast<int>(i)];
+      const double Tc = c.Tc().value(), Pc = c.Pc().value(), w = c.omega().value();
+      K[i] = Pc / P_ * std::exp(5.373 * (1.0 + w) * (1.0 - Tc / T_));
+      if (!(K[i] > 1e-200) || !std::isfinite(K[i]))
+        K[i] = K[i] > 1.0 ? 1e200 : 1e-200;
+    }
+    return K;
+  }
+
+  static std::vector<double> normalised(const std::vector<double> &v) {
+    double s = 0.0;
+    for (double e : v)
+      s += e;
+    std::vector<double> w(v);
+    for (double &e : w)
+      e /= s;
+    return w;
+  }
+
+  // Successive substitution to a stationary point of the tangent-plane
+  // distance of a trial phase on side.
+  Trial stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y) {
+    Trial t;
+    for (int iteration = 0; iteration < 1000; ++iteration) {
+      t.W = normalised(Y);
+      auto phi = fugacities(side, T_, P_, t.W);
+      if (!phi)
+        return t;
+      t.phi = std::move(*phi);
+      double change = 0.0;
+      for (std::size_t i = 0; i < n_; ++i) {
+        if (!(z_[i] > 0.0)) {
+          Y[i] = 0.0;
+          continue;
+        }
+        const double lnY = d[i] - t.phi.lnphi[i];
+        change = std::max(change, std::fabs(lnY - std::log(Y[i])));
+        Y[i] = std::exp(lnY);
+      }
+      if (!(change < 1e3))
+        return t;
+      if (change < 1e-12)
+        break;
+    }
+    t.Y = Y;
+    t.W = normalised(Y);
+    t.sumY = 0.0;
+    double distance = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      t.sumY += Y[i];
+      if (z_[i] > 0.0)
+        distance = std::max(distance, std::fabs(std::log(t.W[i] / z_[i])));
+    }
+    t.trivial = distance < 1e-5;
+    t.ok = std::isfinite(t.sumY);
+    return t;
+  }
+
+  // The root of sum z (K - 1) / (1 + alfa (K - 1)) between the poles of the
+  // largest and smallest K, where every denominator is positive; 0 or 1
+  // beyond them when all K lie on one side of 1.
+  double rachfordRice(const std::vector<double> &K) const {
+    double kmax = 0.0, kmin = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0) {
+        kmax = std::max(kmax, K[i]);
+        kmin = std::min(kmin, K[i]);
+      }
+    if (kmin >= 1.0)
+      return 1.0;
+    if (kmax <= 1.0)
+      return 0.0;
+    auto g = [&](double a) {
+      double s = 0.0;
+      for (std::size_t i = 0; i < n_; ++i)
+        if (z_[i] > 0.0)
+          s += z_[i] * (K[i] - 1.0) / (1.0 + a * (K[i] - 1.0));
+      return s;
+    };
+    const double lo = 1.0 / (1.0 - kmax), hi = 1.0 / (1.0 - kmin), w = hi - lo;
+    double a = lo + 1e-14 * w, b = hi - 1e-14 * w;
+    double ga = g(a), gb = g(b);
+    for (int k = 0; k < 40 && ga < 0.0; ++k) {
+      a = lo + 0.5 * (a - lo);
+      ga = g(a);
+    }
+    for (int k = 0; k < 40 && gb > 0.0; ++k) {
+      b = hi - 0.5 * (hi - b);
+      gb = g(b);
+    }
+    if (ga * gb > 0.0)
+      return std::fabs(ga) < std::fabs(gb) ? a : b;
+    return rootOn(g, a, b, ga, gb, 52);
+  }
+
+  // Successive substitution on ln K from k0; nullopt when it ends beyond
+  // [0, 1] or at the trivial split.
+  std::optional<Split> twoPhase(std::vector<double> K) {
+    Split s;
+    double change = 1.0;
+    for (int iteration = 0; iteration < 2000 && change > 1e-11; ++iteration) {
+      const double a = rachfordRice(K);
+      std::vector<double> x(n_, 0.0), y(n_, 0.0);
+      for (std::size_t i = 0; i < n_; ++i)
+        if (z_[i] > 0.0) {
+          x[i] = z_[i] / (1.0 + a * (K[i] - 1.0));
+          y[i] = K[i] * x[i];
+        }
+      auto phiL = fugacities(liquid_, T_, P_, normalised(x));
+      auto phiV = fugacities(vapor_, T_, P_, normalised(y));
+      if (!phiL || !phiV)
+        return std::nullopt;
+      change = 0.0;
+      double spread = 0.0;
+      for (std::size_t i = 0; i < n_; ++i) {
+        const double lnK = phiL->lnphi[i] - phiV->lnphi[i];
+        if (z_[i] > 0.0) {
+          change = std::max(change, std::fabs(lnK - std::log(K[i])));
+          spread = std::max(spread, std::fabs(lnK));
+        }
+        K[i] = std::exp(lnK);
+      }
+      s.alfa = a;
+      vaporLike_ = phiV->vaporLike;
+      s.betaL = phiL->beta;
+      s.betaV = phiV->beta;
+      if (!std::isfinite(change) || spread < 1e-6)
+        return std::nullopt;
+    }
+    if (change > 1e-6)
+      return std::nullopt;
+    s.alfa = rachfordRice(K);
+    s.K = K;
+    if (!(s.alfa > 0.0 && s.alfa < 1.0) || !vaporLike_)
+      return std::nullopt;
+    return s;
+  }
+
+  Side vapor_, liquid_;
+  std::vector<double> z_;
+  std::size_t n_;
+  double T_ = notANumber, P_ = notANumber;
+  bool vaporLike_ = false;
+};
+
+} // namespace
+
+template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, bool skip) {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    if (simultaneous || skip || isIdeal)
+      return false;
+    if (!is(mode, FlashMode::PT) && !is(mode, FlashMode::PH) && !is(mode, FlashMode::PS))
+      return false;
+    if (!dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model()) ||
+        !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
+      return false;
+    for (int i = 0; i < NCOMPONENTS; ++i)
+      if (components[i]->isSolid() && TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
+        return false;
+    return true;
+  }
+}
+
+template <class F> bool StreamTwo<F>::equilibriumStart() {
+  auto *veos = dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model());
+  auto *leos = dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model());
+  const std::size_t n = this->kVL_.size();
+  std::vector<double> z(n, 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    sum += z[i];
+  }
+  if (!(sum > 0.0))
+    return false;
+  for (double &e : z)
+    e /= sum;
+  Equilibrium equilibrium(
+      Side{&VphaseGeneric_->model(), veos, Vphase->phaseType(), 0.0, veos->betamax()},
+      Side{&LphaseGeneric_->model(), leos, Lphase->phaseType(), leos->betamin(), 1.0},
+      std::move(z));
+  const double P = Pset_.value();
+  // Puts the flash at the equilibrium at T; false without one.
+  auto apply = [&](double T) {
+    const std::optional<Split> s = equilibrium.at(T, P);
+    if (!s)
+      return false;
+    FlashBase::T = Value(T, "K");
+    FlashBase::P = Value(P, "Pa");
+    this->takeAlfa(Value(s->alfa));
+    for (std::size_t i = 0; i < n; ++i)
+      this->kVL_[i] = components[static_cast<int>(i)]->isSolid() ? Value(1e-100) : Value(s->K[i]);
+    veos->beta = Value(s->betaV);
+    leos->beta = Value(s->betaL);
+    return true;
+  };
+  if (is(mode, FlashMode::PT))
+    return apply(Tset_.value());
+  // PH, PS: the specification residual of the equilibrium state at T.
+  std::vector<Value> residuals(this->size());
+  auto f = [&](double T) {
+    if (!apply(T))
+      return notANumber;
+    this->calculateResiduals(residuals, 0);
+    return residuals[0].value();
+  };
+  const double Tmin = 60.0, Tmax = 1490.0;
+  double a = std::clamp(FlashBase::T.value(), Tmin, Tmax);
+  double fa = f(a);
+  if (!std::isfinite(fa))
+    return false;
+  if (fa == 0.0)
+    return true;
+  double step = std::max(5.0, 0.02 * a);
+  double b = std::min(a + step, Tmax);
+  double fb = f(b);
+  if (!std::isfinite(fb))
+    return false;
+  // Walk with a growing step in the direction in which the residual
+  // falls in magnitude until it changes sign.
+  const double direction = std::fabs(fb) < std::fabs(fa) ? 1.0 : -1.0;
+  if (direction < 0.0 && fa * fb > 0.0) {
+    b = a;
+    fb = fa;
+  }
+  for (int k = 0; k < 40 && fa * fb > 0.0; ++k) {
+    a = b;
+    fa = fb;
+    b = std::clamp(a + direction * step, Tmin, Tmax);
+    if (b == a)
+      return false;
+    fb = f(b);
+    if (!std::isfinite(fb))
+      return false;
+    step *= 1.6;
+  }
+  if (fa * fb > 0.0)
+    return false;
+  if (b < a) {
+    std::swap(a, b);
+    std::swap(fa, fb);
+  }
+  double T = rootOn(
+      [&](double t) {
+        const double r = f(t);
+        return std::isfinite(r) ? r : 0.0;
+      },
+      a, b, fa, fb, 40);
+  return apply(T);
+}
+
+template <class F> int StreamTwo<F>::acceptSolution(int status) {
+  if (status > 0)
+    return status;
+  const double a = this->alfa.value();
+  if (!(a >= -1e-9 && a <= 1.0 + 1e-9))
+    return Flash::specificationMissed;
+  // A negative mole fraction on either side is no state either (a
+  // denominator of the split that changed sign).
+  for (std::size_t i = 0; i < this->x.size(); ++i)
+    if (this->x[i].value() < -1e-12 || this->y[i].value() < -1e-12)
+      return Flash::specificationMissed;
+  const bool onePhase = a <= 1e-9 || a >= 1.0 - 1e-9;
+  if (!onePhase) {
+    // A vapour on the corrected branch of its model is no vapour: a state
+    // of the equation's own roots has none there (in practice a second
+    // liquid, with made-up properties).
+    if (!realRoot(dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model()),
+                  FlashBase::P.value()))
+      return Flash::secondLiquid;
+  }
+  if (onePhase) {
+    // A one-phase state must be the feed on one side and the incipient
+    // phase on the other, not the trivial split of identical sides.
+    bool split = false;
+    for (std::size_t i = 0; i < this->kVL_.size(); ++i)
+      if (TphaseProperties_->x[i].value() > 0.0)
+        split = split || std::fabs(std::log(this->kVL_[i].value())) > 1e-6;
+    if (!split)
+      return Flash::specificationMissed;
+    this->takeAlfa(Value(a < 0.5 ? 0.0 : 1.0));
+    prepare_residuals();
+  }
+  return status;
+}
+
+template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
+  const std::string name = qualified("solveFlash");
+  VELTA_TRACE_BEGIN
+  if (!startsFromEquilibrium(simultaneous, skip))
+    return Flash::solveFlash(simultaneous, skip);
+  if (!isPristine()) {
+    const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
+    if (status <= 0)
+      return status;
+  }
+  VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Starting from the equilibrium at the flash state");
+  // Without an equilibrium start, Newton from where the estimate left it.
+  equilibriumStart();
+  return acceptSolution(Flash::solveFlash(simultaneous, skip));
+  VELTA_TRACE_END(name.c_str())
+}
+
+#define VELTA_STREAMTWO_START(F)                                                                   \
+  template bool StreamTwo<F>::startsFromEquilibrium(bool, bool);                                   \
+  template bool StreamTwo<F>::equilibriumStart();                                                  \
+  template int StreamTwo<F>::acceptSolution(int);                                                 \
+  template int StreamTwo<F>::solveFlash(bool, bool);
+
+VELTA_STREAMTWO_START(FlashVl)
+VELTA_STREAMTWO_START(FlashVlT)
+VELTA_STREAMTWO_START(FlashVlTx)
+VELTA_STREAMTWO_START(FlashLlTx)

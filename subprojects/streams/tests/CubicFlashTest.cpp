@@ -1,0 +1,192 @@
+// Peng-Robinson and Soave-Redlich-Kwong vapour-liquid flashes of water,
+// hydrogen and Chemical1 near and across the phase boundaries, PT and PH,
+// each from the start-up a user gets (a fresh stream, no estimate but the
+// stream's T and P), against an independent flash of the same model
+// (CubicFlashReference.py). The rows hold the states (a feed at 1
+// bar that the flash did not converge; water with a little Chemical1 at 15
+// and 20 bar near 260 K, where it settled at a negative vapour fraction and
+// PH came back elsewhere), states just inside and just outside the dew
+// point, near-pure feeds, a one-phase liquid and a one-phase vapour.
+// Where the equation predicts a second liquid (water with a little
+// Chemical1 near 260 K) the stream, which holds a vapour and one liquid,
+// keeps the feed as one liquid: the reference does the same.
+//
+// A one-phase state comes back as one phase: the vapour fraction exactly
+// at its bound and the present phase at the feed's composition.
+
+#include "StreamTwoTestSupport.h"
+
+#include "velta/components/ComponentDippr.h"
+#include "velta/components/PureComponents.h"
+#include "velta/phases/MassMolarProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+using namespace streamtwotest;
+
+namespace {
+
+// The kernel's Chemical1, with its constants and records.
+ComponentDippr *chemical1() {
+  return new ComponentDippr(
+      "Chemical1", Value(20.0063, "kg/kmol"), Value(6480000, "Pa"),
+      Value(461.15, "K"), Value(289.946376811594, "kg/m3"), dimensionlessZero,
+      Value(0.0209448, "m3/kmol"), Value(-273300000, "J/kmol"),
+      Value(-275400000, "J/kmol"), Value(134510000, "J/kmol"), Value(0.117),
+      Value(0.382283),
+      ParametersAntoine(59.544, -4143.8, 0, 0, -6.1764, 1.4161e-05, 2, 189.79,
+                        461.15),
+      ParametersDippr(29134, 9325.2, 2905, 195, 1326, 50, 1500),
+      ParametersDippr(2.5635, 0.1766, 461.15, 0.3733, 0, 189.79, 461.15),
+      ParametersDippr(0.7516, -0.0010874, 0, 0, 0, 189.79, 394.45),
+      ParametersDippr(3.4629e-05, 1.1224, 18.744, 0, 0, 350, 450),
+      ParametersDippr(-55.977, 2641.3, 6.7795, 0, 0, 195, 292.67),
+      ParametersDippr(4.5101e-14, 3.0005, -521.83, 76111, 0, 285.5, 472.68),
+      ParametersDippr(0.03648, 1.4122, 0, 0, 0, 189.79, 461.15),
+      ParametersHenry());
+}
+
+struct Row {
+  const char *eos;
+  std::array<double, 3> z; // H2O, H2, Chemical1
+  double T, P;
+  double alfa;
+  std::array<double, 3> x, y;
+  double H; // J/kmol
+};
+
+// From CubicFlashReference.py.
+// clang-format off
+const Row rows[] = {
+    {"PR", {0.5, 0.3, 0.2}, 300.0, 1.0e5, 0.515392758787955, {0.999609296692778, 1.88330009839006e-07, 0.000390514977212697}, {0.0302334407577721, 0.582080177919886, 0.387686381322342}, -197646603.014826},
+    {"PR", {0.5, 0.3, 0.2}, 330.0, 1.0e5, 0.591836807828843, {0.999696606080269, 4.89500557331836e-07, 0.000302904419173482}, {0.155381755313536, 0.506896151498994, 0.33772209318747}, -192643625.538604},
+    {"PR", {0.95, 0.0, 0.05}, 260.0, 15.0e5, 0, {0.95, 0, 0.05}, {0.00105277485747182, 0, 0.998947225142528}, -290244799.161933},  // a second liquid would form: one liquid here
+    {"PR", {0.8, 0.05, 0.15}, 350.0, 5.0e5, 0.214988209466738, {0.997016891412555, 2.26632861062033e-06, 0.00298084225883397}, {0.0806090014113287, 0.232562618337704, 0.686828380250967}, -266708889.045889},
+    {"PR", {0.999, 0.001, 0.0}, 360.0, 1.0e5, 0.00239024518703213, {0.999999001723906, 9.98276093886926e-07, 0}, {0.582049525525385, 0.417950474474615, 0}, -282201039.719551},
+    {"PR", {0.9999, 0.0001, 0.0}, 400.0, 5.0e5, 0.000160315758150244, {0.999982986211442, 1.70137885578728e-05, 0}, {0.482340725714789, 0.517659274285211, 0}, -279202350.988221},
+    {"PR", {0.8, 0.0, 0.2}, 417.0, 5.0e5, 0.969863109828385, {0.999126974572006, 0, 0.000873025427994141}, {0.793812458993368, 0, 0.206187541006632}, -245752040.521015},
+    {"PR", {0.8, 0.0, 0.2}, 418.0, 5.0e5, 1, {0.999134924158935, 0, 0.000865075841065212}, {0.8, 0, 0.2}, -244523142.094222},
+    {"PR", {0.999, 0.0, 0.001}, 370.0, 1.0e5, 0.00607061960967632, {0.999878347054886, 0, 0.000121652945114067}, {0.855190142001503, 0, 0.144809857998497}, -281495805.685243},
+    {"PR", {0.999, 0.0, 0.001}, 376.0, 1.0e5, 1, {0.999999108844939, 0, 8.91155061087061e-07}, {0.999, 0, 0.001}, -239308558.087223},
+    {"PR", {0.999, 0.0, 0.001}, 400.0, 20.0e5, 0, {0.999, 0, 0.001}, {0.655835349167122, 0, 0.344164650832878}, -279204073.953068},
+    {"SRK", {0.5, 0.3, 0.2}, 330.0, 5.0e5, 0.514558198533373, {0.998418316810063, 1.64232792291196e-06, 0.00158004086201411}, {0.0297848012413928, 0.58302287982283, 0.387192318935778}, -196625708.421888},
+};
+
+// The same feed 1 K warmer, and at 20 bar: the reference keeps one liquid
+// (a second liquid would form), but there the flash's own equations hold
+// no one-liquid state (the incipient vapour of the vapour model sums above
+// 1); their only solution puts the Chemical1-rich second liquid on the
+// vapour side, on the corrected branch where the vapour model has no root.
+// The stream fails with an error; it used to settle near there at a
+// negative vapour fraction whose flows did not add up.
+const Row twoLiquids[] = {
+    {"PR", {0.95, 0.0, 0.05}, 261.0, 15.0e5, 0, {0.95, 0, 0.05}, {0.00111278035584073, 0, 0.998887219644159}, -290163643.26548},
+    {"PR", {0.95, 0.0, 0.05}, 260.0, 20.0e5, 0, {0.95, 0, 0.05}, {0.00105329585092752, 0, 0.998946704149073}, -290235359.538505},
+};
+// clang-format on
+
+class CubicFlash : public StreamTwoFixture,
+                   public testing::WithParamInterface<Row> {
+protected:
+  void SetUp() override {
+    StreamTwoFixture::SetUp();
+    components.clear();
+    components.add(new purecomps::water("H2O"));
+    components.add(new purecomps::H2("H2", true));
+    components.add(chemical1());
+  }
+
+  static std::unique_ptr<StreamVlTx> fresh(const Row &r, double T) {
+    registerStreamTwoTypes();
+    const std::string type = std::string(r.eos) == "PR"
+                                 ? "StreamPengRobinsonLiquidVapor"
+                                 : "StreamKwongRedlichSoaveLiquidVapor";
+    std::unique_ptr<Node> node = NodeFactory().create(
+        type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+    std::unique_ptr<StreamVlTx> s(dynamic_cast<StreamVlTx *>(node.release()));
+    setFeed(*s, {r.z[0], r.z[1], r.z[2]}, T, r.P);
+    return s;
+  }
+
+  static double enthalpy(StreamVlTx &s) {
+    return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H.value();
+  }
+
+  // The split against the row: the fraction, the present phases'
+  // compositions, and phase flows that add up to the feed.
+  static void expectSplit(StreamVlTx &s, const Row &r) {
+    ASSERT_EQ(s.errors.size(), 0u) << s.errors[0];
+    const double alfa = s.Vphase->fraction.value();
+    if (r.alfa == 0.0 || r.alfa == 1.0)
+      EXPECT_EQ(alfa, r.alfa);
+    else
+      EXPECT_NEAR(alfa, r.alfa, 1e-8);
+    EXPECT_EQ(s.Lphase->fraction.value(), 1.0 - alfa);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double x = s.Lphase->fracs()[i].value(),
+                   y = s.Vphase->fracs()[i].value();
+      if (r.alfa < 1.0) {
+        EXPECT_NEAR(x, r.x[i], 1e-8) << "x[" << i << "]";
+      }
+      if (r.alfa > 0.0) {
+        EXPECT_NEAR(y, r.y[i], 1e-8) << "y[" << i << "]";
+      }
+      EXPECT_NEAR(alfa * y + (1.0 - alfa) * x, r.z[i], 1e-12)
+          << "balance of " << i;
+    }
+  }
+};
+
+TEST_P(CubicFlash, PtGivesTheEquilibriumAndItsEnthalpy) {
+  const Row &r = GetParam();
+  auto s = fresh(r, r.T);
+  s->flashoption = "PT";
+  s->go(1);
+  expectSplit(*s, r);
+  EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
+}
+
+TEST_P(CubicFlash, PhFromTheEnthalpyGivesTheTemperatureBack) {
+  const Row &r = GetParam();
+  for (double offset : {25.0, -15.0}) {
+    auto s = fresh(r, r.T + offset);
+    dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
+        Value(r.H, "J/kmol");
+    s->flashoption = "PH";
+    s->go(1);
+    expectSplit(*s, r);
+    EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "estimate " << r.T + offset;
+    EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
+  }
+}
+
+class CubicFlashTwoLiquids : public CubicFlash {};
+
+TEST_P(CubicFlashTwoLiquids, FailWithAnErrorNotANegativeFraction) {
+  const Row &r = GetParam();
+  auto s = fresh(r, r.T);
+  s->flashoption = "PT";
+  s->go(1);
+  ASSERT_GE(s->errors.size(), 1u);
+  EXPECT_EQ(s->errors[0],
+            "the feed splits into two liquids, which a vapour-liquid stream does not hold");
+  auto ph = fresh(r, r.T + 25.0);
+  dynamic_cast<Phase::MassMolarProperties &>(*ph->Tphase).H = Value(r.H, "J/kmol");
+  ph->flashoption = "PH";
+  ph->go(1);
+  EXPECT_GE(ph->errors.size(), 1u);
+}
+
+std::string rowName(const testing::TestParamInfo<Row> &info) {
+  return std::string(info.param.eos) + "Row" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaterHydrogenChemical1, CubicFlash, testing::ValuesIn(rows), rowName);
+INSTANTIATE_TEST_SUITE_P(WaterChemical1, CubicFlashTwoLiquids, testing::ValuesIn(twoLiquids),
+                         rowName);
+
+} // namespace
