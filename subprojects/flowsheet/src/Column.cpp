@@ -3,10 +3,14 @@
 #include "velta/core/MyCast.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/flowsheet/RatingColumn.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/streams/Stream.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
 
 #include <climits>
+#include <memory>
 #include <sstream>
 
 const char *const Column::typeName = "Column";
@@ -38,7 +42,19 @@ const ColumnStreams equationOfStateStreams[] = {
     {"StreamKwongRedlichSoaveLiquidVapor", "StreamKwongRedlichSoaveVapor",
      "StreamKwongRedlichSoaveLiquid"},
     {"StreamPengRobinsonLiquidVapor", "StreamPengRobinsonVapor", "StreamPengRobinsonLiquid"},
+    // No registered liquid stream of this model carries a solid.
+    {"StreamKwongRedlichSoaveLiquidSolidVapor", "StreamKwongRedlichSoaveVapor", nullptr},
 };
+
+// Whether a stream of the type has a solid phase, which the condensate of
+// every flash of the column must then take.
+bool carriesSolid(const std::string &type) {
+  std::unique_ptr<Node> node =
+      NodeFactory().create(type, Defaults("", ""), 0, nullptr, nullptr, nullptr);
+  auto *stream = dynamic_cast<Stream *>(node.get());
+  return stream &&
+         stream->findPhaseIndex(static_cast<int>(Velta::Utility::PhaseIndex::solid1)) != -1;
+}
 
 const ColumnStreams *equationOfState(const std::string &feed) {
   for (const ColumnStreams &s : equationOfStateStreams)
@@ -107,6 +123,15 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   const std::string flashType =
       "FlashDegasser<" + (defaults.hasString("typeU") ? defaults.getString("typeU") : "") + ">";
   const ColumnStreams *eos = equationOfState(typeU.value());
+  if (persistency == nullptr && eos && !eos->liquid)
+    throw ErrorRunTime(name, ("typeU " + typeU.value() +
+                              " has solids, and no liquid stream of its model carries them")
+                                 .c_str());
+  if (persistency == nullptr && !eos && carriesSolid(typeU.value()) &&
+      !carriesSolid(typeW.value()))
+    throw ErrorRunTime(name, ("typeW " + typeW.value() + " has no solid phase for the solids of typeU " +
+                              typeU.value())
+                                 .c_str());
   if (eos && persistency == nullptr && typeW.value() != eos->liquid) {
     VELTA_LOG(verbosity(), 1, name,
               "Liquid streams of type " << eos->liquid << " instead of " << typeW.value()

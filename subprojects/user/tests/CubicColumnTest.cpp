@@ -1,8 +1,11 @@
 // Distillation columns over the equation-of-state vapour-liquid stream types,
 // from the column's own start-up with the listed default liquid type
 // ("StreamLiquid"), through the library and through the program: they end
-// with no error, every unit's enthalpy balance closes (an error otherwise),
-// and the products carry the feed's components.
+// with no error (an unbalanced unit would file one), and agree with an
+// independent stage-by-stage solution of the same column in which both
+// phases follow the same cubic: CubicColumnReference.py beside this file
+// (K from the cubic's fugacity coefficients, enthalpies as ideal gas plus
+// the cubic's residual, scipy, residuals below 1e-12) prints the rows.
 #include "KernelStore.h"
 
 #include "velta/components/ComponentGeneric.h"
@@ -11,6 +14,7 @@
 #include "velta/persistency/NodeFactory.h"
 #include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
+#include "velta/utility/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,8 @@ struct CubicColumn {
   double x, T;               // feed at 1 atm, 0.01 kmol/s
   int stages, feedStage;
   double RR, BR;
+  double D, B, xD, xB; // kmol/s and the first component's fractions
+  double Tcondenser, Treboiler;
 };
 
 std::string describe(const CubicColumn &c) {
@@ -35,10 +41,14 @@ std::string describe(const CubicColumn &c) {
 }
 
 const CubicColumn columns[] = {
-    // subcooled
-    {"StreamKwongRedlichSoaveLiquidVapor", "H2O", "Chemical1", 0.3, 300, 4, 2, 2, 2},
-    // subcooled, the low-temperature pair
-    {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2},
+    // subcooled, residual 1.4e-14
+    {"StreamKwongRedlichSoaveLiquidVapor", "H2O", "Chemical1", 0.3, 300, 4, 2, 2, 2,
+     0.00400443320849, 0.00599556679151, 0.00907815445404, 0.494306416706, 297.1975489198,
+     299.5317003942},
+    // subcooled, residual 1.2e-14
+    {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
+     0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
+     205.9435783705},
 };
 
 class CubicColumnLibrary : public testing::Test {
@@ -86,6 +96,13 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");
     const double V = column.Q("DV:Tphase.ndot").toDouble("kmol/s");
     EXPECT_NEAR((D + B + V) / F, 1.0, 1e-9) << name;
+    EXPECT_NEAR(D / c.D, 1.0, 1e-6) << name;
+    EXPECT_NEAR(B / c.B, 1.0, 1e-6) << name;
+    const std::string light = std::to_string(components.lookup(c.light));
+    EXPECT_NEAR(column.Q("D:Tphase.x[" + light + "]").value(), c.xD, 1e-6) << name;
+    EXPECT_NEAR(column.Q("B:Tphase.x[" + light + "]").value(), c.xB, 1e-6) << name;
+    EXPECT_NEAR(column.T.front().value(), c.Tcondenser, 1e-4) << name;
+    EXPECT_NEAR(column.T.back().value(), c.Treboiler, 1e-4) << name;
     for (int i = 0; i < components.count(); ++i) {
       const std::string x = "Tphase.x[" + std::to_string(i) + "]";
       EXPECT_NEAR((D * column.Q("D:" + x).value() + B * column.Q("B:" + x).value() +
@@ -103,6 +120,37 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
                 1e-6)
         << name;
   }
+}
+
+// Feed types with solids need liquid streams that take them; a column that
+// would fail in every flash is refused when it is built.
+TEST_F(CubicColumnLibrary, RefusesSolidsItsLiquidStreamsCannotCarry) {
+  const struct {
+    const char *typeU, *typeW, *message;
+  } rows[] = {
+      {"StreamIdealLiquidSolidVapor", "StreamLiquid",
+       "typeW StreamLiquid has no solid phase for the solids of typeU StreamIdealLiquidSolidVapor"},
+      {"StreamKwongRedlichSoaveLiquidSolidVapor", "StreamLiquid",
+       "typeU StreamKwongRedlichSoaveLiquidSolidVapor has solids, and no liquid stream of its "
+       "model carries them"},
+  };
+  for (const auto &row : rows) {
+    Defaults options("c", "column");
+    options.setInteger("stages", 4).setInteger("feedStage", 2);
+    options.setString("typeU", row.typeU).setString("typeW", row.typeW);
+    try {
+      NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+      ADD_FAILURE() << row.typeU << " was built";
+    } catch (const Error &e) {
+      EXPECT_NE(e.message().find(row.message), std::string::npos) << e.message();
+    }
+  }
+  // With a liquid type that carries the solid the column is built.
+  Defaults options("c", "column");
+  options.setInteger("stages", 4).setInteger("feedStage", 2);
+  options.setString("typeU", "StreamIdealLiquidSolidVapor")
+      .setString("typeW", "StreamIdealLiquidSolid");
+  EXPECT_NO_THROW(NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr));
 }
 
 using kerneltest::KernelRun;
