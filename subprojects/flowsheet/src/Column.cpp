@@ -3,10 +3,14 @@
 #include "velta/core/MyCast.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/flowsheet/RatingColumn.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/streams/Stream.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
 
 #include <climits>
+#include <memory>
 #include <sstream>
 
 const char *const Column::typeName = "Column";
@@ -16,13 +20,47 @@ namespace {
 // The column's options for a section: the stage count and the stage and
 // stream types, each only where the column's set does not name it.
 Defaults sectionOptions(const Defaults &column, const std::string &tag,
-                        const std::string &description, int nStage, const std::string &flashType) {
+                        const std::string &description, int nStage, const std::string &flashType,
+                        const std::string &vaporType) {
   Defaults options = column.relay(tag, description);
   options.setInteger("nStage", nStage);
   options.setString("typeT", flashType);
   options.setString("typeU", column.hasString("typeW") ? column.getString("typeW") : "");
-  options.setString("typeV", "StreamVapor");
+  options.setString("typeV", vaporType);
   return options;
+}
+
+// The one-phase streams that carry a column's vapour and liquid between its
+// flashes. Over an equation-of-state feed type they are of the same model:
+// an ideal-gas vapour or an ideal-solution liquid next to an equation-of-state
+// flash would carry another enthalpy reference and unbalance every unit.
+struct ColumnStreams {
+  const char *feed, *vapor, *liquid;
+};
+
+const ColumnStreams equationOfStateStreams[] = {
+    {"StreamKwongRedlichSoaveLiquidVapor", "StreamKwongRedlichSoaveVapor",
+     "StreamKwongRedlichSoaveLiquid"},
+    {"StreamPengRobinsonLiquidVapor", "StreamPengRobinsonVapor", "StreamPengRobinsonLiquid"},
+    // No registered liquid stream of this model carries a solid.
+    {"StreamKwongRedlichSoaveLiquidSolidVapor", "StreamKwongRedlichSoaveVapor", nullptr},
+};
+
+// Whether a stream of the type has a solid phase, which the condensate of
+// every flash of the column must then take.
+bool carriesSolid(const std::string &type) {
+  std::unique_ptr<Node> node =
+      NodeFactory().create(type, Defaults("", ""), 0, nullptr, nullptr, nullptr);
+  auto *stream = dynamic_cast<Stream *>(node.get());
+  return stream &&
+         stream->findPhaseIndex(static_cast<int>(Velta::Utility::PhaseIndex::solid1)) != -1;
+}
+
+const ColumnStreams *equationOfState(const std::string &feed) {
+  for (const ColumnStreams &s : equationOfStateStreams)
+    if (feed == s.feed)
+      return &s;
+  return nullptr;
 }
 
 std::string indexed(const std::string &prefix, int i) {
@@ -84,6 +122,23 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   typeW = retrieveString(defaults, id, persistency, "typeW", "StreamLiquid");
   const std::string flashType =
       "FlashDegasser<" + (defaults.hasString("typeU") ? defaults.getString("typeU") : "") + ">";
+  const ColumnStreams *eos = equationOfState(typeU.value());
+  if (persistency == nullptr && eos && !eos->liquid)
+    throw ErrorRunTime(name, ("typeU " + typeU.value() +
+                              " has solids, and no liquid stream of its model carries them")
+                                 .c_str());
+  if (persistency == nullptr && !eos && carriesSolid(typeU.value()) &&
+      !carriesSolid(typeW.value()))
+    throw ErrorRunTime(name, ("typeW " + typeW.value() + " has no solid phase for the solids of typeU " +
+                              typeU.value())
+                                 .c_str());
+  if (eos && persistency == nullptr && typeW.value() != eos->liquid) {
+    VELTA_LOG(verbosity(), 1, name,
+              "Liquid streams of type " << eos->liquid << " instead of " << typeW.value()
+                                        << " to match " << typeU.value());
+    typeW = eos->liquid;
+  }
+  const std::string vaporType = eos ? eos->vapor : "StreamVapor";
 
   for (Quantity *q : {&Q1, &RR, &DF, &QN, &BR, &BF, &BRs, &P1, &consenserDeltaP, &columnDeltaP, &Ve,
                       &Le, &Vs, &Ls, &alfa, &beta, &gamma, &delta})
@@ -109,9 +164,11 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
     }
     VELTA_LOG(verbosity(), 1, name, "Define unit operations");
     addUnit("ColumnSection",
-            sectionOptions(defaults, "ENRICH", "Enrichment section", feedStage_, flashType));
+            sectionOptions(defaults, "ENRICH", "Enrichment section", feedStage_, flashType,
+                           vaporType));
     addUnit("ColumnSection",
-            sectionOptions(defaults, "STRIP", "Stripping section", strippingStages_, flashType));
+            sectionOptions(defaults, "STRIP", "Stripping section", strippingStages_, flashType,
+                           vaporType));
     addUnit(flashType, defaults.relay("FFLASH", "Feed Flash"));
     addUnit(flashType, defaults.relay("REB", "Reboiler"));
     addUnit(flashType, defaults.relay("COND", "Partial Condenser"));
@@ -123,22 +180,23 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
 
     VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
     const std::string liquid = typeW.value();
+    const std::string vapor = vaporType;
     const struct {
       const char *tag, *description;
       std::string type;
       const char *from, *fromPort, *to, *toPort;
     } streams[] = {
-        {"FV", "Vapor Feed", "StreamVapor", "FFLASH", "out1", "M1", "in2"},
+        {"FV", "Vapor Feed", vapor, "FFLASH", "out1", "M1", "in2"},
         {"FL", "Liquid Feed", liquid, "FFLASH", "out2", "M2", "in1"},
         {"DL", "Liquid Condensate", liquid, "COND", "out2", "SPLIT", "in"},
-        {"EV", "Vapor from Enrichment Section", "StreamVapor", "ENRICH", "out1", "COND", "in1"},
+        {"EV", "Vapor from Enrichment Section", vapor, "ENRICH", "out1", "COND", "in1"},
         {"EL", "Liquid from Enrichment Section", liquid, "ENRICH", "out2", "M2", "in2"},
-        {"EF", "Vapor Feed to Enrichment Section", "StreamVapor", "M1", "out", "ENRICH", "in1"},
+        {"EF", "Vapor Feed to Enrichment Section", vapor, "M1", "out", "ENRICH", "in1"},
         {"R", "Reflux Liquid Feed to Enrichment Section", liquid, "SPLIT", "out1", "ENRICH", "in2"},
-        {"SV", "Vapor from Stripping Section", "StreamVapor", "STRIP", "out1", "M1", "in1"},
+        {"SV", "Vapor from Stripping Section", vapor, "STRIP", "out1", "M1", "in1"},
         {"SL", "Liquid from Stripping Section", liquid, "STRIP", "out2", "REB", "in1"},
         {"SF", "Liquid Feed to Stripping Section", liquid, "M2", "out", "STRIP", "in2"},
-        {"BV", "Boilup Vapor Feed to Stripping Section", "StreamVapor", "REB", "out1", "STRIP",
+        {"BV", "Boilup Vapor Feed to Stripping Section", vapor, "REB", "out1", "STRIP",
          "in1"},
     };
     for (const auto &s : streams)
@@ -146,7 +204,7 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
     VELTA_LOG(verbosity(), 2, name, "Setting input streams");
     addStream(typeU.value(), defaults.relay("F", "Feed"), "source", "out", "FFLASH", "in");
     VELTA_LOG(verbosity(), 2, name, "Setting output streams");
-    addStream("StreamVapor", defaults.relay("DV", "Vapor Distillate"), "COND", "out1", "sink",
+    addStream(vapor, defaults.relay("DV", "Vapor Distillate"), "COND", "out1", "sink",
               "in");
     addStream(liquid, defaults.relay("D", "Liquid Distillate Product"), "SPLIT", "out2", "sink",
               "in");

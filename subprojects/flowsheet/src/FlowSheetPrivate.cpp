@@ -151,6 +151,13 @@ void FlowSheet::Private::takeOver(Stream &to, const Stream &from) {
   to.assign(from);
   to.setFlash(static_cast<int>(Velta::Utility::FlashMode::PH));
   to.estimate(to.P, to.T);
+  // The copy carries densities and enthalpies only: an equation-of-state
+  // phase restarts its packing fraction from the copied density, so that
+  // its residual properties are those of the state taken over, not of the
+  // stream's previous one.
+  for (Phase::Mass *phase : to.phases())
+    phase->initializeNonPersistents();
+  to.prepare_residuals();
   to.estimateFlash();
 }
 

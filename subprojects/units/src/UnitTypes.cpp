@@ -111,6 +111,10 @@ void registerFlashDegasser() {
       {"FlashDegasser<StreamKwongRedlichSoaveLiquidVapor>",
        "Optionally reactive flash drum based on the Kwong-Redlich-Soave equation of state, with "
        "many inlets and 2 outlets, one vapor and one liquid"},
+      // The column's flashes over a Peng-Robinson vapour-liquid stream.
+      {"FlashDegasser<StreamPengRobinsonLiquidVapor>",
+       "Optionally reactive flash drum based on the Peng-Robinson equation of state, with many "
+       "inlets and 2 outlets, one vapor and one liquid"},
   };
   for (const auto &row : aliases)
     registerStreamAlias(FlashDegasser::typeName, row.alias, row.description);

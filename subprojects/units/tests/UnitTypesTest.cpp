@@ -53,6 +53,7 @@ const ListedUnit unitListing[] = {
     {"FlashDegasser<StreamNrtl2LiquidSolidVapor>", "unit", "FlashDrum", 100, 100, 0},
     {"FlashDegasser<StreamKwongRedlichSoaveLiquidSolidVapor>", "unit", "FlashDrum", 100, 100, 0},
     {"FlashDegasser<StreamKwongRedlichSoaveLiquidVapor>", "unit", "FlashDrum", 100, 100, 0},
+    {"FlashDegasser<StreamPengRobinsonLiquidVapor>", "unit", "FlashDrum", 100, 100, 0},
     {"HeatTransfer", "unit", "Exchanger", 80, 80, 0},
     {"RatingHeatShellAndTubeThermosiphon", "option", "option", 100, 100, 0},
     {"RatingHeatShellAndTubeHeater", "option", "option", 100, 100, 0},

@@ -1,0 +1,187 @@
+// Distillation columns over the equation-of-state vapour-liquid stream types,
+// from the column's own start-up with the listed default liquid type
+// ("StreamLiquid"), through the library and through the program: they end
+// with no error (an unbalanced unit would file one), and agree with an
+// independent stage-by-stage solution of the same column in which both
+// phases follow the same cubic: CubicColumnReference.py beside this file
+// (K from the cubic's fugacity coefficients, enthalpies as ideal gas plus
+// the cubic's residual, scipy, residuals below 1e-12) prints the rows.
+#include "KernelStore.h"
+
+#include "velta/components/ComponentGeneric.h"
+#include "velta/components/ListComponents.h"
+#include "velta/flowsheet/Column.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/user/KernelInitialization.h"
+#include "velta/utility/Diagnostic.h"
+#include "velta/utility/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct CubicColumn {
+  const char *typeU;
+  const char *light, *heavy; // x is the first one's feed fraction
+  double x, T;               // feed at 1 atm, 0.01 kmol/s
+  int stages, feedStage;
+  double RR, BR;
+  double D, B, xD, xB; // kmol/s and the first component's fractions
+  double Tcondenser, Treboiler;
+};
+
+std::string describe(const CubicColumn &c) {
+  return std::string(c.typeU) + " " + c.light + "/" + c.heavy + " " + std::to_string(c.stages) +
+         " stages at " + std::to_string(c.T) + " K, RR " + std::to_string(c.RR) + " BR " +
+         std::to_string(c.BR);
+}
+
+const CubicColumn columns[] = {
+    // subcooled, residual 1.4e-14
+    {"StreamKwongRedlichSoaveLiquidVapor", "H2O", "Chemical1", 0.3, 300, 4, 2, 2, 2,
+     0.00400443320849, 0.00599556679151, 0.00907815445404, 0.494306416706, 297.1975489198,
+     299.5317003942},
+    // subcooled, residual 1.2e-14
+    {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
+     0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
+     205.9435783705},
+};
+
+class CubicColumnLibrary : public testing::Test {
+protected:
+  static void SetUpTestSuite() { initializeKernel(); }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+  void TearDown() override {
+    verbosityGlobal = 2;
+    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
+      std::remove(f);
+  }
+};
+
+TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
+  for (const CubicColumn &c : columns) {
+    const std::string name = describe(c);
+    Defaults options("c", "column");
+    options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
+    options.setString("typeU", c.typeU).setString("typeW", "StreamLiquid");
+    std::unique_ptr<Node> node =
+        NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+    auto &column = dynamic_cast<Column &>(*node);
+    // The column's streams are of the feed's model, whatever liquid type
+    // was listed.
+    EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
+    column.Q("F.T").activeValue() = c.T;
+    column.Q("F.P").activeValue() = 101325.0;
+    const double F = 0.01;
+    column.Q("F:Tphase.ndot").activeValue() = F;
+    for (int i = 0; i < components.count(); ++i) {
+      const std::string n = components[i]->name();
+      column.Q("F:Tphase.x[" + n + "]").activeValue() =
+          n == c.light ? c.x : n == c.heavy ? 1.0 - c.x : 0.0;
+    }
+    column.RR.activeValue() = c.RR;
+    column.BR.activeValue() = c.BR;
+    verbosityGlobal = -20;
+    column.setup();
+    column.calculate(0);
+    column.reportMessages();
+    verbosityGlobal = 2;
+    EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
+
+    const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");
+    const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");
+    const double V = column.Q("DV:Tphase.ndot").toDouble("kmol/s");
+    EXPECT_NEAR((D + B + V) / F, 1.0, 1e-9) << name;
+    EXPECT_NEAR(D / c.D, 1.0, 1e-6) << name;
+    EXPECT_NEAR(B / c.B, 1.0, 1e-6) << name;
+    const std::string light = std::to_string(components.lookup(c.light));
+    EXPECT_NEAR(column.Q("D:Tphase.x[" + light + "]").value(), c.xD, 1e-6) << name;
+    EXPECT_NEAR(column.Q("B:Tphase.x[" + light + "]").value(), c.xB, 1e-6) << name;
+    EXPECT_NEAR(column.T.front().value(), c.Tcondenser, 1e-4) << name;
+    EXPECT_NEAR(column.T.back().value(), c.Treboiler, 1e-4) << name;
+    for (int i = 0; i < components.count(); ++i) {
+      const std::string x = "Tphase.x[" + std::to_string(i) + "]";
+      EXPECT_NEAR((D * column.Q("D:" + x).value() + B * column.Q("B:" + x).value() +
+                   V * column.Q("DV:" + x).value()) /
+                      F,
+                  column.Q("F:" + x).value(), 1e-9)
+          << name << " " << components[i]->name();
+    }
+    // The condenser's and reboiler's duties are their streams' enthalpy
+    // balances, in one model.
+    const double hF = F * column.Q("F:Tphase.H").value();
+    const double hOut = D * column.Q("D:Tphase.H").value() + B * column.Q("B:Tphase.H").value() +
+                        V * column.Q("DV:Tphase.H").value();
+    EXPECT_NEAR((hF - hOut - column.Q1.value() - column.QN.value()) / column.Q1.value(), 0.0,
+                1e-6)
+        << name;
+  }
+}
+
+// Feed types with solids need liquid streams that take them; a column that
+// would fail in every flash is refused when it is built.
+TEST_F(CubicColumnLibrary, RefusesSolidsItsLiquidStreamsCannotCarry) {
+  const struct {
+    const char *typeU, *typeW, *message;
+  } rows[] = {
+      {"StreamIdealLiquidSolidVapor", "StreamLiquid",
+       "typeW StreamLiquid has no solid phase for the solids of typeU StreamIdealLiquidSolidVapor"},
+      {"StreamKwongRedlichSoaveLiquidSolidVapor", "StreamLiquid",
+       "typeU StreamKwongRedlichSoaveLiquidSolidVapor has solids, and no liquid stream of its "
+       "model carries them"},
+  };
+  for (const auto &row : rows) {
+    Defaults options("c", "column");
+    options.setInteger("stages", 4).setInteger("feedStage", 2);
+    options.setString("typeU", row.typeU).setString("typeW", row.typeW);
+    try {
+      NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+      ADD_FAILURE() << row.typeU << " was built";
+    } catch (const Error &e) {
+      EXPECT_NE(e.message().find(row.message), std::string::npos) << e.message();
+    }
+  }
+  // With a liquid type that carries the solid the column is built.
+  Defaults options("c", "column");
+  options.setInteger("stages", 4).setInteger("feedStage", 2);
+  options.setString("typeU", "StreamIdealLiquidSolidVapor")
+      .setString("typeW", "StreamIdealLiquidSolid");
+  EXPECT_NO_THROW(NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr));
+}
+
+using kerneltest::KernelRun;
+using kerneltest::KernelStoreTest;
+
+class CubicColumnProgram : public KernelStoreTest {};
+
+// From the listed defaults with only typeU chosen: the Peng-Robinson column
+// could not even be created before its flashes were registered.
+TEST_P(CubicColumnProgram, CalculatesFromTheListedDefaults) {
+  const CubicColumn &c = columns[1];
+  std::string quantities = R"("F.T":190,"F.P":101325,"F:Tphase.ndot":0.01,"RR":1,"BR":2)";
+  for (const char *n : {"H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
+                        "Metal1", "Metal2", "Salt1", "Salt2"}) {
+    const std::string s = n;
+    quantities += R"(,"F:Tphase.x[)" + s + R"(]":)" +
+                  (s == c.light ? "0.3" : s == c.heavy ? "0.7" : "0");
+  }
+  const KernelRun created =
+      kernel({"new", "Column", "c", "column",
+              std::string(R"({"stringOptions":{"typeU":")") + c.typeU +
+                  R"("},"integerOptions":{"stages":10,"feedStage":5},"quantities":{)" +
+                  quantities + "}}"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const KernelRun calculated = kernel({"calculate", created.lastLine()});
+  EXPECT_EQ(calculated.status, 0) << calculated.err;
+  EXPECT_NE(calculated.out.find("Computation complete with 0 errors"), std::string::npos)
+      << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, CubicColumnProgram, ::testing::Values(odbctest::Database::sqlite),
+                         odbctest::databaseParameterName);
+
+} // namespace
