@@ -18,14 +18,17 @@ const char *const Column::typeName = "Column";
 namespace {
 
 // The column's options for a section: the stage count and the stage and
-// stream types, each only where the column's set does not name it.
+// stream types, each only where the column's set does not name it. A liquid
+// type the column chose for its feed's model replaces the set's typeW.
 Defaults sectionOptions(const Defaults &column, const std::string &tag,
                         const std::string &description, int nStage, const std::string &flashType,
-                        const std::string &vaporType) {
+                        const std::string &vaporType, const char *modelLiquidType) {
   Defaults options = column.relay(tag, description);
   options.setInteger("nStage", nStage);
   options.setString("typeT", flashType);
-  options.setString("typeU", column.hasString("typeW") ? column.getString("typeW") : "");
+  options.setString("typeU", modelLiquidType     ? modelLiquidType
+                             : column.hasString("typeW") ? column.getString("typeW")
+                                                         : "");
   options.setString("typeV", vaporType);
   return options;
 }
@@ -165,10 +168,10 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
     VELTA_LOG(verbosity(), 1, name, "Define unit operations");
     addUnit("ColumnSection",
             sectionOptions(defaults, "ENRICH", "Enrichment section", feedStage_, flashType,
-                           vaporType));
+                           vaporType, eos ? eos->liquid : nullptr));
     addUnit("ColumnSection",
             sectionOptions(defaults, "STRIP", "Stripping section", strippingStages_, flashType,
-                           vaporType));
+                           vaporType, eos ? eos->liquid : nullptr));
     addUnit(flashType, defaults.relay("FFLASH", "Feed Flash"));
     addUnit(flashType, defaults.relay("REB", "Reboiler"));
     addUnit(flashType, defaults.relay("COND", "Partial Condenser"));
