@@ -356,9 +356,11 @@ TEST_P(PhaseIdentities, TheStateAskedForIsTheStateComputed) {
   EXPECT_DOUBLE_EQ(again.S, expected.S);
   EXPECT_DOUBLE_EQ(again.Cp, expected.Cp);
   EXPECT_DOUBLE_EQ(again.v, expected.v);
-  for (std::size_t i = 0; i < c.x.size(); ++i)
-    if (c.x[i] > 0.0)
+  for (std::size_t i = 0; i < c.x.size(); ++i) {
+    if (c.x[i] > 0.0) {
       EXPECT_DOUBLE_EQ(again.lnphi[i], expected.lnphi[i]) << i;
+    }
+  }
 }
 
 namespace {

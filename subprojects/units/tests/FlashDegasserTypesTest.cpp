@@ -71,8 +71,9 @@ TEST_P(FlashDegasserTypes, HandsVapourAndCondensateOnWithTheirEnthalpy) {
   // Two phases in the drum wherever the stream type has a liquid.
   const bool liquid = internal.findPhaseIndex(static_cast<int>(PhaseIndex::liquid1)) != -1;
   EXPECT_GT(unit->alfa.value(), 0.0);
-  if (liquid)
+  if (liquid) {
     EXPECT_LT(unit->alfa.value(), 1.0);
+  }
   const double nV = dynamic_cast<Phase::MassMolar &>(*vapor->Tphase).ndot.value();
   const double nC = dynamic_cast<Phase::MassMolar &>(*condensate->Tphase).ndot.value();
   EXPECT_NEAR(nV + nC, n, 1e-9);
