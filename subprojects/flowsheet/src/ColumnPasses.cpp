@@ -18,6 +18,7 @@
 #include "velta/value/Constants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using Velta::Utility::PhaseIndex;
@@ -152,7 +153,32 @@ void Column::checkOptions(const char *caller) const {
 
 void Column::go(int mode, int level) {
   const ProvisionalErrors provisional;
+  // Whatever ends the passes, the sections' own passes converge fully again.
+  struct TightSections {
+    const Parts &p;
+    ~TightSections() {
+      for (ColumnSection *s : {p.enrich, p.strip})
+        if (s != nullptr)
+          s->loosenPasses(0.0);
+    }
+  } tight{parts_};
+  passesStarted_ = false;
   FlowSheet::go(mode, level);
+}
+
+void Column::loosenSections() {
+  // A section converged below this share of the column's last change moves
+  // the column's next pass about as far as a fully converged one would:
+  // a larger share leaves the column's passes further from their fixed
+  // point at their end (more Newton iterations), a smaller one spends the
+  // section's passes on precision the column's next pass discards.
+  constexpr double shareOfColumnChange = 0.3;
+  const double change = seqErr.value();
+  const double tolerance =
+      passesStarted_ && std::isfinite(change) ? shareOfColumnChange * change : 0.0;
+  passesStarted_ = true;
+  for (ColumnSection *s : {parts_.enrich, parts_.strip})
+    s->loosenPasses(tolerance);
 }
 
 // ---------------------------------------------------------------- pre
@@ -185,6 +211,8 @@ void Column::pre(int mode, int) {
     p.split->outSplit.at(0) = gamma;
   else if (condenserOption.value() != "DF")
     throwUnsupported(name, tag(), condenserOption);
+  if (mode == 1)
+    loosenSections();
   specifyStages(mode);
   if (reboilerOption.value() == "QN")
     p.reboiler->duty = QN;

@@ -110,6 +110,10 @@ Stream &ColumnSection::gasCutFrom(int i) const {
 
 int ColumnSection::sequential() { return std::max(50, 5 * nStage.value()); }
 
+double ColumnSection::sequentialTolerance() const {
+  return std::max(seqTol.value(), passTolerance_);
+}
+
 void ColumnSection::calculateProperties() {
   static const char *const name = "ColumnSection::calculateProperties";
   VELTA_TRACE_BEGIN

@@ -112,9 +112,13 @@ private:
   void specifyStages(int mode);
   // Pressure step between stages.
   Value stageStep() const;
+  // Before a sequential pass: the sections' passes stop at a share of the
+  // column's change in its last pass, and converge fully in its first.
+  void loosenSections();
 
   Parts parts_;
   int stages_ = 2;
   int feedStage_ = 1;
   int strippingStages_ = 1;
+  bool passesStarted_ = false;
 };

@@ -35,6 +35,7 @@ public:
   // Passes until the stages stop changing: from a warm start the gas tears
   // converge by a steady ratio, faster than one stage per pass.
   int sequential() override;
+  double sequentialTolerance() const override;
 
   // The children, bound when the section is built (the torn gas streams at
   // set-up) or, restored, when its non-persistent state is initialised: stage i, the gas and the liquid leaving it, and the torn gas
@@ -48,6 +49,11 @@ public:
   void calculateProperties();
   // Stage i at first + i * step.
   void setPressureProfile(Value first, Value step);
+  // The passes of the next calculations stop once their error is below
+  // tolerance, when that is above seqTol: the owner's own passes, still far
+  // from their fixed point, gain nothing from a tightly converged section.
+  // 0 restores seqTol.
+  void loosenPasses(double tolerance) { passTolerance_ = tolerance; }
 
   Quantity Gtop;
   Quantity Gbtm;
@@ -75,4 +81,5 @@ private:
   std::vector<Stream *> gasCuts_;
   Stream *gasFeed_ = nullptr;
   Stream *liquidFeed_ = nullptr;
+  double passTolerance_ = 0.0;
 };

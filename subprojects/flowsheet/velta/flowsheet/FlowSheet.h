@@ -131,6 +131,8 @@ protected:
   // whose error is not below 0.99 times the last (10 by default): a
   // flowsheet whose passes drift before they converge allows more.
   void setStallingPasses(int passes) { stallingPasses_ = passes; }
+  // The error below which the sequential passes stop (seqTol by default).
+  virtual double sequentialTolerance() const { return seqTol.value(); }
 
 private:
   struct Recycle;
