@@ -5,17 +5,11 @@
 // component, summation and enthalpy balances of every stage, the condenser's
 // bubble point and the reboiler's flash with scipy (residuals below 1e-12),
 // and prints the rows of the table below.
-#include "velta/components/ComponentGeneric.h"
-#include "velta/components/ListComponents.h"
-#include "velta/flowsheet/Column.h"
-#include "velta/persistency/NodeFactory.h"
-#include "velta/user/KernelInitialization.h"
-#include "velta/utility/Diagnostic.h"
+#include "ColumnTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "velta/persistency/NodeFactory.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,16 +65,7 @@ const Case cases[] = {
      {5.335002329883368e-06, 0.9999946649976701}, 293.03349190819597, 373.166483321934},
 };
 
-class ColumnReference : public testing::Test {
-protected:
-  static void SetUpTestSuite() { initializeKernel(); }
-  static void TearDownTestSuite() { uninitializeKernel(); }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-      std::remove(f);
-  }
-};
+class ColumnReference : public ColumnTest {};
 
 TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
   for (const Case &c : cases) {
@@ -94,21 +79,7 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
     options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
     std::unique_ptr<Node> node = NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
     auto &column = dynamic_cast<Column &>(*node);
-    column.Q("F.T").activeValue() = c.T;
-    column.Q("F.P").activeValue() = 101325.0;
-    const double F = 0.01;
-    column.Q("F:Tphase.ndot").activeValue() = F;
-    for (int i = 0; i < components.count(); ++i)
-      column.Q("F:Tphase.x[" + components[i]->name() + "]").activeValue() = 0.0;
-    for (const auto &[component, z] : c.feed)
-      column.Q("F:Tphase.x[" + component + "]").activeValue() = z;
-    column.RR.activeValue() = c.RR;
-    column.BR.activeValue() = c.BR;
-    verbosityGlobal = -20;
-    column.setup();
-    column.calculate(0);
-    column.reportMessages();
-    verbosityGlobal = 2;
+    const double F = feedAndCalculate(column, c.feed, c.T, c.RR, c.BR);
     EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
     // Converged on its residuals, not on Newton's step size.
     for (const std::string &w : column.warnings.value())

@@ -6,19 +6,12 @@
 // phases follow the same cubic: CubicColumnReference.py beside this file
 // (K from the cubic's fugacity coefficients, enthalpies as ideal gas plus
 // the cubic's residual, scipy, residuals below 1e-12) prints the rows.
+#include "ColumnTestSupport.h"
 #include "KernelStore.h"
 
-#include "velta/components/ComponentGeneric.h"
-#include "velta/components/ListComponents.h"
-#include "velta/flowsheet/Column.h"
 #include "velta/persistency/NodeFactory.h"
-#include "velta/user/KernelInitialization.h"
-#include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -51,16 +44,7 @@ const CubicColumn columns[] = {
      205.9435783705},
 };
 
-class CubicColumnLibrary : public testing::Test {
-protected:
-  static void SetUpTestSuite() { initializeKernel(); }
-  static void TearDownTestSuite() { uninitializeKernel(); }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-      std::remove(f);
-  }
-};
+class CubicColumnLibrary : public ColumnTest {};
 
 TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
   for (const CubicColumn &c : columns) {
@@ -74,22 +58,8 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     // The column's streams are of the feed's model, whatever liquid type
     // was listed.
     EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
-    column.Q("F.T").activeValue() = c.T;
-    column.Q("F.P").activeValue() = 101325.0;
-    const double F = 0.01;
-    column.Q("F:Tphase.ndot").activeValue() = F;
-    for (int i = 0; i < components.count(); ++i) {
-      const std::string n = components[i]->name();
-      column.Q("F:Tphase.x[" + n + "]").activeValue() =
-          n == c.light ? c.x : n == c.heavy ? 1.0 - c.x : 0.0;
-    }
-    column.RR.activeValue() = c.RR;
-    column.BR.activeValue() = c.BR;
-    verbosityGlobal = -20;
-    column.setup();
-    column.calculate(0);
-    column.reportMessages();
-    verbosityGlobal = 2;
+    const double F =
+        feedAndCalculate(column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
     EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
 
     const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");

@@ -1,0 +1,52 @@
+// What the column tests share: a fixture that starts the kernel once and
+// removes the sections' graph files, and a column fed and calculated from
+// its own start-up, quietly.
+#pragma once
+
+#include "velta/components/ComponentGeneric.h"
+#include "velta/components/ListComponents.h"
+#include "velta/flowsheet/Column.h"
+#include "velta/user/KernelInitialization.h"
+#include "velta/utility/Diagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ColumnTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { initializeKernel(); }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+  void TearDown() override {
+    verbosityGlobal = 2;
+    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
+      std::remove(f);
+  }
+};
+
+// Feeds the column 0.01 kmol/s at T and 1 atm of the listed fractions (every
+// other component 0), sets its reflux and boil-up ratios and calculates it
+// from its own start-up. Returns the feed's flow in kmol/s.
+inline double feedAndCalculate(Column &column,
+                               const std::vector<std::pair<std::string, double>> &feed, double T,
+                               double RR, double BR) {
+  column.Q("F.T").activeValue() = T;
+  column.Q("F.P").activeValue() = 101325.0;
+  const double F = 0.01;
+  column.Q("F:Tphase.ndot").activeValue() = F;
+  for (int i = 0; i < components.count(); ++i)
+    column.Q("F:Tphase.x[" + components[i]->name() + "]").activeValue() = 0.0;
+  for (const auto &[component, z] : feed)
+    column.Q("F:Tphase.x[" + component + "]").activeValue() = z;
+  column.RR.activeValue() = RR;
+  column.BR.activeValue() = BR;
+  verbosityGlobal = -20;
+  column.setup();
+  column.calculate(0);
+  column.reportMessages();
+  verbosityGlobal = 2;
+  return F;
+}
