@@ -376,6 +376,29 @@ private:
   bool vaporLike_ = false;
 };
 
+// The equilibrium of the feed x (negative fractions taken as 0) between a
+// vapour and a liquid model, both equations of state; nullopt for an empty
+// feed.
+template <class X>
+std::optional<Equilibrium> equilibriumOf(Phase::Generic::Interface &vapor, int vaporType,
+                                         Phase::Generic::Interface &liquid, int liquidType,
+                                         const X &x, std::size_t n) {
+  auto &veos = dynamic_cast<Phase::EosInterface &>(vapor);
+  auto &leos = dynamic_cast<Phase::EosInterface &>(liquid);
+  std::vector<double> z(n, 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    z[i] = std::max(x[i].value(), 0.0);
+    sum += z[i];
+  }
+  if (!(sum > 0.0))
+    return std::nullopt;
+  for (double &e : z)
+    e /= sum;
+  return Equilibrium(Side{&vapor, &veos, vaporType, 0.0, veos.betamax()},
+                     Side{&liquid, &leos, liquidType, leos.betamin(), 1.0}, std::move(z));
+}
+
 } // namespace
 
 template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, bool skip) {
@@ -396,28 +419,44 @@ template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, b
   }
 }
 
+template <class F> bool StreamTwo<F>::isEquilibrium() {
+  std::optional<Equilibrium> equilibrium =
+      equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(), LphaseGeneric_->model(),
+                    Lphase->phaseType(), TphaseProperties_->x, this->kVL_.size());
+  if (!equilibrium)
+    return true;
+  auto &veos = dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model());
+  auto &leos = dynamic_cast<Phase::EosInterface &>(LphaseGeneric_->model());
+  const Value betaV = veos.beta, betaL = leos.beta;
+  const std::optional<Split> s = equilibrium->at(FlashBase::T.value(), FlashBase::P.value());
+  // The test moved both sides' models: back to the flash's state.
+  veos.beta = betaV;
+  leos.beta = betaL;
+  prepare_residuals();
+  if (!s)
+    return true;
+  if (!(std::fabs(s->alfa - this->alfa.value()) < 1e-6))
+    return false;
+  for (std::size_t i = 0; i < this->kVL_.size(); ++i)
+    if (TphaseProperties_->x[i].value() > 0.0 &&
+        !(std::fabs(std::log(s->K[i] / this->kVL_[i].value())) < 1e-5))
+      return false;
+  return true;
+}
+
 template <class F> bool StreamTwo<F>::equilibriumStart() {
   auto *veos = dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model());
   auto *leos = dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model());
   const std::size_t n = this->kVL_.size();
-  std::vector<double> z(n, 0.0);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
-    sum += z[i];
-  }
-  if (!(sum > 0.0))
+  std::optional<Equilibrium> equilibrium =
+      equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(), LphaseGeneric_->model(),
+                    Lphase->phaseType(), TphaseProperties_->x, this->kVL_.size());
+  if (!equilibrium)
     return false;
-  for (double &e : z)
-    e /= sum;
-  Equilibrium equilibrium(
-      Side{&VphaseGeneric_->model(), veos, Vphase->phaseType(), 0.0, veos->betamax()},
-      Side{&LphaseGeneric_->model(), leos, Lphase->phaseType(), leos->betamin(), 1.0},
-      std::move(z));
   const double P = Pset_.value();
   // Puts the flash at the equilibrium at T; false without one.
   auto apply = [&](double T) {
-    const std::optional<Split> s = equilibrium.at(T, P);
+    const std::optional<Split> s = equilibrium->at(T, P);
     if (!s)
       return false;
     FlashBase::T = Value(T, "K");
@@ -431,7 +470,8 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   };
   if (is(mode, FlashMode::PT))
     return apply(Tset_.value());
-  // PH, PS: the specification residual of the equilibrium state at T.
+  // PH, PS: the specification residual of the equilibrium state at T; NaN
+  // where the stream holds no state (a second liquid, no split found).
   std::vector<Value> residuals(this->size());
   auto f = [&](double T) {
     if (!apply(T))
@@ -439,38 +479,80 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
     this->calculateResiduals(residuals, 0);
     return residuals[0].value();
   };
+  // Enthalpy and entropy of the equilibrium states rise with T, also across
+  // a phase boundary, so the sign of the residual says on which side the
+  // specification lies. The residual is relative to the set point (to the
+  // set point plus 1 near zero) and carries its sign.
+  const double set = is(mode, FlashMode::PH) ? this->Hset_.value() : this->Sset_.value();
+  const double rising = std::fabs(set) < 0.1 || set > 0.0 ? 1.0 : -1.0;
   const double Tmin = 60.0, Tmax = 1490.0;
-  double a = std::clamp(FlashBase::T.value(), Tmin, Tmax);
-  double fa = f(a);
+  const double T0 = std::clamp(FlashBase::T.value(), Tmin, Tmax);
+  double step = std::max(5.0, 0.02 * T0);
+  // The first state: at the estimate, else the nearest one on growing
+  // steps below and above it.
+  double a = T0, fa = f(a);
+  for (double d = step; !std::isfinite(fa) && (T0 - d >= Tmin || T0 + d <= Tmax); d *= 1.6)
+    for (double t : {T0 - d, T0 + d})
+      if (!std::isfinite(fa) && t >= Tmin && t <= Tmax) {
+        a = t;
+        fa = f(t);
+      }
   if (!std::isfinite(fa))
     return false;
   if (fa == 0.0)
-    return true;
-  double step = std::max(5.0, 0.02 * a);
-  double b = std::min(a + step, Tmax);
-  double fb = f(b);
-  if (!std::isfinite(fb))
-    return false;
-  // Walk with a growing step in the direction in which the residual
-  // falls in magnitude until it changes sign.
-  const double direction = std::fabs(fb) < std::fabs(fa) ? 1.0 : -1.0;
-  if (direction < 0.0 && fa * fb > 0.0) {
-    b = a;
-    fb = fa;
-  }
-  for (int k = 0; k < 40 && fa * fb > 0.0; ++k) {
+    return apply(a);
+  const double direction = fa * rising > 0.0 ? -1.0 : 1.0;
+  // Moves `from`, a state, to the last state before a gap without states
+  // that begins by `to`.
+  auto edge = [&](double &from, double &fFrom, double to) {
+    for (int k = 0; k < 24; ++k) {
+      const double m = 0.5 * (from + to), fm = f(m);
+      if (std::isfinite(fm)) {
+        from = m;
+        fFrom = fm;
+      } else {
+        to = m;
+      }
+    }
+  };
+  // Walk towards the specification with a growing step until the residual
+  // changes sign. A gap is crossed only when the residual has the same sign
+  // on both its edges; else the specification lies in the gap, where no
+  // state of the stream meets it.
+  double b = a, fb = fa;
+  while (fa * fb > 0.0) {
     a = b;
     fa = fb;
     b = std::clamp(a + direction * step, Tmin, Tmax);
+    step *= 1.6;
     if (b == a)
       return false;
     fb = f(b);
-    if (!std::isfinite(fb))
+    if (std::isfinite(fb))
+      continue;
+    double near = a, fNear = fa;
+    edge(near, fNear, b);
+    if (fNear * fa <= 0.0) {
+      b = near;
+      fb = fNear;
+      break;
+    }
+    double gap = b;
+    while (!std::isfinite(fb)) {
+      gap = b;
+      b = std::clamp(b + direction * step, Tmin, Tmax);
+      step *= 1.6;
+      if (b == gap)
+        return false;
+      fb = f(b);
+    }
+    double far = b, fFar = fb;
+    edge(far, fFar, gap);
+    if (fFar * fNear <= 0.0)
       return false;
-    step *= 1.6;
+    a = far;
+    fa = fFar;
   }
-  if (fa * fb > 0.0)
-    return false;
   if (b < a) {
     std::swap(a, b);
     std::swap(fa, fb);
@@ -530,15 +612,22 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
       return status;
   }
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Starting from the equilibrium at the flash state");
-  // Without an equilibrium start, Newton from where the estimate left it.
-  equilibriumStart();
-  return acceptSolution(Flash::solveFlash(simultaneous, skip));
+  // Without an equilibrium start, Newton from where the estimate left it;
+  // it may end at a split that solves the flash's equations but is not the
+  // equilibrium at its temperature (the stability test finds another split
+  // there, or none the stream holds): a failure, never a silent number.
+  const bool started = equilibriumStart();
+  const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
+  if (status <= 0 && !started && !isEquilibrium())
+    return Flash::specificationMissed;
+  return status;
   VELTA_TRACE_END(name.c_str())
 }
 
 #define VELTA_STREAMTWO_START(F)                                                                   \
   template bool StreamTwo<F>::startsFromEquilibrium(bool, bool);                                   \
   template bool StreamTwo<F>::equilibriumStart();                                                  \
+  template bool StreamTwo<F>::isEquilibrium();                                                     \
   template int StreamTwo<F>::acceptSolution(int);                                                 \
   template int StreamTwo<F>::solveFlash(bool, bool);
 

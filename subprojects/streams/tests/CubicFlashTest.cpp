@@ -73,6 +73,7 @@ const Row rows[] = {
     {"PR", {0.999, 0.0, 0.001}, 370.0, 1.0e5, 0.00607061960967632, {0.999878347054886, 0, 0.000121652945114067}, {0.855190142001503, 0, 0.144809857998497}, -281495805.685243},
     {"PR", {0.999, 0.0, 0.001}, 376.0, 1.0e5, 1, {0.999999108844939, 0, 8.91155061087061e-07}, {0.999, 0, 0.001}, -239308558.087223},
     {"PR", {0.999, 0.0, 0.001}, 400.0, 20.0e5, 0, {0.999, 0, 0.001}, {0.655835349167122, 0, 0.344164650832878}, -279204073.953068},
+    {"PR", {0.8, 0.05, 0.15}, 337.8, 50.0e5, 0.0847908965631151, {0.873396272810251, 0.000267245479069965, 0.126336481710679}, {0.00778126241090104, 0.586801372806181, 0.405417364782918}, -269247219.040538},  // another split of higher Gibbs energy has this H at 336.57 K; PH used to end there
     {"SRK", {0.5, 0.3, 0.2}, 330.0, 5.0e5, 0.514558198533373, {0.998418316810063, 1.64232792291196e-06, 0.00158004086201411}, {0.0297848012413928, 0.58302287982283, 0.387192318935778}, -196625708.421888},
 };
 
@@ -179,6 +180,24 @@ TEST_P(CubicFlashTwoLiquids, FailWithAnErrorNotANegativeFraction) {
   ph->flashoption = "PH";
   ph->go(1);
   EXPECT_GE(ph->errors.size(), 1u);
+}
+
+// Water, hydrogen and Chemical1 at 50 bar (CubicFlashReference.py, pt_flash
+// over T): the reference's splits reach -269139706.7 J/kmol at 338.64 K;
+// from 338.66 K, where its vapour trial ends as a second liquid, it keeps
+// one liquid at -268539460.8 J/kmol and above. No state has -2.69e8 J/kmol
+// (the stream holds none of those liquids either: its feed is unstable):
+// the flash fails with an error.
+TEST_F(CubicFlash, PhToAnEnthalpyNoStateHasFails) {
+  const Row r{"PR", {0.8, 0.05, 0.15}, 338.6, 50.0e5, 0, {}, {}, -2.69e8};
+  for (double offset : {25.0, -15.0}) {
+    auto s = fresh(r, r.T + offset);
+    dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(r.H, "J/kmol");
+    s->flashoption = "PH";
+    s->go(1);
+    EXPECT_GE(s->errors.size(), 1u) << "estimate " << r.T + offset << ": T "
+                                    << s->Stream::T.value() << ", alfa " << s->alfa.value();
+  }
 }
 
 std::string rowName(const testing::TestParamInfo<Row> &info) {

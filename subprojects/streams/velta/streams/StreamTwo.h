@@ -119,6 +119,10 @@ protected:
   // the temperature that meets the enthalpy or entropy (PH, PS); false
   // when no such state was found.
   bool equilibriumStart();
+  // False when the stability test at the flash's T and P finds a split the
+  // stream holds other than the flash's state; true too when it finds none
+  // (the models are put back afterwards).
+  bool isEquilibrium();
   // The status of a solve, made a failure when the state is not one of the
   // feed (Flash::specificationMissed) or its vapour is a second liquid
   // (Flash::secondLiquid); a one-phase state gets alfa exactly at its bound.
