@@ -43,6 +43,12 @@ const CubicColumn columns[] = {
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
      0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
      205.9435783705},
+    // 0.1346 vaporised, residual 1.5e-14. This column has a second solution
+    // (D 0.4 % lower, the stripping stages 0.01 K warmer), which the
+    // reference reaches from the ideal column's start.
+    {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.4, 200, 8, 4, 2, 2,
+     0.00439759879219, 0.00560240120781, 1.07958063036e-16, 0.71397956905, 189.1445313721,
+     212.9330168639},
 };
 
 class CubicColumnLibrary : public ColumnTest {};
