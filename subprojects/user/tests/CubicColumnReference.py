@@ -111,9 +111,10 @@ def feed_flash(engine, comps, z, T):
 def column(engine, comps, z, TF, N, f, RR, BR, F=0.01, start=None):
     """A column whose feed is flashed at its own temperature: its liquid
     enters stage f, its vapour stage f - 1. start, where given, is a coarse
-    profile (temperatures, vapour and liquid flows of the stages from the top,
-    reboiler temperature) to start from instead of the ideal column: a column
-    may have more than one solution."""
+    profile of a binary (temperatures, vapour and liquid flows of the stages
+    from the top) to start from instead of the ideal column: a column
+    may have more than one solution. The reboiler's temperature closes the
+    profile."""
     nc = len(comps)
     z = np.array(z)
     alfa, xF, yF = feed_flash(engine, comps, z, TF)
