@@ -136,9 +136,17 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
                               typeU.value())
                                  .c_str());
   if (eos && persistency == nullptr && typeW.value() != eos->liquid) {
-    VELTA_LOG(verbosity(), 1, name,
-              "Liquid streams of type " << eos->liquid << " instead of " << typeW.value()
-                                        << " to match " << typeU.value());
+    // A liquid type of another model would carry another enthalpy reference
+    // than the column's flashes and unbalance every unit. The listed default
+    // (which creation also fills in for an omitted typeW) follows the feed's
+    // model, with a warning; any other liquid type is refused.
+    if (typeW.value() != "StreamLiquid")
+      throw ErrorRunTime(name, ("typeW " + typeW.value() + " does not match typeU " +
+                                typeU.value() + ": the column's liquid streams must be " +
+                                eos->liquid)
+                                   .c_str());
+    setWarning("typeW " + typeW.value() + " replaced by " + eos->liquid + " to match typeU " +
+               typeU.value());
     typeW = eos->liquid;
   }
   const std::string vaporType = eos ? eos->vapor : "StreamVapor";

@@ -90,17 +90,19 @@ Velta::Core::Enumerator streamVCEnumerator() {
        {"StreamNrtl2LiquidSolidVapor", "Nrtl2 liquid and ideal vapor and solid stream"},
        {"StreamKwongRedlichSoaveLiquidSolidVapor",
         "Equation of state liquid and vapor and ideal solid stream"},
-       {"StreamKwongRedlichSoaveLiquidVapor", "Equation of state liquid and vapor stream"}});
+       {"StreamKwongRedlichSoaveLiquidVapor", "Equation of state liquid and vapor stream"},
+       {"StreamPengRobinsonLiquidVapor", "Peng-Robinson liquid and vapor stream"}});
 }
 
 Velta::Core::Enumerator streamCEnumerator() {
   return Velta::Core::Enumerator(
       "streamCEnum", "Condensate stream type enumerator",
       {{"StreamLiquid", "Ideal Liquid stream"},
-       {"StreamLiquidSolid", "Ideal Liquid Solid stream"},
+       {"StreamIdealLiquidSolid", "Ideal Liquid Solid stream"},
        {"StreamNrtl1LiquidSolid", "Nrtl1 liquid and and solid stream"},
        {"StreamNrtl2LiquidSolid", "Nrtl2 liquid and solid stream"},
-       {"StreamKwongRedlichSoaveLiquid", "Equation of state liquid stream"}});
+       {"StreamKwongRedlichSoaveLiquid", "Equation of state liquid stream"},
+       {"StreamPengRobinsonLiquid", "Peng-Robinson liquid stream"}});
 }
 
 } // namespace Velta::Flowsheet

@@ -101,16 +101,18 @@ TEST(FlowsheetTypeListing, ColumnStreamEnumerators) {
       R"({"name":"StreamNrtl1LiquidSolidVapor","description":"Nrtl1 liquid and ideal vapor and solid stream"},)"
       R"({"name":"StreamNrtl2LiquidSolidVapor","description":"Nrtl2 liquid and ideal vapor and solid stream"},)"
       R"({"name":"StreamKwongRedlichSoaveLiquidSolidVapor","description":"Equation of state liquid and vapor and ideal solid stream"},)"
-      R"({"name":"StreamKwongRedlichSoaveLiquidVapor","description":"Equation of state liquid and vapor stream"}]})");
+      R"({"name":"StreamKwongRedlichSoaveLiquidVapor","description":"Equation of state liquid and vapor stream"},)"
+      R"({"name":"StreamPengRobinsonLiquidVapor","description":"Peng-Robinson liquid and vapor stream"}]})");
   const Velta::Core::Enumerator c = Velta::Flowsheet::streamCEnumerator();
   EXPECT_EQ(
       c.toJson(),
       R"({"name":"streamCEnum","description":"Condensate stream type enumerator",)"
       R"("options":[{"name":"StreamLiquid","description":"Ideal Liquid stream"},)"
-      R"({"name":"StreamLiquidSolid","description":"Ideal Liquid Solid stream"},)"
+      R"({"name":"StreamIdealLiquidSolid","description":"Ideal Liquid Solid stream"},)"
       R"({"name":"StreamNrtl1LiquidSolid","description":"Nrtl1 liquid and and solid stream"},)"
       R"({"name":"StreamNrtl2LiquidSolid","description":"Nrtl2 liquid and solid stream"},)"
-      R"({"name":"StreamKwongRedlichSoaveLiquid","description":"Equation of state liquid stream"}]})");
+      R"({"name":"StreamKwongRedlichSoaveLiquid","description":"Equation of state liquid stream"},)"
+      R"({"name":"StreamPengRobinsonLiquid","description":"Peng-Robinson liquid stream"}]})");
   // The vapour+condensate streams are the flash units' stream types less
   // the vapour-solid one.
   const Velta::Core::Enumerator units = Velta::Units::streamEnumerator();

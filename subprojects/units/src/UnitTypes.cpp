@@ -185,6 +185,7 @@ Velta::Core::Enumerator streamEnumerator() {
           {"StreamKwongRedlichSoaveLiquidSolidVapor",
            "Equation of state liquid and vapor and ideal solid stream"},
           {"StreamKwongRedlichSoaveLiquidVapor", "Equation of state liquid and vapor stream"},
+          {"StreamPengRobinsonLiquidVapor", "Peng-Robinson liquid and vapor stream"},
       });
 }
 

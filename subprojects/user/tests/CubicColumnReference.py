@@ -11,10 +11,14 @@
 #     ln((v + d2 b) / (v + d1 b)), for the liquid and the vapour alike.
 # The unknowns of each stage are x, y, ln T, V and L; the equations are the
 # component balances, ln y_i + ln phiV_i = ln x_i + ln phiL_i, the sums of
-# x and y and the enthalpy balance. The condenser is the bubble point of the
+# x and y and the enthalpy balance. The feed is flashed at its temperature
+# with the same cubic (successive substitution, Rachford-Rice): its liquid
+# enters the first stripping stage, its vapour the enriching stage above. The
+# condenser is the bubble point of the
 # top vapour (total condensation, reflux = RR distillate), the reboiler a
 # partial flash boiling up BR times the bottoms. Solved with scipy's hybr
-# from the ideal column of ColumnReference.py (Levenberg-Marquardt where hybr
+# from the ideal column of ColumnReference.py, or from a row's coarse profile
+# where the column has more than one solution (Levenberg-Marquardt where hybr
 # stalls); residuals below 1e-12.
 # Run: /usr/bin/python3 CubicColumnReference.py
 from math import log, sqrt
@@ -82,10 +86,39 @@ def hL(engine, comps, x, T):
     return sum(xi * ideal.hv(c, T) for c, xi in zip(comps, x)) + phase(engine, comps, x, T, True)[1]
 
 
-def column(engine, comps, z, TF, N, f, RR, BR, F=0.01):
-    """A column with a subcooled feed (checked below): all of it enters stage f."""
+def feed_flash(engine, comps, z, T):
+    """Vapour fraction and phase compositions of the feed at T and P: one
+    phase at the feed composition outside its bubble and dew points, else
+    successive substitution on the cubic's K with Rachford-Rice."""
+    lnK = lambda x, y: phase(engine, comps, x, T, True)[0] - phase(engine, comps, y, T, False)[0]
+    k = np.exp(lnK(z, z))
+    if np.sum(z * k) <= 1:
+        return 0.0, z, k * z
+    if np.sum(z / k) <= 1:
+        return 1.0, z / k, z
+    for _ in range(500):
+        rr = lambda a: np.sum(z * (k - 1) / (1 + a * (k - 1)))
+        a = brentq(rr, 0, 1, xtol=1e-16, rtol=1e-15)
+        x = z / (1 + a * (k - 1))
+        x, y = x / np.sum(x), k * x / np.sum(k * x)
+        k_new = np.exp(lnK(x, y))
+        if np.max(np.abs(k_new / k - 1)) < 1e-15:
+            break
+        k = k_new
+    return a, x, y
+
+
+def column(engine, comps, z, TF, N, f, RR, BR, F=0.01, start=None):
+    """A column whose feed is flashed at its own temperature: its liquid
+    enters stage f, its vapour stage f - 1. start, where given, is a coarse
+    profile of a binary (temperatures, vapour and liquid flows of the stages
+    from the top) to start from instead of the ideal column: a column
+    may have more than one solution. The reboiler's temperature closes the
+    profile."""
     nc = len(comps)
     z = np.array(z)
+    alfa, xF, yF = feed_flash(engine, comps, z, TF)
+    FV, FL = alfa * F, (1 - alfa) * F
     a = BR / (1 + BR)
     n = 2 * nc + 3
 
@@ -110,12 +143,14 @@ def column(engine, comps, z, TF, N, f, RR, BR, F=0.01):
                              (L[j - 1], x[j - 1], hL(engine, comps, x[j - 1], T[j - 1])))
             Vin, yin, hvin = ((VR, yB, hV(engine, comps, yB, TR)) if j == N - 1 else
                               (V[j + 1], y[j + 1], hV(engine, comps, y[j + 1], T[j + 1])))
-            fl = F if j == f else 0.0
-            r.extend((Lin * xin + Vin * yin + fl * z - L[j] * x[j] - V[j] * y[j]) / F)
+            fl = FL if j == f else 0.0
+            fv = FV if j == f - 1 else 0.0
+            r.extend((Lin * xin + Vin * yin + fl * xF + fv * yF - L[j] * x[j] - V[j] * y[j]) / F)
             r.extend(equilibrium(x[j], y[j], T[j]))
             r.append(np.sum(y[j]) - 1)
             r.append(np.sum(x[j]) - 1)
-            r.append((Lin * hin + Vin * hvin + fl * hL(engine, comps, z, TF) -
+            r.append((Lin * hin + Vin * hvin + (fl * hL(engine, comps, xF, TF) if fl else 0) +
+                      (fv * hV(engine, comps, yF, TF) if fv else 0) -
                       L[j] * hL(engine, comps, x[j], T[j]) -
                       V[j] * hV(engine, comps, y[j], T[j])) / F / 1e7)
         r.extend((L[-1] * x[-1] - VR * yB - (1 - a) * L[-1] * xB) / F)
@@ -125,27 +160,52 @@ def column(engine, comps, z, TF, N, f, RR, BR, F=0.01):
         r.append(np.sum(yc) - 1)
         return np.array(r)
 
-    # The feed is subcooled: its bubble point lies above TF.
-    bubble = lambda T: np.sum(z * np.exp(phase(engine, comps, z, T, True)[0] -
-                                         phase(engine, comps, z, T, False)[0])) - 1
-    assert bubble(TF) < 0, "feed not subcooled"
-    # Start: the ideal column of the same specifications.
-    s = ideal.column(comps, z, TF, N, f, RR, BR)
-    xi, Ti, Vi, Li, xBi, TRi, Tci = ideal_unpack(s["u"], N, nc)
-    u0 = []
-    for j in range(N):
-        yj = np.array([ideal.K(c, Ti[j]) for c in comps]) * xi[j]
-        u0 += list(xi[j]) + list(yj) + [log(Ti[j]), Vi[j], Li[j]]
-    yBi = np.array([ideal.K(c, TRi) for c in comps]) * xBi
-    yci = np.array([ideal.K(c, Tci) for c in comps]) * u0[nc:2 * nc]
-    u0 = np.array(u0 + list(xBi) + list(yBi) + [log(TRi)] + list(yci) + [log(Tci)])
+    if start is None:
+        # Start: the ideal column of the same specifications, its feed at the
+        # ideal model's dew point where that model has it superheated.
+        s = ideal.column(comps, z, min(TF, ideal_dew(comps, z) - 0.01), N, f, RR, BR)
+        xi, Ti, Vi, Li, xBi, TRi, Tci = ideal_unpack(s["u"], N, nc)
+        u0 = []
+        for j in range(N):
+            yj = np.array([ideal.K(c, Ti[j]) for c in comps]) * xi[j]
+            u0 += list(xi[j]) + list(yj) + [log(Ti[j]), Vi[j], Li[j]]
+        yBi = np.array([ideal.K(c, TRi) for c in comps]) * xBi
+        yci = np.array([ideal.K(c, Tci) for c in comps]) * u0[nc:2 * nc]
+        u0 = np.array(u0 + list(xBi) + list(yBi) + [log(TRi)] + list(yci) + [log(Tci)])
+    else:
+        # A binary's stages at their bubble points at the given temperatures.
+        Ts, Vs, Ls, TRs = start
+        u0 = []
+        for j in range(N):
+            x, y = binary_bubble(engine, comps, Ts[j])
+            u0 += list(x) + list(y) + [log(Ts[j]), Vs[j], Ls[j]]
+        xBi, yBi = binary_bubble(engine, comps, TRs)
+        # The condenser's vapour: the top vapour's first component reduced.
+        yc = np.array(u0[nc:2 * nc]) * [1e-3, 1]
+        u0 = np.array(u0 + list(xBi) + list(yBi) + [log(TRs)] + list(yc / np.sum(yc)) +
+                      [log(Ts[0])])
     sol = root(residuals, u0, method="hybr", options=dict(xtol=1e-14, maxfev=200000))
     if np.max(np.abs(residuals(sol.x))) > 1e-12:
         sol = root(residuals, sol.x, method="lm",
                    options=dict(xtol=1e-15, ftol=1e-15, maxiter=200000))
     x, y, T, V, L, xB, yB, TR, yc, Tc = unpack(sol.x)
     D, B = V[0] / (1 + RR), (1 - a) * L[-1]
-    return dict(res=np.max(np.abs(residuals(sol.x))), D=D, B=B, xD=y[0], xB=xB, Tc=Tc, TR=TR)
+    return dict(res=np.max(np.abs(residuals(sol.x))), D=D, B=B, xD=y[0], xB=xB, Tc=Tc, TR=TR, T=T,
+                V=V, L=L, x=x)
+
+
+def binary_bubble(engine, comps, T):
+    """Liquid and vapour of a binary boiling at T (the heavier alone where T
+    lies below the mixture's range)."""
+    k = lambda x: np.exp(phase(engine, comps, x, T, True)[0] - phase(engine, comps, x, T, False)[0])
+    f = lambda x1: np.sum(np.array([x1, 1 - x1]) * k([x1, 1 - x1])) - 1
+    x1 = brentq(f, 1e-14, 0.99) if f(1e-14) * f(0.99) < 0 else 1e-12
+    x = np.array([x1, 1 - x1])
+    return x, x * k(x)
+
+
+def ideal_dew(comps, z):
+    return brentq(lambda T: np.sum(z / np.array([ideal.K(c, T) for c in comps])) - 1, 150, 700)
 
 
 def exp_(v):
@@ -162,13 +222,22 @@ def ideal_unpack(u, N, nc):
 CASES = [
     ("KwongRedlichSoave", ("H2O", "Chemical1"), (0.3, 0.7), 300.0, 4, 2, 2.0, 2.0),
     ("PengRobinson", ("Chemical1", "Chemical2"), (0.3, 0.7), 190.0, 10, 5, 1.0, 2.0),
+    # Two solutions: from the ideal column's start D = 0.0043798 kmol/s with
+    # the stripping stages at 193.670 K; from this coarse start (near the
+    # kernel's profile) D = 0.0043976 kmol/s with them at 193.660 K.
+    ("KwongRedlichSoave", ("Chemical1", "Chemical2"), (0.4, 0.6), 200.0, 8, 4, 2.0, 2.0,
+     ([189.1445, 189.1445, 189.1445, 189.1510, 193.6596, 193.6596, 193.6609, 193.8441],
+      [0.0132, 0.0132, 0.0132, 0.0132, 0.0117, 0.0116, 0.0116, 0.0116],
+      [0.0088, 0.0088, 0.0088, 0.0087, 0.0172, 0.0172, 0.0172, 0.0168], 212.933)),
 ]
 
 if __name__ == "__main__":
-    for engine, comps, z, TF, N, f, RR, BR in CASES:
-        r = column(engine, comps, z, TF, N, f, RR, BR)
+    for engine, comps, z, TF, N, f, RR, BR, *start in CASES:
+        r = column(engine, comps, z, TF, N, f, RR, BR, start=start[0] if start else None)
         assert r["res"] < 1e-12, r["res"]
-        print("    // subcooled, residual %.1e" % r["res"])
+        alfa = feed_flash(engine, comps, np.array(z), TF)[0]
+        state = "subcooled" if alfa == 0 else "vapour" if alfa == 1 else "%.4g vaporised" % alfa
+        print("    // %s, residual %.1e" % (state, r["res"]))
         print('    {"Stream%sLiquidVapor", "%s", "%s", %g, %.10g, %d, %d, %g, %g, %.12g, %.12g, '
               '%.12g, %.12g, %.10f, %.10f},' %
               (engine, comps[0], comps[1], z[0], TF, N, f, RR, BR, r["D"], r["B"], r["xD"][0],

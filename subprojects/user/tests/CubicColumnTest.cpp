@@ -1,6 +1,7 @@
 // Distillation columns over the equation-of-state vapour-liquid stream types,
 // from the column's own start-up with the listed default liquid type
-// ("StreamLiquid"), through the library and through the program: they end
+// ("StreamLiquid", replaced by the feed model's own liquid type with a
+// warning), through the library and through the program: they end
 // with no error (an unbalanced unit would file one), and agree with an
 // independent stage-by-stage solution of the same column in which both
 // phases follow the same cubic: CubicColumnReference.py beside this file
@@ -42,6 +43,12 @@ const CubicColumn columns[] = {
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
      0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
      205.9435783705},
+    // 0.1346 vaporised, residual 1.5e-14. This column has a second solution
+    // (D 0.4 % lower, the stripping stages 0.01 K warmer), which the
+    // reference reaches from the ideal column's start.
+    {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.4, 200, 8, 4, 2, 2,
+     0.00439759879219, 0.00560240120781, 1.07958063036e-16, 0.71397956905, 189.1445313721,
+     212.9330168639},
 };
 
 class CubicColumnLibrary : public ColumnTest {};
@@ -51,13 +58,17 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     const std::string name = describe(c);
     Defaults options("c", "column");
     options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
-    options.setString("typeU", c.typeU).setString("typeW", "StreamLiquid");
+    options.setString("typeU", c.typeU);
     std::unique_ptr<Node> node =
         NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
     auto &column = dynamic_cast<Column &>(*node);
-    // The column's streams are of the feed's model, whatever liquid type
-    // was listed.
+    // The column's liquid streams are of the feed's model, and it says so.
     EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
+    ASSERT_EQ(column.warnings.value().size(), 1u) << name;
+    EXPECT_EQ(column.warnings.value().front(), "typeW StreamLiquid replaced by " +
+                                                   column.typeW.value() + " to match typeU " +
+                                                   c.typeU)
+        << name;
     const double F =
         feedAndCalculate(column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
     EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
@@ -92,9 +103,11 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
   }
 }
 
-// Feed types with solids need liquid streams that take them; a column that
-// would fail in every flash is refused when it is built.
-TEST_F(CubicColumnLibrary, RefusesSolidsItsLiquidStreamsCannotCarry) {
+// Feed types with solids need liquid streams that take them, and the liquid
+// streams of an equation-of-state column must be of the feed's model; a
+// column that would fail in every flash, or unbalance every unit, is refused
+// when it is built.
+TEST_F(CubicColumnLibrary, RefusesLiquidStreamsThatCannotServeItsFeed) {
   const struct {
     const char *typeU, *typeW, *message;
   } rows[] = {
@@ -103,6 +116,11 @@ TEST_F(CubicColumnLibrary, RefusesSolidsItsLiquidStreamsCannotCarry) {
       {"StreamKwongRedlichSoaveLiquidSolidVapor", "StreamLiquid",
        "typeU StreamKwongRedlichSoaveLiquidSolidVapor has solids, and no liquid stream of its "
        "model carries them"},
+      {"StreamPengRobinsonLiquidVapor", "StreamIdealLiquidSolid",
+       "typeW StreamIdealLiquidSolid does not match typeU StreamPengRobinsonLiquidVapor: the "
+       "column's liquid streams must be StreamPengRobinsonLiquid"},
+      {"StreamKwongRedlichSoaveLiquidVapor", "StreamPengRobinsonLiquid",
+       "the column's liquid streams must be StreamKwongRedlichSoaveLiquid"},
   };
   for (const auto &row : rows) {
     Defaults options("c", "column");
@@ -115,12 +133,19 @@ TEST_F(CubicColumnLibrary, RefusesSolidsItsLiquidStreamsCannotCarry) {
       EXPECT_NE(e.message().find(row.message), std::string::npos) << e.message();
     }
   }
-  // With a liquid type that carries the solid the column is built.
-  Defaults options("c", "column");
-  options.setInteger("stages", 4).setInteger("feedStage", 2);
-  options.setString("typeU", "StreamIdealLiquidSolidVapor")
-      .setString("typeW", "StreamIdealLiquidSolid");
-  EXPECT_NO_THROW(NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr));
+  // With a liquid type that carries the solid, or the feed model's own
+  // liquid type, the column is built.
+  const char *const built[][2] = {
+      {"StreamIdealLiquidSolidVapor", "StreamIdealLiquidSolid"},
+      {"StreamPengRobinsonLiquidVapor", "StreamPengRobinsonLiquid"},
+  };
+  for (const auto &types : built) {
+    Defaults options("c", "column");
+    options.setInteger("stages", 4).setInteger("feedStage", 2);
+    options.setString("typeU", types[0]).setString("typeW", types[1]);
+    EXPECT_NO_THROW(NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr))
+        << types[0];
+  }
 }
 
 using kerneltest::KernelRun;
