@@ -63,6 +63,14 @@ const Case cases[] = {
     {{{"Chemical1", 0.5}, {"H2O", 0.5}}, 312.4289, 10, 5, 2, 2, 0.00504689479266003,
      0.004953105207339984, {0.9907029531195909, 0.009297046880408059},
      {5.335002329883368e-06, 0.9999946649976701}, 293.03349190819597, 373.166483321934},
+    // Subcooled, six stages: the column has two steady states at 200 K and
+    // only this one (the script's, from its own start) at 190 K. From three
+    // passes at the CMO vapour fractions the adiabatic passes headed for the
+    // other one and wandered; the second start, from the converged CMO
+    // profile, reaches this one. Feed vapour fraction 0, residual 1.4e-13.
+    {{{"Chemical1", 0.5}, {"Chemical2", 0.5}}, 190, 6, 3, 2, 2, 0.00416848522631,
+     0.00583151477369, {9.96265995048e-11, 0.9999999999}, {0.85741015733, 0.14258984267},
+     188.0654230707, 229.8361106452},
 };
 
 class ColumnReference : public ColumnTest {};
