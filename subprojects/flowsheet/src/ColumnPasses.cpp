@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 using Velta::Utility::PhaseIndex;
 using Velta::Utility::ScalingMode;
@@ -30,8 +32,26 @@ const int solid1 = static_cast<int>(PhaseIndex::solid1);
 
 // The first sequential passes run every stage at the CMO vapour fraction;
 // from the CMO profile they leave, the passes after them run adiabatic
-// stages, the model of the simultaneous solution, to its fixed point.
-constexpr int cmoPasses = 3;
+// stages, the model of the simultaneous solution, to its fixed point. A
+// fresh column runs three such passes; if it fails from there, it starts
+// again and runs them until the CMO profile stops changing. A column with
+// several steady states (RR and BR given, components of very different
+// heats of vaporisation) can head from a half-converged CMO profile for a
+// steady state that does not exist at its feed and wander; from the
+// converged one it reaches the steady state near the CMO flows. Where the
+// adiabatic profile lies far from the CMO one (a stripping front that must
+// travel), the converged CMO profile is the slower start, so it is not the
+// first.
+constexpr int minCmoPasses = 3;
+constexpr int maxCmoPasses = 50;
+// The column's change below which the CMO profile counts as converged: its
+// passes shrink it by about half, so a tighter share costs few passes but
+// buys nothing that the adiabatic passes keep.
+constexpr double cmoConverged = 1e-4;
+// Passes in a row whose change falls by less than 1 % after which the CMO
+// profile counts as stalled: fewer than the flowsheet's own stalled passes,
+// which would end the passes on the CMO profile.
+constexpr int cmoStallPasses = 6;
 
 // The CMO ratios to the feed from the feed's vapour fraction alfa and solid
 // fraction beta, the reflux ratio RR and the boil-up ratio BR.
@@ -151,6 +171,52 @@ void Column::checkOptions(const char *caller) const {
     throwUnsupported(caller, tag(), reboilerOption);
 }
 
+namespace {
+
+bool failedAnywhere(const Model &model) {
+  if (!model.errors.value().empty())
+    return true;
+  for (const auto &[tag, child] : model.children())
+    if (const auto *unit = dynamic_cast<const Model *>(child.get()); unit && failedAnywhere(*unit))
+      return true;
+  return false;
+}
+
+// The column and every unit in it as never calculated, the flowsheets (the
+// column, its sections) to start with their sequential passes.
+void makeFresh(Model &model) {
+  model.setPristine();
+  if (auto *flowsheet = dynamic_cast<FlowSheet *>(&model))
+    flowsheet->NITER = -1;
+  for (const auto &[tag, child] : model.children())
+    if (auto *unit = dynamic_cast<Model *>(child.get()))
+      makeFresh(*unit);
+}
+
+} // namespace
+
+void Column::calculate(int level) {
+  static const char *const name = "Column::calculate";
+  const bool fresh = NITER.value() == -1;
+  cmoUntilConverged_ = false;
+  // The second start begins where the first did, not where it failed.
+  std::vector<Value> start;
+  if (fresh)
+    forEachQuantityValue([&start](Value &value) { start.push_back(value); });
+  FlowSheet::calculate(level);
+  if (!fresh || !failedAnywhere(*this))
+    return;
+  VELTA_LOG(verbosity(), -1, name,
+            "Starting again: passes at the CMO vapour fractions until their profile stops "
+            "changing");
+  resetErrors();
+  auto saved = start.begin();
+  forEachQuantityValue([&saved](Value &value) { value = *saved++; });
+  makeFresh(*this);
+  cmoUntilConverged_ = true;
+  FlowSheet::calculate(level);
+}
+
 void Column::go(int mode, int level) {
   const ProvisionalErrors provisional;
   // Whatever ends the passes, the sections' own passes converge fully again.
@@ -194,8 +260,15 @@ void Column::pre(int mode, int) {
   p.feedFlash->P = P1 + consenserDeltaP + static_cast<double>(feedStage_) * columnDeltaP /
                                              static_cast<double>(stages_ - 1);
   p.strip->setPressureProfile(p.feedFlash->P, dP);
-  if (isPristine() && mode == 1)
+  if (isPristine() && mode == 1) {
     initialize(name);
+    cmoStages_ = true;
+    cmoPass_ = 0;
+    cmoStalls_ = 0;
+    lastCmoChange_ = std::numeric_limits<double>::infinity();
+  } else if (mode == 1 && cmoStages_) {
+    leaveCmoStagesWhenConverged();
+  }
   VELTA_LOG(verbosity(), 2, name, "Ve = " << Ve);
   VELTA_LOG(verbosity(), 2, name, "Le = " << Le);
   VELTA_LOG(verbosity(), 2, name, "Vs = " << Vs);
@@ -224,8 +297,29 @@ void Column::pre(int mode, int) {
   VELTA_TRACE_END(name)
 }
 
+double Column::sequentialTolerance() const {
+  // A converged CMO profile is no solution of the column: the passes go on
+  // with adiabatic stages.
+  return cmoStages_ && cmoUntilConverged_ ? 0.0 : FlowSheet::sequentialTolerance();
+}
+
+void Column::leaveCmoStagesWhenConverged() {
+  const double change = seqErr.value();
+  ++cmoPass_;
+  cmoStalls_ = change < 0.99 * lastCmoChange_ ? 0 : cmoStalls_ + 1;
+  lastCmoChange_ = change;
+  if (cmoPass_ < minCmoPasses)
+    return;
+  if (!cmoUntilConverged_ || change < cmoConverged || cmoStalls_ >= cmoStallPasses ||
+      cmoPass_ >= maxCmoPasses || !std::isfinite(change)) {
+    VELTA_LOG(verbosity(), 2, "Column::pre",
+              "Adiabatic stages after " << cmoPass_ << " passes at the CMO vapour fractions");
+    cmoStages_ = false;
+  }
+}
+
 void Column::specifyStages(int mode) {
-  const bool cmoStages = mode == 1 && nCalculations.value() < cmoPasses;
+  const bool cmoStages = mode == 1 && cmoStages_;
   const struct {
     ColumnSection *section;
     Value alfa;

@@ -217,6 +217,7 @@ CASES = [
     (("H2O", "Chemical1"), (0.3, 0.7), 300.0, 30, 15, 3.0, 3.0, "subcooled"),
     (("Chemical1", "Chemical2"), (0.3, 0.7), 190.0, 40, 20, 1.0, 2.0, "subcooled"),
     (("H2O", "H2"), (0.9, 0.1), 365.0, 6, 3, 2.0, 2.0, "partly vaporised"),
+    (("Chemical1", "Chemical2"), (0.5, 0.5), 190.0, 6, 3, 2.0, 2.0, "subcooled"),
 ]
 
 if __name__ == "__main__":

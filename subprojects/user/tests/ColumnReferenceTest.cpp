@@ -6,10 +6,14 @@
 // bubble point and the reboiler's flash with scipy (residuals below 1e-12),
 // and prints the rows of the table below.
 #include "ColumnTestSupport.h"
+#include "KernelStore.h"
 
 #include "velta/persistency/NodeFactory.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,6 +67,14 @@ const Case cases[] = {
     {{{"Chemical1", 0.5}, {"H2O", 0.5}}, 312.4289, 10, 5, 2, 2, 0.00504689479266003,
      0.004953105207339984, {0.9907029531195909, 0.009297046880408059},
      {5.335002329883368e-06, 0.9999946649976701}, 293.03349190819597, 373.166483321934},
+    // Subcooled, six stages: the column has two steady states at 200 K and
+    // only this one (the script's, from its own start) at 190 K. From three
+    // passes at the CMO vapour fractions the adiabatic passes headed for the
+    // other one and wandered; the second start, from the converged CMO
+    // profile, reaches this one. Feed vapour fraction 0, residual 1.4e-13.
+    {{{"Chemical1", 0.5}, {"Chemical2", 0.5}}, 190, 6, 3, 2, 2, 0.00416848522631,
+     0.00583151477369, {9.96265995048e-11, 0.9999999999}, {0.85741015733, 0.14258984267},
+     188.0654230707, 229.8361106452},
 };
 
 class ColumnReference : public ColumnTest {};
@@ -107,5 +119,53 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
     }
   }
 }
+
+using kerneltest::KernelRun;
+using kerneltest::KernelStoreTest;
+
+class ColumnReferenceProgram : public KernelStoreTest {};
+
+// The six-stage row at 190 K through the program from the listed defaults:
+// a stored, restored column runs other first passes than one built in
+// memory, and it used to fail there with "objective function insensitive".
+TEST_P(ColumnReferenceProgram, SixStagesAt190KFromTheListedDefaults) {
+  const Case &c = cases[std::size(cases) - 1]; // the six-stage row at 190 K
+  std::string quantities = R"("F.T":190,"F.P":101325,"F:Tphase.ndot":0.01)";
+  for (const char *n : {"H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
+                        "Metal1", "Metal2", "Salt1", "Salt2"}) {
+    const std::string s = n;
+    quantities += R"(,"F:Tphase.x[)" + s + R"(]":)" +
+                  (s == "Chemical1" || s == "Chemical2" ? "0.5" : "0");
+  }
+  const KernelRun created = kernel(
+      {"new", "Column", "c", "column",
+       R"({"stringOptions":{"typeU":"StreamIdealLiquidVapor"},"integerOptions":{"stages":6,)"
+       R"("feedStage":3},"quantities":{)" +
+           quantities + "}}"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const std::string id = created.lastLine();
+  const KernelRun calculated = kernel({"calculate", id});
+  EXPECT_EQ(calculated.status, 0) << calculated.err;
+  EXPECT_NE(calculated.out.find("Computation complete with 0 errors"), std::string::npos)
+      << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
+  ASSERT_EQ(kernel({"txt", id}).status, 0);
+  // The distillate's molar flow: the first "ndot = " of the stream D.
+  std::ifstream txt(workFile(id + ".txt"));
+  std::string line;
+  while (std::getline(txt, line) && line.find("TAG = D <<") == std::string::npos) {
+  }
+  while (std::getline(txt, line) && line.rfind("ndot = ", 0) != 0) {
+  }
+  ASSERT_EQ(line.rfind("ndot = ", 0), 0u) << "no molar flow of D in " << id << ".txt";
+  std::istringstream value(line.substr(7));
+  value.imbue(std::locale::classic());
+  double D = 0.0;
+  value >> D;
+  EXPECT_NEAR(D / c.D, 1.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ColumnReferenceProgram,
+                         ::testing::Values(odbctest::Database::sqlite),
+                         odbctest::databaseParameterName);
 
 } // namespace

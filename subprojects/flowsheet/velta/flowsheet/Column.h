@@ -39,12 +39,17 @@ public:
   // pass clears recorded without being logged: the errors that remain at
   // the end are logged when they are reported.
   void go(int mode, int level) override;
+  // The flowsheet's calculation; a fresh column that fails from its
+  // start-up starts once more with its CMO passes run to their fixed point.
+  void calculate(int level) override;
   void pre(int mode, int level) override;
   void post(int mode, int level) override;
   void makeUserEquations(Position &position) override;
   // The passes run until the profile stops changing (about 55 for six
   // stages of water and Chemical1); this is only their upper bound.
   int sequential() override;
+  // None while the passes run at the CMO vapour fractions.
+  double sequentialTolerance() const override;
   void setup() override;
   // Binds the children of a restored column (and of its sections).
   void initializeNonPersistents() override;
@@ -110,6 +115,9 @@ private:
   // The stage specifications of a pass: the CMO vapour fractions in the
   // first sequential passes, adiabatic stages after them.
   void specifyStages(int mode);
+  // Before a sequential pass after the first: ends the passes at the CMO
+  // vapour fractions once their profile stops changing.
+  void leaveCmoStagesWhenConverged();
   // Pressure step between stages.
   Value stageStep() const;
   // Before a sequential pass: the sections' passes stop at a share of the
@@ -121,4 +129,12 @@ private:
   int feedStage_ = 1;
   int strippingStages_ = 1;
   bool passesStarted_ = false;
+  // The sequential passes of a new column run at the CMO vapour fractions.
+  bool cmoStages_ = false;
+  // Whether they run until their profile stops changing (the second start),
+  // not just the first few passes.
+  bool cmoUntilConverged_ = false;
+  int cmoPass_ = 0;
+  int cmoStalls_ = 0;
+  double lastCmoChange_ = 0.0;
 };
