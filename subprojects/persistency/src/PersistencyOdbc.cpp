@@ -281,6 +281,7 @@ void PersistencyOdbc::push_read_transaction() {
   setAutocommit(false, function);
   depth_ = 1;
   reading_ = true;
+  ++readNumber_;
   block_.reset();
   if (dialect_ != Dialect::postgresql)
     return;
