@@ -10,7 +10,9 @@
 # Its gain is what the machine gives N kernel processes (start-up, read,
 # calculation, store, export), the ceiling for the shared stores. Each line
 # also gives the kernels' CPU time per calculate and how busy the machine's
-# cores were (all processes, the database server's and others' included).
+# cores were (all processes, the database server's and others' included);
+# PostgreSQL's lines also the server's CPU time per calculate (all of its
+# processes), which depends less on what else runs on the machine.
 #
 #   bench/concurrency_benchmark.sh [SECONDS]   SECONDS per measurement (20)
 #
@@ -78,17 +80,34 @@ worker() {
   echo "$done" >"$folder/count"
 }
 
+# CPU jiffies that the PostgreSQL server has used so far: its postmaster's
+# own and those of the processes it has ended (backends live for one
+# kernel's connection), plus those of its processes still running. Empty
+# without a server.
+server_jiffies() {
+  local pidfile="$db/pg/data/postmaster.pid" postmaster total child
+  [ -f "$pidfile" ] || return 0
+  postmaster=$(head -n 1 "$pidfile")
+  total=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$postmaster/stat")
+  for child in $(cat /proc/"$postmaster"/task/*/children 2>/dev/null); do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$child/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
 # Busy and total jiffies of all cores so far.
 jiffies() {
   awk '/^cpu /{print $2 + $3 + $4 + $7 + $8, $2 + $3 + $4 + $5 + $6 + $7 + $8}' /proc/stat
 }
 
 # Calculates per minute of n kernels at once, the kernels' CPU milliseconds
-# per calculate and the share of the machine's cores busy meanwhile.
+# per calculate, the share of the machine's cores busy meanwhile and, on
+# PostgreSQL, the server's CPU milliseconds per calculate.
 rate() {
-  local store=$1 n=$2 start until total=0 cpu=0 elapsed k before after
+  local store=$1 n=$2 start until total=0 cpu=0 elapsed k before after server_before=""
   shift 2
   local ids=("$@")
+  [ "$store" = postgresql ] && server_before=$(server_jiffies)
   before=$(jiffies)
   start=$(now)
   until=$(echo "$start + $seconds" | bc)
@@ -100,12 +119,17 @@ rate() {
   wait
   elapsed=$(echo "$(now) - $start" | bc)
   after=$(jiffies)
+  local server=- server_after=""
+  [ -n "$server_before" ] && server_after=$(server_jiffies)
   for ((k = 1; k <= n; k++)); do
     total=$((total + $(cat "$work/$store/k$k/count")))
     cpu=$(echo "$cpu + $(awk '{print $1 + $2}' "$work/$store/k$k/cpu")" | bc -l)
   done
+  if [ -n "$server_after" ]; then
+    server=$(echo "1000 * ($server_after - $server_before) / $(getconf CLK_TCK) / $total" | bc -l)
+  fi
   echo "$(echo "$total * 60 / $elapsed" | bc -l) $(echo "1000 * $cpu / $total" | bc -l)" \
-    "$(echo "$before $after" | awk '{print 100 * ($3 - $1) / ($4 - $2)}')"
+    "$(echo "$before $after" | awk '{print 100 * ($3 - $1) / ($4 - $2)}')" "$server"
 }
 
 # Median wall time in ms of one kernel's calculate.
@@ -153,10 +177,14 @@ for store in "${stores[@]}" own; do
   fi
   one=""
   for n in "${counts[@]}"; do
-    read -r r cpu busy < <(rate "$store" "$n" "${ids[@]}")
+    read -r r cpu busy server < <(rate "$store" "$n" "${ids[@]}")
     [ -z "$one" ] && one=$r
-    printf '%-10s %d kernel(s): %7.1f calculates/min  (%.2fx one kernel)  %4.0f ms CPU per calculate, cores %3.0f%% busy\n' \
+    printf '%-10s %d kernel(s): %7.1f calculates/min  (%.2fx one kernel)  %4.0f ms CPU per calculate, cores %3.0f%% busy' \
       "$store" "$n" "$r" "$(echo "$r / $one" | bc -l)" "$cpu" "$busy"
+    if [ "$server" != - ]; then
+      printf ', server %4.0f ms CPU per calculate' "$server"
+    fi
+    echo
   done
   [ "$store" = own ] || single_ms[$store]=$(single "$store" "${ids[0]}")
 done

@@ -281,6 +281,10 @@ void PersistencyOdbc::push_read_transaction() {
   setAutocommit(false, function);
   depth_ = 1;
   reading_ = true;
+  // What an earlier read saw serves no more (see SeenNode): keeping only
+  // this read's keeps the memory to one case's values.
+  seen_.clear();
+  ++readNumber_;
   block_.reset();
   if (dialect_ != Dialect::postgresql)
     return;

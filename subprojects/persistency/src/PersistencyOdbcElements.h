@@ -349,6 +349,10 @@ private:
   std::vector<std::size_t> sizes_;
 };
 
+// The bits of a stored number, for comparing it with one read.
+inline std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+inline std::uint64_t bitsOf(int value) { return static_cast<std::uint32_t>(value); }
+
 // The SQL condition that a stored value (column) differs from a new one
 // (value) on PostgreSQL: doubles bit for bit, so that -0 replaces 0.
 template <class Element> std::string differs(const std::string &column, const std::string &value) {
@@ -378,6 +382,7 @@ inline std::string within(const std::string &column) {
 class ArrayLiteral {
 public:
   void add(int value) { addAscii(value); }
+  void add(long long value) { addAscii(value); }
   void add(unsigned char value) { addAscii(static_cast<int>(value)); }
   void add(double value) { addAscii(value); }
   void add(const std::u16string &value) {
@@ -409,14 +414,13 @@ private:
 
 // Runs head + "unnest(" + one array parameter per type + ")" + tail on
 // PostgreSQL, the arrays bound as texts: any number of rows in one
-// statement, kept with the connection's statements. Returns the rows
-// changed (or selected).
-// With countRow the statement is a query whose one row holds the count to
-// return.
-inline long executeUnnested(StatementCache &statements, const std::string &head,
-                            const std::vector<std::string> &types, std::vector<ArrayLiteral> &arrays,
-                            const std::string &tail, const char *function, int verbosity,
-                            bool countRow = false) {
+// statement, kept with the connection's statements. Returns the statement,
+// open, when it ran; null (the statement closed) when the driver reports
+// SQL_NO_DATA.
+inline KeptStatement *runUnnested(StatementCache &statements, const std::string &head,
+                                  const std::vector<std::string> &types,
+                                  std::vector<ArrayLiteral> &arrays, const std::string &tail,
+                                  const char *function, int verbosity) {
   std::string casts;
   for (const std::string &type : types)
     casts += (casts.empty() ? "CAST(? AS " : ", CAST(? AS ") + type + "[])";
@@ -434,17 +438,48 @@ inline long executeUnnested(StatementCache &statements, const std::string &head,
                               "SQL_C_WCHAR, SQL_WCHAR, arraySize, 0, array, 0, nullptr) ");
     }
   }, function);
+  if (ran)
+    return &kept;
+  kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+  return nullptr;
+}
+
+// runUnnested for a statement that changes rows; returns the rows changed
+// (or selected). With countRow the statement is a query whose one row holds
+// the count to return.
+inline long executeUnnested(StatementCache &statements, const std::string &head,
+                            const std::vector<std::string> &types, std::vector<ArrayLiteral> &arrays,
+                            const std::string &tail, const char *function, int verbosity,
+                            bool countRow = false) {
+  KeptStatement *const kept =
+      runUnnested(statements, head, types, arrays, tail, function, verbosity);
+  if (!kept)
+    return 0;
   long changed = 0;
-  if (countRow && ran && kept.statement.fetch(function, "Error in SQLFetch(hStatement_) "))
+  if (countRow && kept->statement.fetch(function, "Error in SQLFetch(hStatement_) "))
     changed = static_cast<long>(
-        kept.statement
+        kept->statement
             .getBigInteger(1, function, "Error in SQLGetData(hStatement_, 1, SQL_C_SBIGINT, "
                                         "&count, 0, &ValueLen) ")
             .value_or(0));
-  else if (!countRow && ran)
-    changed = kept.statement.rowCount(function, "Error in SQLRowCount(h, &RowCount) ");
-  kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+  else if (!countRow)
+    changed = kept->statement.rowCount(function, "Error in SQLRowCount(h, &RowCount) ");
+  kept->statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
   return changed;
+}
+
+// runUnnested for a query: hands every row of its result to take.
+template <class Take>
+void queryUnnested(StatementCache &statements, const std::string &head,
+                   const std::vector<std::string> &types, std::vector<ArrayLiteral> &arrays,
+                   const std::string &tail, const char *function, int verbosity, Take &&take) {
+  KeptStatement *const kept =
+      runUnnested(statements, head, types, arrays, tail, function, verbosity);
+  if (!kept)
+    return;
+  while (kept->statement.fetch(function, "Error in SQLFetch(hStatement_) "))
+    take(kept->statement);
+  kept->statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
 }
 
 } // namespace odbcElements

@@ -387,9 +387,13 @@ const odbcBlock::Nodes *PersistencyOdbc::blockNodes(int nodeId) {
     return &nodes;
   // The rows of the block, and the children of its nodes that were stored
   // later as blocks of their own.
-  const std::string sqlcommand = "SELECT ID, TAG, DESCRIPTION, TYPE, PARENT, ROOT, CREATED_AT, "
-                                 "UPDATED_AT, UUID, RANGE FROM N WHERE ID BETWEEN ? AND ? OR PARENT "
-                                 "BETWEEN ? AND ? ORDER BY ID";
+  // On PostgreSQL also the version of each row (see noteVersion).
+  const bool versions = dialect_ == Dialect::postgresql;
+  const std::string sqlcommand = std::string("SELECT ID, TAG, DESCRIPTION, TYPE, PARENT, ROOT, "
+                                             "CREATED_AT, UPDATED_AT, UUID, RANGE") +
+                                 (versions ? ", CAST(CAST(xmin AS TEXT) AS BIGINT)" : "") +
+                                 " FROM N WHERE ID BETWEEN ? AND ? OR PARENT BETWEEN ? AND ? "
+                                 "ORDER BY ID";
   ODBC_LOG(2, function, "sqlcommand = " << sqlcommand);
   odbcElements::KeptStatement &kept = statements().get(sqlcommand);
   OdbcStatement &statement = kept.statement;
@@ -423,6 +427,11 @@ const odbcBlock::Nodes *PersistencyOdbc::blockNodes(int nodeId) {
                                   "Error in SQLGetData(hStatement_, 10, SQL_C_LONG, &range, 0, "
                                   "&ValueLen) ")
                       .value_or(1);
+      if (versions)
+        if (const std::optional<long long> version = statement.getBigInteger(
+                11, function,
+                "Error in SQLGetData(hStatement_, 11, SQL_C_SBIGINT, &version, 0, &ValueLen) "))
+          noteVersion(*id, *version);
     } catch (Error &error) {
       throw ErrorOdbc(function, "Stored case " + std::to_string(block_->first) +
                                     " cannot be read: node " + std::to_string(*id) +

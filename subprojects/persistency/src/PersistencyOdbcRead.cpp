@@ -830,6 +830,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("I", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       OnceEach seen;
@@ -851,6 +853,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
           continue;
         }
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
+        if (notes)
+          noteValue(nodeId, "I", tag, odbcElements::bitsOf(value));
         *found->second = value;
       }
       seen.check("I");
@@ -898,6 +902,8 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
     const bool exactText = sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("Q", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       OnceEach seen;
@@ -917,6 +923,8 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
               {nodeId, tag, "Q"});
           if (!value)
             throw RowFault{tag, "Q", "Could not read VALUE field in Q table", false};
+          if (notes)
+            noteValue(nodeId, "Q", tag, odbcElements::bitsOf(*value));
           const std::string unit =
               rows.getText(3, function,
                            "Error in SQLGetData(hStatement_, 3, SQL_C_WCHAR, szData, "

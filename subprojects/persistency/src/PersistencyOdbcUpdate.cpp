@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -383,14 +384,38 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
     // Writers run side by side: the node rows are locked first, in id
     // order, so that a second writer of the same nodes waits here for the
     // first to end, and then writes all of its rows after all of the first's.
-    std::vector<odbcElements::ArrayLiteral> locked(1);
-    for (const auto &[id, time] : rows)
+    // The versions that reads saw go along: a node whose row is still the
+    // version that the read of its values saw was written by nobody since
+    // (every write of a node's values rewrites its row's time stamp under
+    // this lock), so its stored values are those read. The statement
+    // answers the nodes of which that is not known: no version read (-1),
+    // another version now, or no row.
+    std::vector<odbcElements::ArrayLiteral> locked(2);
+    std::set<int> unchanged;
+    for (const auto &[id, time] : rows) {
+      const auto seen = seen_.find(id);
+      const bool known = seen != seen_.end() && seen->second.versionRead != 0 &&
+                         seen->second.versionRead == seen->second.valuesRead;
       locked[0].add(id);
-    odbcElements::executeUnnested(
-        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER"}, locked,
-        " AS v(id)), " + odbcElements::rangeOf("id") + " SELECT ID FROM N WHERE " +
-            odbcElements::within("ID") + " AND ID IN (SELECT id FROM v) ORDER BY ID FOR UPDATE",
-        function, verbosity());
+      locked[1].add(known ? seen->second.version : -1LL);
+      if (known)
+        unchanged.insert(id);
+    }
+    odbcElements::queryUnnested(
+        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "BIGINT"}, locked,
+        " AS v(id, version)), " + odbcElements::rangeOf("id") +
+            ", l AS MATERIALIZED (SELECT ID, CAST(CAST(xmin AS TEXT) AS BIGINT) AS version FROM N "
+            "WHERE " +
+            odbcElements::within("ID") +
+            " AND ID IN (SELECT id FROM v) ORDER BY ID FOR UPDATE) SELECT v.id FROM v LEFT JOIN l "
+            "ON l.ID = v.id WHERE l.version IS DISTINCT FROM v.version",
+        function, verbosity(), [&](OdbcStatement &row) {
+          if (const std::optional<int> id = row.getInteger(
+                  1, function,
+                  "Error in SQLGetData(hStatement_, 1, SQL_C_LONG, &id, 0, &ValueLen) "))
+            unchanged.erase(*id);
+        });
+    unchangedNodes_ = std::move(unchanged);
     std::vector<odbcElements::ArrayLiteral> arrays(2);
     for (const auto &[id, time] : rows) {
       arrays[0].add(id);
@@ -430,7 +455,16 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
   if (kept.empty())
     return;
   using Element = typename ElementOf<T>::type;
-  const std::vector<odbcPending::ScalarUpdate<T>> updates = lastOfEach(kept);
+  std::vector<odbcPending::ScalarUpdate<T>> updates = lastOfEach(kept);
+  // A number stored as it was read needs no row written, nor the check that
+  // its row is there: nobody has written its node since the read saw the
+  // row (see sendTouches).
+  if constexpr (std::is_arithmetic_v<T>)
+    std::erase_if(updates, [&](const odbcPending::ScalarUpdate<T> &update) {
+      return storedAsRead(update.nid, table, update.tag, odbcElements::bitsOf(update.value));
+    });
+  if (updates.empty())
+    return;
   long changed = 0;
   if (dialect_ == Dialect::postgresql) {
     std::vector<odbcElements::ArrayLiteral> arrays(3);
@@ -599,7 +633,33 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
       setNegativeZeroElements(connection_.get(), elements, key, headerId, *values, function);
 }
 
+void PersistencyOdbc::noteVersion(int nodeId, long long version) {
+  SeenNode &node = seen_[nodeId];
+  node.version = version;
+  node.versionRead = readNumber_;
+}
+
+void PersistencyOdbc::noteValue(int nodeId, const std::string &table, const std::string &tag,
+                                std::uint64_t bits) {
+  SeenNode &node = seen_[nodeId];
+  if (node.valuesRead != readNumber_) {
+    node.values.clear();
+    node.valuesRead = readNumber_;
+  }
+  node.values[table + ' ' + tag] = bits;
+}
+
+bool PersistencyOdbc::storedAsRead(int nodeId, const std::string &table, const std::string &tag,
+                                   std::uint64_t bits) const {
+  if (!unchangedNodes_.count(nodeId))
+    return false;
+  const SeenNode &node = seen_.at(nodeId);
+  const auto found = node.values.find(table + ' ' + tag);
+  return found != node.values.end() && found->second == bits;
+}
+
 void PersistencyOdbc::sendUpdates(PersistencyOdbcPending &pending) {
+  unchangedNodes_.clear();
   sendTouches(pending.touched);
   sendScalarUpdates(pending.integerUpdates, "I");
   sendScalarUpdates(pending.quantityUpdates, "Q");

@@ -218,6 +218,39 @@ TEST_P(PersistencyOdbcIntegrityTest, ConcurrentUpdatesOfTwoCasesBothLandWhole) {
   EXPECT_EQ(storedVersions(dsn_, ids[1]), std::set<double>{200.0 + rounds});
 }
 
+// A write leaves out the quantities that it would store as it read them
+// only while nobody else has written their nodes: after another writer's
+// update it writes every value, so that the case ends as its whole
+// calculation rather than a mix of both.
+TEST_P(PersistencyOdbcIntegrityTest, AWriteAfterAnotherWritersUpdateStoresItsWholeCalculation) {
+  {
+    auto original = createCase();
+    visitCase(*original, Version{0});
+    PersistencyOdbc store(dsn_);
+    ASSERT_EQ(original->insert(store), 0);
+  }
+  PersistencyOdbc mine(dsn_);
+  PersistencyOdbc other(dsn_);
+  auto calculated = readCase(mine, 0);
+  auto meanwhile = readCase(other, 0);
+  visitCase(*meanwhile, Version{2});
+  meanwhile->update(other);
+  // This calculation ends with the values it read.
+  calculated->update(mine);
+  EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{0});
+
+  // Nobody else writes now: the temperatures that changed land, the rest
+  // stays as read.
+  auto again = readCase(mine, 0);
+  for (const auto &[tag, unit] : again->children())
+    dynamic_cast<TestUnit &>(*unit).T = Value(3, "K");
+  again->update(mine);
+  EXPECT_EQ(storedVersions(dsn_, 0), (std::set<double>{0, 3}));
+  auto stored = readCase(other, 0);
+  for (const auto &[tag, unit] : stored->children())
+    EXPECT_EQ(dynamic_cast<TestUnit &>(*unit).T.value(), 3.0) << tag;
+}
+
 // The statements that one connection keeps and runs again still write and
 // read right after a failed write (rolled back), across transactions, and
 // when an insertion follows updates.

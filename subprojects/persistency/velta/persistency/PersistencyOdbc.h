@@ -44,12 +44,14 @@
 #include "velta/persistency/OdbcStatement.h"
 #include "velta/persistency/Persistency.h"
 
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -254,6 +256,28 @@ private:
   long long blockFirst_ = 0;
   long long blockEnd_ = 0;
   std::set<int> blockIds_;
+
+  // PostgreSQL: what read transactions saw of each node, its row version
+  // (xmin) and the bits of its quantities and integers by table and tag,
+  // each with the number of the read that saw it. A write that finds, under
+  // its row locks, a node's row still at the version that the read of its
+  // values saw knows that nobody has written the node since, and sends only
+  // the values that differ from those read (see sendTouches).
+  struct SeenNode {
+    long long version = -1;
+    unsigned long versionRead = 0;
+    unsigned long valuesRead = 0;
+    std::unordered_map<std::string, std::uint64_t> values;
+  };
+  void noteVersion(int nodeId, long long version);
+  void noteValue(int nodeId, const std::string &table, const std::string &tag,
+                 std::uint64_t bits);
+  bool storedAsRead(int nodeId, const std::string &table, const std::string &tag,
+                    std::uint64_t bits) const;
+  std::unordered_map<int, SeenNode> seen_;
+  unsigned long readNumber_ = 0;
+  // The nodes of the write being sent that nobody changed since they were read.
+  std::set<int> unchangedNodes_;
 };
 
 template <bool keeps, class Body>
