@@ -208,7 +208,37 @@ template <class L> struct Formulas {
       return -1.0 / (v * v * R);
     return -1.0 / (R * (v + c.d1 * b) * (v + c.d2 * b));
   }
+
+  // What the residual properties and the fugacity coefficients share at
+  // (T, beta) for the amount n, in the volume V = B / beta of n: the
+  // equation written in V and B, so that every quotient is one reciprocal
+  // formed once (B / V is beta, V / (V - B) is 1 / (1 - beta)).
+  struct Volume {
+    L V, I, inverseT, inverseVB, inverseV12, V12sum, repulsion, rhoRT;
+  };
+  Volume volume(const L &T, const L &beta, const L &n) const {
+    Volume s;
+    s.V = B / beta;
+    const L V1 = s.V + c.d1 * B, V2 = s.V + c.d2 * B;
+    if (c.vanDerWaals)
+      s.I = 1.0 / (s.V * R);
+    else
+      s.I = log((1.0 + c.d1 * beta) / (1.0 + c.d2 * beta)) / (R * B * (c.d1 - c.d2));
+    s.inverseT = 1.0 / T;
+    s.inverseVB = 1.0 / (s.V - B);
+    s.inverseV12 = 1.0 / (V1 * V2);
+    s.V12sum = V1 + V2;
+    s.repulsion = -log(1.0 - beta);
+    s.rhoRT = beta * n * R * T / B;
+    return s;
+  }
 };
+
+// Whether two numbers are the same, derivatives included.
+bool identical(double a, double b) { return a == b; }
+template <int K> bool identical(const DenseDual<K> &a, const DenseDual<K> &b) {
+  return a.identical(b);
+}
 
 template <class N> class Terms final : public CubicTerms {
   using In = Local<N>;
@@ -222,6 +252,7 @@ public:
   void precompute(const CubicConstants &constants, const std::vector<PureParameters> &pure,
                   const Value &T, Vector x) override {
     c_ = constants;
+    volumeKept_ = false;
     const int n = static_cast<int>(pure.size());
     T_ = numberOf<N>(T.activeValue());
     root_.resize(pure.size());
@@ -351,21 +382,22 @@ public:
     const Formulas<L> f = formulas();
     const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
     const L n = In::in(nn, slotSumx), P = In::in(Pn, slotP);
-    const L &A = f.A, &dA = f.dA, &d2A = f.d2A, &B = f.B;
-    const L V = B / beta;
-    const L I = f.integral(V, B);
-    const L F = n * log(V / (V - B)) - A * I / T;
-    const L FT = (A / T - dA) * I / T;
-    const L FTT = (2.0 * (dA - A / T) / T - d2A) * I / T;
-    const L v = B / (beta * n), b = B / n;
-    const L dPdT = f.deosdT(v, dA / (n * n), b);
-    const L dPdV = f.deosdv(T, v, A / (n * n), b) / n;
-    const L Z = P / (beta * n / B * R * T);
+    const L &A = f.A, &dA = f.dA, &d2A = f.d2A;
+    const typename Formulas<L>::Volume &s = volume(f, T, beta, n);
+    const L &I = s.I, &iT = s.inverseT;
+    const L AT = A * iT;
+    const L F = n * s.repulsion - AT * I;
+    const L FT = (AT - dA) * I * iT;
+    const L FTT = (2.0 * (dA - AT) * iT - d2A) * I * iT;
+    // dP/dT at V and dP/dV at T of the amount n.
+    const L dPdT = n * R * s.inverseVB - dA * s.inverseV12;
+    const L dPdV = A * s.V12sum * (s.inverseV12 * s.inverseV12) -
+                   n * R * T * (s.inverseVB * s.inverseVB);
+    const L Z = P / s.rhoRT;
     const L RT = R * T;
     sResidual = Value(activeOf(In::out(-RT * FT - R * F + n * R * log(Z), inputs)), molarEntropy());
-    // P over the density of sumx 1 is P times the volume of the amount n.
     hResidual =
-        Value(activeOf(In::out(-RT * T * FT + P / (beta / B) - n * R * T, inputs)), molarEnthalpy());
+        Value(activeOf(In::out(-RT * T * FT + P * s.V - n * R * T, inputs)), molarEnthalpy());
     cpResidual =
         Value(activeOf(In::out(-RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs)),
               molarEntropy());
@@ -385,7 +417,8 @@ public:
     const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
     const L sumx = In::in(sumxn, slotSumx), P = In::in(Pn, slotP);
     const L &A = f.A, &B = f.B;
-    const L Z = keptPositive(P) / (beta * sumx / B * R * T);
+    const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx);
+    const L Z = keptPositive(P) / s.rhoRT;
     L common = -log(Z);
     if (phaseType == static_cast<int>(PhaseType::liquid) && PcalcValue.value() > Pvalue.value()) {
       // The liquid carries the excess of its uncorrected pressure over P.
@@ -393,12 +426,12 @@ public:
       common += log(keptPositive(Pcalc) / keptPositive(P));
     }
     // dF/dn_i = repulsion + b_i covolumeFactor - attractionFactor amix_i,
-    // amix_i = s_i S0, with s_i a function of T.
-    const L V = B / beta;
-    const L I = f.integral(V, B);
-    common += log(V / (V - B));
-    const L covolumeFactor = sumx / (V - B) + A * (I + V * f.dintegraldv(V, B)) / (B * T);
-    const L attraction = 2.0 * I / T * In::in(S0_, slotS0);
+    // amix_i = s_i S0, with s_i a function of T; dI/dV = -1 / (R V1 V2).
+    const L &I = s.I;
+    common += s.repulsion;
+    const L covolumeFactor =
+        sumx * s.inverseVB + A * (I - s.V * s.inverseV12 / R) * s.inverseT / B;
+    const L attraction = 2.0 * I * s.inverseT * In::in(S0_, slotS0);
     const N commonn = In::out(common, inputs);
     const N covolumeFactorn = In::out(covolumeFactor, inputs);
     const N attractionn = In::out(attraction, inputs);
@@ -454,6 +487,21 @@ private:
     return r;
   }
 
+  // The volume state at (T, beta, n), kept from the last call: the
+  // residual properties and the fugacity coefficients of one state share it.
+  const typename Formulas<L>::Volume &volume(const Formulas<L> &f, const L &T, const L &beta,
+                                             const L &n) {
+    if (!(volumeKept_ && identical(T, keptT_) && identical(beta, keptBeta_) &&
+          identical(n, keptN_))) {
+      volume_ = f.volume(T, beta, n);
+      keptT_ = T;
+      keptBeta_ = beta;
+      keptN_ = n;
+      volumeKept_ = true;
+    }
+    return volume_;
+  }
+
   Formulas<L> formulas() const {
     return Formulas<L>{c_, In::in(A_, slotA), In::in(dA_, slotSlopeA),
                        In::in(d2A_, slotCurvatureA), In::in(B_, slotB)};
@@ -465,6 +513,9 @@ private:
   std::vector<Sloped> root_, slope_, curvature_; // s_i = sqrt(a_i), a_i', a_i''
   std::vector<double> covolume_;              // b_i
   N S0_, S1_, S2_, S3_, B_, A_, dA_, d2A_;
+  typename Formulas<L>::Volume volume_;
+  L keptT_, keptBeta_, keptN_;
+  bool volumeKept_ = false; // volume_ belongs to the mixture of the last precompute
 };
 
 } // namespace

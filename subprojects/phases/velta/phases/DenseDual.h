@@ -48,6 +48,13 @@ public:
   double value() const { return v_; }
   double &value() { return v_; }
   double derivative(int i) const { return d_[i / 2][i % 2]; }
+  // The same value and derivatives (NaN never is).
+  bool identical(const DenseDual &b) const {
+    bool same = v_ == b.v_;
+    for (int p = 0; p < pairs; ++p)
+      same = same && d_[p][0] == b.d_[p][0] && d_[p][1] == b.d_[p][1];
+    return same;
+  }
 
   // As a process-wide number of the current dense context.
   Active toActive() const {
