@@ -80,6 +80,24 @@ Active activeOf(const Active &x) { return x; }
 Active activeOf(Active &&x) { return std::move(x); }
 template <int K> Active activeOf(const DenseDual<K> &x) { return x.toActive(); }
 
+// target = x in the given units: written into the target's number where it
+// has these units already (what the assignment would check), else assigned.
+template <class X> void store(Value &target, X &&x, const UnitArray &units) {
+  if (target.units() == units)
+    target.activeValue() = activeOf(std::forward<X>(x));
+  else
+    target = Value(activeOf(std::forward<X>(x)), units);
+}
+// A dense number is written in place unless the target is a seeded unknown
+// (the assignment then reports the overwrite).
+template <int K> void store(Value &target, const DenseDual<K> &x, const UnitArray &units) {
+  Active &number = target.activeValue();
+  if (target.units() == units && !number.isActive())
+    x.writeTo(number);
+  else
+    target = Value(x.toActive(), units);
+}
+
 // r += c x, with x one of the process-wide numbers of the composition.
 void addScaled(double &r, const Active &x, double c) { r += c * x.value(); }
 void addScaled(Active &r, const Active &x, double c) { r.addScaled(x, c); }
@@ -177,10 +195,13 @@ template <class L> struct Formulas {
   L A, dA, d2A, B;
 
   L eos(const L &T, const L &beta, const L &sumx) const {
-    const L v = B / (beta * sumx), a = A / (sumx * sumx), b = B / sumx;
-    if (c.vanDerWaals)
+    if (c.vanDerWaals) {
+      const L v = B / (beta * sumx), a = A / (sumx * sumx), b = B / sumx;
       return (R * T * v * v - a * v + a * b) / (v * v * v - b * v * v);
-    return R * T / (v - b) - a / (v + c.d1 * b) / (v + c.d2 * b);
+    }
+    // In the volume V = B / beta of sumx.
+    const L V = B / beta;
+    return sumx * R * T / (V - B) - A / ((V + c.d1 * B) * (V + c.d2 * B));
   }
   L deosdv(const L &T, const L &v, const L &a, const L &b) const {
     if (c.vanDerWaals)
@@ -259,6 +280,7 @@ public:
     slope_.resize(pure.size());
     curvature_.resize(pure.size());
     covolume_.resize(pure.size());
+    inverseRoot_.resize(pure.size());
     // Slopes in T only where T carries derivatives.
     const bool slopes = carriesDerivatives(T.activeValue());
     pureTerms(T.value(), slopes, pure);
@@ -273,14 +295,14 @@ public:
         continue;
       const std::size_t k = static_cast<std::size_t>(i);
       const Sloped &s = root_[k], &da = slope_[k], &d2a = curvature_[k];
-      const double c1 = da.v / s.v, c2 = d2a.v / s.v, c3 = c1 * c1 / s.v;
+      const double inverse = inverseRoot_[k];
+      const double c1 = da.v * inverse, c2 = d2a.v * inverse, c3 = c1 * c1 * inverse;
       addScaled(S0_, xi, s.v);
       addScaled(S1_, xi, c1);
       addScaled(S2_, xi, c2);
       addScaled(S3_, xi, c3);
       addScaled(B_, xi, covolume_[k]);
       if (slopes) {
-        const double inverse = 1.0 / s.v;
         const double c1T = (da.t - c1 * s.t) * inverse;
         t0 += xv * s.t;
         t1 += xv * c1T;
@@ -298,10 +320,10 @@ public:
   }
 
   void mixture(Value &A, Value &dAdT, Value &d2AdT2, Value &B) const override {
-    A = Value(activeOf(A_), attraction());
-    dAdT = Value(activeOf(dA_), attractionSlope());
-    d2AdT2 = Value(activeOf(d2A_), attractionCurvature());
-    B = Value(activeOf(B_), covolume());
+    store(A, A_, attraction());
+    store(dAdT, dA_, attractionSlope());
+    store(d2AdT2, d2A_, attractionCurvature());
+    store(B, B_, covolume());
   }
 
   void component(int i, Value &sqrtai, Value &dai, Value &d2ai, Value &amixi, Value &damixi,
@@ -363,11 +385,11 @@ public:
       } else if (isVapor && valueOf(beta) > betac) {
         P = Pcm * ((betac - betamax) / (beta - betamax));
       }
-      results.dpdbeta = Value(activeOf(In::out(dpdbeta, inputs)), pascal());
+      store(results.dpdbeta, In::out(dpdbeta, inputs), pascal());
     }
-    results.Pcalc = Value(activeOf(In::out(Pcalc, inputs)), pascal());
-    results.Pcm = Value(activeOf(In::out(Pcm, inputs)), pascal());
-    results.P = Value(activeOf(In::out(P, inputs)), pascal());
+    store(results.Pcalc, In::out(Pcalc, inputs), pascal());
+    store(results.Pcm, In::out(Pcm, inputs), pascal());
+    store(results.P, In::out(P, inputs), pascal());
   }
 
   void residuals(const Value &Pvalue, const Value &Tvalue, const Value &betaValue,
@@ -395,12 +417,10 @@ public:
                    n * R * T * (s.inverseVB * s.inverseVB);
     const L Z = P / s.rhoRT;
     const L RT = R * T;
-    sResidual = Value(activeOf(In::out(-RT * FT - R * F + n * R * log(Z), inputs)), molarEntropy());
-    hResidual =
-        Value(activeOf(In::out(-RT * T * FT + P * s.V - n * R * T, inputs)), molarEnthalpy());
-    cpResidual =
-        Value(activeOf(In::out(-RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs)),
-              molarEntropy());
+    store(sResidual, In::out(-RT * FT - R * F + n * R * log(Z), inputs), molarEntropy());
+    store(hResidual, In::out(-RT * T * FT + P * s.V - n * R * T, inputs), molarEnthalpy());
+    store(cpResidual, In::out(-RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs),
+          molarEntropy());
   }
 
   void lnphi(const Value &Pvalue, const Value &PcalcValue, const Value &Tvalue,
@@ -444,7 +464,7 @@ public:
       addScaled(r, covolumeFactorn, covolume_[k]);
       addScaled(r, attractionn, -s.v);
       addScaledDerivatives(r, T_, -attractionValue * s.t);
-      lnphi[k] = Value(activeOf(std::move(r)), dimensionless);
+      store(lnphi[k], std::move(r), dimensionless);
     }
   }
 
@@ -454,26 +474,31 @@ private:
   // and a_i''' of the temperature function.
   void pureTerms(double T, bool slopes, const std::vector<PureParameters> &pure) {
     const std::size_t n = pure.size();
+    const double inverseT = 1.0 / T;
     for (std::size_t k = 0; k < n; ++k) {
       const PureParameters &p = pure[k];
       double a, da = 0.0, d2a = 0.0, d3a = 0.0;
       if (c_.vanDerWaals) {
         a = c_.OmegaA * R * R * p.Tc * p.Tc / p.Pc;
       } else {
-        const double s = std::sqrt(T / p.Tc);
+        // Each quotient as a product with a reciprocal formed once.
+        const double s = std::sqrt(T / p.Tc), inverseS = 1.0 / s;
         const double alpha = 1.0 + p.m * (1.0 - s);
         const double scale = c_.OmegaA * R * R / p.Pc;
-        da = -scale * p.m * p.Tc * alpha / s;
-        d2a = scale * p.m * alpha / (2.0 * s * s * s) + scale * (p.m * p.m) * p.Tc / (2.0 * T);
+        const double curvatureOfT = scale * (p.m * p.m) * p.Tc * 0.5 * inverseT;
+        da = -scale * p.m * p.Tc * alpha * inverseS;
+        d2a = scale * p.m * alpha * 0.5 * (inverseS * inverseS * inverseS) + curvatureOfT;
         a = scale * p.Tc * p.Tc * alpha * alpha;
         if (slopes) {
-          const double sT = 0.5 / (s * p.Tc); // ds/dT
-          d3a = -scale * p.m * sT * (p.m * s + 3.0 * alpha) / (2.0 * s * s * s * s) -
-                scale * (p.m * p.m) * p.Tc / (2.0 * T * T);
+          const double sT = 0.5 * inverseS / p.Tc; // ds/dT
+          d3a = -scale * p.m * sT * (p.m * s + 3.0 * alpha) * 0.5 *
+                    ((inverseS * inverseS) * (inverseS * inverseS)) -
+                curvatureOfT * inverseT;
         }
       }
-      const double root = std::sqrt(a);
-      root_[k] = Sloped{root, slopes ? da / (2.0 * root) : 0.0};
+      const double root = std::sqrt(a), inverseRoot = 1.0 / root;
+      inverseRoot_[k] = inverseRoot;
+      root_[k] = Sloped{root, slopes ? da * 0.5 * inverseRoot : 0.0};
       slope_[k] = Sloped{da, slopes ? d2a : 0.0};
       curvature_[k] = Sloped{d2a, slopes ? d3a : 0.0};
       covolume_[k] = p.b;
@@ -512,6 +537,7 @@ private:
   N T_;
   std::vector<Sloped> root_, slope_, curvature_; // s_i = sqrt(a_i), a_i', a_i''
   std::vector<double> covolume_;              // b_i
+  std::vector<double> inverseRoot_;           // 1 / s_i
   N S0_, S1_, S2_, S3_, B_, A_, dA_, d2A_;
   typename Formulas<L>::Volume volume_;
   L keptT_, keptBeta_, keptN_;

@@ -66,6 +66,17 @@ public:
     return a;
   }
 
+  // Writes the value and the context's derivatives into a process-wide
+  // number of the current dense context, as assigning toActive() would, over
+  // the fixed slots (a copy up to numdir becomes a library call).
+  void writeTo(Active &a) const {
+    a.value() = v_;
+    double *d = a.denseDerivatives();
+    const int count = numdir;
+    for (int i = 0; i < denseDirections; ++i)
+      d[i] = i < count ? (i < K ? d_[i / 2][i % 2] : 0.0) : d[i];
+  }
+
   // this += factor * b (value and derivatives).
   void addScaled(const DenseDual &b, double factor) {
     v_ += b.v_ * factor;
