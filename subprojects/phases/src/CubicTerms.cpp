@@ -234,24 +234,32 @@ template <class L> struct Formulas {
   // (T, beta) for the amount n, in the volume V = B / beta of n: the
   // equation written in V and B, so that every quotient is one reciprocal
   // formed once (B / V is beta, V / (V - B) is 1 / (1 - beta)).
+  // The logarithms (I and the repulsion) are formed when first asked for:
+  // the pressure alone does without them.
   struct Volume {
-    L V, I, inverseT, inverseVB, inverseV12, V12sum, repulsion, rhoRT;
+    L V, inverseT, inverseVB, inverseV12, V12sum, rhoRT;
+    L I, repulsion;
+    bool logarithms = false;
   };
-  Volume volume(const L &T, const L &beta, const L &n) const {
-    Volume s;
+  void volume(const L &T, const L &beta, const L &n, Volume &s) const {
     s.V = B / beta;
     const L V1 = s.V + c.d1 * B, V2 = s.V + c.d2 * B;
-    if (c.vanDerWaals)
-      s.I = 1.0 / (s.V * R);
-    else
-      s.I = log((1.0 + c.d1 * beta) / (1.0 + c.d2 * beta)) / (R * B * (c.d1 - c.d2));
     s.inverseT = 1.0 / T;
     s.inverseVB = 1.0 / (s.V - B);
     s.inverseV12 = 1.0 / (V1 * V2);
     s.V12sum = V1 + V2;
-    s.repulsion = -log(1.0 - beta);
     s.rhoRT = beta * n * R * T / B;
-    return s;
+    s.logarithms = false;
+  }
+  void logarithms(const L &beta, Volume &s) const {
+    if (s.logarithms)
+      return;
+    if (c.vanDerWaals)
+      s.I = 1.0 / (s.V * R);
+    else
+      s.I = log((1.0 + c.d1 * beta) / (1.0 + c.d2 * beta)) / (R * B * (c.d1 - c.d2));
+    s.repulsion = -log(1.0 - beta);
+    s.logarithms = true;
   }
 };
 
@@ -356,7 +364,14 @@ public:
     const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
     const L sumx = In::in(sumxn, slotSumx);
     const double betac = betacValue.value();
-    const L Pcalc = f.eos(T, beta, sumx);
+    L Pcalc;
+    if (c_.vanDerWaals) {
+      Pcalc = f.eos(T, beta, sumx);
+    } else {
+      // The residual properties and ln phi of this state share its volume.
+      const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx, false);
+      Pcalc = sumx * R * T * s.inverseVB - f.A * s.inverseV12;
+    }
     L P = Pcalc;
     const L Pcm = f.eos(T, L(betac), sumx);
     // Compared by value only.
@@ -390,6 +405,16 @@ public:
     store(results.Pcalc, In::out(Pcalc, inputs), pascal());
     store(results.Pcm, In::out(Pcm, inputs), pascal());
     store(results.P, In::out(P, inputs), pascal());
+  }
+
+  Value density(const Value &betaValue, const Value &sumxValue,
+                const UnitArray &units) const override {
+    const N betan = numberOf<N>(betaValue.activeValue());
+    const N sumxn = numberOf<N>(sumxValue.activeValue());
+    const N *const inputs[slots] = {nullptr, &betan,  &sumxn, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, &B_,    nullptr};
+    const L rho = In::in(betan, slotBeta) * In::in(sumxn, slotSumx) / In::in(B_, slotB);
+    return Value(activeOf(In::out(rho, inputs)), units);
   }
 
   void residuals(const Value &Pvalue, const Value &Tvalue, const Value &betaValue,
@@ -515,15 +540,17 @@ private:
   // The volume state at (T, beta, n), kept from the last call: the
   // residual properties and the fugacity coefficients of one state share it.
   const typename Formulas<L>::Volume &volume(const Formulas<L> &f, const L &T, const L &beta,
-                                             const L &n) {
+                                             const L &n, bool logarithms = true) {
     if (!(volumeKept_ && identical(T, keptT_) && identical(beta, keptBeta_) &&
           identical(n, keptN_))) {
-      volume_ = f.volume(T, beta, n);
+      f.volume(T, beta, n, volume_);
       keptT_ = T;
       keptBeta_ = beta;
       keptN_ = n;
       volumeKept_ = true;
     }
+    if (logarithms)
+      f.logarithms(beta, volume_);
     return volume_;
   }
 
