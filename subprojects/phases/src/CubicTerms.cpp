@@ -8,6 +8,7 @@
 #include "velta/value/DerivativeContext.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Phase::EosCubic {
 
@@ -297,10 +298,17 @@ public:
     S0_ = S1_ = S2_ = S3_ = B_ = N(0.0);
     double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
     for (int i = 0; i < n; ++i) {
-      const Active &xi = x[i].activeValue();
-      const double xv = xi.value();
+      const Active &xa = x[i].activeValue();
+      const double xv = xa.value();
       if (xv == 0.0)
         continue;
+      // A dense x_i is converted once for its five sums.
+      const auto xi = [&]() -> std::conditional_t<std::is_same_v<N, Active>, const Active &, N> {
+        if constexpr (std::is_same_v<N, Active>)
+          return xa;
+        else
+          return numberOf<N>(xa);
+      }();
       const std::size_t k = static_cast<std::size_t>(i);
       const Sloped &s = root_[k], &da = slope_[k], &d2a = curvature_[k];
       const double inverse = inverseRoot_[k];
@@ -373,7 +381,7 @@ public:
       Pcalc = sumx * R * T * s.inverseVB - f.A * s.inverseV12;
     }
     L P = Pcalc;
-    const L Pcm = f.eos(T, L(betac), sumx);
+    const L Pcm = c_.vanDerWaals ? f.eos(T, L(betac), sumx) : criticalPressure(f, T, sumx, betac);
     // Compared by value only.
     const double Tcm =
         valueOf(A_) * c_.OmegaB / (R * valueOf(B_) * c_.OmegaA * valueOf(sumxn));
@@ -535,6 +543,15 @@ private:
     N r(p.v);
     addScaledDerivatives(r, T_, p.t);
     return r;
+  }
+
+  // The pressure at betac, where V - B and (V + d1 B)(V + d2 B) are
+  // multiples of B and B^2: sumx R T k1 / B - A k2 / B^2.
+  L criticalPressure(const Formulas<L> &f, const L &T, const L &sumx, double betac) const {
+    const double k1 = betac / (1.0 - betac);
+    const double k2 = 1.0 / ((1.0 / betac + c_.d1) * (1.0 / betac + c_.d2));
+    const L inverseB = 1.0 / f.B;
+    return (sumx * R * T * k1 - f.A * k2 * inverseB) * inverseB;
   }
 
   // The volume state at (T, beta, n), kept from the last call: the

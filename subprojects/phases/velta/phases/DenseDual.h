@@ -35,8 +35,10 @@ public:
   explicit DenseDual(const Active &a) : v_(a.value()), d_{} {
     const double *d = a.denseDerivatives();
     const int count = slotsInUse();
-    for (int i = 0; i < count; ++i)
-      d_[i / 2][i % 2] = d[i];
+    // Over the fixed slots: a copy up to the context's count becomes a
+    // library call that costs more than the few slots.
+    for (int i = 0; i < K; ++i)
+      d_[i / 2][i % 2] = i < count ? d[i] : 0.0;
   }
   // A variable of value v: derivative 1 in slot i, 0 elsewhere.
   static DenseDual variable(double v, int i) {
@@ -59,10 +61,7 @@ public:
   // As a process-wide number of the current dense context.
   Active toActive() const {
     Active a(v_);
-    double *d = a.denseDerivatives();
-    const int count = slotsInUse();
-    for (int i = 0; i < count; ++i)
-      d[i] = d_[i / 2][i % 2];
+    writeTo(a);
     return a;
   }
 
