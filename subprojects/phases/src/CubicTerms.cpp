@@ -8,6 +8,7 @@
 #include "velta/value/DerivativeContext.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Phase::EosCubic {
 
@@ -79,6 +80,24 @@ Active activeOf(double x) { return Active(x); }
 Active activeOf(const Active &x) { return x; }
 Active activeOf(Active &&x) { return std::move(x); }
 template <int K> Active activeOf(const DenseDual<K> &x) { return x.toActive(); }
+
+// target = x in the given units: written into the target's number where it
+// has these units already (what the assignment would check), else assigned.
+template <class X> void store(Value &target, X &&x, const UnitArray &units) {
+  if (target.units() == units)
+    target.activeValue() = activeOf(std::forward<X>(x));
+  else
+    target = Value(activeOf(std::forward<X>(x)), units);
+}
+// A dense number is written in place unless the target is a seeded unknown
+// (the assignment then reports the overwrite).
+template <int K> void store(Value &target, const DenseDual<K> &x, const UnitArray &units) {
+  Active &number = target.activeValue();
+  if (target.units() == units && !number.isActive())
+    x.writeTo(number);
+  else
+    target = Value(x.toActive(), units);
+}
 
 // r += c x, with x one of the process-wide numbers of the composition.
 void addScaled(double &r, const Active &x, double c) { r += c * x.value(); }
@@ -177,10 +196,13 @@ template <class L> struct Formulas {
   L A, dA, d2A, B;
 
   L eos(const L &T, const L &beta, const L &sumx) const {
-    const L v = B / (beta * sumx), a = A / (sumx * sumx), b = B / sumx;
-    if (c.vanDerWaals)
+    if (c.vanDerWaals) {
+      const L v = B / (beta * sumx), a = A / (sumx * sumx), b = B / sumx;
       return (R * T * v * v - a * v + a * b) / (v * v * v - b * v * v);
-    return R * T / (v - b) - a / (v + c.d1 * b) / (v + c.d2 * b);
+    }
+    // In the volume V = B / beta of sumx.
+    const L V = B / beta;
+    return sumx * R * T / (V - B) - A / ((V + c.d1 * B) * (V + c.d2 * B));
   }
   L deosdv(const L &T, const L &v, const L &a, const L &b) const {
     if (c.vanDerWaals)
@@ -208,7 +230,45 @@ template <class L> struct Formulas {
       return -1.0 / (v * v * R);
     return -1.0 / (R * (v + c.d1 * b) * (v + c.d2 * b));
   }
+
+  // What the residual properties and the fugacity coefficients share at
+  // (T, beta) for the amount n, in the volume V = B / beta of n: the
+  // equation written in V and B, so that every quotient is one reciprocal
+  // formed once (B / V is beta, V / (V - B) is 1 / (1 - beta)).
+  // The logarithms (I and the repulsion) are formed when first asked for:
+  // the pressure alone does without them.
+  struct Volume {
+    L V, inverseT, inverseVB, inverseV12, V12sum, rhoRT;
+    L I, repulsion;
+    bool logarithms = false;
+  };
+  void volume(const L &T, const L &beta, const L &n, Volume &s) const {
+    s.V = B / beta;
+    const L V1 = s.V + c.d1 * B, V2 = s.V + c.d2 * B;
+    s.inverseT = 1.0 / T;
+    s.inverseVB = 1.0 / (s.V - B);
+    s.inverseV12 = 1.0 / (V1 * V2);
+    s.V12sum = V1 + V2;
+    s.rhoRT = beta * n * R * T / B;
+    s.logarithms = false;
+  }
+  void logarithms(const L &beta, Volume &s) const {
+    if (s.logarithms)
+      return;
+    if (c.vanDerWaals)
+      s.I = 1.0 / (s.V * R);
+    else
+      s.I = log((1.0 + c.d1 * beta) / (1.0 + c.d2 * beta)) / (R * B * (c.d1 - c.d2));
+    s.repulsion = -log(1.0 - beta);
+    s.logarithms = true;
+  }
 };
+
+// Whether two numbers are the same, derivatives included.
+bool identical(double a, double b) { return a == b; }
+template <int K> bool identical(const DenseDual<K> &a, const DenseDual<K> &b) {
+  return a.identical(b);
+}
 
 template <class N> class Terms final : public CubicTerms {
   using In = Local<N>;
@@ -222,12 +282,14 @@ public:
   void precompute(const CubicConstants &constants, const std::vector<PureParameters> &pure,
                   const Value &T, Vector x) override {
     c_ = constants;
+    volumeKept_ = false;
     const int n = static_cast<int>(pure.size());
     T_ = numberOf<N>(T.activeValue());
     root_.resize(pure.size());
     slope_.resize(pure.size());
     curvature_.resize(pure.size());
     covolume_.resize(pure.size());
+    inverseRoot_.resize(pure.size());
     // Slopes in T only where T carries derivatives.
     const bool slopes = carriesDerivatives(T.activeValue());
     pureTerms(T.value(), slopes, pure);
@@ -236,20 +298,27 @@ public:
     S0_ = S1_ = S2_ = S3_ = B_ = N(0.0);
     double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
     for (int i = 0; i < n; ++i) {
-      const Active &xi = x[i].activeValue();
-      const double xv = xi.value();
+      const Active &xa = x[i].activeValue();
+      const double xv = xa.value();
       if (xv == 0.0)
         continue;
+      // A dense x_i is converted once for its five sums.
+      const auto xi = [&]() -> std::conditional_t<std::is_same_v<N, Active>, const Active &, N> {
+        if constexpr (std::is_same_v<N, Active>)
+          return xa;
+        else
+          return numberOf<N>(xa);
+      }();
       const std::size_t k = static_cast<std::size_t>(i);
       const Sloped &s = root_[k], &da = slope_[k], &d2a = curvature_[k];
-      const double c1 = da.v / s.v, c2 = d2a.v / s.v, c3 = c1 * c1 / s.v;
+      const double inverse = inverseRoot_[k];
+      const double c1 = da.v * inverse, c2 = d2a.v * inverse, c3 = c1 * c1 * inverse;
       addScaled(S0_, xi, s.v);
       addScaled(S1_, xi, c1);
       addScaled(S2_, xi, c2);
       addScaled(S3_, xi, c3);
       addScaled(B_, xi, covolume_[k]);
       if (slopes) {
-        const double inverse = 1.0 / s.v;
         const double c1T = (da.t - c1 * s.t) * inverse;
         t0 += xv * s.t;
         t1 += xv * c1T;
@@ -267,10 +336,10 @@ public:
   }
 
   void mixture(Value &A, Value &dAdT, Value &d2AdT2, Value &B) const override {
-    A = Value(activeOf(A_), attraction());
-    dAdT = Value(activeOf(dA_), attractionSlope());
-    d2AdT2 = Value(activeOf(d2A_), attractionCurvature());
-    B = Value(activeOf(B_), covolume());
+    store(A, A_, attraction());
+    store(dAdT, dA_, attractionSlope());
+    store(d2AdT2, d2A_, attractionCurvature());
+    store(B, B_, covolume());
   }
 
   void component(int i, Value &sqrtai, Value &dai, Value &d2ai, Value &amixi, Value &damixi,
@@ -303,9 +372,16 @@ public:
     const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
     const L sumx = In::in(sumxn, slotSumx);
     const double betac = betacValue.value();
-    const L Pcalc = f.eos(T, beta, sumx);
+    L Pcalc;
+    if (c_.vanDerWaals) {
+      Pcalc = f.eos(T, beta, sumx);
+    } else {
+      // The residual properties and ln phi of this state share its volume.
+      const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx, false);
+      Pcalc = sumx * R * T * s.inverseVB - f.A * s.inverseV12;
+    }
     L P = Pcalc;
-    const L Pcm = f.eos(T, L(betac), sumx);
+    const L Pcm = c_.vanDerWaals ? f.eos(T, L(betac), sumx) : criticalPressure(f, T, sumx, betac);
     // Compared by value only.
     const double Tcm =
         valueOf(A_) * c_.OmegaB / (R * valueOf(B_) * c_.OmegaA * valueOf(sumxn));
@@ -332,11 +408,21 @@ public:
       } else if (isVapor && valueOf(beta) > betac) {
         P = Pcm * ((betac - betamax) / (beta - betamax));
       }
-      results.dpdbeta = Value(activeOf(In::out(dpdbeta, inputs)), pascal());
+      store(results.dpdbeta, In::out(dpdbeta, inputs), pascal());
     }
-    results.Pcalc = Value(activeOf(In::out(Pcalc, inputs)), pascal());
-    results.Pcm = Value(activeOf(In::out(Pcm, inputs)), pascal());
-    results.P = Value(activeOf(In::out(P, inputs)), pascal());
+    store(results.Pcalc, In::out(Pcalc, inputs), pascal());
+    store(results.Pcm, In::out(Pcm, inputs), pascal());
+    store(results.P, In::out(P, inputs), pascal());
+  }
+
+  Value density(const Value &betaValue, const Value &sumxValue,
+                const UnitArray &units) const override {
+    const N betan = numberOf<N>(betaValue.activeValue());
+    const N sumxn = numberOf<N>(sumxValue.activeValue());
+    const N *const inputs[slots] = {nullptr, &betan,  &sumxn, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, &B_,    nullptr};
+    const L rho = In::in(betan, slotBeta) * In::in(sumxn, slotSumx) / In::in(B_, slotB);
+    return Value(activeOf(In::out(rho, inputs)), units);
   }
 
   void residuals(const Value &Pvalue, const Value &Tvalue, const Value &betaValue,
@@ -351,24 +437,23 @@ public:
     const Formulas<L> f = formulas();
     const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
     const L n = In::in(nn, slotSumx), P = In::in(Pn, slotP);
-    const L &A = f.A, &dA = f.dA, &d2A = f.d2A, &B = f.B;
-    const L V = B / beta;
-    const L I = f.integral(V, B);
-    const L F = n * log(V / (V - B)) - A * I / T;
-    const L FT = (A / T - dA) * I / T;
-    const L FTT = (2.0 * (dA - A / T) / T - d2A) * I / T;
-    const L v = B / (beta * n), b = B / n;
-    const L dPdT = f.deosdT(v, dA / (n * n), b);
-    const L dPdV = f.deosdv(T, v, A / (n * n), b) / n;
-    const L Z = P / (beta * n / B * R * T);
+    const L &A = f.A, &dA = f.dA, &d2A = f.d2A;
+    const typename Formulas<L>::Volume &s = volume(f, T, beta, n);
+    const L &I = s.I, &iT = s.inverseT;
+    const L AT = A * iT;
+    const L F = n * s.repulsion - AT * I;
+    const L FT = (AT - dA) * I * iT;
+    const L FTT = (2.0 * (dA - AT) * iT - d2A) * I * iT;
+    // dP/dT at V and dP/dV at T of the amount n.
+    const L dPdT = n * R * s.inverseVB - dA * s.inverseV12;
+    const L dPdV = A * s.V12sum * (s.inverseV12 * s.inverseV12) -
+                   n * R * T * (s.inverseVB * s.inverseVB);
+    const L Z = P / s.rhoRT;
     const L RT = R * T;
-    sResidual = Value(activeOf(In::out(-RT * FT - R * F + n * R * log(Z), inputs)), molarEntropy());
-    // P over the density of sumx 1 is P times the volume of the amount n.
-    hResidual =
-        Value(activeOf(In::out(-RT * T * FT + P / (beta / B) - n * R * T, inputs)), molarEnthalpy());
-    cpResidual =
-        Value(activeOf(In::out(-RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs)),
-              molarEntropy());
+    store(sResidual, In::out(-RT * FT - R * F + n * R * log(Z), inputs), molarEntropy());
+    store(hResidual, In::out(-RT * T * FT + P * s.V - n * R * T, inputs), molarEnthalpy());
+    store(cpResidual, In::out(-RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs),
+          molarEntropy());
   }
 
   void lnphi(const Value &Pvalue, const Value &PcalcValue, const Value &Tvalue,
@@ -385,7 +470,8 @@ public:
     const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
     const L sumx = In::in(sumxn, slotSumx), P = In::in(Pn, slotP);
     const L &A = f.A, &B = f.B;
-    const L Z = keptPositive(P) / (beta * sumx / B * R * T);
+    const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx);
+    const L Z = keptPositive(P) / s.rhoRT;
     L common = -log(Z);
     if (phaseType == static_cast<int>(PhaseType::liquid) && PcalcValue.value() > Pvalue.value()) {
       // The liquid carries the excess of its uncorrected pressure over P.
@@ -393,12 +479,12 @@ public:
       common += log(keptPositive(Pcalc) / keptPositive(P));
     }
     // dF/dn_i = repulsion + b_i covolumeFactor - attractionFactor amix_i,
-    // amix_i = s_i S0, with s_i a function of T.
-    const L V = B / beta;
-    const L I = f.integral(V, B);
-    common += log(V / (V - B));
-    const L covolumeFactor = sumx / (V - B) + A * (I + V * f.dintegraldv(V, B)) / (B * T);
-    const L attraction = 2.0 * I / T * In::in(S0_, slotS0);
+    // amix_i = s_i S0, with s_i a function of T; dI/dV = -1 / (R V1 V2).
+    const L &I = s.I;
+    common += s.repulsion;
+    const L covolumeFactor =
+        sumx * s.inverseVB + A * (I - s.V * s.inverseV12 / R) * s.inverseT / B;
+    const L attraction = 2.0 * I * s.inverseT * In::in(S0_, slotS0);
     const N commonn = In::out(common, inputs);
     const N covolumeFactorn = In::out(covolumeFactor, inputs);
     const N attractionn = In::out(attraction, inputs);
@@ -411,7 +497,7 @@ public:
       addScaled(r, covolumeFactorn, covolume_[k]);
       addScaled(r, attractionn, -s.v);
       addScaledDerivatives(r, T_, -attractionValue * s.t);
-      lnphi[k] = Value(activeOf(std::move(r)), dimensionless);
+      store(lnphi[k], std::move(r), dimensionless);
     }
   }
 
@@ -421,26 +507,31 @@ private:
   // and a_i''' of the temperature function.
   void pureTerms(double T, bool slopes, const std::vector<PureParameters> &pure) {
     const std::size_t n = pure.size();
+    const double inverseT = 1.0 / T;
     for (std::size_t k = 0; k < n; ++k) {
       const PureParameters &p = pure[k];
       double a, da = 0.0, d2a = 0.0, d3a = 0.0;
       if (c_.vanDerWaals) {
         a = c_.OmegaA * R * R * p.Tc * p.Tc / p.Pc;
       } else {
-        const double s = std::sqrt(T / p.Tc);
+        // Each quotient as a product with a reciprocal formed once.
+        const double s = std::sqrt(T / p.Tc), inverseS = 1.0 / s;
         const double alpha = 1.0 + p.m * (1.0 - s);
         const double scale = c_.OmegaA * R * R / p.Pc;
-        da = -scale * p.m * p.Tc * alpha / s;
-        d2a = scale * p.m * alpha / (2.0 * s * s * s) + scale * (p.m * p.m) * p.Tc / (2.0 * T);
+        const double curvatureOfT = scale * (p.m * p.m) * p.Tc * 0.5 * inverseT;
+        da = -scale * p.m * p.Tc * alpha * inverseS;
+        d2a = scale * p.m * alpha * 0.5 * (inverseS * inverseS * inverseS) + curvatureOfT;
         a = scale * p.Tc * p.Tc * alpha * alpha;
         if (slopes) {
-          const double sT = 0.5 / (s * p.Tc); // ds/dT
-          d3a = -scale * p.m * sT * (p.m * s + 3.0 * alpha) / (2.0 * s * s * s * s) -
-                scale * (p.m * p.m) * p.Tc / (2.0 * T * T);
+          const double sT = 0.5 * inverseS / p.Tc; // ds/dT
+          d3a = -scale * p.m * sT * (p.m * s + 3.0 * alpha) * 0.5 *
+                    ((inverseS * inverseS) * (inverseS * inverseS)) -
+                curvatureOfT * inverseT;
         }
       }
-      const double root = std::sqrt(a);
-      root_[k] = Sloped{root, slopes ? da / (2.0 * root) : 0.0};
+      const double root = std::sqrt(a), inverseRoot = 1.0 / root;
+      inverseRoot_[k] = inverseRoot;
+      root_[k] = Sloped{root, slopes ? da * 0.5 * inverseRoot : 0.0};
       slope_[k] = Sloped{da, slopes ? d2a : 0.0};
       curvature_[k] = Sloped{d2a, slopes ? d3a : 0.0};
       covolume_[k] = p.b;
@@ -454,6 +545,32 @@ private:
     return r;
   }
 
+  // The pressure at betac, where V - B and (V + d1 B)(V + d2 B) are
+  // multiples of B and B^2: sumx R T k1 / B - A k2 / B^2.
+  L criticalPressure(const Formulas<L> &f, const L &T, const L &sumx, double betac) const {
+    const double k1 = betac / (1.0 - betac);
+    const double k2 = 1.0 / ((1.0 / betac + c_.d1) * (1.0 / betac + c_.d2));
+    const L inverseB = 1.0 / f.B;
+    return (sumx * R * T * k1 - f.A * k2 * inverseB) * inverseB;
+  }
+
+  // The volume state at (T, beta, n), kept from the last call: the
+  // residual properties and the fugacity coefficients of one state share it.
+  const typename Formulas<L>::Volume &volume(const Formulas<L> &f, const L &T, const L &beta,
+                                             const L &n, bool logarithms = true) {
+    if (!(volumeKept_ && identical(T, keptT_) && identical(beta, keptBeta_) &&
+          identical(n, keptN_))) {
+      f.volume(T, beta, n, volume_);
+      keptT_ = T;
+      keptBeta_ = beta;
+      keptN_ = n;
+      volumeKept_ = true;
+    }
+    if (logarithms)
+      f.logarithms(beta, volume_);
+    return volume_;
+  }
+
   Formulas<L> formulas() const {
     return Formulas<L>{c_, In::in(A_, slotA), In::in(dA_, slotSlopeA),
                        In::in(d2A_, slotCurvatureA), In::in(B_, slotB)};
@@ -464,7 +581,11 @@ private:
   N T_;
   std::vector<Sloped> root_, slope_, curvature_; // s_i = sqrt(a_i), a_i', a_i''
   std::vector<double> covolume_;              // b_i
+  std::vector<double> inverseRoot_;           // 1 / s_i
   N S0_, S1_, S2_, S3_, B_, A_, dA_, d2A_;
+  typename Formulas<L>::Volume volume_;
+  L keptT_, keptBeta_, keptN_;
+  bool volumeKept_ = false; // volume_ belongs to the mixture of the last precompute
 };
 
 } // namespace

@@ -240,6 +240,13 @@ Value Interface::rho_(const Value &beta, const Value &sumx) {
   static const char *const name = "Phase::EosCubic::Interface::rho_";
   VELTA_LOG(verbosity(), 1, name, "Entered");
   VELTA_TRACE_BEGIN
+  if (current_ && !traced()) {
+    // The units of beta sumx / B_, whatever those of beta and sumx.
+    UnitArray units = beta.units();
+    units += sumx.units();
+    units -= B_.units();
+    return current_->density(beta, sumx, units);
+  }
   Value rho = beta * sumx / B_;
   VELTA_LOG(verbosity(), 2, name,
             "sumx = " << sumx << " beta = " << beta << " B_ = " << B_ << " rho = " << rho);

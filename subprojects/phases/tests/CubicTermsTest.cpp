@@ -51,7 +51,8 @@ const PassCase passCases[] = {
 };
 
 // What one pass leaves in the engine: P, Pcalc_, Pcm, A, B, the three
-// residual properties, every ln phi and, in the corrected region, dpdbeta.
+// residual properties, every ln phi, the molar density and, in the
+// corrected region, dpdbeta.
 struct PassResult {
   std::vector<Value> numbers;
 };
@@ -105,7 +106,8 @@ template <class C> PassResult pass(const PassCase &c, bool logging) {
       testing::internal::GetCapturedStdout();
     result.numbers = {pressure,         engine.Pcalc_,      engine.Pcm,          engine.A(),
                       engine.B(),       engine.sResidual_,  engine.hResidual_,   engine.cpResidual_,
-                      lnphi[0],         lnphi[1],           lnphi[2]};
+                      lnphi[0],         lnphi[1],           lnphi[2],
+                      engine.rho_(engine.beta, sumx)};
     if (engine.dpdbeta.units() == pressure.units())
       result.numbers.push_back(engine.dpdbeta);
   }

@@ -77,6 +77,8 @@ public:
   virtual void pressure(const Value &T, const Value &beta, const Value &sumx, int phaseType,
                         const Value &betac, double betamin, double betamax,
                         const PressureResults &results) = 0;
+  // beta sumx / B of the last precompute (the molar density), in the given units.
+  virtual Value density(const Value &beta, const Value &sumx, const UnitArray &units) const = 0;
   // Residual entropy, enthalpy and isobaric heat capacity of the amount n at
   // the specified P, T and beta.
   virtual void residuals(const Value &P, const Value &T, const Value &beta, const Value &n,

@@ -35,8 +35,10 @@ public:
   explicit DenseDual(const Active &a) : v_(a.value()), d_{} {
     const double *d = a.denseDerivatives();
     const int count = slotsInUse();
-    for (int i = 0; i < count; ++i)
-      d_[i / 2][i % 2] = d[i];
+    // Over the fixed slots: a copy up to the context's count becomes a
+    // library call that costs more than the few slots.
+    for (int i = 0; i < K; ++i)
+      d_[i / 2][i % 2] = i < count ? d[i] : 0.0;
   }
   // A variable of value v: derivative 1 in slot i, 0 elsewhere.
   static DenseDual variable(double v, int i) {
@@ -48,15 +50,30 @@ public:
   double value() const { return v_; }
   double &value() { return v_; }
   double derivative(int i) const { return d_[i / 2][i % 2]; }
+  // The same value and derivatives (NaN never is).
+  bool identical(const DenseDual &b) const {
+    bool same = v_ == b.v_;
+    for (int p = 0; p < pairs; ++p)
+      same = same && d_[p][0] == b.d_[p][0] && d_[p][1] == b.d_[p][1];
+    return same;
+  }
 
   // As a process-wide number of the current dense context.
   Active toActive() const {
     Active a(v_);
-    double *d = a.denseDerivatives();
-    const int count = slotsInUse();
-    for (int i = 0; i < count; ++i)
-      d[i] = d_[i / 2][i % 2];
+    writeTo(a);
     return a;
+  }
+
+  // Writes the value and the context's derivatives into a process-wide
+  // number of the current dense context, as assigning toActive() would, over
+  // the fixed slots (a copy up to numdir becomes a library call).
+  void writeTo(Active &a) const {
+    a.value() = v_;
+    double *d = a.denseDerivatives();
+    const int count = numdir;
+    for (int i = 0; i < denseDirections; ++i)
+      d[i] = i < count ? (i < K ? d_[i / 2][i % 2] : 0.0) : d[i];
   }
 
   // this += factor * b (value and derivatives).
