@@ -100,7 +100,6 @@ template <int K> void store(Value &target, const DenseDual<K> &x, const UnitArra
 }
 
 // r += c x, with x one of the process-wide numbers of the composition.
-void addScaled(double &r, const Active &x, double c) { r += c * x.value(); }
 void addScaled(Active &r, const Active &x, double c) { r.addScaled(x, c); }
 template <int K> void addScaled(DenseDual<K> &r, const Active &x, double c) { r.addScaled(x, c); }
 void addScaled(double &r, double x, double c) { r += c * x; }

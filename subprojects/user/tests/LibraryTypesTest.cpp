@@ -91,9 +91,10 @@ TEST(LibraryTypes, ListedEnumeratorsOfferWhatCanBeBuilt) {
           continue;
         }
         EXPECT_TRUE(factory.isRegistered(offered.name)) << where << ": " << offered.name;
-        if (offer.unitPrefix)
+        if (offer.unitPrefix) {
           EXPECT_TRUE(factory.isRegistered(offer.unitPrefix + offered.name + ">"))
               << where << ": " << offered.name;
+        }
       }
       ++checked;
     }
