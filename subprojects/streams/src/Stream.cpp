@@ -126,6 +126,10 @@ void Stream::go(int mode) {
   // simultaneous solution always, where its pressure, enthalpy and flows are
   // unknowns of the flowsheet, also when a reset made it pristine again.
   const bool cutMode = !cutsource.value().empty() && (nCalculations.value() > 0 || mode >= 2);
+  // A state that the filling unit handed over solved (holdSolvedState) and
+  // that nothing has changed since.
+  bool held = mode < 2 && !cutMode && !isPristine() && heldState_(false);
+  solvedState_.forget();
   VELTA_LOG(streamVerbosity(), 1, name,
             "Entered for " << fullTag() << " with flowoption = " << flowoption.value()
                            << ", flashoption = " << flashoption.value()
@@ -143,9 +147,17 @@ void Stream::go(int mode) {
     precompute_isIdeal();
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Tphase->totalFlow() = " << Tphase->totalFlow());
+  held = held && is(this->mode, FlashMode::PH) && acceptSolvedState();
   const int status =
-      solveFlash(mode >= 2, std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
-  calculateX(goMassBalanceMode(cutMode));
+      held ? 0 : solveFlash(mode >= 2, std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
+  propertiesHeld_ = held;
+  try {
+    calculateX(goMassBalanceMode(cutMode));
+  } catch (...) {
+    propertiesHeld_ = false;
+    throw;
+  }
+  propertiesHeld_ = false;
   if (mode >= 2)
     return;
   NITER_NLEFlash = static_cast<int>(iterations());
@@ -197,6 +209,27 @@ void Stream::setFlash(int fm) {
   VELTA_TRACE_END(name)
 }
 
+void Stream::holdSolvedState() {
+  const bool onePhase = phases_.size() == 1 && phases_[0] == Tphase;
+  if (!onePhase || !(std::fabs(Tphase->totalFlow().value()) > 100.0 * epsilon) ||
+      !is(this->mode, FlashMode::PH) || !heldState_(true))
+    solvedState_.forget();
+}
+
+bool Stream::heldState_(bool record) {
+  auto *props = dynamic_cast<Phase::MassMolarProperties *>(Tphase);
+  if (!props)
+    return false;
+  // What the phase's properties and the PH flash's solution follow from.
+  const std::initializer_list<const Value *> numbers = {
+      &P, &T, &(FlashBase::P), &(FlashBase::T), &props->H, &props->ndot};
+  const Vector x(&props->x);
+  if (!record)
+    return solvedState_.matches(numbers, x);
+  solvedState_.record(numbers, x);
+  return true;
+}
+
 void Stream::updateFlash() {
   static const char *const name = "Stream::updateFlash";
   VELTA_TRACE_BEGIN
@@ -236,7 +269,8 @@ void Stream::calculateX(MassBalanceMode mb) {
     }
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Now computing total properties for the total phase");
-  Tphase->calculateProperties(P, T, cutsource.value().empty());
+  if (!propertiesHeld_)
+    Tphase->calculateProperties(P, T, cutsource.value().empty());
   VELTA_TRACE_END(name)
 }
 

@@ -84,6 +84,8 @@ void FlashDrumSeparator::go(int mode, int level) {
   VELTA_LOG(verbosity(), 2, name.c_str(), "Summing Phases");
   if (mixInlets_(connectedInlets(), Tavg, mode, name.c_str())) {
     FlashDrumBase::go(mode, level + kind_.flashLevelOffset);
+    if (mode < 2)
+      separator_->inletSolved();
   } else {
     setWarning("Empty inlet stream, bypassing block");
     if (mode >= 2)

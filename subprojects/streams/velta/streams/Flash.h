@@ -24,6 +24,7 @@
 #include "velta/persistency/Quantity.h"
 #include "velta/streams/FlashBase.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ public:
   void estimateEquilibrium(const Value &P, const Value &T) override;
   void setFlash_(int fm, const Value &s1, const Value &s2, bool strict) override;
   int solveFlash(bool simultaneous, bool skip) override;
+  bool acceptSolvedState() override;
   std::string solverMessage(int code) override;
   void addUnknowns(std::vector<Value *> unknowns, std::vector<const double *> lower,
                    std::vector<const double *> upper) override;
@@ -81,6 +83,11 @@ protected:
     explicit Solver(ObjectiveNleInterface *objective)
         : SolverNleInterface(objective), SolverNleRecipesAutomatic(0, objective) {}
     void resetIterations() { iteration_ = 0; }
+    // A solve that found its start solved: no iteration, zero residuals.
+    void acceptStart() {
+      iteration_ = 0;
+      std::fill(F_.begin(), F_.end(), 0.0);
+    }
   };
 
   // The largest residual of the solver's last evaluation (NaN if any is).

@@ -28,6 +28,7 @@
 #include "velta/persistency/Quantity.h"
 #include "velta/persistency/String.h"
 #include "velta/phases/Mass.h"
+#include "velta/phases/StateKey.h"
 #include "velta/phases/StreamInterface.h"
 #include "velta/phases/Total.h"
 #include "velta/streams/FlashBase.h"
@@ -67,6 +68,14 @@ public:
   virtual void estimateFlash() {}
   // Copies the flash's T and P into the stream as the mode requires.
   virtual void updateFlash();
+  // For a unit that has just filled this one-phase stream with a copy of a
+  // phase of its own type whose properties it computed at the stream's P
+  // and T, and left the stream's flash at PH from that state: the next
+  // sequential go finds that flash solved and those properties current,
+  // and takes them as they are instead of solving and computing them again
+  // (any change of P, T, enthalpy, flow or composition in between, or a
+  // flash mode other than PH, makes it solve as usual).
+  void holdSolvedState();
 
   // --- Model
   void calculate(int mode) override;
@@ -152,11 +161,19 @@ protected:
   // The phase with a property model whose density is an unknown of the
   // flash (an equation of state), or null.
   Phase::Generic *eosPhase(Phase::Mass *phase);
+  // Records the state that holdSolvedState hands over (record), or tells
+  // whether the stream is still in the recorded state.
+  bool heldState_(bool record);
   // Local verbosity of the stream's log lines.
   int streamVerbosity() const { return verbosity(); }
 
   // Position in phases_ of the phase that holds each PhaseIndex.
   std::map<int, unsigned> phasesmap;
+  // The state that holdSolvedState recorded, until go uses or drops it.
+  Phase::StateKey solvedState_;
+  // While go takes a held state: calculateX keeps the total phase's
+  // properties as they are.
+  bool propertiesHeld_ = false;
   Value P_;
   Value H_;
   Value S_;
