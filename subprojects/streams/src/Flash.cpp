@@ -205,8 +205,8 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
   VELTA_TRACE_END(name)
 }
 
-bool Flash::acceptSolvedState() {
-  VELTA_LOG(flashVerbosity(), 1, "Flash::acceptSolvedState", "Entered");
+bool Flash::takeStartAsSolution_() {
+  VELTA_LOG(flashVerbosity(), 1, "Flash::takeStartAsSolution_", "Entered");
   solver_.acceptStart();
   return true;
 }

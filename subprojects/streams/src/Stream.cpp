@@ -155,9 +155,11 @@ void Stream::go(int mode) {
     calculateX(goMassBalanceMode(cutMode));
   } catch (...) {
     propertiesHeld_ = false;
+    heldPhases_.clear();
     throw;
   }
   propertiesHeld_ = false;
+  heldPhases_.clear();
   if (mode >= 2)
     return;
   NITER_NLEFlash = static_cast<int>(iterations());
@@ -209,18 +211,27 @@ void Stream::setFlash(int fm) {
   VELTA_TRACE_END(name)
 }
 
-void Stream::holdSolvedState() {
-  const bool onePhase = phases_.size() == 1 && phases_[0] == Tphase;
-  if (!onePhase || !(std::fabs(Tphase->totalFlow().value()) > 100.0 * epsilon) ||
-      !is(this->mode, FlashMode::PH) || !heldState_(true))
+void Stream::holdSolvedState(const std::vector<Phase::Mass *> &current) {
+  heldPhases_.clear();
+  if (!(std::fabs(Tphase->totalFlow().value()) > 100.0 * epsilon) ||
+      !is(this->mode, FlashMode::PH) || !heldState_(true)) {
     solvedState_.forget();
+    return;
+  }
+  for (Phase::Mass *phase : current) {
+    auto *molar = dynamic_cast<Phase::MassMolar *>(phase);
+    if (!molar)
+      continue;
+    heldPhases_.emplace_back(phase, Phase::StateKey());
+    heldPhases_.back().second.record({&P, &T, &molar->mdot}, Vector(&molar->x));
+  }
 }
 
 bool Stream::heldState_(bool record) {
   auto *props = dynamic_cast<Phase::MassMolarProperties *>(Tphase);
   if (!props)
     return false;
-  // What the phase's properties and the PH flash's solution follow from.
+  // What the flash's PH solution follows from.
   const std::initializer_list<const Value *> numbers = {
       &P, &T, &(FlashBase::P), &(FlashBase::T), &props->H, &props->ndot};
   const Vector x(&props->x);
@@ -228,6 +239,17 @@ bool Stream::heldState_(bool record) {
     return solvedState_.matches(numbers, x);
   solvedState_.record(numbers, x);
   return true;
+}
+
+bool Stream::keepsProperties_(Phase::Mass &phase) const {
+  if (!propertiesHeld_)
+    return false;
+  for (const auto &[held, key] : heldPhases_)
+    if (held == &phase) {
+      auto &molar = dynamic_cast<Phase::MassMolar &>(phase);
+      return key.matches({&P, &T, &molar.mdot}, Vector(&molar.x));
+    }
+  return false;
 }
 
 void Stream::updateFlash() {
@@ -265,11 +287,12 @@ void Stream::calculateX(MassBalanceMode mb) {
     for (Phase::Mass *phase : phases_) {
       VELTA_LOG(streamVerbosity(), 2, name,
                 "Now processing " << Velta::Utility::phaseIndexName(phase->phaseIndex()));
-      phase->calculateProperties(P, T, true);
+      if (!keepsProperties_(*phase))
+        phase->calculateProperties(P, T, true);
     }
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Now computing total properties for the total phase");
-  if (!propertiesHeld_)
+  if (!keepsProperties_(*Tphase))
     Tphase->calculateProperties(P, T, cutsource.value().empty());
   VELTA_TRACE_END(name)
 }

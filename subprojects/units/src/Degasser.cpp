@@ -147,8 +147,9 @@ void Degasser::go(int mode, int) {
   prepareOutletFlash(*vaporStream);
   prepareOutletFlash(*condensateStream);
   if (inletSolved) {
-    // A one-phase outlet that received the inlet's only phase of its side
-    // whole, into a phase of the same type, holds that phase's solved state.
+    // An outlet phase that received the inlet's only phase of its side
+    // whole, into a phase of the same type, holds that phase's solved
+    // state; a condensate's emptied vapour phase is no state of its own.
     const auto hold = [&](Stream &outlet, bool vaporSide) {
       Phase::Mass *source = nullptr;
       for (Phase::Mass *p : in->phases())
@@ -157,12 +158,13 @@ void Degasser::go(int mode, int) {
             return;
           source = p;
         }
-      if (source && outlet.nphases() == 1 && typeid(*outlet.Tphase) == typeid(*source))
-        outlet.holdSolvedState();
+      Phase::Mass *target = source ? outlet.findPhase(source->phaseIndex()) : nullptr;
+      const bool ownPhases = outlet.nphases() == 1 || !vaporSide;
+      if (target && ownPhases && typeid(*target) == typeid(*source))
+        outlet.holdSolvedState({target});
     };
     hold(*vaporStream, true);
-    if (!condensateTotal)
-      hold(*condensateStream, false);
+    hold(*condensateStream, false);
   }
   incrementCalculations();
   VELTA_LOG(verbosity(), 2, name, "Done");

@@ -84,7 +84,7 @@ void FlashDrumSeparator::go(int mode, int level) {
   VELTA_LOG(verbosity(), 2, name.c_str(), "Summing Phases");
   if (mixInlets_(connectedInlets(), Tavg, mode, name.c_str())) {
     FlashDrumBase::go(mode, level + kind_.flashLevelOffset);
-    if (mode < 2)
+    if (mode < 2 && errors.value().empty())
       separator_->inletSolved();
   } else {
     setWarning("Empty inlet stream, bypassing block");

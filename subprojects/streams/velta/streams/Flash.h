@@ -57,7 +57,6 @@ public:
   void estimateEquilibrium(const Value &P, const Value &T) override;
   void setFlash_(int fm, const Value &s1, const Value &s2, bool strict) override;
   int solveFlash(bool simultaneous, bool skip) override;
-  bool acceptSolvedState() override;
   std::string solverMessage(int code) override;
   void addUnknowns(std::vector<Value *> unknowns, std::vector<const double *> lower,
                    std::vector<const double *> upper) override;
@@ -89,6 +88,10 @@ protected:
       std::fill(F_.begin(), F_.end(), 0.0);
     }
   };
+
+  // The solver's acceptance of the current state as its solution (no
+  // iteration, no residual left), for the streams that take a held state.
+  bool takeStartAsSolution_();
 
   // The largest residual of the solver's last evaluation (NaN if any is).
   double largestResidual() const;

@@ -36,6 +36,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Phase {
@@ -68,14 +69,15 @@ public:
   virtual void estimateFlash() {}
   // Copies the flash's T and P into the stream as the mode requires.
   virtual void updateFlash();
-  // For a unit that has just filled this one-phase stream with a copy of a
-  // phase of its own type whose properties it computed at the stream's P
-  // and T, and left the stream's flash at PH from that state: the next
-  // sequential go finds that flash solved and those properties current,
-  // and takes them as they are instead of solving and computing them again
-  // (any change of P, T, enthalpy, flow or composition in between, or a
-  // flash mode other than PH, makes it solve as usual).
-  void holdSolvedState();
+  // For a unit that has just filled this stream from a solved state, its
+  // flash left at PH from that state, and copied each phase in current
+  // whole from a phase of the same type whose properties it computed at the
+  // stream's P and T: the next sequential go takes that flash as solved
+  // (without solving it again) and keeps the properties of those phases
+  // while their state is what was copied. Any change of P, T, enthalpy,
+  // flow or composition in between, or a flash mode other than PH, makes it
+  // solve as usual.
+  void holdSolvedState(const std::vector<Phase::Mass *> &current);
 
   // --- Model
   void calculate(int mode) override;
@@ -161,18 +163,22 @@ protected:
   // The phase with a property model whose density is an unknown of the
   // flash (an equation of state), or null.
   Phase::Generic *eosPhase(Phase::Mass *phase);
-  // Records the state that holdSolvedState hands over (record), or tells
-  // whether the stream is still in the recorded state.
+  // Records the flash's state that holdSolvedState hands over (record), or
+  // tells whether the stream is still in it.
   bool heldState_(bool record);
+  // Whether go keeps the properties that phase was handed.
+  bool keepsProperties_(Phase::Mass &phase) const;
   // Local verbosity of the stream's log lines.
   int streamVerbosity() const { return verbosity(); }
 
   // Position in phases_ of the phase that holds each PhaseIndex.
   std::map<int, unsigned> phasesmap;
-  // The state that holdSolvedState recorded, until go uses or drops it.
+  // The state that holdSolvedState recorded, until go uses or drops it,
+  // with the state of each phase whose properties were handed over.
   Phase::StateKey solvedState_;
-  // While go takes a held state: calculateX keeps the total phase's
-  // properties as they are.
+  std::vector<std::pair<const Phase::Mass *, Phase::StateKey>> heldPhases_;
+  // While go takes a held state: calculateX keeps the properties of the
+  // held phases that are still in the state they were handed.
   bool propertiesHeld_ = false;
   Value P_;
   Value H_;
