@@ -16,6 +16,11 @@
 // Every iteration builds and sets up a fresh column outside the timed
 // region.
 //
+// The column's passes end once their change falls below 1e-8, close to the
+// noise that the sections' own looser passes leave: changes of the last
+// bits of a result can move the number of passes a good deal (68 to 125
+// for the five components). Compare times together with "passes".
+//
 // The share of the time spent in flashes comes from a profile of the same
 // run: perf record -g ./column_benchmark, then perf report --children and
 // the inclusive share of the flash solver (FlashVl::solveFlash and the

@@ -205,6 +205,12 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
   VELTA_TRACE_END(name)
 }
 
+bool Flash::takeStartAsSolution_() {
+  VELTA_LOG(flashVerbosity(), 1, "Flash::takeStartAsSolution_", "Entered");
+  solver_.acceptStart();
+  return true;
+}
+
 std::string Flash::solverMessage(int code) {
   if (code == specificationMissed)
     return "the flash found no state of the feed that meets its specification";

@@ -126,6 +126,10 @@ void Stream::go(int mode) {
   // simultaneous solution always, where its pressure, enthalpy and flows are
   // unknowns of the flowsheet, also when a reset made it pristine again.
   const bool cutMode = !cutsource.value().empty() && (nCalculations.value() > 0 || mode >= 2);
+  // A state that the filling unit handed over solved (holdSolvedState) and
+  // that nothing has changed since.
+  bool held = mode < 2 && !cutMode && !isPristine() && heldState_(false);
+  solvedState_.forget();
   VELTA_LOG(streamVerbosity(), 1, name,
             "Entered for " << fullTag() << " with flowoption = " << flowoption.value()
                            << ", flashoption = " << flashoption.value()
@@ -143,9 +147,19 @@ void Stream::go(int mode) {
     precompute_isIdeal();
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Tphase->totalFlow() = " << Tphase->totalFlow());
+  held = held && is(this->mode, FlashMode::PH) && acceptSolvedState();
   const int status =
-      solveFlash(mode >= 2, std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
-  calculateX(goMassBalanceMode(cutMode));
+      held ? 0 : solveFlash(mode >= 2, std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
+  propertiesHeld_ = held;
+  try {
+    calculateX(goMassBalanceMode(cutMode));
+  } catch (...) {
+    propertiesHeld_ = false;
+    heldPhases_.clear();
+    throw;
+  }
+  propertiesHeld_ = false;
+  heldPhases_.clear();
   if (mode >= 2)
     return;
   NITER_NLEFlash = static_cast<int>(iterations());
@@ -197,6 +211,47 @@ void Stream::setFlash(int fm) {
   VELTA_TRACE_END(name)
 }
 
+void Stream::holdSolvedState(const std::vector<Phase::Mass *> &current) {
+  heldPhases_.clear();
+  if (!(std::fabs(Tphase->totalFlow().value()) > 100.0 * epsilon) ||
+      !is(this->mode, FlashMode::PH) || !heldState_(true)) {
+    solvedState_.forget();
+    return;
+  }
+  for (Phase::Mass *phase : current) {
+    auto *molar = dynamic_cast<Phase::MassMolar *>(phase);
+    if (!molar)
+      continue;
+    heldPhases_.emplace_back(phase, Phase::StateKey());
+    heldPhases_.back().second.record({&P, &T, &molar->mdot}, Vector(&molar->x));
+  }
+}
+
+bool Stream::heldState_(bool record) {
+  auto *props = dynamic_cast<Phase::MassMolarProperties *>(Tphase);
+  if (!props)
+    return false;
+  // What the flash's PH solution follows from.
+  const std::initializer_list<const Value *> numbers = {
+      &P, &T, &(FlashBase::P), &(FlashBase::T), &props->H, &props->ndot};
+  const Vector x(&props->x);
+  if (!record)
+    return solvedState_.matches(numbers, x);
+  solvedState_.record(numbers, x);
+  return true;
+}
+
+bool Stream::keepsProperties_(Phase::Mass &phase) const {
+  if (!propertiesHeld_)
+    return false;
+  for (const auto &[held, key] : heldPhases_)
+    if (held == &phase) {
+      auto &molar = dynamic_cast<Phase::MassMolar &>(phase);
+      return key.matches({&P, &T, &molar.mdot}, Vector(&molar.x));
+    }
+  return false;
+}
+
 void Stream::updateFlash() {
   static const char *const name = "Stream::updateFlash";
   VELTA_TRACE_BEGIN
@@ -232,11 +287,13 @@ void Stream::calculateX(MassBalanceMode mb) {
     for (Phase::Mass *phase : phases_) {
       VELTA_LOG(streamVerbosity(), 2, name,
                 "Now processing " << Velta::Utility::phaseIndexName(phase->phaseIndex()));
-      phase->calculateProperties(P, T, true);
+      if (!keepsProperties_(*phase))
+        phase->calculateProperties(P, T, true);
     }
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Now computing total properties for the total phase");
-  Tphase->calculateProperties(P, T, cutsource.value().empty());
+  if (!keepsProperties_(*Tphase))
+    Tphase->calculateProperties(P, T, cutsource.value().empty());
   VELTA_TRACE_END(name)
 }
 

@@ -80,6 +80,15 @@ template <class F> void StreamTwo<F>::prepare_residuals() {
   VELTA_TRACE_END(name.c_str())
 }
 
+template <class F> bool StreamTwo<F>::acceptSolvedState() {
+  if constexpr (compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    prepare_residuals();
+    return this->takeStartAsSolution_();
+  }
+}
+
 template <class F> void StreamTwo<F>::precompute_isIdeal() {
   const std::string name = qualified("precompute_isIdeal");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
@@ -213,6 +222,7 @@ template <class F> void StreamTwo<F>::initializeNonPersistentsCommon() {
 #define VELTA_STREAMTWO_FLASH(F)                                                                   \
   template void StreamTwo<F>::setFlash(int);                                                       \
   template void StreamTwo<F>::prepare_residuals();                                                 \
+  template bool StreamTwo<F>::acceptSolvedState();                                                 \
   template void StreamTwo<F>::idealKValues();                                                      \
   template void StreamTwo<F>::estimateFlash();                                                     \
   template void StreamTwo<F>::updateFlash();                                                       \

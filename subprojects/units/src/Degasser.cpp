@@ -7,6 +7,8 @@
 #include "velta/utility/SharedEnumerations.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 
 using Velta::Utility::MassBalanceMode;
 using Velta::Utility::PhaseIndex;
@@ -65,8 +67,9 @@ bool Degasser::streams_(const char *caller, Stream *&in, Stream *&vapor, Stream 
   return true;
 }
 
-void Degasser::go(int, int) {
+void Degasser::go(int mode, int) {
   static const char *const name = "Degasser::go";
+  const bool inletSolved = std::exchange(inletSolved_, false) && mode < 2;
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   Stream *in = nullptr, *vaporStream = nullptr, *condensateStream = nullptr;
@@ -143,6 +146,26 @@ void Degasser::go(int, int) {
   }
   prepareOutletFlash(*vaporStream);
   prepareOutletFlash(*condensateStream);
+  if (inletSolved) {
+    // An outlet phase that received the inlet's only phase of its side
+    // whole, into a phase of the same type, holds that phase's solved
+    // state; a condensate's emptied vapour phase is no state of its own.
+    const auto hold = [&](Stream &outlet, bool vaporSide) {
+      Phase::Mass *source = nullptr;
+      for (Phase::Mass *p : in->phases())
+        if ((p->phaseIndex() == vaporIndex) == vaporSide) {
+          if (source)
+            return;
+          source = p;
+        }
+      Phase::Mass *target = source ? outlet.findPhase(source->phaseIndex()) : nullptr;
+      const bool ownPhases = outlet.nphases() == 1 || !vaporSide;
+      if (target && ownPhases && typeid(*target) == typeid(*source))
+        outlet.holdSolvedState({target});
+    };
+    hold(*vaporStream, true);
+    hold(*condensateStream, false);
+  }
   incrementCalculations();
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)

@@ -84,6 +84,9 @@ void FlashDrumSeparator::go(int mode, int level) {
   VELTA_LOG(verbosity(), 2, name.c_str(), "Summing Phases");
   if (mixInlets_(connectedInlets(), Tavg, mode, name.c_str())) {
     FlashDrumBase::go(mode, level + kind_.flashLevelOffset);
+    // Only a flash that ended without a doubt hands its state on solved.
+    if (mode < 2 && errors.value().empty() && warnings.value().empty())
+      separator_->inletSolved();
   } else {
     setWarning("Empty inlet stream, bypassing block");
     if (mode >= 2)

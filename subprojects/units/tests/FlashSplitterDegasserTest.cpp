@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace flashdrumtest;
 
 namespace {
@@ -124,6 +126,62 @@ TEST_F(FlashSeparators, DegasserSendsVapourUpAndLiquidDown) {
   EXPECT_DOUBLE_EQ(vapor->phases()[0]->fraction.value(), 1.0);
   // The flash counts once and the unit once.
   EXPECT_EQ(unit->nCalculations.value(), 2);
+}
+
+// Outlets as between the stages of a column (a one-phase vapour, and a
+// one-phase or two-phase condensate) take the drum's solved phases as their
+// own flash's solution: the flash solved again from that state leaves it
+// where it is, and an outlet changed after the drum is flashed from its
+// change.
+TEST_F(FlashSeparators, OutletsTakeTheDrumsSolvedPhases) {
+  for (const char *condensateType : {"StreamLiquid", "StreamIdealLiquidVapor"}) {
+    SCOPED_TRACE(condensateType);
+    Defaults options("FD", "degasser");
+    options.setString("embeddedTypeStream", "StreamIdealLiquidVapor");
+    auto unit = makeDrum<FlashDegasser>("FlashDegasser", options);
+    auto vapor = makeStream<Stream>("StreamVapor", "V");
+    auto condensate = makeStream<Stream>(condensateType, "C");
+    wire(*unit, {{"vapor", vapor.get()}, {"condensate", condensate.get()}});
+    // The first calculation of each outlet estimates and solves its flash.
+    for (int pass = 0; pass < 2; ++pass) {
+      unit->go(1, 0);
+      ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
+      for (Stream *s : {vapor.get(), condensate.get()})
+        s->go(1);
+    }
+    EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * alfaRef, 1e-9);
+    EXPECT_NEAR(molar(*vapor).x[0].value(), yRef, 1e-9);
+    EXPECT_NEAR(molar(*condensate).ndot.value(), 2.0 * (1.0 - alfaRef), 1e-9);
+    EXPECT_NEAR(molar(*condensate).x[0].value(), xRef, 1e-9);
+    if (condensate->nphases() > 1) {
+      const int vaporIndex = static_cast<int>(Velta::Utility::PhaseIndex::vapor);
+      EXPECT_NEAR(condensate->findPhase(vaporIndex)->fraction.value(), 0.0, 1e-12);
+    }
+    for (Stream *s : {vapor.get(), condensate.get()}) {
+      ASSERT_TRUE(s->errors.value().empty()) << s->tag() << "\n" << messages(*s);
+      EXPECT_EQ(s->NITER_NLEFlash.value(), 0) << s->tag();
+      EXPECT_DOUBLE_EQ(s->T.value(), 320.0) << s->tag();
+      auto &p = props(*s);
+      const double H = p.H.value(), S = p.S.value(), rho = p.rho.value(), Cp = p.Cp.value(),
+                   vdot = p.vdot.value();
+      s->go(1);
+      EXPECT_EQ(s->NITER_NLEFlash.value(), 0) << s->tag();
+      EXPECT_NEAR(s->T.value(), 320.0, 1e-12 * 320.0) << s->tag();
+      EXPECT_NEAR(p.H.value(), H, 1e-12 * std::fabs(H)) << s->tag();
+      EXPECT_NEAR(p.S.value(), S, 1e-12 * std::fabs(S)) << s->tag();
+      EXPECT_NEAR(p.rho.value(), rho, 1e-12 * rho) << s->tag();
+      EXPECT_NEAR(p.Cp.value(), Cp, 1e-12 * Cp) << s->tag();
+      EXPECT_NEAR(p.vdot.value(), vdot, 1e-12 * vdot) << s->tag();
+    }
+    // More enthalpy than the drum gave: the vapour's own flash warms it.
+    unit->go(1, 0);
+    auto &p = props(*vapor);
+    p.H = p.H + Value(1e5, "J/kmol");
+    vapor->go(1);
+    EXPECT_TRUE(vapor->errors.value().empty()) << messages(*vapor);
+    EXPECT_GT(vapor->NITER_NLEFlash.value(), 0);
+    EXPECT_GT(vapor->T.value(), 320.5);
+  }
 }
 
 TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {

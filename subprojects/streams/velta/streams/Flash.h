@@ -24,6 +24,7 @@
 #include "velta/persistency/Quantity.h"
 #include "velta/streams/FlashBase.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,16 @@ protected:
     explicit Solver(ObjectiveNleInterface *objective)
         : SolverNleInterface(objective), SolverNleRecipesAutomatic(0, objective) {}
     void resetIterations() { iteration_ = 0; }
+    // A solve that found its start solved: no iteration, zero residuals.
+    void acceptStart() {
+      iteration_ = 0;
+      std::fill(F_.begin(), F_.end(), 0.0);
+    }
   };
+
+  // The solver's acceptance of the current state as its solution (no
+  // iteration, no residual left), for the streams that take a held state.
+  bool takeStartAsSolution_();
 
   // The largest residual of the solver's last evaluation (NaN if any is).
   double largestResidual() const;

@@ -48,6 +48,10 @@ public:
   virtual void setFlash_(int fm, const Value &s1, const Value &s2, bool strict) = 0;
   // 0 success, > 0 failure, < 0 dubious convergence (the solver's codes).
   virtual int solveFlash(bool simultaneous, bool skip) = 0;
+  // Takes the current state, which a unit handed over solved, as the
+  // sequential solution without solving (0 iterations, no residual left).
+  // False, with nothing changed, for the streams that always solve.
+  virtual bool acceptSolvedState() { return false; }
   virtual std::string solverMessage(int code) = 0;
   // Declares T, P and the extra unknowns (addresses of values with the
   // addresses of their bounds, read once) and configures the solver.

@@ -28,6 +28,7 @@
 #include "velta/persistency/Quantity.h"
 #include "velta/persistency/String.h"
 #include "velta/phases/Mass.h"
+#include "velta/phases/StateKey.h"
 #include "velta/phases/StreamInterface.h"
 #include "velta/phases/Total.h"
 #include "velta/streams/FlashBase.h"
@@ -35,6 +36,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Phase {
@@ -67,6 +69,15 @@ public:
   virtual void estimateFlash() {}
   // Copies the flash's T and P into the stream as the mode requires.
   virtual void updateFlash();
+  // For a unit that has just filled this stream from a solved state, its
+  // flash left at PH from that state, and copied each phase in current
+  // whole from a phase of the same type whose properties it computed at the
+  // stream's P and T: the next sequential go takes that flash as solved
+  // (without solving it again) and keeps the properties of those phases
+  // while their state is what was copied. Any change of P, T, enthalpy,
+  // flow or composition in between, or a flash mode other than PH, makes it
+  // solve as usual.
+  void holdSolvedState(const std::vector<Phase::Mass *> &current);
 
   // --- Model
   void calculate(int mode) override;
@@ -152,11 +163,23 @@ protected:
   // The phase with a property model whose density is an unknown of the
   // flash (an equation of state), or null.
   Phase::Generic *eosPhase(Phase::Mass *phase);
+  // Records the flash's state that holdSolvedState hands over (record), or
+  // tells whether the stream is still in it.
+  bool heldState_(bool record);
+  // Whether go keeps the properties that phase was handed.
+  bool keepsProperties_(Phase::Mass &phase) const;
   // Local verbosity of the stream's log lines.
   int streamVerbosity() const { return verbosity(); }
 
   // Position in phases_ of the phase that holds each PhaseIndex.
   std::map<int, unsigned> phasesmap;
+  // The state that holdSolvedState recorded, until go uses or drops it,
+  // with the state of each phase whose properties were handed over.
+  Phase::StateKey solvedState_;
+  std::vector<std::pair<const Phase::Mass *, Phase::StateKey>> heldPhases_;
+  // While go takes a held state: calculateX keeps the properties of the
+  // held phases that are still in the state they were handed.
+  bool propertiesHeld_ = false;
   Value P_;
   Value H_;
   Value S_;

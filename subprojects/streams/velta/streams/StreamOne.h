@@ -34,6 +34,7 @@ public:
   // phase's preparation at the flash temperature.
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &, unsigned) override { return 0; }
+  bool acceptSolvedState() override { return takeStartAsSolution_(); }
 
   String embeddedTypePhase;
 

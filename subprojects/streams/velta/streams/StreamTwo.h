@@ -79,6 +79,10 @@ public:
   // a failure; a one-phase state ends with the vapour fraction at its
   // bound.
   int solveFlash(bool simultaneous, bool skip) override;
+  // With K-values from the flash T and P: the split of the held state as
+  // an evaluation of the residuals leaves it, then the solver's acceptance.
+  // Flashes whose K-values are unknowns do not take a held state.
+  bool acceptSolvedState() override;
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
   void estimateEquilibrium(const Value &P, const Value &T) override;

@@ -15,4 +15,14 @@ public:
   void setup() override {}
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }
+
+  // Tells the unit, for its next go only, that its inlet was just solved in
+  // a sequential calculation and its phases hold their properties at the
+  // inlet's own P and T. A unit that copies such a phase whole into a
+  // one-phase outlet hands the outlet that solved state
+  // (Stream::holdSolvedState) instead of leaving it to flash it again.
+  void inletSolved() { inletSolved_ = true; }
+
+protected:
+  bool inletSolved_ = false;
 };
