@@ -95,6 +95,12 @@ void FlashVl::calculateSplit(Vector z) {
   hardclipalfa(alfaClipped_);
   VELTA_LOG(flashVerbosity(), 2, name, "alfaClipped_ = " << alfaClipped_);
   const bool pa = mode == static_cast<int>(FlashMode::PA);
+  // Past the pole of a large K (a trace of a supercritical solute) a
+  // denominator changes sign and the corrected residual has roots beyond
+  // [0, 1], states whose enthalpy misses the set point once alfa is
+  // clipped; with the sides held at the bound it has none there.
+  const bool inside = alfa.value() >= 0.0 && alfa.value() <= 1.0;
+  const Value a = inside || !holdsTheBoundSplitBeyond() ? alfa : Value(alfaClipped_.value());
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     const Value &zi = z[i];
@@ -102,10 +108,10 @@ void FlashVl::calculateSplit(Vector z) {
     if (zi.value() > 0.0 && K.value() > 0.0) {
       // The absolute value keeps a liquid-side fraction positive when alfa
       // leaves [0, 1]; near the liquid with K >= 1 the plain form suffices.
-      if (alfa.value() > 0.5 || K.value() < 1.0)
-        den_ = fabs(alfa * K + (1.0 - alfa));
+      if (a.value() > 0.5 || K.value() < 1.0)
+        den_ = fabs(a * K + (1.0 - a));
       else
-        den_ = 1.0 + alfa * (K - 1.0);
+        den_ = 1.0 + a * (K - 1.0);
       VELTA_LOG(flashVerbosity(), 2, name, "den_ = " << den_);
       x[k] = zi / den_;
       y[k] = K * x[k];
@@ -116,7 +122,7 @@ void FlashVl::calculateSplit(Vector z) {
     } else if (zi.value() > 0.0) {
       // A component that does not enter the vapour side.
       y[k] = 0.0;
-      x[k] = zi / ((1.0 - alfa) + epsilon);
+      x[k] = zi / ((1.0 - a) + epsilon);
       if (!pa) {
         kz_ += K * zi;
         zk_ += zi / (K + epsilon);
@@ -178,15 +184,18 @@ Value FlashVl::calculateResidualsRrg() {
   // switch on and off with the last digits of T.
   const double lower = std::min(alfamin_, 0.0), upper = std::max(alfamax_, 1.0);
   const double r = std::fabs(res.value());
+  // Linear beyond a held bound split (its residual has the sign that points
+  // back), quadratic where the split itself continues.
+  const bool linear = holdsTheBoundSplitBeyond();
   if (alfa.value() > upper) {
     const Value d = alfa - upper;
-    res -= (1.0 + r) * d * d;
+    res -= (1.0 + r) * (linear ? d : d * d);
     VELTA_LOG(flashVerbosity(), 2, name,
               "alfa = " << alfa << " > alfamax = " << upper
                         << ", negative correction set residual to " << res);
   } else if (alfa.value() < lower) {
     const Value d = lower - alfa;
-    res += (1.0 + r) * d * d;
+    res += (1.0 + r) * (linear ? d : d * d);
     VELTA_LOG(flashVerbosity(), 2, name,
               "alfa = " << alfa << " < alfamin = " << lower
                         << ", positive correction set residual to " << res);

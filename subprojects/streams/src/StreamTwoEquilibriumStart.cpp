@@ -1,6 +1,7 @@
 // The start of a two-phase flash from the equilibrium at the flash state,
 // for streams whose K-values are unknowns and whose two sides are
-// equation-of-state phases. The Newton iteration of the flash alone finds
+// equation-of-state phases, and for those whose K-values follow from T
+// alone (there the split at T is the Rachford-Rice root in [0, 1]). The Newton iteration of the flash alone finds
 // the state it starts next to; near a phase boundary that may be the
 // trivial split, a root of the Rachford-Rice residual beyond [0, 1] or a
 // one-phase state at another temperature. Here, on plain numbers:
@@ -62,6 +63,43 @@ double rootOn(const std::function<double(double)> &f, double a, double b, double
 // of the corrections that continue a phase where it has no root.
 bool realRoot(Phase::EosInterface &eos, double P) {
   return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
+}
+
+// The root of sum z (K - 1) / (1 + alfa (K - 1)) between the poles of the
+// largest and smallest K, where every denominator is positive; 0 or 1
+// beyond them when all K lie on one side of 1.
+double rachfordRiceRoot(const std::vector<double> &z, const std::vector<double> &K) {
+  double kmax = 0.0, kmin = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < z.size(); ++i)
+    if (z[i] > 0.0) {
+      kmax = std::max(kmax, K[i]);
+      kmin = std::min(kmin, K[i]);
+    }
+  if (kmin >= 1.0)
+    return 1.0;
+  if (kmax <= 1.0)
+    return 0.0;
+  auto g = [&](double a) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i)
+      if (z[i] > 0.0)
+        s += z[i] * (K[i] - 1.0) / (1.0 + a * (K[i] - 1.0));
+    return s;
+  };
+  const double lo = 1.0 / (1.0 - kmax), hi = 1.0 / (1.0 - kmin), w = hi - lo;
+  double a = lo + 1e-14 * w, b = hi - 1e-14 * w;
+  double ga = g(a), gb = g(b);
+  for (int k = 0; k < 40 && ga < 0.0; ++k) {
+    a = lo + 0.5 * (a - lo);
+    ga = g(a);
+  }
+  for (int k = 0; k < 40 && gb > 0.0; ++k) {
+    b = hi - 0.5 * (hi - b);
+    gb = g(b);
+  }
+  if (ga * gb > 0.0)
+    return std::fabs(ga) < std::fabs(gb) ? a : b;
+  return rootOn(g, a, b, ga, gb, 52);
 }
 
 // One side of the split: its model, its engine, its phase type and the
@@ -289,42 +327,7 @@ private:
     return t;
   }
 
-  // The root of sum z (K - 1) / (1 + alfa (K - 1)) between the poles of the
-  // largest and smallest K, where every denominator is positive; 0 or 1
-  // beyond them when all K lie on one side of 1.
-  double rachfordRice(const std::vector<double> &K) const {
-    double kmax = 0.0, kmin = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < n_; ++i)
-      if (z_[i] > 0.0) {
-        kmax = std::max(kmax, K[i]);
-        kmin = std::min(kmin, K[i]);
-      }
-    if (kmin >= 1.0)
-      return 1.0;
-    if (kmax <= 1.0)
-      return 0.0;
-    auto g = [&](double a) {
-      double s = 0.0;
-      for (std::size_t i = 0; i < n_; ++i)
-        if (z_[i] > 0.0)
-          s += z_[i] * (K[i] - 1.0) / (1.0 + a * (K[i] - 1.0));
-      return s;
-    };
-    const double lo = 1.0 / (1.0 - kmax), hi = 1.0 / (1.0 - kmin), w = hi - lo;
-    double a = lo + 1e-14 * w, b = hi - 1e-14 * w;
-    double ga = g(a), gb = g(b);
-    for (int k = 0; k < 40 && ga < 0.0; ++k) {
-      a = lo + 0.5 * (a - lo);
-      ga = g(a);
-    }
-    for (int k = 0; k < 40 && gb > 0.0; ++k) {
-      b = hi - 0.5 * (hi - b);
-      gb = g(b);
-    }
-    if (ga * gb > 0.0)
-      return std::fabs(ga) < std::fabs(gb) ? a : b;
-    return rootOn(g, a, b, ga, gb, 52);
-  }
+  double rachfordRice(const std::vector<double> &K) const { return rachfordRiceRoot(z_, K); }
 
   // Successive substitution on ln K from k0; nullopt when it ends beyond
   // [0, 1] or at the trivial split.
@@ -402,16 +405,20 @@ std::optional<Equilibrium> equilibriumOf(Phase::Generic::Interface &vapor, int v
 } // namespace
 
 template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, bool skip) {
-  if constexpr (!compositionDependent || liquidLiquid) {
+  if constexpr (!temperatureDependent || liquidLiquid) {
     return false;
   } else {
-    if (simultaneous || skip || isIdeal)
+    if (simultaneous || skip)
       return false;
     if (!is(mode, FlashMode::PT) && !is(mode, FlashMode::PH) && !is(mode, FlashMode::PS))
       return false;
-    if (!dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model()) ||
-        !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
-      return false;
+    if constexpr (compositionDependent) {
+      if (isIdeal)
+        return false;
+      if (!dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model()) ||
+          !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
+        return false;
+    }
     for (int i = 0; i < NCOMPONENTS; ++i)
       if (components[i]->isSolid() && TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
         return false;
@@ -420,6 +427,10 @@ template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, b
 }
 
 template <class F> bool StreamTwo<F>::isEquilibrium() {
+  // With K from T alone a split in [0, 1] that solves the flash's equations
+  // is the equilibrium (acceptSolution has checked the bounds).
+  if constexpr (!compositionDependent)
+    return true;
   std::optional<Equilibrium> equilibrium =
       equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(), LphaseGeneric_->model(),
                     Lphase->phaseType(), TphaseProperties_->x, this->kVL_.size());
@@ -445,29 +456,49 @@ template <class F> bool StreamTwo<F>::isEquilibrium() {
 }
 
 template <class F> bool StreamTwo<F>::equilibriumStart() {
-  auto *veos = dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model());
-  auto *leos = dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model());
   const std::size_t n = this->kVL_.size();
-  std::optional<Equilibrium> equilibrium =
-      equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(), LphaseGeneric_->model(),
-                    Lphase->phaseType(), TphaseProperties_->x, this->kVL_.size());
-  if (!equilibrium)
-    return false;
   const double P = Pset_.value();
   // Puts the flash at the equilibrium at T; false without one.
-  auto apply = [&](double T) {
-    const std::optional<Split> s = equilibrium->at(T, P);
-    if (!s)
-      return false;
-    FlashBase::T = Value(T, "K");
-    FlashBase::P = Value(P, "Pa");
-    this->takeAlfa(Value(s->alfa));
+  std::function<bool(double)> apply;
+  std::optional<Equilibrium> equilibrium;
+  if constexpr (!compositionDependent) {
+    // K from the components at T: the split is the Rachford-Rice root
+    // between the poles, a one-phase state at the bound it passes.
+    std::vector<double> z(n), K(n);
     for (std::size_t i = 0; i < n; ++i)
-      this->kVL_[i] = components[static_cast<int>(i)]->isSolid() ? Value(1e-100) : Value(s->K[i]);
-    veos->beta = Value(s->betaV);
-    leos->beta = Value(s->betaL);
-    return true;
-  };
+      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    apply = [this, P, z, K](double T) mutable {
+      FlashBase::T = Value(T, "K");
+      FlashBase::P = Value(P, "Pa");
+      this->fillkvl(FlashBase::P, FlashBase::T, true);
+      for (std::size_t i = 0; i < K.size(); ++i)
+        K[i] = this->kVL_[i].value();
+      this->takeAlfa(Value(std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0)));
+      return true;
+    };
+  } else {
+    auto *veos = dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model());
+    auto *leos = dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model());
+    equilibrium = equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(),
+                                LphaseGeneric_->model(), Lphase->phaseType(),
+                                TphaseProperties_->x, n);
+    if (!equilibrium)
+      return false;
+    apply = [this, P, n, veos, leos, &equilibrium](double T) {
+      const std::optional<Split> s = equilibrium->at(T, P);
+      if (!s)
+        return false;
+      FlashBase::T = Value(T, "K");
+      FlashBase::P = Value(P, "Pa");
+      this->takeAlfa(Value(s->alfa));
+      for (std::size_t i = 0; i < n; ++i)
+        this->kVL_[i] =
+            components[static_cast<int>(i)]->isSolid() ? Value(1e-100) : Value(s->K[i]);
+      veos->beta = Value(s->betaV);
+      leos->beta = Value(s->betaL);
+      return true;
+    };
+  }
   if (is(mode, FlashMode::PT))
     return apply(Tset_.value());
   // PH, PS: the specification residual of the equilibrium state at T; NaN
@@ -578,7 +609,7 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
     if (this->x[i].value() < -1e-12 || this->y[i].value() < -1e-12)
       return Flash::specificationMissed;
   const bool onePhase = a <= 1e-9 || a >= 1.0 - 1e-9;
-  if (!onePhase) {
+  if (compositionDependent && !onePhase) {
     // A vapour on the corrected branch of its model is no vapour: a state
     // of the equation's own roots has none there (in practice a second
     // liquid, with made-up properties).

@@ -13,6 +13,13 @@
 //
 // A one-phase state comes back as one phase: the vapour fraction exactly
 // at its bound and the present phase at the feed's composition.
+//
+// The "ideal" rows flash the same components in the ideal vapour-liquid
+// stream (K from the vapour pressure, Henry's law for hydrogen), against
+// IdealFlashReference.py: Chemical1 with a trace of hydrogen, whose bubble
+// point (269.7 K) lies 23 K below its dew point. PH from above the dew point
+// used to end at a root of the flash's corrected residuals beyond alfa 0,
+// reported as a liquid at 292.85 K whose enthalpy missed the set point.
 
 #include "StreamTwoTestSupport.h"
 
@@ -75,6 +82,10 @@ const Row rows[] = {
     {"PR", {0.999, 0.0, 0.001}, 400.0, 20.0e5, 0, {0.999, 0, 0.001}, {0.655835349167122, 0, 0.344164650832878}, -279204073.953068},
     {"PR", {0.8, 0.05, 0.15}, 337.8, 50.0e5, 0.0847908965631151, {0.873396272810251, 0.000267245479069965, 0.126336481710679}, {0.00778126241090104, 0.586801372806181, 0.405417364782918}, -269247219.040538},  // another split of higher Gibbs energy has this H at 336.57 K; PH used to end there
     {"SRK", {0.5, 0.3, 0.2}, 330.0, 5.0e5, 0.514558198533373, {0.998418316810063, 1.64232792291196e-06, 0.00158004086201411}, {0.0297848012413928, 0.58302287982283, 0.387192318935778}, -196625708.421888},
+    // From IdealFlashReference.py.
+    {"ideal", {0.0, 1e-05, 0.99999}, 269.6981, 101325.0, 0, {0.0, 1e-05, 0.99999}, {0.0, 0.5884551721830082, 0.41154390987216116}, -299339508.7019518},  // PH from above the dew point used to end at 292.85 K
+    {"ideal", {0.0, 1e-05, 0.99999}, 285.0, 101325.0, 2.51201372378038e-05, {0.0, 3.79810260406093e-06, 0.999996201897396}, {0.0, 0.2468932691762617, 0.7531067308238155}, -298931714.33401257},
+    {"ideal", {0.0, 1e-05, 0.99999}, 300.0, 101325.0, 1, {0.0, 1.8110362325844506e-10, 0.9999999998188963}, {0.0, 1e-05, 0.99999}, -273243365.08646953},
 };
 
 // The same feed 1 K warmer, and at 20 bar: the reference keeps one liquid
@@ -101,35 +112,36 @@ protected:
     components.add(chemical1());
   }
 
-  static std::unique_ptr<StreamVlTx> fresh(const Row &r, double T) {
+  static std::unique_ptr<Stream> fresh(const Row &r, double T) {
     registerStreamTwoTypes();
-    const std::string type = std::string(r.eos) == "PR"
-                                 ? "StreamPengRobinsonLiquidVapor"
-                                 : "StreamKwongRedlichSoaveLiquidVapor";
+    const std::string eos = r.eos;
+    const std::string type = eos == "PR"    ? "StreamPengRobinsonLiquidVapor"
+                             : eos == "SRK" ? "StreamKwongRedlichSoaveLiquidVapor"
+                                            : "StreamIdealLiquidVapor";
     std::unique_ptr<Node> node = NodeFactory().create(
         type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
-    std::unique_ptr<StreamVlTx> s(dynamic_cast<StreamVlTx *>(node.release()));
+    std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
     setFeed(*s, {r.z[0], r.z[1], r.z[2]}, T, r.P);
     return s;
   }
 
-  static double enthalpy(StreamVlTx &s) {
+  static double enthalpy(Stream &s) {
     return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H.value();
   }
 
   // The split against the row: the fraction, the present phases'
   // compositions, and phase flows that add up to the feed.
-  static void expectSplit(StreamVlTx &s, const Row &r) {
+  static void expectSplit(Stream &s, const Row &r) {
     ASSERT_EQ(s.errors.size(), 0u) << s.errors[0];
-    const double alfa = s.Vphase->fraction.value();
+    const double alfa = s.phases()[0]->fraction.value();
     if (r.alfa == 0.0 || r.alfa == 1.0)
       EXPECT_EQ(alfa, r.alfa);
     else
       EXPECT_NEAR(alfa, r.alfa, 1e-8);
-    EXPECT_EQ(s.Lphase->fraction.value(), 1.0 - alfa);
+    EXPECT_EQ(s.phases()[1]->fraction.value(), 1.0 - alfa);
     for (std::size_t i = 0; i < 3; ++i) {
-      const double x = s.Lphase->fracs()[i].value(),
-                   y = s.Vphase->fracs()[i].value();
+      const double x = s.phases()[1]->fracs()[i].value(),
+                   y = s.phases()[0]->fracs()[i].value();
       if (r.alfa < 1.0) {
         EXPECT_NEAR(x, r.x[i], 1e-8) << "x[" << i << "]";
       }
@@ -196,7 +208,7 @@ TEST_F(CubicFlash, PhToAnEnthalpyNoStateHasFails) {
     s->flashoption = "PH";
     s->go(1);
     EXPECT_GE(s->errors.size(), 1u) << "estimate " << r.T + offset << ": T "
-                                    << s->Stream::T.value() << ", alfa " << s->alfa.value();
+                                    << s->Stream::T.value() << ", alfa " << dynamic_cast<FlashVl &>(*s).alfa.value();
   }
 }
 

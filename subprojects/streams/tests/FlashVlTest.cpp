@@ -122,18 +122,32 @@ TEST_F(FlashVlSplit, CorrectsAVapourOnlyFeed) {
 
 TEST_F(FlashVlSplit, BoundCorrectionsPushAlfaBack) {
   FeedFlash<FlashVlT> f({0.5, 0.5});
-  // alfa 1.2 with K = (2, 0.5): den = |1.2 K - 0.2| = (2.2, 0.4);
-  // sum(y - x) = 0.5 (1/2.2 - 0.5/0.4 ... ) computed term by term below.
-  const double x0 = 0.5 / 2.2, x1 = 0.5 / 0.4;
-  const double plain = (2.0 * x0 - x0) + (0.5 * x1 - x1);
-  const double r = std::fabs(plain);
-  EXPECT_NEAR(f.split({2.0, 0.5}, 1.2).value(), plain - (1.0 + r) * 0.2 * 0.2, 1e-14);
-  // alfa -0.1: den = (1 + -0.1 (2 - 1)) = 0.9 without absolute value for
-  // K >= 1, |-0.05 + 1.1| = 1.05 for K < 1.
-  const double u0 = 0.5 / 0.9, u1 = 0.5 / 1.05;
-  const double below = (2.0 * u0 - u0) + (0.5 * u1 - u1);
-  EXPECT_NEAR(f.split({2.0, 0.5}, -0.1).value(), below + (1.0 + std::fabs(below)) * 0.01,
+  // Beyond [0, 1] the sides stay those of the bound and the residual
+  // leaves linearly. alfa 1.2 with K = (2, 0.5): the split at alfa 1,
+  // x = z / K = (0.25, 1), y = z; sum(y - x) = -0.25 (no correction: kz =
+  // zk = 1.25), minus (1 + 0.25) 0.2.
+  const double x0 = 0.5 / 2.0, x1 = 0.5 / 0.5;
+  const double plain = (0.5 - x0) + (0.5 - x1);
+  EXPECT_NEAR(f.split({2.0, 0.5}, 1.2).value(), plain - (1.0 + std::fabs(plain)) * 0.2, 1e-14);
+  EXPECT_NEAR(f.x[0].value(), x0, 1e-15);
+  // alfa -0.1: the split at alfa 0, x = z, y = K z = (1, 0.25); sum(y - x)
+  // = 0.25, plus (1 + 0.25) 0.1.
+  const double below = (1.0 - 0.5) + (0.25 - 0.5);
+  EXPECT_NEAR(f.split({2.0, 0.5}, -0.1).value(), below + (1.0 + std::fabs(below)) * 0.1,
               1e-14);
+  EXPECT_NEAR(f.y[0].value(), 1.0, 1e-15);
+}
+
+// K = (68000, 0.41) and z = (1e-5, 0.99999), as hydrogen in Chemical1 near
+// 270 K: alfa -0.002 lies past the pole of the large K (-1.47e-5), where the
+// split's own continuation has a root of the corrected residual; held at
+// the bound the residual keeps the sign that points back to alfa 0.
+TEST_F(FlashVlSplit, NoRootPastThePoleOfALargeK) {
+  FeedFlash<FlashVlT> f({1e-5, 0.99999});
+  for (double a : {-1e-6, -2e-5, -0.002, -0.1})
+    EXPECT_GT(f.split({68000.0, 0.41}, a).value(), 0.0) << a;
+  for (double a : {1.001, 1.5})
+    EXPECT_LT(f.split({68000.0, 0.41}, a).value(), 0.0) << a;
 }
 
 TEST_F(FlashVlSplit, ComponentWithoutVapourAndClippedFractions) {
@@ -177,11 +191,12 @@ TEST_F(FlashVlSplit, PaHasNoCorrections) {
   EXPECT_EQ(f.mode, 2);
   EXPECT_DOUBLE_EQ(f.Pset_.value(), 2e5);
   EXPECT_DOUBLE_EQ(f.alfaset.value(), 0.3);
+  // alfa 1.2 splits as at 1: x = z / K, y = z.
   const Value res = f.split({3.0, 2.0}, 1.2);
   EXPECT_EQ(f.zk()->value(), 0.0);
   EXPECT_EQ(f.kz()->value(), 0.0);
-  const double x0 = 0.5 / 3.4, x1 = 0.5 / 2.2;
-  EXPECT_NEAR(res.value(), 2.0 * x0 + x1, 1e-14);
+  const double x0 = 0.5 / 3.0, x1 = 0.5 / 2.0;
+  EXPECT_NEAR(res.value(), (0.5 - x0) + (0.5 - x1), 1e-14);
   f.alfa = Value(0.25);
   EXPECT_NEAR(f.calculateResidualsFlashMode().value(), 0.05, 1e-15);
 }

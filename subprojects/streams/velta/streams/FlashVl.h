@@ -72,6 +72,13 @@ public:
   double alfamax() const { return alfamax_; }
 
 protected:
+  // Whether beyond [0, 1] the sides stay those of the nearest bound and the
+  // residual leaves linearly: so with K from T alone, where a split beyond
+  // the pole of a large K solves the corrected residual. The flash with
+  // K-values as unknowns continues the split itself (its start and checks
+  // handle what lies beyond).
+  virtual bool holdsTheBoundSplitBeyond() const { return true; }
+
   Value zk_;
   Value kz_;
   Value den_;

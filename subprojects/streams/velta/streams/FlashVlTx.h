@@ -16,4 +16,7 @@ public:
   void prepare_Flash_residuals() override;
   void addUnknowns(std::vector<Value *> unknowns, std::vector<const double *> lower,
                    std::vector<const double *> upper) override;
+
+protected:
+  bool holdsTheBoundSplitBeyond() const override { return false; }
 };

@@ -77,7 +77,9 @@ public:
   // not a state of the feed (a vapour fraction beyond [0, 1], a one-phase
   // state whose K-values are all 1) or whose vapour is a second liquid is
   // a failure; a one-phase state ends with the vapour fraction at its
-  // bound.
+  // bound. With K from T alone (StreamVlT) the equilibrium at T is the
+  // Rachford-Rice root in [0, 1], and PT, PH and PS start there the same
+  // way.
   int solveFlash(bool simultaneous, bool skip) override;
   // With K-values from the flash T and P: the split of the held state as
   // an evaluation of the residuals leaves it, then the solver's acceptance.
