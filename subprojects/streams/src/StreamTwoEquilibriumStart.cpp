@@ -550,15 +550,21 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   // changes sign. A gap is crossed only when the residual has the same sign
   // on both its edges; else the specification lies in the gap, where no
   // state of the stream meets it.
+  // One growing step on from `from`; false at the end of the range.
+  auto stepOn = [&](double from, double &to, double &fTo) {
+    to = std::clamp(from + direction * step, Tmin, Tmax);
+    step *= 1.6;
+    if (to == from)
+      return false;
+    fTo = f(to);
+    return true;
+  };
   double b = a, fb = fa;
   while (fa * fb > 0.0) {
     a = b;
     fa = fb;
-    b = std::clamp(a + direction * step, Tmin, Tmax);
-    step *= 1.6;
-    if (b == a)
+    if (!stepOn(a, b, fb))
       return false;
-    fb = f(b);
     if (std::isfinite(fb))
       continue;
     double near = a, fNear = fa;
@@ -571,11 +577,8 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
     double gap = b;
     while (!std::isfinite(fb)) {
       gap = b;
-      b = std::clamp(b + direction * step, Tmin, Tmax);
-      step *= 1.6;
-      if (b == gap)
+      if (!stepOn(gap, b, fb))
         return false;
-      fb = f(b);
     }
     double far = b, fFar = fb;
     edge(far, fFar, gap);
