@@ -11,7 +11,6 @@
 #include "velta/streams/Stream.h"
 #include "velta/units/Divider.h"
 #include "velta/units/FlashDrumBase.h"
-#include "velta/units/FlashDrumSeparator.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
@@ -500,32 +499,16 @@ void Column::makeUserEquations(Position &position) {
   assign(gamma, c.gamma, gamma.description(), "RR / (One + RR)");
   assign(delta, Vs / Ls, delta.description(), "Vs / Ls");
 
-  auto resetIfFailed = [](Model &unit) {
-    if (!unit.errors.value().empty())
-      unit.setPristine();
-  };
-  resetIfFailed(*p.condenser);
+  if (!p.condenser->errors.value().empty())
+    p.condenser->setPristine();
   if (!p.reboiler->errors.value().empty()) {
     VELTA_LOG(verbosity(), 2, name, "Resetting REB");
     p.reboiler->setPristine();
     p.reboiler->T = Value(500.0, "K");
     p.SL->T = Value(500.0, "K");
   }
-  const struct {
-    ColumnSection *section;
-    int count;
-  } sections[] = {{p.enrich, feedStage_}, {p.strip, strippingStages_}};
-  for (const auto &s : sections)
-    for (int i = 0; i < s.count; ++i) {
-      // A pristine stage starts from its own temperature: a failed one
-      // starts again from its inlets' mean, not from where it failed (a
-      // liquid root far below the inlets is a stable failure).
-      FlashDrumBase &stage = s.section->stage(i);
-      if (!stage.errors.value().empty())
-        if (const auto *separator = dynamic_cast<const FlashDrumSeparator *>(&stage))
-          stage.T = separator->Tavg;
-      resetIfFailed(stage);
-    }
+  p.enrich->restartFailedStages();
+  p.strip->restartFailedStages();
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
 }

@@ -4,6 +4,7 @@
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/FlashDrumBase.h"
+#include "velta/units/FlashDrumSeparator.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
@@ -151,6 +152,16 @@ void ColumnSection::setPressureProfile(Value first, Value step) {
   VELTA_TRACE_END(name)
 }
 
+void ColumnSection::restartFailedStages() {
+  for (FlashDrumBase *stage : stages_) {
+    if (stage->errors.value().empty())
+      continue;
+    if (const auto *separator = dynamic_cast<const FlashDrumSeparator *>(stage))
+      stage->T = separator->Tavg;
+    stage->setPristine();
+  }
+}
+
 void ColumnSection::initializeNonPersistents() {
   MultiStage::initializeNonPersistents();
   bindChildren_("ColumnSection::initializeNonPersistents");
@@ -176,5 +187,11 @@ void ColumnSection::post(int mode, int level) {
   for (const FlashDrumBase *s : stages_)
     if (s->option.value() == "PH" && std::fabs(s->duty.toDouble("W")) > 1000.0)
       setError("non-adiabatic equilibrium stage");
+  // A stage that failed in one of the section's own passes would start the
+  // next from its failed state (temperatures hundreds of kelvin from its
+  // inlets) and fail again, pass after pass, until the column restarted it:
+  // the column's passes then wander between failed profiles.
+  if (mode == 1)
+    restartFailedStages();
   VELTA_TRACE_END(name)
 }

@@ -67,6 +67,18 @@ const Case cases[] = {
     {{{"Chemical1", 0.5}, {"H2O", 0.5}}, 312.4289, 10, 5, 2, 2, 0.00504689479266003,
      0.004953105207339984, {0.9907029531195909, 0.009297046880408059},
      {5.335002329883368e-06, 0.9999946649976701}, 293.03349190819597, 373.166483321934},
+    // 40 % vaporised, 40 stages, RR = BR = 5: Chemical1's heat of
+    // vaporisation is 1.5 times Chemical2's, so the vapour flow grows up the
+    // column, D exceeds the feed's Chemical2 and the bottoms are pure
+    // Chemical1. Stages of the top section failed their adiabatic
+    // flashes in the section's own passes and started the next pass from
+    // the failed state, and the column's passes wandered to their limit. The
+    // script's own start does not reach this solution (residual 8e-4): its
+    // equations were solved from this column's stage profile (residual
+    // 7e-13).
+    {{{"Chemical1", 0.5}, {"Chemical2", 0.5}}, 223.0603, 40, 20, 5, 5, 0.00552260015832,
+     0.00447739984168, {0.0946293672072, 0.905370632793}, {1, 1.19803268526e-32},
+     189.8281076799, 292.7764449954},
     // Subcooled, six stages: the column has two steady states at 200 K and
     // only this one (the script's, from its own start) at 190 K. From three
     // passes at the CMO vapour fractions the adiabatic passes headed for the

@@ -26,7 +26,8 @@ public:
 
   // Records "non-adiabatic equilibrium stage" once per adiabatic ("PH")
   // stage whose |duty| exceeds 1000 W; a stage run at a given vapour
-  // fraction has the duty that fraction needs.
+  // fraction has the duty that fraction needs. After a sequential pass the
+  // stages that failed start their next one afresh.
   void post(int mode, int level) override;
   // Every stage an adiabatic flash at given pressure ("PH", duty 0 W input).
   void setup() override;
@@ -49,6 +50,11 @@ public:
   void calculateProperties();
   // Stage i at first + i * step.
   void setPressureProfile(Value first, Value step);
+  // Each stage that failed its last calculation as never calculated, at its
+  // inlets' mean temperature: it starts again from an estimate there, not
+  // from where it failed (a root far from its inlets is a stable failure).
+  // Its errors stay until the next pass resets them.
+  void restartFailedStages();
   // The passes of the next calculations stop once their error is below
   // tolerance, when that is above seqTol: the owner's own passes, still far
   // from their fixed point, gain nothing from a tightly converged section.
