@@ -968,6 +968,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("IV", dialect());
     std::map<std::string, StoredVector<int>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -980,6 +982,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
         ODBC_LOG(2, function, "skipping " << tag);
         continue;
       }
+      if (notes)
+        noteValue(nodeId, &SeenNode::integerVectors, tag, found->second.values);
       variable->value() = found->second.values;
     }
   });
@@ -990,6 +994,8 @@ void PersistencyOdbc::read(int nodeId, const StringVectorRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("SV", dialect());
     std::map<std::string, StoredVector<std::string>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -1002,6 +1008,8 @@ void PersistencyOdbc::read(int nodeId, const StringVectorRegistry &registry) {
         ODBC_LOG(2, function, "skipping " << tag);
         continue;
       }
+      if (notes)
+        noteValue(nodeId, &SeenNode::textVectors, tag, found->second.values);
       variable->value() = found->second.values;
       for (const std::string &value : found->second.values)
         ODBC_LOG(2, function, "reading " << tag << " = " << value);

@@ -537,7 +537,25 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
   const char *const function = vectorFunction;
   using Element = typename ElementOf<T>::type;
   const std::string elements = table + "V";
-  const std::vector<odbcPending::VectorUpdate<T>> updates = lastOfEach(kept);
+  std::vector<odbcPending::VectorUpdate<T>> updates = lastOfEach(kept);
+  // Integer and text vectors stored as they were read are left as they are
+  // (see sendScalarUpdates): no header to look up, no element to write.
+  std::erase_if(updates, [&](const odbcPending::VectorUpdate<T> &update) {
+    if constexpr (std::is_same_v<T, int>) {
+      const auto *seen = storedAsRead(update.nid, &SeenNode::integerVectors, update.tag);
+      return seen && *seen == update.values;
+    } else if constexpr (std::is_same_v<T, std::u16string>) {
+      const auto *seen = storedAsRead(update.nid, &SeenNode::textVectors, update.tag);
+      return seen && std::equal(seen->begin(), seen->end(), update.values.begin(),
+                                update.values.end(), [](const std::string &read, const T &sent) {
+                                  return read == UtfConverter::wideToUtf8(sent);
+                                });
+    } else {
+      return false;
+    }
+  });
+  if (updates.empty())
+    return;
   std::map<int, std::vector<StoredHeader>> headers =
       storedHeaders(statements(), updates, table, key, verbosity());
   // Every updated vector has exactly one header among those of its node.
@@ -607,7 +625,16 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
       row.value.set(*inPlace[i].second);
     });
   }
-  if (!removed.empty()) {
+  if (!removed.empty() && dialect_ == Dialect::postgresql) {
+    // The element rows of all replaced vectors in one statement.
+    std::vector<odbcElements::ArrayLiteral> arrays(1);
+    for (const int id : removed)
+      arrays[0].add(id);
+    odbcElements::executeUnnested(statements(),
+                                  "DELETE FROM " + elements + " WHERE " + key +
+                                      " IN (SELECT * FROM ",
+                                  {"INTEGER"}, arrays, ")", function, verbosity());
+  } else if (!removed.empty()) {
     OdbcStatement removal;
     removal.allocate(connection_.get(), function,
                      "Error in SQLAllocHandle(SQL_HANDLE_STMT, hConnection_, &h) ");

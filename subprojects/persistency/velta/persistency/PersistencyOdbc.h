@@ -260,8 +260,8 @@ private:
   std::set<int> blockIds_;
 
   // PostgreSQL: what read transactions saw of each node, its row version
-  // (xmin) and its scalar values by tag (the bits of integers and
-  // quantities, texts as read), each with the number of the read that saw
+  // (xmin) and its values by tag (the bits of integers and quantities,
+  // texts as read, the elements of integer and text vectors), each with the number of the read that saw
   // it. A write that finds, under its row locks, a node's row still at the
   // version that the read of its values saw knows that nobody has written
   // the node since, and sends only the values that differ from those read
@@ -273,6 +273,8 @@ private:
     std::unordered_map<std::string, std::uint64_t> integers;
     std::unordered_map<std::string, std::uint64_t> quantities;
     std::unordered_map<std::string, std::string> texts;
+    std::unordered_map<std::string, std::vector<int>> integerVectors;
+    std::unordered_map<std::string, std::vector<std::string>> textVectors;
   };
   template <class V> using SeenValues = std::unordered_map<std::string, V> SeenNode::*;
   void noteVersion(int nodeId, long long version);
@@ -323,6 +325,8 @@ void PersistencyOdbc::noteValue(int nodeId, SeenValues<V> values, const std::str
     node.integers.clear();
     node.quantities.clear();
     node.texts.clear();
+    node.integerVectors.clear();
+    node.textVectors.clear();
     node.valuesRead = readNumber_;
   }
   (node.*values)[tag] = std::move(value);
