@@ -216,7 +216,9 @@ void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag
         row.handOut(tag, description, type, parentId, rootId, createdAt, updatedAt);
         ODBC_LOG(2, function, "uuid = " << uuid);
         logNodeRow(function, row);
-        if (row.parent == id)
+        if (row.parent == id && id == block_->first)
+          checkCaseRows(id, *nodes);
+        else if (row.parent == id)
           checkCaseRows(id);
         return;
       }
@@ -248,6 +250,17 @@ void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag
   });
 }
 
+namespace {
+
+[[noreturn]] void refuseOrphan(int rootId, int orphan, const std::string &tag) {
+  throw ErrorOdbc("PersistencyOdbc::retrieveObject",
+                  "Stored case " + std::to_string(rootId) + " is damaged: node " +
+                      std::to_string(orphan) + ", tag \"" + tag +
+                      "\" in table N: its parent row is missing or is the row itself");
+}
+
+} // namespace
+
 // Every row of a case's block but the root's must have its parent in the
 // block, with a lower id: a row whose parent row is missing, or that names
 // itself as its parent, would be left out of the case without a word.
@@ -277,9 +290,19 @@ void PersistencyOdbc::checkCaseRows(int rootId) {
                    "&ValueLen) ")
           .value_or("");
   statement_.close(function, closeFailed);
-  throw ErrorOdbc(function, "Stored case " + root + " is damaged: node " + std::to_string(orphan) +
-                                ", tag \"" + tag +
-                                "\" in table N: its parent row is missing or is the row itself");
+  refuseOrphan(rootId, orphan, tag);
+}
+
+// The same check on the rows of the block being read, which hold every row
+// of the case's id range: no statement needed.
+void PersistencyOdbc::checkCaseRows(int rootId, const odbcBlock::Nodes &rows) {
+  const long long last = static_cast<long long>(rootId) + rows.byId.at(rootId).range - 1;
+  for (auto row = rows.byId.upper_bound(rootId); row != rows.byId.end() && row->first <= last;
+       ++row) {
+    const int parent = row->second.parent;
+    if (parent < rootId || parent >= row->first || !rows.byId.count(parent))
+      refuseOrphan(rootId, row->first, row->second.tag);
+  }
 }
 
 void PersistencyOdbc::retrieveChildren(int id, ChildList &children) {

@@ -854,7 +854,7 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
         }
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
         if (notes)
-          noteValue(nodeId, "I", tag, odbcElements::bitsOf(value));
+          noteValue(nodeId, &SeenNode::integers, tag, odbcElements::bitsOf(value));
         *found->second = value;
       }
       seen.check("I");
@@ -868,6 +868,8 @@ void PersistencyOdbc::read(int nodeId, const StringRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("S", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       OnceEach seen;
@@ -888,6 +890,8 @@ void PersistencyOdbc::read(int nodeId, const StringRegistry &registry) {
               .value_or("");
         });
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
+        if (notes)
+          noteValue(nodeId, &SeenNode::texts, tag, value);
         *found->second = value;
       }
       seen.check("S");
@@ -924,7 +928,7 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
           if (!value)
             throw RowFault{tag, "Q", "Could not read VALUE field in Q table", false};
           if (notes)
-            noteValue(nodeId, "Q", tag, odbcElements::bitsOf(*value));
+            noteValue(nodeId, &SeenNode::quantities, tag, odbcElements::bitsOf(*value));
           const std::string unit =
               rows.getText(3, function,
                            "Error in SQLGetData(hStatement_, 3, SQL_C_WCHAR, szData, "
@@ -964,6 +968,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("IV", dialect());
     std::map<std::string, StoredVector<int>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -976,6 +982,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
         ODBC_LOG(2, function, "skipping " << tag);
         continue;
       }
+      if (notes)
+        noteValue(nodeId, &SeenNode::integerVectors, tag, found->second.values);
       variable->value() = found->second.values;
     }
   });
@@ -986,6 +994,8 @@ void PersistencyOdbc::read(int nodeId, const StringVectorRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
+    // Kept for a later write of the node (see noteValue).
+    const bool notes = dialect() == Dialect::postgresql && reading_;
     const TableQuery &query = tableQuery("SV", dialect());
     std::map<std::string, StoredVector<std::string>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -998,6 +1008,8 @@ void PersistencyOdbc::read(int nodeId, const StringVectorRegistry &registry) {
         ODBC_LOG(2, function, "skipping " << tag);
         continue;
       }
+      if (notes)
+        noteValue(nodeId, &SeenNode::textVectors, tag, found->second.values);
       variable->value() = found->second.values;
       for (const std::string &value : found->second.values)
         ODBC_LOG(2, function, "reading " << tag << " = " << value);

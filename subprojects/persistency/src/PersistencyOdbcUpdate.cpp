@@ -29,6 +29,7 @@
 #include "velta/persistency/QuantityVector.h"
 #include "velta/persistency/String.h"
 #include "velta/persistency/StringVector.h"
+#include "velta/utility/UtfConverter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -456,13 +457,24 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
     return;
   using Element = typename ElementOf<T>::type;
   std::vector<odbcPending::ScalarUpdate<T>> updates = lastOfEach(kept);
-  // A number stored as it was read needs no row written, nor the check that
+  // A value stored as it was read needs no row written, nor the check that
   // its row is there: nobody has written its node since the read saw the
   // row (see sendTouches).
-  if constexpr (std::is_arithmetic_v<T>)
-    std::erase_if(updates, [&](const odbcPending::ScalarUpdate<T> &update) {
-      return storedAsRead(update.nid, table, update.tag, odbcElements::bitsOf(update.value));
-    });
+  const auto seenOf = [&](const odbcPending::ScalarUpdate<T> &update) {
+    if constexpr (std::is_same_v<T, int>)
+      return storedAsRead(update.nid, &SeenNode::integers, update.tag);
+    else if constexpr (std::is_same_v<T, double>)
+      return storedAsRead(update.nid, &SeenNode::quantities, update.tag);
+    else
+      return storedAsRead(update.nid, &SeenNode::texts, update.tag);
+  };
+  std::erase_if(updates, [&](const odbcPending::ScalarUpdate<T> &update) {
+    const auto *seen = seenOf(update);
+    if constexpr (std::is_arithmetic_v<T>)
+      return seen && *seen == odbcElements::bitsOf(update.value);
+    else
+      return seen && *seen == UtfConverter::wideToUtf8(update.value);
+  });
   if (updates.empty())
     return;
   long changed = 0;
@@ -473,19 +485,25 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
       arrays[1].add(OdbcTagText::units(update.tag));
       arrays[2].add(update.value);
     }
-    // Only rows whose stored value differs are written (compared bit for
-    // bit: -0 is not 0), which a calculation that changes few values makes
-    // cheap; the statement answers how many rows the variables matched.
+    // Rows that the read saw, of nodes nobody has written since, still hold
+    // the values read, which differ from those sent: each is written, so
+    // the rows written are the rows matched. Otherwise only rows whose
+    // stored value differs are written (compared bit for bit: -0 is not 0),
+    // and the statement counts the rows that the variables match.
     const std::string t = table;
     const std::string matches = odbcElements::within(t + ".NID") + " AND " + t +
                                 ".NID = v.nid AND " + t + ".TAG = v.tag";
+    const bool allSeen = std::all_of(updates.begin(), updates.end(),
+                                     [&](const auto &update) { return seenOf(update) != nullptr; });
+    const std::string written =
+        allSeen ? " RETURNING 1) SELECT COUNT(*) FROM u"
+                : " AND " + odbcElements::differs<Element>(t + ".VALUE", "v.value") +
+                      " RETURNING 1) SELECT COUNT(*) FROM " + t + " JOIN v ON " + matches;
     changed = odbcElements::executeUnnested(
         statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "VARCHAR", Element::sqlType},
         arrays,
         " AS v(nid, tag, value)), " + odbcElements::rangeOf("nid") + ", u AS (UPDATE " + t +
-            " SET VALUE = v.value FROM v WHERE " + matches + " AND " +
-            odbcElements::differs<Element>(t + ".VALUE", "v.value") +
-            " RETURNING 1) SELECT COUNT(*) FROM " + t + " JOIN v ON " + matches,
+            " SET VALUE = v.value FROM v WHERE " + matches + written,
         scalarFunction, verbosity(), true);
   } else {
     RowBatches<ScalarRow<Element>> batches(
@@ -519,7 +537,25 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
   const char *const function = vectorFunction;
   using Element = typename ElementOf<T>::type;
   const std::string elements = table + "V";
-  const std::vector<odbcPending::VectorUpdate<T>> updates = lastOfEach(kept);
+  std::vector<odbcPending::VectorUpdate<T>> updates = lastOfEach(kept);
+  // Integer and text vectors stored as they were read are left as they are
+  // (see sendScalarUpdates): no header to look up, no element to write.
+  std::erase_if(updates, [&](const odbcPending::VectorUpdate<T> &update) {
+    if constexpr (std::is_same_v<T, int>) {
+      const auto *seen = storedAsRead(update.nid, &SeenNode::integerVectors, update.tag);
+      return seen && *seen == update.values;
+    } else if constexpr (std::is_same_v<T, std::u16string>) {
+      const auto *seen = storedAsRead(update.nid, &SeenNode::textVectors, update.tag);
+      return seen && std::equal(seen->begin(), seen->end(), update.values.begin(),
+                                update.values.end(), [](const std::string &read, const T &sent) {
+                                  return read == UtfConverter::wideToUtf8(sent);
+                                });
+    } else {
+      return false;
+    }
+  });
+  if (updates.empty())
+    return;
   std::map<int, std::vector<StoredHeader>> headers =
       storedHeaders(statements(), updates, table, key, verbosity());
   // Every updated vector has exactly one header among those of its node.
@@ -589,7 +625,16 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
       row.value.set(*inPlace[i].second);
     });
   }
-  if (!removed.empty()) {
+  if (!removed.empty() && dialect_ == Dialect::postgresql) {
+    // The element rows of all replaced vectors in one statement.
+    std::vector<odbcElements::ArrayLiteral> arrays(1);
+    for (const int id : removed)
+      arrays[0].add(id);
+    odbcElements::executeUnnested(statements(),
+                                  "DELETE FROM " + elements + " WHERE " + key +
+                                      " IN (SELECT * FROM ",
+                                  {"INTEGER"}, arrays, ")", function, verbosity());
+  } else if (!removed.empty()) {
     OdbcStatement removal;
     removal.allocate(connection_.get(), function,
                      "Error in SQLAllocHandle(SQL_HANDLE_STMT, hConnection_, &h) ");
@@ -637,25 +682,6 @@ void PersistencyOdbc::noteVersion(int nodeId, long long version) {
   SeenNode &node = seen_[nodeId];
   node.version = version;
   node.versionRead = readNumber_;
-}
-
-void PersistencyOdbc::noteValue(int nodeId, const std::string &table, const std::string &tag,
-                                std::uint64_t bits) {
-  SeenNode &node = seen_[nodeId];
-  if (node.valuesRead != readNumber_) {
-    node.values.clear();
-    node.valuesRead = readNumber_;
-  }
-  node.values[table + ' ' + tag] = bits;
-}
-
-bool PersistencyOdbc::storedAsRead(int nodeId, const std::string &table, const std::string &tag,
-                                   std::uint64_t bits) const {
-  if (!unchangedNodes_.count(nodeId))
-    return false;
-  const SeenNode &node = seen_.at(nodeId);
-  const auto found = node.values.find(table + ' ' + tag);
-  return found != node.values.end() && found->second == bits;
 }
 
 void PersistencyOdbc::sendUpdates(PersistencyOdbcPending &pending) {

@@ -218,10 +218,10 @@ TEST_P(PersistencyOdbcIntegrityTest, ConcurrentUpdatesOfTwoCasesBothLandWhole) {
   EXPECT_EQ(storedVersions(dsn_, ids[1]), std::set<double>{200.0 + rounds});
 }
 
-// A write leaves out the quantities that it would store as it read them
-// only while nobody else has written their nodes: after another writer's
-// update it writes every value, so that the case ends as its whole
-// calculation rather than a mix of both.
+// A write leaves out the values (numbers and texts) that it would store as
+// it read them only while nobody else has written their nodes: after
+// another writer's update it writes every value, so that the case ends as
+// its whole calculation rather than a mix of both.
 TEST_P(PersistencyOdbcIntegrityTest, AWriteAfterAnotherWritersUpdateStoresItsWholeCalculation) {
   {
     auto original = createCase();
@@ -249,6 +249,44 @@ TEST_P(PersistencyOdbcIntegrityTest, AWriteAfterAnotherWritersUpdateStoresItsWho
   auto stored = readCase(other, 0);
   for (const auto &[tag, unit] : stored->children())
     EXPECT_EQ(dynamic_cast<TestUnit &>(*unit).T.value(), 3.0) << tag;
+}
+
+// A row that the read saw, lost afterwards without its node being written
+// (a damage by hand), fails the write that would change its value, and
+// nothing of the write is stored.
+TEST_P(PersistencyOdbcIntegrityTest, ARowLostAfterTheReadFailsTheWrite) {
+  struct Lost {
+    const char *table;
+    int nid;
+    const char *tag;
+  };
+  for (const Lost &lost : {Lost{"Q", 1, "T"}, Lost{"S", 0, "title"}}) {
+    SCOPED_TRACE(lost.table);
+    RawConnection raw(dsn_);
+    raw.emptyAllTables();
+    PersistencyOdbc store(dsn_);
+    auto original = createCase();
+    visitCase(*original, Version{0});
+    ASSERT_EQ(original->insert(store), 0);
+    auto calculated = readCase(store, 0);
+    const auto renameTag = [&](const std::string &from, const std::string &to) {
+      raw.execute("UPDATE " + std::string(lost.table) + " SET TAG = '" + to +
+                  "' WHERE NID = " + std::to_string(lost.nid) + " AND TAG = '" + from + "'");
+    };
+    renameTag(lost.tag, "gone");
+    visitCase(*calculated, Version{1});
+    try {
+      calculated->update(store);
+      ADD_FAILURE() << "update without an error";
+    } catch (const ErrorOdbc &error) {
+      EXPECT_NE(error.message().find("has no row with tag \"" + std::string(lost.tag) +
+                                     "\" in table " + lost.table),
+                std::string::npos)
+          << error.message();
+    }
+    renameTag("gone", lost.tag);
+    EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{0});
+  }
 }
 
 // The statements that one connection keeps and runs again still write and

@@ -204,8 +204,10 @@ private:
   // Inside a read transaction: the N rows of the block that holds nodeId,
   // read at their first use; null outside one.
   const odbcBlock::Nodes *blockNodes(int nodeId);
-  // Refuses a case whose rows do not form one tree.
+  // Refuses a case whose rows do not form one tree: by a query, or on the
+  // rows of the block being read.
   void checkCaseRows(int rootId);
+  void checkCaseRows(int rootId, const odbcBlock::Nodes &rows);
   // Runs a read of node nodeId's variables (guarded); a fault of a row
   // leaves as an ErrorOdbc naming the case, the node, the tag and the table.
   template <class Body> void readRows(int nodeId, Body &&body);
@@ -258,22 +260,30 @@ private:
   std::set<int> blockIds_;
 
   // PostgreSQL: what read transactions saw of each node, its row version
-  // (xmin) and the bits of its quantities and integers by table and tag,
-  // each with the number of the read that saw it. A write that finds, under
-  // its row locks, a node's row still at the version that the read of its
-  // values saw knows that nobody has written the node since, and sends only
-  // the values that differ from those read (see sendTouches).
+  // (xmin) and its values by tag (the bits of integers and quantities,
+  // texts as read, the elements of integer and text vectors), each with the number of the read that saw
+  // it. A write that finds, under its row locks, a node's row still at the
+  // version that the read of its values saw knows that nobody has written
+  // the node since, and sends only the values that differ from those read
+  // (see sendTouches).
   struct SeenNode {
     long long version = -1;
     unsigned long versionRead = 0;
     unsigned long valuesRead = 0;
-    std::unordered_map<std::string, std::uint64_t> values;
+    std::unordered_map<std::string, std::uint64_t> integers;
+    std::unordered_map<std::string, std::uint64_t> quantities;
+    std::unordered_map<std::string, std::string> texts;
+    std::unordered_map<std::string, std::vector<int>> integerVectors;
+    std::unordered_map<std::string, std::vector<std::string>> textVectors;
   };
+  template <class V> using SeenValues = std::unordered_map<std::string, V> SeenNode::*;
   void noteVersion(int nodeId, long long version);
-  void noteValue(int nodeId, const std::string &table, const std::string &tag,
-                 std::uint64_t bits);
-  bool storedAsRead(int nodeId, const std::string &table, const std::string &tag,
-                    std::uint64_t bits) const;
+  template <class V>
+  void noteValue(int nodeId, SeenValues<V> values, const std::string &tag, V value);
+  // What the read saw in the row of a node that nobody has written since;
+  // null when that is not known.
+  template <class V>
+  const V *storedAsRead(int nodeId, SeenValues<V> values, const std::string &tag) const;
   std::unordered_map<int, SeenNode> seen_;
   unsigned long readNumber_ = 0;
   // The nodes of the write being sent that nobody changed since they were read.
@@ -305,4 +315,29 @@ auto PersistencyOdbc::guarded(const char *function, Body &&body) -> decltype(bod
     abandonTransaction(depth);
     throw;
   }
+}
+
+template <class V>
+void PersistencyOdbc::noteValue(int nodeId, SeenValues<V> values, const std::string &tag,
+                                V value) {
+  SeenNode &node = seen_[nodeId];
+  if (node.valuesRead != readNumber_) {
+    node.integers.clear();
+    node.quantities.clear();
+    node.texts.clear();
+    node.integerVectors.clear();
+    node.textVectors.clear();
+    node.valuesRead = readNumber_;
+  }
+  (node.*values)[tag] = std::move(value);
+}
+
+template <class V>
+const V *PersistencyOdbc::storedAsRead(int nodeId, SeenValues<V> values,
+                                       const std::string &tag) const {
+  if (!unchangedNodes_.count(nodeId))
+    return nullptr;
+  const auto &seen = seen_.at(nodeId).*values;
+  const auto found = seen.find(tag);
+  return found == seen.end() ? nullptr : &found->second;
 }
