@@ -89,13 +89,31 @@ def hL(engine, comps, x, T):
 def feed_flash(engine, comps, z, T):
     """Vapour fraction and phase compositions of the feed at T and P: one
     phase at the feed composition outside its bubble and dew points, else
-    successive substitution on the cubic's K with Rachford-Rice."""
+    successive substitution on the cubic's K with Rachford-Rice. The bubble
+    point test takes K between the feed as liquid and its incipient vapour
+    (sum K z <= 1: all liquid), the dew point test between the feed as
+    vapour and its incipient liquid (sum z / K <= 1: all vapour); K of the
+    feed's composition on both sides would take a feed just above its
+    bubble point for a liquid."""
     lnK = lambda x, y: phase(engine, comps, x, T, True)[0] - phase(engine, comps, y, T, False)[0]
-    k = np.exp(lnK(z, z))
+
+    def incipient(vapour):
+        k = np.exp(lnK(z, z))
+        for _ in range(500):
+            w = z * k if vapour else z / k
+            w = w / np.sum(w)
+            k_new = np.exp(lnK(z, w) if vapour else lnK(w, z))
+            if np.max(np.abs(k_new / k - 1)) < 1e-15:
+                break
+            k = k_new
+        return k_new
+
+    k = incipient(True)
     if np.sum(z * k) <= 1:
         return 0.0, z, k * z
-    if np.sum(z / k) <= 1:
-        return 1.0, z / k, z
+    kd = incipient(False)
+    if np.sum(z / kd) <= 1:
+        return 1.0, z / kd, z
     for _ in range(500):
         rr = lambda a: np.sum(z * (k - 1) / (1 + a * (k - 1)))
         a = brentq(rr, 0, 1, xtol=1e-16, rtol=1e-15)
