@@ -1,7 +1,7 @@
 // The phase-equilibrium residuals of the two-phase streams and their
 // estimate: the Rachford-Rice residual of the split and, when the K-values
 // are unknowns, one residual per component
-//   solid:      K_i                       (drives K_i to zero)
+//   solid:      K_i - 1e-100              (K_i at its estimate)
 //   ideal:      ln K_i - ln K_i(T, P)     (the component's own ratio)
 //   otherwise:  ln K_i + ln phiV_i - ln phiL_i   (y phiV = x phiL)
 // In the liquid-liquid flash a vanished side (sum z/K < 1 or sum K z < 1)
@@ -54,8 +54,8 @@ int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &residuals, u
       const std::size_t k = static_cast<std::size_t>(i);
       Value &r = residuals[first + 1 + k];
       if (components[i]->isSolid()) {
-        r = K[k];
-        VELTA_LOG(streamVerbosity(), 2, name.c_str(), "kvl_solid(" << i << ") = " << r);
+        r = this->solidKResidual(K[k]);
+        VELTA_LOG(streamVerbosity(), 2, name.c_str(), "kvl_solid(" << i << ") = " << K[k]);
       } else if (isIdeal) {
         const Value ideal = components[i]->kvli(FlashBase::T, FlashBase::P);
         r = log(K[k]) - log(ideal);

@@ -111,7 +111,7 @@ template <class F> void StreamTwo<F>::idealKValues() {
   const std::string name = qualified("estimateFlash");
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    this->kVL_[k] = components[i]->isSolid() ? Value(1e-100)
+    this->kVL_[k] = components[i]->isSolid() ? Value(this->solidK)
                                              : components[i]->kvli(FlashBase::T, FlashBase::P);
     VELTA_LOG(streamVerbosity(), 2, name.c_str(),
               "KVL[" << components[i]->name() << "] = " << this->kVL_[k]);
@@ -148,7 +148,7 @@ template <class F> void StreamTwo<F>::estimateFlash() {
       for (int i = 0; i < NCOMPONENTS; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         this->kVL_[k] = components[i]->isSolid()
-                            ? Value(1e-100)
+                            ? Value(this->solidK)
                             : exp(LphaseGeneric_->model().fugacity(i) -
                                   VphaseGeneric_->model().fugacity(i));
         VELTA_LOG(streamVerbosity(), 2, name.c_str(),

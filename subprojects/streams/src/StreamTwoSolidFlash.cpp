@@ -90,7 +90,7 @@ int StreamTwoSolid<F>::calculateResidualsEquilibrium(std::vector<Value> &residua
       Value &r = residuals[first + 1 + k];
       if (components[i]->isSolid()) {
         VELTA_LOG(streamVerbosity(), 2, name.c_str(), "kvl_solid(" << i << ") = " << K[k]);
-        r = K[k];
+        r = this->solidKResidual(K[k]);
       } else if (isIdeal) {
         const Value ideal = components[i]->kvli(FlashBase::T, FlashBase::P);
         VELTA_LOG(streamVerbosity(), 2, name.c_str(), "kvl(" << i << ") = " << K[k]);
@@ -161,7 +161,7 @@ template <class F> void StreamTwoSolid<F>::estimateFlash() {
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     if (components[i]->isSolid())
-      this->kVL_[k] = Value(1e-100);
+      this->kVL_[k] = Value(this->solidK);
     else if (fugacities)
       this->kVL_[k] =
           exp(LphaseGeneric_->model().fugacity(i) - VphaseGeneric_->model().fugacity(i));

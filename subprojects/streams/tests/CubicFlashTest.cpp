@@ -212,6 +212,41 @@ TEST_F(CubicFlash, PhToAnEnthalpyNoStateHasFails) {
   }
 }
 
+// A solid component, absent from the feed, next to the fluid ones. The
+// stream is solved again and again from its own last state, as a column's
+// stages are at every pass. The solid's K-value residual used to be K itself:
+// each Newton step in ln K divided K by e, and after some hundred solves K
+// underflowed to 0, its column of the Jacobian vanished and the flash
+// failed with a singular matrix. K now stays at its estimate.
+class CubicFlashWithSolid : public CubicFlash {
+protected:
+  void SetUp() override {
+    CubicFlash::SetUp();
+    components.add(new purecomps::FeF2("FeF2"));
+  }
+};
+
+TEST_F(CubicFlashWithSolid, RepeatedSolvesKeepTheSolidsKValue) {
+  const Row &r = rows[0];
+  registerStreamTwoTypes();
+  std::unique_ptr<Node> node = NodeFactory().create(
+      "StreamPengRobinsonLiquidVapor", Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+  std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
+  setFeed(*s, {r.z[0], r.z[1], r.z[2], 0.0}, r.T, r.P);
+  s->flashoption = "PT";
+  // Each solve starts half a kelvin away from the last one's state, so that
+  // every one of them takes Newton steps.
+  for (int k = 0; k < 400; ++k) {
+    s->Stream::T = Value(r.T + (k % 2 == 0 ? 0.5 : -0.5), "K");
+    s->go(1);
+    ASSERT_EQ(s->errors.size(), 0u) << "solve " << k << ": " << s->errors[0];
+  }
+  s->Stream::T = Value(r.T, "K");
+  s->go(1);
+  expectSplit(*s, r);
+  EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).kVL_[3].value() / FlashVl::solidK, 1.0, 1e-12);
+}
+
 std::string rowName(const testing::TestParamInfo<Row> &info) {
   return std::string(info.param.eos) + "Row" + std::to_string(info.index);
 }

@@ -89,13 +89,31 @@ def hL(engine, comps, x, T):
 def feed_flash(engine, comps, z, T):
     """Vapour fraction and phase compositions of the feed at T and P: one
     phase at the feed composition outside its bubble and dew points, else
-    successive substitution on the cubic's K with Rachford-Rice."""
+    successive substitution on the cubic's K with Rachford-Rice. The bubble
+    point test takes K between the feed as liquid and its incipient vapour
+    (sum K z <= 1: all liquid), the dew point test between the feed as
+    vapour and its incipient liquid (sum z / K <= 1: all vapour); K of the
+    feed's composition on both sides would take a feed just above its
+    bubble point for a liquid."""
     lnK = lambda x, y: phase(engine, comps, x, T, True)[0] - phase(engine, comps, y, T, False)[0]
-    k = np.exp(lnK(z, z))
+
+    def incipient(vapour):
+        k = np.exp(lnK(z, z))
+        for _ in range(500):
+            w = z * k if vapour else z / k
+            w = w / np.sum(w)
+            k_new = np.exp(lnK(z, w) if vapour else lnK(w, z))
+            if np.max(np.abs(k_new / k - 1)) < 1e-15:
+                break
+            k = k_new
+        return k_new
+
+    k = incipient(True)
     if np.sum(z * k) <= 1:
         return 0.0, z, k * z
-    if np.sum(z / k) <= 1:
-        return 1.0, z / k, z
+    kd = incipient(False)
+    if np.sum(z / kd) <= 1:
+        return 1.0, z / kd, z
     for _ in range(500):
         rr = lambda a: np.sum(z * (k - 1) / (1 + a * (k - 1)))
         a = brentq(rr, 0, 1, xtol=1e-16, rtol=1e-15)
@@ -229,6 +247,13 @@ CASES = [
      ([189.1445, 189.1445, 189.1445, 189.1510, 193.6596, 193.6596, 193.6609, 193.8441],
       [0.0132, 0.0132, 0.0132, 0.0132, 0.0117, 0.0116, 0.0116, 0.0116],
       [0.0088, 0.0088, 0.0088, 0.0087, 0.0172, 0.0172, 0.0172, 0.0168], 212.933)),
+    # Just above its bubble point. Two solutions: from the ideal column's
+    # start D = 0.0046768 kmol/s; from this coarse start (near the kernel's
+    # profile) D = 0.0046956 kmol/s.
+    ("PengRobinson", ("Chemical1", "Chemical2"), (0.37, 0.63), 197.2788, 13, 6, 1.7, 2.2,
+     ([188.652] * 5 + [188.658] + [192.826] * 5 + [192.827, 193.004],
+      [0.0127] * 6 + [0.0122] + [0.0121] * 6,
+      [0.00798] * 5 + [0.00788] + [0.0174] * 6 + [0.017], 211.73)),
 ]
 
 if __name__ == "__main__":

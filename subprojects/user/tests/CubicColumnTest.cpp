@@ -49,6 +49,13 @@ const CubicColumn columns[] = {
     {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.4, 200, 8, 4, 2, 2,
      0.00439759879219, 0.00560240120781, 1.07958063036e-16, 0.71397956905, 189.1445313721,
      212.9330168639},
+    // 0.041 vaporised, residual 4.4e-14. It failed while a solid component's
+    // K-value drifted to 0 over the passes (a singular stage flash). This
+    // column too has a second solution (D 0.4 % lower), which the reference
+    // reaches from the ideal column's start.
+    {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.37, 197.2788, 13, 6, 1.7, 2.2,
+     0.00469563539837, 0.00530436460163, 7.27868292707e-20, 0.697538777568, 188.6518342478,
+     211.7330634652},
 };
 
 class CubicColumnLibrary : public ColumnTest {};

@@ -48,6 +48,13 @@ public:
   // the next split is calculated.
   void takeAlfa(const Value &fraction);
   Value *zk() { return &zk_; }
+  // The K-value of a solid component, which stays out of the fluid sides.
+  static constexpr double solidK = 1e-100;
+  // Its residual, zero at solidK. Driving K itself to zero instead never
+  // converges: each Newton step in ln K divides K by e, and a stream solved
+  // again and again from its last state underflows K to 0, where K's column
+  // of the Jacobian vanishes and the matrix becomes singular.
+  static Value solidKResidual(const Value &K) { return K - solidK; }
   Value *kz() { return &kz_; }
 
   // --- FlashBase
