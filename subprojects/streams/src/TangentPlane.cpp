@@ -159,7 +159,8 @@ public:
     T_ = T;
     P_ = P;
     const std::optional<tangentplane::Fugacities> reference = fugacities(liquid_, T, P, z_);
-    if (!reference)
+    // A liquid on the corrected branch of its model is no liquid.
+    if (!reference || !reference->vaporLike)
       return std::nullopt;
     std::vector<double> d(n_, 0.0);
     for (std::size_t i = 0; i < n_; ++i)

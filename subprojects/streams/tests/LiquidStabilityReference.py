@@ -20,7 +20,9 @@ above 1e-5) whose sum Y exceeds 1 shows that the liquid splits. The
 trials take the liquid root for a second liquid and the vapour root for
 an incipient vapour (below the bubble point every vapour trial sums to
 less than 1). Printed: the largest sum Y of each kind and its trial's
-composition.
+composition; and, for water with a little hydrogen at 1 atm, the smallest
+vapour sum Y over the temperatures where it is a liquid (no bubble point
+when it stays above 1).
 Run: /usr/bin/python3 LiquidStabilityReference.py
 """
 from math import exp, log, sqrt
@@ -100,7 +102,25 @@ ROWS = [
     ("PR", ("H2O", "H2"), (0.99, 0.01), 300.0, 101325.0),
 ]
 
+def smallest_boiling_sum(eos, names, z, P, low, high):
+    """The smallest largest-vapour-trial sum Y of liquid z over T from low to
+    high (steps of 2 %), where z has a liquid root: above 1, z has no bubble
+    point at P in that range."""
+    smallest, T = float("inf"), low
+    while T < high:
+        if lnphi(eos, names, T, P, z, "liquid")[1] >= BETAC[eos]:
+            smallest = min(smallest, largest_sum(eos, names, z, T, P, "vapor")[0])
+        T *= 1.02
+    return smallest
+
+
 if __name__ == "__main__":
+    # Water with a little hydrogen at 1 atm, from half H2's critical
+    # temperature to water's: the smallest sum Y stays far above 1.
+    for xh in (1e-5, 0.01, 0.1):
+        print("    // PR H2O/H2 %g: smallest vapour sum Y %.4g from 16.595 to 647.13 K" %
+              (xh, smallest_boiling_sum("PR", ("H2O", "H2"), (1 - xh, xh), 101325.0, 16.595,
+                                        647.13)))
     for eos, names, z, T, P in ROWS:
         sl, wl = largest_sum(eos, names, z, T, P, "liquid")
         sv, wv = largest_sum(eos, names, z, T, P, "vapor")

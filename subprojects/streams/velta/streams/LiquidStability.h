@@ -33,7 +33,8 @@ struct LiquidStabilityTrial {
 // liquid are the two phases of an equation-of-state vapour-liquid stream,
 // whose models the test moves and then returns to their packing fractions.
 // nullopt when either phase has no equation-of-state model, or the liquid
-// no root at z; a liquid with no such stationary point gives sum Y 0.
+// model no root of its own at z (only the branch by which it continues
+// where it has none); a liquid with no such stationary point gives sum Y 0.
 std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
                                                          Phase::Generic &liquid,
                                                          const std::vector<double> &z, double T,
