@@ -9,16 +9,15 @@
 // failed column is tested: a converged one may hold metastable liquids.
 
 #include "velta/flowsheet/Column.h"
+
+#include "velta/components/ComponentGeneric.h"
+#include "velta/components/ListComponents.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/Generic.h"
 #include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
-#include "velta/units/FlashDrumBase.h"
 #include "velta/utility/Error.h"
-
-#include "velta/components/ComponentGeneric.h"
-#include "velta/components/ListComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +40,13 @@ bool hasErrors(const Model &model) {
   return false;
 }
 
-// A liquid of the column: its mole fractions, T and P; nullopt for a stream
-// without flow or without numbers.
+// A liquid to test: its mole fractions, T and P.
 struct Liquid {
   std::vector<double> x;
   double T, P;
 };
 
+// The liquid stream s; nullopt without flow or without numbers.
 std::optional<Liquid> liquidOf(Stream &s) {
   Liquid l{std::vector<double>(static_cast<std::size_t>(components.count())),
            s.Q("T").value(), s.Q("P").value()};
