@@ -54,6 +54,19 @@ std::string gatheredCopy(const std::string &message, const Node &child) {
   return message + messageMarker + child.tag();
 }
 
+// Copies the child's messages into an ancestor's list without logging them:
+// each message is logged once, when it is filed, or, recorded without being
+// logged, by the root when it reports; the copies keep that mark.
+void gatherMessages(const std::vector<std::string> &from, const std::vector<std::size_t> &unlogged,
+                    const Node &child, std::vector<std::string> &to,
+                    std::vector<std::size_t> &toUnlogged) {
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (std::find(unlogged.begin(), unlogged.end(), i) != unlogged.end())
+      toUnlogged.push_back(to.size());
+    to.push_back(gatheredCopy(from[i], child));
+  }
+}
+
 const std::string notComputedPrefix = "value not computed (NaN), stored as 0: ";
 
 // Number of NaN elements of a vector or matrix of quantities.
@@ -163,10 +176,10 @@ void Model::reportMessages() {
   for (const auto &[tag, node] : children()) {
     Model *child = my_cast<Model *>(node.get(), "Model::reportMessages");
     child->reportMessages();
-    for (const std::string &message : child->errors.value())
-      reportError(gatheredCopy(message, *child));
-    for (const std::string &message : child->warnings.value())
-      reportWarning(gatheredCopy(message, *child));
+    gatherMessages(child->errors.value(), child->unloggedErrors_, *child, errors.value(),
+                   unloggedErrors_);
+    gatherMessages(child->warnings.value(), child->unloggedWarnings_, *child, warnings.value(),
+                   unloggedWarnings_);
   }
   if (isRoot()) {
     for (std::size_t i : unloggedErrors_)

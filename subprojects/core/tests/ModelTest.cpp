@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,17 @@ TEST(Model, GatheringCopiesEveryMessageIntoEachAncestorWithItsTagPath) {
 
   // Messages that hold "@" for their own reasons, end with it or are empty
   // are located like any other.
+  root->setVerbosity(3);
+  testing::internal::CaptureStdout();
   for (const char *message : {"e", "bad @", "mail a@b", "ratio @ 2", "@", ""})
     feed.reportError(message);
   feed.setWarning("w");
   phase.setWarning("flash @ S01");
-  unit.setError("u");
-
-  root->setVerbosity(3);
-  testing::internal::CaptureStdout();
+  {
+    // As in a flowsheet's passes: recorded, logged only when reported.
+    const Model::ProvisionalErrors provisional;
+    unit.setError("u");
+  }
   root->reportMessages();
   const std::string log = testing::internal::GetCapturedStdout();
 
@@ -66,8 +70,18 @@ TEST(Model, GatheringCopiesEveryMessageIntoEachAncestorWithItsTagPath) {
   EXPECT_NE(log.find("Model::reportMessages **** errors = 7 warnings = 2 for CASE\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("Model::reportError **** ===== Logging error e @ U1:S01 in CASE\n"),
+  // Each message is logged once, as many as the case counts: when it was
+  // filed, or, recorded unlogged, by the case with its path.
+  EXPECT_NE(log.find("Model::reportError **** ===== Logging error e in " + feed.fullTag() + "\n"),
             std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Model::reportError **** ===== Logging error u @ U1 in CASE\n"),
+            std::string::npos)
+      << log;
+  const std::regex logged("===== Logging error ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), logged),
+                          std::sregex_iterator()),
+            7)
       << log;
 
   root->resetErrors();

@@ -194,7 +194,7 @@ void makeFresh(Model &model) {
 
 } // namespace
 
-void Column::calculate(int level) {
+void Column::calculateFromStartUp(int level) {
   static const char *const name = "Column::calculate";
   const bool fresh = NITER.value() == -1;
   cmoUntilConverged_ = false;

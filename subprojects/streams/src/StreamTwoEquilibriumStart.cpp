@@ -24,6 +24,8 @@
 
 #include "velta/streams/StreamTwo.h"
 
+#include "TangentPlane.h"
+
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/phases/EosInterface.h"
@@ -32,7 +34,6 @@
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
-#include <boost/math/tools/roots.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -46,24 +47,9 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+using namespace tangentplane;
 
 bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
-
-// A root of f on [a, b], where f(a) and f(b) differ in sign.
-double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
-              int bits) {
-  std::uintmax_t iterations = 200;
-  const auto r = boost::math::tools::toms748_solve(
-      f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(bits), iterations);
-  return 0.5 * (r.first + r.second);
-}
-
-// Whether the engine's last pressure is the equation's own at P, not one
-// of the corrections that continue a phase where it has no root.
-bool realRoot(Phase::EosInterface &eos, double P) {
-  return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
-}
 
 // The root of sum z (K - 1) / (1 + alfa (K - 1)) between the poles of the
 // largest and smallest K, where every denominator is positive; 0 or 1
@@ -102,25 +88,6 @@ double rachfordRiceRoot(const std::vector<double> &z, const std::vector<double> 
   return rootOn(g, a, b, ga, gb, 52);
 }
 
-// One side of the split: its model, its engine, its phase type and the
-// bounds of its packing fraction.
-struct Side {
-  Phase::Generic::Interface *model;
-  Phase::EosInterface *eos;
-  int type;
-  double lo, hi;
-};
-
-// ln phi of every component and the packing fraction of a side at one
-// composition.
-struct Fugacities {
-  std::vector<double> lnphi;
-  double beta = notANumber;
-  // A root of the equation itself, not of the branch by which the vapour
-  // model continues beyond its spinodal: a vapour, not a second liquid.
-  bool vaporLike = false;
-};
-
 // The equilibrium at one (T, P): alfa, K-values of every component, the
 // packing fractions of both sides.
 struct Split {
@@ -129,63 +96,9 @@ struct Split {
   double betaV = notANumber, betaL = notANumber;
 };
 
-class Equilibrium {
+class Equilibrium : public TangentPlane {
 public:
-  Equilibrium(Side vapor, Side liquid, std::vector<double> z)
-      : vapor_(vapor), liquid_(liquid), z_(std::move(z)), n_(z_.size()) {}
-
-  // ln phi of side at normalised composition w; nullopt when no packing
-  // fraction in the side's bounds gives the pressure.
-  std::optional<Fugacities> fugacities(const Side &side, double T, double P,
-                                       const std::vector<double> &w) {
-    std::vector<Value> wv(n_);
-    for (std::size_t i = 0; i < n_; ++i)
-      wv[i] = Value(w[i]);
-    const Vector view(&wv);
-    const Value Tv(T, "K"), Pv(P, "Pa"), sum(1.0);
-    static const Value anyDensity(1.0, "kmol/m3");
-    side.model->prepare(Tv, view);
-    side.eos->estimate(Pv, Tv, view, side.type);
-    auto f = [&](double b) {
-      side.eos->beta = Value(b);
-      return side.model->calculate_P_(anyDensity, Tv, view, sum).value() / P - 1.0;
-    };
-    const double lo = std::max(side.lo, 1e-14), hi = side.hi;
-    double b0 = std::clamp(side.eos->beta.value(), lo + 1e-9 * (hi - lo), hi - 1e-9 * (hi - lo));
-    if (!std::isfinite(b0))
-      b0 = 0.5 * (lo + hi);
-    double a = b0, fa = f(b0), b = b0, fb = fa;
-    // Pressure rises with beta on each side's branch: walk towards the
-    // bound on the side of the root, halving the distance left.
-    for (int k = 0; k < 80 && std::isfinite(fa) && std::isfinite(fb) && fa * fb > 0.0; ++k) {
-      if (fa < 0.0) {
-        a = b;
-        fa = fb;
-        b = b + 0.5 * (hi - b);
-        fb = f(b);
-      } else {
-        b = a;
-        fb = fa;
-        a = a - 0.5 * (a - lo);
-        fa = f(a);
-      }
-    }
-    if (!(std::isfinite(fa) && std::isfinite(fb)) || fa * fb > 0.0)
-      return std::nullopt;
-    const double beta = fa == 0.0 ? a : fb == 0.0 ? b : rootOn(f, a, b, fa, fb, 52);
-    side.eos->beta = Value(beta);
-    side.model->preparefugacity(Pv, Tv, view, sum);
-    Fugacities result;
-    result.beta = beta;
-    result.vaporLike = realRoot(*side.eos, P);
-    result.lnphi.resize(n_);
-    for (std::size_t i = 0; i < n_; ++i) {
-      result.lnphi[i] = side.model->fugacity(static_cast<int>(i)).value();
-      if (z_[i] > 0.0 && !std::isfinite(result.lnphi[i]))
-        return std::nullopt;
-    }
-    return result;
-  }
+  using TangentPlane::TangentPlane;
 
   // The equilibrium at (T, P), or nullopt.
   std::optional<Split> at(double T, double P) {
@@ -250,83 +163,6 @@ public:
   }
 
 private:
-  struct Trial {
-    bool ok = false;
-    bool trivial = false;
-    double sumY = 0.0;
-    std::vector<double> Y, W;
-    Fugacities phi;
-  };
-
-  double gibbs(const Fugacities &f) const {
-    double g = 0.0;
-    for (std::size_t i = 0; i < n_; ++i)
-      if (z_[i] > 0.0)
-        g += z_[i] * (std::log(z_[i]) + f.lnphi[i]);
-    return g;
-  }
-
-  std::vector<double> wilson() const {
-    std::vector<double> K(n_, 1.0);
-    for (std::size_t i = 0; i < n_; ++i) {
-      const ComponentGeneric &c = *components[static_cast<int>(i)];
-      const double Tc = c.Tc().value(), Pc = c.Pc().value(), w = c.omega().value();
-      K[i] = Pc / P_ * std::exp(5.373 * (1.0 + w) * (1.0 - Tc / T_));
-      if (!(K[i] > 1e-200) || !std::isfinite(K[i]))
-        K[i] = K[i] > 1.0 ? 1e200 : 1e-200;
-    }
-    return K;
-  }
-
-  static std::vector<double> normalised(const std::vector<double> &v) {
-    double s = 0.0;
-    for (double e : v)
-      s += e;
-    std::vector<double> w(v);
-    for (double &e : w)
-      e /= s;
-    return w;
-  }
-
-  // Successive substitution to a stationary point of the tangent-plane
-  // distance of a trial phase on side.
-  Trial stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y) {
-    Trial t;
-    for (int iteration = 0; iteration < 1000; ++iteration) {
-      t.W = normalised(Y);
-      auto phi = fugacities(side, T_, P_, t.W);
-      if (!phi)
-        return t;
-      t.phi = std::move(*phi);
-      double change = 0.0;
-      for (std::size_t i = 0; i < n_; ++i) {
-        if (!(z_[i] > 0.0)) {
-          Y[i] = 0.0;
-          continue;
-        }
-        const double lnY = d[i] - t.phi.lnphi[i];
-        change = std::max(change, std::fabs(lnY - std::log(Y[i])));
-        Y[i] = std::exp(lnY);
-      }
-      if (!(change < 1e3))
-        return t;
-      if (change < 1e-12)
-        break;
-    }
-    t.Y = Y;
-    t.W = normalised(Y);
-    t.sumY = 0.0;
-    double distance = 0.0;
-    for (std::size_t i = 0; i < n_; ++i) {
-      t.sumY += Y[i];
-      if (z_[i] > 0.0)
-        distance = std::max(distance, std::fabs(std::log(t.W[i] / z_[i])));
-    }
-    t.trivial = distance < 1e-5;
-    t.ok = std::isfinite(t.sumY);
-    return t;
-  }
-
   double rachfordRice(const std::vector<double> &K) const { return rachfordRiceRoot(z_, K); }
 
   // Successive substitution on ln K from k0; nullopt when it ends beyond
@@ -372,10 +208,6 @@ private:
     return s;
   }
 
-  Side vapor_, liquid_;
-  std::vector<double> z_;
-  std::size_t n_;
-  double T_ = notANumber, P_ = notANumber;
   bool vaporLike_ = false;
 };
 

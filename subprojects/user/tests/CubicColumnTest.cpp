@@ -14,6 +14,7 @@
 #include "velta/utility/Error.h"
 
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace {
@@ -160,26 +161,64 @@ using kerneltest::KernelStoreTest;
 
 class CubicColumnProgram : public KernelStoreTest {};
 
-// From the listed defaults with only typeU chosen: the Peng-Robinson column
-// could not even be created before its flashes were registered.
-TEST_P(CubicColumnProgram, CalculatesFromTheListedDefaults) {
-  const CubicColumn &c = columns[1];
-  std::string quantities = R"("F.T":190,"F.P":101325,"F:Tphase.ndot":0.01,"RR":1,"BR":2)";
+// The descriptor of a column of c's type, pair and specifications from the
+// listed defaults otherwise.
+std::string descriptor(const CubicColumn &c) {
+  std::string quantities = "\"F.T\":" + std::to_string(c.T) +
+                           ",\"F.P\":101325,\"F:Tphase.ndot\":0.01,\"RR\":" +
+                           std::to_string(c.RR) + ",\"BR\":" + std::to_string(c.BR);
   for (const char *n : {"H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
                         "Metal1", "Metal2", "Salt1", "Salt2"}) {
     const std::string s = n;
     quantities += R"(,"F:Tphase.x[)" + s + R"(]":)" +
-                  (s == c.light ? "0.3" : s == c.heavy ? "0.7" : "0");
+                  (s == c.light ? std::to_string(c.x) : s == c.heavy ? std::to_string(1 - c.x) : "0");
   }
-  const KernelRun created =
-      kernel({"new", "Column", "c", "column",
-              std::string(R"({"stringOptions":{"typeU":")") + c.typeU +
-                  R"("},"integerOptions":{"stages":10,"feedStage":5},"quantities":{)" +
-                  quantities + "}}"});
+  return std::string(R"({"stringOptions":{"typeU":")") + c.typeU +
+         R"("},"integerOptions":{"stages":)" + std::to_string(c.stages) +
+         R"(,"feedStage":)" + std::to_string(c.feedStage) + R"(},"quantities":{)" + quantities +
+         "}}";
+}
+
+// From the listed defaults with only typeU chosen: the Peng-Robinson column
+// could not even be created before its flashes were registered.
+TEST_P(CubicColumnProgram, CalculatesFromTheListedDefaults) {
+  const KernelRun created = kernel({"new", "Column", "c", "column", descriptor(columns[1])});
   ASSERT_EQ(created.status, 0) << created.err;
   const KernelRun calculated = kernel({"calculate", created.lastLine()});
   EXPECT_EQ(calculated.status, 0) << calculated.err;
   EXPECT_NE(calculated.out.find("Computation complete with 0 errors"), std::string::npos)
+      << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
+}
+
+// Under a total condenser at 1 atm a liquid of water with a little hydrogen
+// has no bubble point in Peng-Robinson: its vapour trials sum to more than 1
+// at every temperature from 16.6 to 647 K where it is a liquid (at least 3.6
+// for 1e-5 H2, 106 for 1 %: LiquidStabilityReference.py), so the column
+// fails. The failed calculation says why in one more error, and the run logs
+// each error it counts once (the errors of a section's stages used to be
+// logged by the section and again by the column).
+TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
+  const CubicColumn c{"StreamPengRobinsonLiquidVapor", "H2O", "H2", 0.99, 300, 2, 1, 2, 2,
+                      0, 0, 0, 0, 0, 0};
+  const KernelRun created = kernel({"new", "Column", "c", "column", descriptor(c)});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const KernelRun calculated = kernel({"calculate", created.lastLine()});
+  EXPECT_EQ(calculated.status, 172) << calculated.err;
+  std::smatch complete;
+  ASSERT_TRUE(std::regex_search(calculated.out, complete,
+                                std::regex("Computation complete with (\\d+) errors")))
+      << calculated.err;
+  const std::regex logged("===== Logging error ");
+  EXPECT_EQ(std::to_string(std::distance(
+                std::sregex_iterator(calculated.out.begin(), calculated.out.end(), logged),
+                std::sregex_iterator())),
+            complete[1].str());
+  EXPECT_TRUE(std::regex_search(
+      calculated.out,
+      std::regex("===== Logging error the condenser liquid \\(H2O [0-9.e-]+, H2 [0-9.e-]+\\) has "
+                 "no bubble point at 101325 Pa: the model boils it at every temperature from "
+                 "16\\.595 to 647\\.13 K at which it holds it as a liquid, so the column cannot "
+                 "condense its top vapour in c\n")))
       << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
 }
 

@@ -76,6 +76,9 @@ public:
   // ("e @ U1:S01" in the case, "e @ S01" in U1, "e" in S01). First every
   // model files a warning for each of its quantities that holds NaN (the
   // store keeps 0 in its place, so the warning is what tells the two apart).
+  // The copies are not logged again: a message is logged once, when it is
+  // filed, or by the root when it reports if it was recorded unlogged, so
+  // the root logs as many errors as it counts.
   void reportMessages();
   // The warning that marks quantity tag of this model as not computed.
   static std::string notComputedWarning(const std::string &tag);
@@ -210,7 +213,7 @@ private:
 
   double elapsedTime_ = 0.0;
   // Positions in errors and warnings of the messages recorded without being
-  // logged: the root logs them when it reports (its parent logs the others).
+  // logged, filed here or gathered: the root logs them when it reports.
   std::vector<std::size_t> unloggedErrors_, unloggedWarnings_;
 };
 

@@ -39,8 +39,9 @@ public:
   // pass clears recorded without being logged: the errors that remain at
   // the end are logged when they are reported.
   void go(int mode, int level) override;
-  // The flowsheet's calculation; a fresh column that fails from its
-  // start-up starts once more with its CMO passes run to their fixed point.
+  // The flowsheet's calculation (calculateFromStartUp); a failed one ends
+  // with the error that says why where the cause is the model's (a liquid
+  // that splits into two liquids, a condenser liquid without a bubble point).
   void calculate(int level) override;
   void pre(int mode, int level) override;
   void post(int mode, int level) override;
@@ -100,6 +101,10 @@ private:
     Stream *ELbis = nullptr, *BVbis = nullptr, *Rbis = nullptr;
   };
   void bindChildren_(const char *caller);
+  // A fresh column that fails from its start-up starts once more with its
+  // CMO passes run to their fixed point.
+  void calculateFromStartUp(int level);
+  void explainFailure();
   // The torn streams' copies; an error before the set-up made them.
   Stream &cutCopy(Stream *stream, const char *tag, const char *caller) const;
 

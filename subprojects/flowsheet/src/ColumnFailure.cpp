@@ -1,0 +1,214 @@
+// Why a column failed, where the cause is its model's and not the passes':
+// a vapour-liquid column holds one liquid on each stage, and one at the
+// condenser's bubble point. An equation of state without interaction
+// parameters may predict that the liquids of a column split into two
+// liquids (water with Chemical1 or Chemical2), or that the condenser's
+// liquid boils at the column's pressure at every temperature (water with a
+// little hydrogen): then the column has no solution, and its other errors
+// (unbalanced stages, a singular Newton matrix) do not say why. Only a
+// failed column is tested: a converged one may hold metastable liquids.
+
+#include "velta/flowsheet/Column.h"
+
+#include "velta/components/ComponentGeneric.h"
+#include "velta/components/ListComponents.h"
+#include "velta/flowsheet/ColumnSection.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/phases/Generic.h"
+#include "velta/streams/LiquidStability.h"
+#include "velta/streams/Stream.h"
+#include "velta/utility/Error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool hasErrors(const Model &model) {
+  if (!model.errors.value().empty())
+    return true;
+  for (const auto &[tag, child] : model.children())
+    if (const auto *m = dynamic_cast<const Model *>(child.get()); m && hasErrors(*m))
+      return true;
+  return false;
+}
+
+// A liquid to test: its mole fractions, T and P.
+struct Liquid {
+  std::vector<double> x;
+  double T, P;
+};
+
+// The liquid stream s; nullopt without flow or without numbers.
+std::optional<Liquid> liquidOf(Stream &s) {
+  Liquid l{std::vector<double>(static_cast<std::size_t>(components.count())),
+           s.Q("T").value(), s.Q("P").value()};
+  if (!(s.Q("Tphase.ndot").value() > 0.0) || !std::isfinite(l.T) || !std::isfinite(l.P))
+    return std::nullopt;
+  for (std::size_t i = 0; i < l.x.size(); ++i) {
+    l.x[i] = s.Q("Tphase.x[" + std::to_string(i) + "]").value();
+    if (!std::isfinite(l.x[i]))
+      return std::nullopt;
+  }
+  return l;
+}
+
+// "H2O 0.5012, Chemical1 0.4988": the components present.
+std::string fractions(const std::vector<double> &x) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::setprecision(4);
+  const char *separator = "";
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (x[i] > 1e-12) {
+      out << separator << components[static_cast<int>(i)]->name() << " " << x[i];
+      separator = ", ";
+    }
+  return out.str();
+}
+
+std::string number(double v) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::setprecision(6) << v;
+  return out.str();
+}
+
+// The two phases of a fresh stream of the column's feed type: the models the
+// tests move are not those of the column's streams.
+class Models {
+public:
+  explicit Models(const std::string &type)
+      : stream_(NodeFactory().create(type, Defaults("diagnosis", "stability test"), 0, nullptr,
+                                     nullptr, nullptr)) {
+    vapor_ = stream_->hasChild("Vphase")
+                 ? dynamic_cast<Phase::Generic *>(&stream_->child("Vphase"))
+                 : nullptr;
+    liquid_ = stream_->hasChild("Lphase")
+                  ? dynamic_cast<Phase::Generic *>(&stream_->child("Lphase"))
+                  : nullptr;
+  }
+
+  // The liquid of the feed flashed at its own T and P, or nullopt (no
+  // liquid, or a flash that fails).
+  std::optional<Liquid> feedLiquid(Stream &feed) {
+    auto *s = dynamic_cast<Stream *>(stream_.get());
+    const std::size_t n = static_cast<std::size_t>(components.count());
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string x = "Tphase.x[" + std::to_string(i) + "]";
+      s->Q(x).activeValue() = feed.Q(x).value();
+    }
+    s->Q("Tphase.ndot").activeValue() = 1.0;
+    s->Q("T").activeValue() = feed.Q("T").value();
+    s->Q("P").activeValue() = feed.Q("P").value();
+    try {
+      s->calculate(0);
+    } catch (const Error &) {
+      return std::nullopt;
+    }
+    if (!s->errors.value().empty() || !(s->phases()[0]->fraction.value() < 1.0 - 1e-9) ||
+        liquid_ == nullptr)
+      return std::nullopt;
+    Liquid l{std::vector<double>(n), s->Q("T").value(), s->Q("P").value()};
+    for (std::size_t i = 0; i < n; ++i)
+      l.x[i] = liquid_->x[i].value();
+    return l;
+  }
+
+  std::optional<LiquidStabilityTrial> test(const Liquid &l, bool vaporTrials) {
+    if (vapor_ == nullptr || liquid_ == nullptr)
+      return std::nullopt;
+    return liquidStabilityTrial(*vapor_, *liquid_, l.x, l.T, l.P, vaporTrials);
+  }
+
+  // The temperatures the bubble-point test scans: from half the lowest
+  // critical temperature of the components of x to the highest.
+  struct Range {
+    double low, high;
+  };
+  static Range scanned(const std::vector<double> &x) {
+    Range r{std::numeric_limits<double>::infinity(), 0.0};
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (x[i] > 1e-12) {
+        const double Tc = components[static_cast<int>(i)]->Tc().value();
+        r.low = std::min(r.low, 0.5 * Tc);
+        r.high = std::max(r.high, Tc);
+      }
+    return r;
+  }
+
+  // Whether the liquid x boils at P at every temperature of its range where
+  // the model has a liquid of it (a liquid below its bubble point has no
+  // vapour trial of sum Y above 1).
+  bool boilsEverywhere(const std::vector<double> &x, double P) {
+    const Range r = scanned(x);
+    bool anyLiquid = false;
+    for (double T = r.low; T < r.high; T *= 1.02) {
+      const std::optional<LiquidStabilityTrial> vapor = test(Liquid{x, T, P}, true);
+      if (!vapor)
+        continue;
+      anyLiquid = true;
+      if (!vapor->splits())
+        return false;
+    }
+    return anyLiquid;
+  }
+
+private:
+  std::unique_ptr<Node> stream_;
+  Phase::Generic *vapor_ = nullptr, *liquid_ = nullptr;
+};
+
+} // namespace
+
+void Column::calculate(int level) {
+  calculateFromStartUp(level);
+  if (hasErrors(*this))
+    explainFailure();
+}
+
+void Column::explainFailure() {
+  Models models(typeU.value());
+  auto splits = [&](const std::optional<Liquid> &l, const std::string &what) {
+    if (!l)
+      return false;
+    const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
+    if (!trial || !trial->splits())
+      return false;
+    setError(what + " (" + fractions(l->x) + " at " + number(l->T) +
+             " K) is unstable: the model predicts a second liquid phase (" + fractions(trial->W) +
+             "), which a vapour-liquid column cannot hold");
+    return true;
+  };
+  const Parts &p = parts_;
+  // First what does not depend on where the passes or Newton stopped: the
+  // feed's own liquid, and whether the condenser's liquid has a bubble point
+  // at all (a failed condenser may end far below or above it). Then the
+  // column's liquids from the top.
+  if (splits(models.feedLiquid(*p.F), "the feed liquid"))
+    return;
+  if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
+    const Models::Range r = Models::scanned(l->x);
+    setError("the condenser liquid (" + fractions(l->x) + ") has no bubble point at " +
+             number(l->P) + " Pa: the model boils it at every temperature from " +
+             number(r.low) + " to " + number(r.high) +
+             " K at which it holds it as a liquid, so the column cannot condense its top vapour");
+    return;
+  }
+  if (splits(liquidOf(*p.DL), "the condenser liquid"))
+    return;
+  for (int n = 1; n <= stages_; ++n) {
+    ColumnSection &section = n <= feedStage_ ? *p.enrich : *p.strip;
+    if (splits(liquidOf(section.liquidFrom(n <= feedStage_ ? n - 1 : n - feedStage_ - 1)),
+               "stage " + std::to_string(n) + " liquid"))
+      return;
+  }
+  splits(liquidOf(*p.B), "the reboiler liquid");
+}

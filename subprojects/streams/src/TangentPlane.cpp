@@ -1,0 +1,219 @@
+// The tangent-plane test on plain numbers (TangentPlane.h) and the
+// stability test of a liquid alone.
+
+#include "TangentPlane.h"
+
+#include "velta/components/ComponentGeneric.h"
+#include "velta/components/ListComponents.h"
+#include "velta/phases/EosInterface.h"
+#include "velta/streams/LiquidStability.h"
+
+#include <boost/math/tools/roots.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace tangentplane {
+
+double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
+              int bits) {
+  std::uintmax_t iterations = 200;
+  const auto r = boost::math::tools::toms748_solve(
+      f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(bits), iterations);
+  return 0.5 * (r.first + r.second);
+}
+
+bool realRoot(Phase::EosInterface &eos, double P) {
+  return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
+}
+
+std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, double P,
+                                     const std::vector<double> &w) {
+  std::vector<Value> wv(n_);
+  for (std::size_t i = 0; i < n_; ++i)
+    wv[i] = Value(w[i]);
+  const Vector view(&wv);
+  const Value Tv(T, "K"), Pv(P, "Pa"), sum(1.0);
+  static const Value anyDensity(1.0, "kmol/m3");
+  side.model->prepare(Tv, view);
+  side.eos->estimate(Pv, Tv, view, side.type);
+  auto f = [&](double b) {
+    side.eos->beta = Value(b);
+    return side.model->calculate_P_(anyDensity, Tv, view, sum).value() / P - 1.0;
+  };
+  const double lo = std::max(side.lo, 1e-14), hi = side.hi;
+  double b0 = std::clamp(side.eos->beta.value(), lo + 1e-9 * (hi - lo), hi - 1e-9 * (hi - lo));
+  if (!std::isfinite(b0))
+    b0 = 0.5 * (lo + hi);
+  double a = b0, fa = f(b0), b = b0, fb = fa;
+  // Pressure rises with beta on each side's branch: walk towards the
+  // bound on the side of the root, halving the distance left.
+  for (int k = 0; k < 80 && std::isfinite(fa) && std::isfinite(fb) && fa * fb > 0.0; ++k) {
+    if (fa < 0.0) {
+      a = b;
+      fa = fb;
+      b = b + 0.5 * (hi - b);
+      fb = f(b);
+    } else {
+      b = a;
+      fb = fa;
+      a = a - 0.5 * (a - lo);
+      fa = f(a);
+    }
+  }
+  if (!(std::isfinite(fa) && std::isfinite(fb)) || fa * fb > 0.0)
+    return std::nullopt;
+  const double beta = fa == 0.0 ? a : fb == 0.0 ? b : rootOn(f, a, b, fa, fb, 52);
+  side.eos->beta = Value(beta);
+  side.model->preparefugacity(Pv, Tv, view, sum);
+  Fugacities result;
+  result.beta = beta;
+  result.vaporLike = realRoot(*side.eos, P);
+  result.lnphi.resize(n_);
+  for (std::size_t i = 0; i < n_; ++i) {
+    result.lnphi[i] = side.model->fugacity(static_cast<int>(i)).value();
+    if (z_[i] > 0.0 && !std::isfinite(result.lnphi[i]))
+      return std::nullopt;
+  }
+  return result;
+}
+
+double TangentPlane::gibbs(const Fugacities &f) const {
+  double g = 0.0;
+  for (std::size_t i = 0; i < n_; ++i)
+    if (z_[i] > 0.0)
+      g += z_[i] * (std::log(z_[i]) + f.lnphi[i]);
+  return g;
+}
+
+std::vector<double> TangentPlane::wilson() const {
+  std::vector<double> K(n_, 1.0);
+  for (std::size_t i = 0; i < n_; ++i) {
+    const ComponentGeneric &c = *components[static_cast<int>(i)];
+    const double Tc = c.Tc().value(), Pc = c.Pc().value(), w = c.omega().value();
+    K[i] = Pc / P_ * std::exp(5.373 * (1.0 + w) * (1.0 - Tc / T_));
+    if (!(K[i] > 1e-200) || !std::isfinite(K[i]))
+      K[i] = K[i] > 1.0 ? 1e200 : 1e-200;
+  }
+  return K;
+}
+
+std::vector<double> TangentPlane::normalised(const std::vector<double> &v) {
+  double s = 0.0;
+  for (double e : v)
+    s += e;
+  std::vector<double> w(v);
+  for (double &e : w)
+    e /= s;
+  return w;
+}
+
+TangentPlane::Trial TangentPlane::stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y) {
+  Trial t;
+  for (int iteration = 0; iteration < 1000; ++iteration) {
+    t.W = normalised(Y);
+    auto phi = fugacities(side, T_, P_, t.W);
+    if (!phi)
+      return t;
+    t.phi = std::move(*phi);
+    double change = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (!(z_[i] > 0.0)) {
+        Y[i] = 0.0;
+        continue;
+      }
+      const double lnY = d[i] - t.phi.lnphi[i];
+      change = std::max(change, std::fabs(lnY - std::log(Y[i])));
+      Y[i] = std::exp(lnY);
+    }
+    if (!(change < 1e3))
+      return t;
+    if (change < 1e-12)
+      break;
+  }
+  t.Y = Y;
+  t.W = normalised(Y);
+  t.sumY = 0.0;
+  double distance = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    t.sumY += Y[i];
+    if (z_[i] > 0.0)
+      distance = std::max(distance, std::fabs(std::log(t.W[i] / z_[i])));
+  }
+  t.trivial = distance < 1e-5;
+  t.ok = std::isfinite(t.sumY);
+  return t;
+}
+
+} // namespace tangentplane
+
+namespace {
+
+// The test of a liquid z alone: the reference is its liquid root.
+class LiquidTest : public tangentplane::TangentPlane {
+public:
+  using TangentPlane::TangentPlane;
+
+  std::optional<LiquidStabilityTrial> run(double T, double P, bool vaporTrials) {
+    T_ = T;
+    P_ = P;
+    const std::optional<tangentplane::Fugacities> reference = fugacities(liquid_, T, P, z_);
+    // A liquid on the corrected branch of its model is no liquid.
+    if (!reference || !reference->vaporLike)
+      return std::nullopt;
+    std::vector<double> d(n_, 0.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        d[i] = std::log(z_[i]) + reference->lnphi[i];
+    LiquidStabilityTrial best;
+    for (std::size_t k = 0; k < n_; ++k) {
+      if (!(z_[k] > 0.0))
+        continue;
+      std::vector<double> Y(n_, 0.0);
+      for (std::size_t i = 0; i < n_; ++i)
+        if (z_[i] > 0.0)
+          Y[i] = i == k ? 1.0 : 1e-3;
+      const Trial t = stationary(vaporTrials ? vapor_ : liquid_, d, Y);
+      // A trial on a corrected branch of its side is no phase of that side.
+      if (t.ok && !t.trivial && t.phi.vaporLike && t.sumY > best.sumY) {
+        best.sumY = t.sumY;
+        best.W = t.W;
+      }
+    }
+    return best;
+  }
+};
+
+} // namespace
+
+std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
+                                                         Phase::Generic &liquid,
+                                                         const std::vector<double> &z, double T,
+                                                         double P, bool vaporTrials) {
+  auto *veos = dynamic_cast<Phase::EosInterface *>(&vapor.model());
+  auto *leos = dynamic_cast<Phase::EosInterface *>(&liquid.model());
+  if (veos == nullptr || leos == nullptr)
+    return std::nullopt;
+  std::vector<double> w(z.size(), 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    w[i] = std::max(z[i], 0.0);
+    sum += w[i];
+  }
+  if (!(sum > 0.0))
+    return std::nullopt;
+  for (double &e : w)
+    e /= sum;
+  const Value betaV = veos->beta, betaL = leos->beta;
+  LiquidTest test(tangentplane::Side{&vapor.model(), veos, vapor.phaseType(), 0.0, veos->betamax()},
+                  tangentplane::Side{&liquid.model(), leos, liquid.phaseType(), leos->betamin(), 1.0},
+                  std::move(w));
+  std::optional<LiquidStabilityTrial> result = test.run(T, P, vaporTrials);
+  // Back as they were, also where no packing fraction had been set yet.
+  for (auto [eos, beta] : {std::pair{veos, &betaV}, std::pair{leos, &betaL}}) {
+    eos->beta.activeValue() = beta->activeValue();
+    eos->beta.setUnits(beta->units());
+  }
+  return result;
+}

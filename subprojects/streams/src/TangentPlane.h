@@ -1,0 +1,87 @@
+#pragma once
+// The tangent-plane stability test on plain numbers, for a feed between a
+// vapour and a liquid side, both equation-of-state models: the fugacity
+// coefficients of a side at (T, P, w), with the packing fraction bracketed
+// and solved on the side's bounds against the model's (corrected)
+// pressure, as the flash's pressure residual does, and the stationary
+// points ln Y = d - ln phi(Y / sum Y) of trial phases. The two-phase
+// flash's equilibrium start builds on it; liquidStabilityTrial (public)
+// tests a liquid alone.
+
+#include "velta/phases/Generic.h"
+
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace Phase {
+class EosInterface;
+}
+
+namespace tangentplane {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// A root of f on [a, b], where f(a) and f(b) differ in sign.
+double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
+              int bits);
+
+// Whether the engine's last pressure is the equation's own at P, not one
+// of the corrections that continue a phase where it has no root.
+bool realRoot(Phase::EosInterface &eos, double P);
+
+// One side of the split: its model, its engine, its phase type and the
+// bounds of its packing fraction.
+struct Side {
+  Phase::Generic::Interface *model;
+  Phase::EosInterface *eos;
+  int type;
+  double lo, hi;
+};
+
+// ln phi of every component and the packing fraction of a side at one
+// composition.
+struct Fugacities {
+  std::vector<double> lnphi;
+  double beta = notANumber;
+  // A root of the equation itself, not of the branch by which the vapour
+  // model continues beyond its spinodal: a vapour, not a second liquid.
+  bool vaporLike = false;
+};
+
+// A feed z (normalised, no negative fraction) between a vapour and a liquid
+// side, at the (T, P) of the last test.
+class TangentPlane {
+public:
+  TangentPlane(Side vapor, Side liquid, std::vector<double> z)
+      : vapor_(vapor), liquid_(liquid), z_(std::move(z)), n_(z_.size()) {}
+
+  // ln phi of side at normalised composition w; nullopt when no packing
+  // fraction in the side's bounds gives the pressure.
+  std::optional<Fugacities> fugacities(const Side &side, double T, double P,
+                                       const std::vector<double> &w);
+
+protected:
+  struct Trial {
+    bool ok = false;
+    bool trivial = false;
+    double sumY = 0.0;
+    std::vector<double> Y, W;
+    Fugacities phi;
+  };
+
+  double gibbs(const Fugacities &f) const;
+  std::vector<double> wilson() const;
+  static std::vector<double> normalised(const std::vector<double> &v);
+  // Successive substitution to a stationary point of the tangent-plane
+  // distance of a trial phase on side.
+  Trial stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y);
+
+  Side vapor_, liquid_;
+  std::vector<double> z_;
+  std::size_t n_;
+  double T_ = notANumber, P_ = notANumber;
+};
+
+} // namespace tangentplane

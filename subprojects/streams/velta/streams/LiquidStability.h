@@ -1,0 +1,41 @@
+#pragma once
+// The tangent-plane stability test of a liquid of an equation-of-state
+// model at (T, P): whether a second phase of another composition would
+// lower its Gibbs energy. With d_i = ln z_i + ln phi_i(z) (the liquid root),
+// trial phases started near each pure component of the liquid run by
+// successive substitution to a stationary point ln Y_i = d_i - ln phi_i(Y /
+// sum Y) on the trial's side; a stationary point away from z whose sum Y
+// exceeds 1 shows that the liquid splits: on the liquid side into two
+// liquids, on the vapour side by boiling (every vapour trial sums to less
+// than 1 below the liquid's bubble point, to 1 at it).
+
+#include <optional>
+#include <vector>
+
+namespace Phase {
+class Generic;
+}
+
+struct LiquidStabilityTrial {
+  // Sum Y of the stationary point, and its composition (mole fractions of
+  // every component).
+  double sumY = 0.0;
+  std::vector<double> W;
+  // Whether the trial lowers the liquid's Gibbs energy, beyond the
+  // tolerance of the stationary point.
+  bool splits() const { return sumY > 1.0 + 1e-6; }
+};
+
+// Of the stationary points reached from trials near each pure component of
+// the liquid z (mole fractions of every component, at least one positive),
+// the one of largest sum Y that lies away from z and is a real root of its
+// side: a liquid with vaporTrials false, a vapour with it true. vapor and
+// liquid are the two phases of an equation-of-state vapour-liquid stream,
+// whose models the test moves and then returns to their packing fractions.
+// nullopt when either phase has no equation-of-state model, or the liquid
+// model no root of its own at z (only the branch by which it continues
+// where it has none); a liquid with no such stationary point gives sum Y 0.
+std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
+                                                         Phase::Generic &liquid,
+                                                         const std::vector<double> &z, double T,
+                                                         double P, bool vaporTrials);
