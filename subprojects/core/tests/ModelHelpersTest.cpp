@@ -163,3 +163,25 @@ TEST(ModelHelpers, SubObjectsAreFoundAgainWhenTheTreeIsReadBack) {
         << error.message();
   }
 }
+
+TEST(ModelHelpers, CastsGiveTheTargetOfEveryTypeAndRefuseOthersAfterEarlierCasts) {
+  // Nodes of several classes, cast in turn and again: a cast that has met a
+  // class before must land where dynamic_cast does.
+  auto leaf = createModel<ModelTestLeaf>("ModelTestLeaf", Defaults("L", "Unit"));
+  auto unit = createModel<ModelTestUnit>("ModelTestUnit", Defaults("U", "Unit"));
+  auto stream = createModel<StreamModelTest>("StreamModelTest", Defaults("S", "Stream"));
+  const std::vector<Node *> nodes = {leaf.get(), unit.get(), stream.get()};
+  for (int round = 0; round < 3; ++round)
+    for (Node *node : nodes) {
+      EXPECT_EQ(my_cast<Model *>(node, "test"), dynamic_cast<Model *>(node));
+      EXPECT_EQ(my_cast<const Object *>(static_cast<const Node *>(node), "test"),
+                dynamic_cast<const Object *>(node));
+    }
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(my_cast<ModelTestUnit *>(static_cast<Node *>(unit.get()), "test"), unit.get());
+    EXPECT_THROW(my_cast<ModelTestUnit *>(static_cast<Node *>(leaf.get()), "test"),
+                 ErrorDynamicCast);
+    EXPECT_THROW(my_cast<ModelTestUnit *>(static_cast<Node *>(stream.get()), "test"),
+                 ErrorDynamicCast);
+  }
+}

@@ -227,7 +227,9 @@ const Value &Ideal::enthalpyAs_(int type, const Value &P, const Value &T, Vector
     hcomp_ = componentEnthalpy(type, i, T, P);
     if (knownType)
       VELTA_LOG(verbosity(), 2, name, "x[" << i << "] = " << x[i] << route << hcomp_);
-    hmol_ += x[i] * hcomp_;
+    // x[i] is dimensionless (compared above): the sum runs on the numbers.
+    valueDetail::requireEqualUnits(valueFunction::addAssign, hmol_.units(), hcomp_.units());
+    hmol_.activeValue() += x[i].activeValue() * hcomp_.activeValue();
   }
   VELTA_LOG(verbosity(), 1, name, "hmol_ = " << hmol_.activeValue().toString());
   return hmol_;
@@ -242,7 +244,11 @@ const Value &Ideal::entropyAs_(int type, const Value &P, const Value &T, Vector 
       continue;
     scomp_ = componentEntropy(type, i, T, P);
     VELTA_LOG(verbosity(), 2, name, "smol[" << i << "] = " << scomp_.activeValue().toString());
-    smol_ += x[i] * (scomp_ - gasConstant * log(x[i]));
+    // x[i] is dimensionless (compared above): the sum runs on the numbers.
+    valueDetail::requireEqualUnits(valueFunction::subtract, scomp_.units(), gasConstant.units());
+    valueDetail::requireEqualUnits(valueFunction::addAssign, smol_.units(), scomp_.units());
+    const auto &xi = x[i].activeValue();
+    smol_.activeValue() += xi * (scomp_.activeValue() - gasConstant.activeValue() * log(xi));
   }
   VELTA_LOG(verbosity(), 2, name, "smol_ = " << smol_);
   return smol_;
@@ -257,7 +263,9 @@ const Value &Ideal::heatCapacityAs_(int type, const Value &P, const Value &T, Ve
       continue;
     cpcomp_ = componentHeatCapacity(type, i, T, P);
     VELTA_LOG(verbosity(), 1, name, "x[" << i << "] = " << x[i] << " cpmol = " << cpcomp_);
-    cpmol_ += x[i] * cpcomp_;
+    // x[i] is dimensionless (compared above): the sum runs on the numbers.
+    valueDetail::requireEqualUnits(valueFunction::addAssign, cpmol_.units(), cpcomp_.units());
+    cpmol_.activeValue() += x[i].activeValue() * cpcomp_.activeValue();
   }
   VELTA_LOG(verbosity(), 1, name, "Done");
   return cpmol_;

@@ -191,20 +191,27 @@ void Stream::setFlash(int fm) {
   else
     VELTA_LOG(streamVerbosity(), 1, name,
               "Entered with fm = " << flashoption.value() << " P = " << P << " T = " << T);
-  const Value noH(0.0, "J/kmol"), noS(0.0, "J/(kmol*K)"), noRho(0.0, "kmol/m3");
-  const Value &H = props ? static_cast<const Value &>(props->H) : noH;
-  const Value &S = props ? static_cast<const Value &>(props->S) : noS;
-  const Value rho = props ? dimensionlessOne / props->v : noRho;
+  // Without properties the set points are zeros of their units, made only
+  // then (a unit text costs a look-up).
+  const auto setWith = [&](const Value &s1, const Value *s2, double zero, const char *unit) {
+    if (s2)
+      setFlash_(fm, s1, *s2, true);
+    else
+      setFlash_(fm, s1, Value(zero, unit), true);
+  };
+  const auto rho = [&]() {
+    return props ? Value(dimensionlessOne / props->v) : Value(0.0, "kmol/m3");
+  };
   if (is(fm, FlashMode::PT))
     setFlash_(fm, P, T, true);
   else if (is(fm, FlashMode::PH))
-    setFlash_(fm, P, H, true);
+    setWith(P, props ? &props->H : nullptr, 0.0, "J/kmol");
   else if (is(fm, FlashMode::RH))
-    setFlash_(fm, rho, H, true);
+    setWith(rho(), props ? &props->H : nullptr, 0.0, "J/kmol");
   else if (is(fm, FlashMode::RT))
-    setFlash_(fm, rho, T, true);
+    setFlash_(fm, rho(), T, true);
   else if (is(fm, FlashMode::PS))
-    setFlash_(fm, P, S, true);
+    setWith(P, props ? &props->S : nullptr, 0.0, "J/(kmol*K)");
   else
     throw ErrorSmartEnum(name, "Flash mode", flashModeName(fm).c_str());
   VELTA_LOG(streamVerbosity(), 2, name, "Done");

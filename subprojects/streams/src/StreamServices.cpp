@@ -8,6 +8,7 @@
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
 #include "velta/phases/Generic.h"
+#include "velta/persistency/CommonTags.h"
 #include "velta/phases/MassMolar.h"
 #include "velta/utility/Error.h"
 #include "velta/value/Constants.h"
@@ -103,11 +104,8 @@ namespace {
 // The values of the quantities of to that from has under the same tags; the
 // type and the tree of to stay.
 void copyQuantities(Object &to, const Object &from) {
-  for (const auto &[tag, quantity] : to.quantities()) {
-    const auto found = from.quantities().find(tag);
-    if (found != from.quantities().end())
-      *quantity = *found->second;
-  }
+  forEachSharedTag(to.quantities(), from.quantities(),
+                   [](Quantity *target, const Quantity *source) { *target = *source; });
 }
 
 } // namespace

@@ -31,7 +31,7 @@ StreamTwo<F>::StreamTwo(Defaults defaults, int id, Persistency *persistency, Nod
     : Object(defaults, id, persistency, parent, root),
       Model(defaults, id, persistency, parent, root),
       Stream(defaults, id, persistency, parent, root) {
-  const std::string name = qualified("StreamTwo");
+  static const std::string name = qualified("StreamTwo");
   setType(typeName());
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered with " << id);
   addVector(embeddedTypePhase, "embeddedTypePhase", "type of the embedded phase", 2, " ");
@@ -61,7 +61,7 @@ template <class F>
 Phase::Generic *StreamTwo<F>::addEmbeddedPhase(const std::string &type, const std::string &tag,
                                                const std::string &description, int index,
                                                Persistency *persistency) {
-  const std::string name = qualified("StreamTwo");
+  static const std::string name = qualified("StreamTwo");
   // The embedded types come from user options and stored cases: a phase
   // without a property model, or a second vapour phase, is refused here
   // before the stream holds it (the flash needs both property models, the
@@ -87,7 +87,7 @@ Phase::Generic *StreamTwo<F>::addEmbeddedPhase(const std::string &type, const st
 }
 
 template <class F> StreamTwo<F>::~StreamTwo() {
-  const std::string name = qualified("~StreamTwo");
+  static const std::string name = qualified("~StreamTwo");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered with " << id());
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }

@@ -36,7 +36,7 @@ template <class F> Vector StreamTwo<F>::feed() { return Vector(&TphaseProperties
 
 template <class F>
 int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &residuals, unsigned first) {
-  const std::string name = qualified("calculateResidualsEquilibrium");
+  static const std::string name = qualified("calculateResidualsEquilibrium");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
             "Entered with isIdeal = " << (isIdeal ? "true" : "false"));
@@ -102,7 +102,7 @@ int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &residuals, u
 }
 
 template <class F> void StreamTwo<F>::estimateEquilibrium(const Value &Pe, const Value &Te) {
-  const std::string name = qualified("estimateEquilibrium");
+  static const std::string name = qualified("estimateEquilibrium");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered with fm = " << flashModeName(mode));
   if (mode == static_cast<int>(FlashMode::PA) || mode == static_cast<int>(FlashMode::SA)) {

@@ -43,7 +43,7 @@ private:
 } // namespace
 
 template <class F> void StreamTwo<F>::setFlash(int fm) {
-  const std::string name = qualified("setFlash");
+  static const std::string name = qualified("setFlash");
   VELTA_TRACE_BEGIN
   changeFlashMode(flashoption, fm, name.c_str(), [&](int chosen) {
     VELTA_LOG(streamVerbosity(), 1, name.c_str(),
@@ -63,7 +63,7 @@ template <class F> void StreamTwo<F>::setFlash(int fm) {
 }
 
 template <class F> void StreamTwo<F>::prepare_residuals() {
-  const std::string name = qualified("prepare_residuals");
+  static const std::string name = qualified("prepare_residuals");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered for " << fullTag());
   this->prepare_Flash_residuals();
@@ -90,7 +90,7 @@ template <class F> bool StreamTwo<F>::acceptSolvedState() {
 }
 
 template <class F> void StreamTwo<F>::precompute_isIdeal() {
-  const std::string name = qualified("precompute_isIdeal");
+  static const std::string name = qualified("precompute_isIdeal");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
   if (!isIdeal) {
     // isIdeal goes back to false also when the ideal solve throws, so that
@@ -102,13 +102,13 @@ template <class F> void StreamTwo<F>::precompute_isIdeal() {
 }
 
 template <> void StreamTwo<FlashLlTx>::precompute_isIdeal() {
-  const std::string name = qualified("precompute_isIdeal");
+  static const std::string name = qualified("precompute_isIdeal");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
 template <class F> void StreamTwo<F>::idealKValues() {
-  const std::string name = qualified("estimateFlash");
+  static const std::string name = qualified("estimateFlash");
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     this->kVL_[k] = components[i]->isSolid() ? Value(this->solidK)
@@ -119,7 +119,7 @@ template <class F> void StreamTwo<F>::idealKValues() {
 }
 
 template <class F> void StreamTwo<F>::estimateFlash() {
-  const std::string name = qualified("estimateFlash");
+  static const std::string name = qualified("estimateFlash");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
             "Entered for " << fullTag() << " with P = " << FlashBase::P
@@ -166,7 +166,7 @@ template <class F> void StreamTwo<F>::estimateFlash() {
 }
 
 template <class F> void StreamTwo<F>::updateFlash() {
-  const std::string name = qualified("updateFlash");
+  static const std::string name = qualified("updateFlash");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
             "Entered for " << fullTag() << " with flashMode = " << flashModeName(mode));
@@ -191,7 +191,7 @@ template <class F> void StreamTwo<F>::updateFlash() {
 }
 
 template <class F> void StreamTwo<F>::initializeNonPersistents() {
-  const std::string name = qualified("initializeNonPersistents");
+  static const std::string name = qualified("initializeNonPersistents");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
             "Entered for " << fullTag()
                            << (compositionDependent
@@ -210,7 +210,7 @@ template <class F> void StreamTwo<F>::initializeNonPersistents() {
 }
 
 template <class F> void StreamTwo<F>::initializeNonPersistentsCommon() {
-  const std::string name = qualified("initializeNonPersistentsCommon");
+  static const std::string name = qualified("initializeNonPersistentsCommon");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
   Stream::initializeNonPersistents();
   this->alfa = Vphase->fraction;

@@ -31,7 +31,7 @@ StreamTwoSolid<F>::StreamTwoSolid(Defaults defaults, int id, Persistency *persis
       Stream(defaults, id, persistency, parent, root), fluidFraction_(0.0),
       vaporFraction_(0.0), vaporFractionClipped_(0.0), liquidFraction_(0.0),
       liquidFractionClipped_(0.0), fluidx_(static_cast<std::size_t>(NCOMPONENTS)) {
-  const std::string name = qualified("StreamTwoSolid");
+  static const std::string name = qualified("StreamTwoSolid");
   setType(typeName());
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered with " << id);
   addVector(embeddedTypePhase, "embeddedTypePhase", "type of the embedded phase", 2, " ");
@@ -63,7 +63,7 @@ StreamTwoSolid<F>::StreamTwoSolid(Defaults defaults, int id, Persistency *persis
 }
 
 template <class F> StreamTwoSolid<F>::~StreamTwoSolid() {
-  const std::string name = qualified("~StreamTwoSolid");
+  static const std::string name = qualified("~StreamTwoSolid");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered with " << id());
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
@@ -99,7 +99,7 @@ template <class F> const Value &StreamTwoSolid<F>::Fraction(int phaseIndex, bool
 }
 
 template <class F> Vector StreamTwoSolid<F>::X(int phaseIndex) {
-  const std::string name = qualified("X");
+  static const std::string name = qualified("X");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
   if (phaseIndex == this->vaporIndex_)
     return Vector(&this->y);
@@ -129,7 +129,7 @@ template <class F> void StreamTwoSolid<F>::wholeStreamFractions() {
 }
 
 template <class F> void StreamTwoSolid<F>::initializeNonPersistentsCommon() {
-  const std::string name = qualified("initializeNonPersistentsCommon");
+  static const std::string name = qualified("initializeNonPersistentsCommon");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
   Stream::initializeNonPersistents();
   const Value &V = Vphase->fraction, &L = Lphase->fraction, &S = Sphase->fraction;
@@ -142,7 +142,7 @@ template <class F> void StreamTwoSolid<F>::initializeNonPersistentsCommon() {
 }
 
 template <class F> void StreamTwoSolid<F>::initializeNonPersistents() {
-  const std::string name = qualified("initializeNonPersistents");
+  static const std::string name = qualified("initializeNonPersistents");
   if constexpr (compositionDependent) {
     // These lines are written at any verbosity.
     VELTA_LOG(streamVerbosity() + 1000, 1, name.c_str(),
@@ -161,7 +161,7 @@ template <class F> void StreamTwoSolid<F>::initializeNonPersistents() {
 }
 
 template <class F> void StreamTwoSolid<F>::setFlash(int fm) {
-  const std::string name = qualified("setFlash");
+  static const std::string name = qualified("setFlash");
   VELTA_TRACE_BEGIN
   changeFlashMode(flashoption, fm, name.c_str(), [&](int chosen) {
     VELTA_LOG(streamVerbosity(), 1, name.c_str(),
@@ -181,7 +181,7 @@ template <class F> void StreamTwoSolid<F>::setFlash(int fm) {
 }
 
 template <class F> void StreamTwoSolid<F>::updateFlash() {
-  const std::string name = qualified("updateFlash");
+  static const std::string name = qualified("updateFlash");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
             "Entered for " << fullTag() << " with flashMode = " << flashModeName(mode));

@@ -35,7 +35,7 @@ template <class F> void StreamTwoSolid<F>::splitInertSolids() {
 }
 
 template <class F> void StreamTwoSolid<F>::prepare_residuals() {
-  const std::string name = qualified("prepare_residuals");
+  static const std::string name = qualified("prepare_residuals");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered for " << fullTag());
   this->prepare_Flash_residuals();
@@ -68,7 +68,7 @@ template <class F> void StreamTwoSolid<F>::prepare_residuals() {
 template <class F>
 int StreamTwoSolid<F>::calculateResidualsEquilibrium(std::vector<Value> &residuals,
                                                      unsigned first) {
-  const std::string name = qualified("calculateResidualsEquilibrium");
+  static const std::string name = qualified("calculateResidualsEquilibrium");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
             "Entered with isIdeal = " << (isIdeal ? "true" : "false"));
@@ -114,7 +114,7 @@ int StreamTwoSolid<F>::calculateResidualsEquilibrium(std::vector<Value> &residua
 }
 
 template <class F> void StreamTwoSolid<F>::estimateEquilibrium(const Value &Pe, const Value &Te) {
-  const std::string name = qualified("estimateEquilibrium");
+  static const std::string name = qualified("estimateEquilibrium");
   VELTA_TRACE_BEGIN
   const Value &V = Vphase->fraction, &L = Lphase->fraction, &S = Sphase->fraction;
   VELTA_LOG(streamVerbosity(), 1, name.c_str(),
@@ -134,7 +134,7 @@ template <class F> void StreamTwoSolid<F>::estimateEquilibrium(const Value &Pe, 
 }
 
 template <class F> void StreamTwoSolid<F>::estimateFlash() {
-  const std::string name = qualified("estimateFlash");
+  static const std::string name = qualified("estimateFlash");
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered for " << fullTag());
   std::vector<Quantity> &vapor = Vphase->fracs();
@@ -180,7 +180,7 @@ template <class F> void StreamTwoSolid<F>::estimateFlash() {
 }
 
 template <class F> void StreamTwoSolid<F>::precompute_isIdeal() {
-  const std::string name = qualified("precompute_isIdeal");
+  static const std::string name = qualified("precompute_isIdeal");
   VELTA_LOG(streamVerbosity(), 1, name.c_str(), "Entered");
   if (!isIdeal) {
     isIdeal = true;

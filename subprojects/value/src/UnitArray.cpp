@@ -3,36 +3,6 @@
 #include <charconv>
 #include <ostream>
 
-namespace {
-
-// Sum and difference with wrap-around, so that no exponent set, however odd,
-// can trigger signed overflow.
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t wrappingSubtract(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-} // namespace
-
-UnitArray &UnitArray::operator+=(const UnitArray &other) {
-  if (isInvalid() || other.isInvalid())
-    return *this = UnitArray(invalidUnitExponent);
-  for (int i = 0; i < ndimensions; ++i)
-    exponents_[i] = wrappingAdd(exponents_[i], other.exponents_[i]);
-  return *this;
-}
-
-UnitArray &UnitArray::operator-=(const UnitArray &other) {
-  if (isInvalid() || other.isInvalid())
-    return *this = UnitArray(invalidUnitExponent);
-  for (int i = 0; i < ndimensions; ++i)
-    exponents_[i] = wrappingSubtract(exponents_[i], other.exponents_[i]);
-  return *this;
-}
-
 UnitArray &UnitArray::operator/=(int n) {
   VELTA_ASSERT(n != 0);
   if (isInvalid())

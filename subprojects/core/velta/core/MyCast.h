@@ -12,6 +12,8 @@
 
 #include "velta/persistency/Node.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -30,12 +32,41 @@ void requireNode(const void *node);
 
 } // namespace Velta::Core
 
+namespace Velta::Core {
+
+// Where the target lies in objects of one dynamic type: its offset from the
+// node, the same for every object of that type.
+struct CastOffset {
+  const std::type_info *type = nullptr;
+  std::ptrdiff_t node = 0;   // the node's offset in the whole object
+  std::ptrdiff_t target = 0; // the target's offset from the node
+};
+
+} // namespace Velta::Core
+
+// The model tree's casts run in the calculations' inner loops and each
+// dynamic_cast walks the class hierarchy; a cast remembers per thread where
+// the target lay in the last few dynamic types it met (a type object seen
+// twice names the same type) and walks only for a new one.
 template <class T, class N> T my_cast(N *node, const char *caller) {
   static_assert(std::is_pointer_v<T>, "my_cast converts to a pointer type");
   static_assert(std::is_base_of_v<Node, std::remove_cv_t<N>>, "my_cast converts a Node");
   Velta::Core::requireNode(node);
-  if (T result = dynamic_cast<T>(node))
+  constexpr std::size_t slots = 8;
+  static thread_local std::array<Velta::Core::CastOffset, slots> known{};
+  static thread_local std::size_t next = 0;
+  const std::type_info *type = &typeid(*node);
+  char *bytes = const_cast<char *>(reinterpret_cast<const volatile char *>(node));
+  const std::ptrdiff_t inWhole =
+      bytes - static_cast<const volatile char *>(dynamic_cast<const volatile void *>(node));
+  for (const Velta::Core::CastOffset &k : known)
+    if (k.type == type && k.node == inWhole)
+      return reinterpret_cast<T>(bytes + k.target);
+  if (T result = dynamic_cast<T>(node)) {
+    known[next] = {type, inWhole, reinterpret_cast<const volatile char *>(result) - bytes};
+    next = (next + 1) % slots;
     return result;
+  }
   Velta::Core::throwDynamicCast(*node, caller, typeid(T));
 }
 

@@ -22,6 +22,17 @@ inline constexpr const char *baseUnitSymbols[ndimensions] = {
     "kmol", "rad", "A", "m", "cd", "kg", "K", "s", "\xE2\x82\xAC" /* euro sign, UTF-8 */};
 
 class UnitArray {
+  // Sum and difference with wrap-around, so that no exponent set, however
+  // odd, can trigger signed overflow.
+  static constexpr std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
+                                     static_cast<std::uint32_t>(b));
+  }
+  static constexpr std::int32_t wrappingSubtract(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) -
+                                     static_cast<std::uint32_t>(b));
+  }
+
 public:
   constexpr UnitArray(const UnitArray &other) = default;
   constexpr UnitArray &operator=(const UnitArray &other) = default;
@@ -67,8 +78,21 @@ public:
 
   // Element-wise sum / difference (product / quotient of values). A set with
   // invalid units on either side gives invalid units.
-  UnitArray &operator+=(const UnitArray &other);
-  UnitArray &operator-=(const UnitArray &other);
+  // Inline: every product and quotient of values passes here.
+  UnitArray &operator+=(const UnitArray &other) {
+    if (isInvalid() || other.isInvalid()) [[unlikely]]
+      return *this = UnitArray(invalidUnitExponent);
+    for (int i = 0; i < ndimensions; ++i)
+      exponents_[i] = wrappingAdd(exponents_[i], other.exponents_[i]);
+    return *this;
+  }
+  UnitArray &operator-=(const UnitArray &other) {
+    if (isInvalid() || other.isInvalid()) [[unlikely]]
+      return *this = UnitArray(invalidUnitExponent);
+    for (int i = 0; i < ndimensions; ++i)
+      exponents_[i] = wrappingSubtract(exponents_[i], other.exponents_[i]);
+    return *this;
+  }
 
   // Divides every exponent by n, truncating toward zero (roots of values);
   // invalid units stay invalid.
