@@ -116,6 +116,12 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   maxNOut = 3;
   inletRequired(0);
   stages = retrieveInteger(defaults, id, persistency, "stages", 1, INT_MAX, -1);
+  // The listed bounds of feedStage cannot follow stages: say both.
+  if (persistency == nullptr && defaults.getInteger("feedStage") >= stages.value())
+    throw ErrorRunTime(name, ("feedStage = " + std::to_string(defaults.getInteger("feedStage")) +
+                              " must be smaller than stages = " + std::to_string(stages.value()) +
+                              ": the feed enters one of the stages above the last")
+                                 .c_str());
   feedStage = retrieveInteger(defaults, id, persistency, "feedStage", 0, stages.value(), -1);
   stages_ = stages.value();
   feedStage_ = feedStage.value();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,14 @@ void Column::checkOptions(const char *caller) const {
   const std::string &r = reboilerOption.value();
   if (r != "QN" && r != "BR")
     throwUnsupported(caller, tag(), reboilerOption);
+  // A negative reflux or boil-up ratio has no column to calculate.
+  for (const Quantity *ratio : {c == "RR" ? &RR : nullptr, r == "BR" ? &BR : nullptr})
+    if (ratio && ratio->value() < 0.0) {
+      std::ostringstream text;
+      text << ratio->tag() << " = " << ratio->value() << " of column " << tag()
+           << " is negative: a reflux or boil-up ratio must be 0 or more";
+      throw ErrorRunTime(caller, text.str().c_str());
+    }
 }
 
 namespace {

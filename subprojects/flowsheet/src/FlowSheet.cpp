@@ -183,6 +183,21 @@ int FlowSheet::outletIdFromPort(const std::string &port) const {
   return portId(port, "out", "FlowSheet::outletIdFromPort", tag());
 }
 
+std::string FlowSheet::standAloneShortfall() {
+  for (const auto &[tag, child] : children())
+    if (auto *unit = dynamic_cast<VertexBase *>(child.get()))
+      if (const std::string lack = unit->standAloneShortfall(); !lack.empty())
+        return "unit " + tag + ": " + lack;
+  return {};
+}
+
+std::string FlowSheet::unconnectedInletShortfall(unsigned i) const {
+  if (inletConnected(i))
+    return {};
+  return "its calculation reads the stream at its inlet " + portInlet(static_cast<int>(i) + 1) +
+         ", which only an enclosing flowsheet can connect";
+}
+
 bool FlowSheet::checkFlowsheet() {
   static const char *const name = "FlowSheet::check";
   VELTA_LOG(verbosity(), 1, name, "Entered");

@@ -42,8 +42,11 @@ void registerColumn() {
 // places between these rows as they come.
 void registerAll() {
   registerComposite<Terminator>("Source or sink of all streams entering a flowsheet", "unit");
-  registerComposite<ReboilerCrossFlow>("Vertical shell and tube water steam heated reboiler",
-                                       "unit");
+  // Its one option is listed; it has no usable default (-1, which creation
+  // refuses), so a case must give it.
+  NodeFactory().registerType<ReboilerCrossFlow>(
+      ReboilerCrossFlow::typeName, "Vertical shell and tube water steam heated reboiler", "unit",
+      false, {IntegerOption("zones", "Number of zones", -1, 1, INT_MAX)}, {}, {}, "", 100, 100);
   registerComposite<Decanter>("Vapor-Liquid-Liquid decanter", "flowsheet", "Decanter", 99.986,
                               59.999771);
   registerComposite<LiquidRingVacuumPump>("Liquid ring vacuum pump", "flowsheet",
@@ -79,17 +82,15 @@ void registerFlowsheetTypes() {
   registerAll();
 }
 
+// Only stream types a column can be built with are offered: not the NRTL
+// ones, whose parameter tables nothing in the library fills, nor the SRK
+// vapour-liquid-solid one, for which no liquid stream of its model carries
+// a solid.
 Velta::Core::Enumerator streamVCEnumerator() {
   return Velta::Core::Enumerator(
       "streamVCEnum", "Vapor+condensate stream type enumerator",
       {{"StreamIdealLiquidVapor", "Ideal Liquid Vapor stream"},
-       {"StreamNrtl1LiquidVapor", "Nrtl1 liquid and ideal vapor stream"},
-       {"StreamNrtl2LiquidVapor", "Nrtl2 liquid and ideal vapor stream"},
        {"StreamIdealLiquidSolidVapor", "Ideal Liquid Solid Vapor stream"},
-       {"StreamNrtl1LiquidSolidVapor", "Nrtl1 liquid and ideal vapor and solid stream"},
-       {"StreamNrtl2LiquidSolidVapor", "Nrtl2 liquid and ideal vapor and solid stream"},
-       {"StreamKwongRedlichSoaveLiquidSolidVapor",
-        "Equation of state liquid and vapor and ideal solid stream"},
        {"StreamKwongRedlichSoaveLiquidVapor", "Equation of state liquid and vapor stream"},
        {"StreamPengRobinsonLiquidVapor", "Peng-Robinson liquid and vapor stream"}});
 }
@@ -99,8 +100,6 @@ Velta::Core::Enumerator streamCEnumerator() {
       "streamCEnum", "Condensate stream type enumerator",
       {{"StreamLiquid", "Ideal Liquid stream"},
        {"StreamIdealLiquidSolid", "Ideal Liquid Solid stream"},
-       {"StreamNrtl1LiquidSolid", "Nrtl1 liquid and and solid stream"},
-       {"StreamNrtl2LiquidSolid", "Nrtl2 liquid and solid stream"},
        {"StreamKwongRedlichSoaveLiquid", "Equation of state liquid stream"},
        {"StreamPengRobinsonLiquid", "Peng-Robinson liquid stream"}});
 }

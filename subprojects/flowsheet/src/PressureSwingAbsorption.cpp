@@ -1,5 +1,6 @@
 #include "velta/flowsheet/PressureSwingAbsorption.h"
 
+#include "velta/components/ListComponents.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/value/Constants.h"
@@ -59,6 +60,29 @@ PressureSwingAbsorption::PressureSwingAbsorption(Defaults defaults, int id,
 
 PressureSwingAbsorption::~PressureSwingAbsorption() = default;
 
+const std::array<const char *, 6> PressureSwingAbsorption::impurities = {"H2O", "N2", "O2",
+                                                                         "CH4", "CO",  "CO2"};
+
+std::string PressureSwingAbsorption::standAloneShortfall() {
+  std::string missing;
+  std::size_t count = 0;
+  const auto note = [&](const char *component) {
+    try {
+      components.lookup(component);
+    } catch (const Error &) {
+      missing += (count++ == 0 ? "" : ", ") + std::string(component);
+    }
+  };
+  note("H2");
+  for (const char *impurity : impurities)
+    note(impurity);
+  if (count == 0)
+    return {};
+  return "the component" + std::string(count == 1 ? " " : "s ") + missing +
+         ", which its split names, " + (count == 1 ? "is" : "are") +
+         " not in the component list";
+}
+
 int PressureSwingAbsorption::locationFromPort(std::string port) {
   if (port == "out1")
     return 0;
@@ -90,7 +114,7 @@ void PressureSwingAbsorption::pre(int, int) {
     throw ErrorBrowsing(name, tag().c_str(), option.description().c_str(), option.value().c_str());
   const Value x = Q("S01:Tphase.x", "H2");
   const Value f = x * recovery * (dimensionlessOne - purity) / purity / (dimensionlessOne - x);
-  for (const char *impurity : {"H2O", "N2", "O2", "CH4", "CO", "CO2"})
+  for (const char *impurity : impurities)
     Q("SEPARATOR.outSplit", 0, impurity) = f;
   Q("SEPARATOR.outSplit", 0, "H2") = recovery;
   S("F2.option") = "PT";

@@ -358,11 +358,13 @@ TEST_F(ColumnTest, SectionAdiabaticCheckAndPressureProfile) {
 // an error, not a fatal assertion.
 TEST_F(ColumnTest, EmptyStartingRangeIsAnError) {
   auto column = makeColumn(columnOptions(3, 1));
-  column->BR = Value(-1e-3);
   Stream &feed = streamOf(*column, "F");
   setFeed(feed, {0.5, 0.5}, 250.0, 101325.0, 1.0);
   feed.go(1);
   column->setup();
+  // Set-up refuses a negative ratio; one given later (a study varying BR)
+  // meets the passes' own check.
+  column->BR = Value(-1e-3);
   const std::string message = messageOf([&] { column->pre(1, 0); });
   EXPECT_NE(message.find("empty pseudo vapor fraction range"), std::string::npos) << message;
   EXPECT_NE(message.find("Column::pre"), std::string::npos) << message;

@@ -76,6 +76,16 @@ TEST(FlowsheetTypeListing, ListsTheModuleTypesInRegistrationOrder) {
                 R"("value":"StreamLiquid","enumerator":"streamCEnum"})");
       continue;
     }
+    if (d.name == "ReboilerCrossFlow") {
+      // Its zone count, which has no usable default: creation without it
+      // is refused with the bound error that names it.
+      ASSERT_EQ(d.integerOptions.size(), 1u);
+      EXPECT_EQ(d.integerOptions[0].toJson(),
+                R"({"name":"zones","description":"Number of zones","value":-1,"min":1,)"
+                R"("max":2147483647})");
+      EXPECT_TRUE(d.stringOptions.empty());
+      continue;
+    }
     EXPECT_TRUE(d.integerOptions.empty()) << row.name;
     EXPECT_TRUE(d.stringOptions.empty()) << row.name;
     EXPECT_TRUE(d.quantities.empty()) << row.name;
@@ -95,12 +105,7 @@ TEST(FlowsheetTypeListing, ColumnStreamEnumerators) {
       vc.toJson(),
       R"({"name":"streamVCEnum","description":"Vapor+condensate stream type enumerator",)"
       R"("options":[{"name":"StreamIdealLiquidVapor","description":"Ideal Liquid Vapor stream"},)"
-      R"({"name":"StreamNrtl1LiquidVapor","description":"Nrtl1 liquid and ideal vapor stream"},)"
-      R"({"name":"StreamNrtl2LiquidVapor","description":"Nrtl2 liquid and ideal vapor stream"},)"
       R"({"name":"StreamIdealLiquidSolidVapor","description":"Ideal Liquid Solid Vapor stream"},)"
-      R"({"name":"StreamNrtl1LiquidSolidVapor","description":"Nrtl1 liquid and ideal vapor and solid stream"},)"
-      R"({"name":"StreamNrtl2LiquidSolidVapor","description":"Nrtl2 liquid and ideal vapor and solid stream"},)"
-      R"({"name":"StreamKwongRedlichSoaveLiquidSolidVapor","description":"Equation of state liquid and vapor and ideal solid stream"},)"
       R"({"name":"StreamKwongRedlichSoaveLiquidVapor","description":"Equation of state liquid and vapor stream"},)"
       R"({"name":"StreamPengRobinsonLiquidVapor","description":"Peng-Robinson liquid and vapor stream"}]})");
   const Velta::Core::Enumerator c = Velta::Flowsheet::streamCEnumerator();
@@ -109,16 +114,16 @@ TEST(FlowsheetTypeListing, ColumnStreamEnumerators) {
       R"({"name":"streamCEnum","description":"Condensate stream type enumerator",)"
       R"("options":[{"name":"StreamLiquid","description":"Ideal Liquid stream"},)"
       R"({"name":"StreamIdealLiquidSolid","description":"Ideal Liquid Solid stream"},)"
-      R"({"name":"StreamNrtl1LiquidSolid","description":"Nrtl1 liquid and and solid stream"},)"
-      R"({"name":"StreamNrtl2LiquidSolid","description":"Nrtl2 liquid and solid stream"},)"
       R"({"name":"StreamKwongRedlichSoaveLiquid","description":"Equation of state liquid stream"},)"
       R"({"name":"StreamPengRobinsonLiquid","description":"Peng-Robinson liquid stream"}]})");
   // The vapour+condensate streams are the flash units' stream types less
-  // the vapour-solid one.
+  // the vapour-solid one and those a column cannot be built with (NRTL,
+  // SRK with a solid).
   const Velta::Core::Enumerator units = Velta::Units::streamEnumerator();
   std::vector<std::string> expected;
   for (const EnumeratorOption &option : units)
-    if (option.name != "StreamIdealSolidVapor")
+    if (option.name != "StreamIdealSolidVapor" && option.name.find("Nrtl") == std::string::npos &&
+        option.name != "StreamKwongRedlichSoaveLiquidSolidVapor")
       expected.push_back(option.name);
   std::vector<std::string> listed;
   for (const EnumeratorOption &option : vc)

@@ -23,10 +23,13 @@ void requireTables(const char *function, const char *model, const char *set, int
                    std::initializer_list<NamedTable> tables) {
   const std::string prefix = std::string(model) + ": ";
   if (NCOMPONENTS != size)
-    throw ErrorRunTime(function, (prefix + "condition NCOMPONENTS == " + set + "::size() failed (" +
-                                  std::to_string(NCOMPONENTS) + " components, tables of size " +
-                                  std::to_string(size) + ") in subprojects/phases/src/ActivityNrtl")
-                                     .c_str());
+    throw ErrorRunTime(
+        function, (std::string(model) + " has no binary parameters for the " +
+                   std::to_string(NCOMPONENTS) + " components of the component list (its tables " +
+                   set + " are filled for " + std::to_string(size) +
+                   " components): condition NCOMPONENTS == " + set +
+                   "::size() failed in subprojects/phases/src/ActivityNrtl")
+                      .c_str());
   const std::size_t needed =
       static_cast<std::size_t>(NCOMPONENTS) * static_cast<std::size_t>(NCOMPONENTS);
   for (const NamedTable &table : tables)

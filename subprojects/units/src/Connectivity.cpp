@@ -195,6 +195,13 @@ void Connectivity::detach(std::string port) {
 
 // ---------------------------------------------------------------- check
 
+std::string Connectivity::standAloneShortfall() {
+  if (isRoot() && nIn.value() == 0 && nOut.value() == 0)
+    return "no stream connected to its inlets or outlets; it calculates only as a unit of a "
+           "flowsheet";
+  return {};
+}
+
 bool Connectivity::checkConnections() {
   static const char *const name = "Connectivity::check";
   if (maxNIn.value() != -1 && nIn.value() > maxNIn.value())

@@ -25,10 +25,13 @@ namespace {
 const char *const sourceFile = "subprojects/units/src/Exchanger";
 
 // Ports and stored counts come from the caller or from storage: a broken
-// count is an error of the input, reported with the invariant's text.
-void require(bool condition, const char *function, const char *text) {
+// count is an error of the input, said as a sentence that ends with the
+// invariant's text.
+void require(bool condition, const char *function, const std::string &sentence,
+             const char *invariant) {
   if (!condition)
-    throw ErrorRunTime(function, text);
+    throw ErrorRunTime(function,
+                       (sentence + " (condition " + invariant + " failed)").c_str());
 }
 
 } // namespace
@@ -242,8 +245,12 @@ void Exchanger::calculateApproaches(bool warn, const Value &Tco, const Value &Th
 // ---------------------------------------------------------------- streams
 
 void Exchanger::bind_(const char *caller) {
-  require(inlets_.size() == 2, caller, "inlets_.size() == 2");
-  require(outlets_.size() == 2, caller, "outlets_.size() == 2");
+  require(inlets_.size() == 2, caller,
+          "exchanger " + tag() + " needs its hot and cold inlets in1 and in2 connected",
+          "inlets_.size() == 2");
+  require(outlets_.size() == 2, caller,
+          "exchanger " + tag() + " needs its hot and cold outlets out1 and out2 connected",
+          "outlets_.size() == 2");
   hoti_ = inletStream(0, caller);
   coldi_ = inletStream(1, caller);
   hoto_ = outletStream(0, caller);

@@ -1,6 +1,8 @@
 #include "velta/units/FlashDegasser.h"
 
 #include "velta/units/Degasser.h"
+#include "velta/streams/Stream.h"
+#include "velta/utility/SharedEnumerations.h"
 
 #include <utility>
 
@@ -33,6 +35,15 @@ FlashDegasser::~FlashDegasser() = default;
 // The internal degasser draws its ports by the same rule.
 int FlashDegasser::locationFromPort(std::string port) {
   return separator_->locationFromPort(std::move(port));
+}
+
+std::string FlashDegasser::standAloneShortfall() {
+  std::string lack = Connectivity::standAloneShortfall();
+  if (lack.empty() && outletConnected(0) &&
+      outletStream(0, "FlashDegasser::standAloneShortfall")
+              ->findPhaseIndex(static_cast<int>(Velta::Utility::PhaseIndex::vapor)) == -1)
+    lack = "its vapor outlet " + outlet(0)->tag() + " has no vapor phase";
+  return lack;
 }
 
 bool FlashDegasser::attachOutlets_() {

@@ -11,9 +11,12 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <system_error>
 
 namespace Velta::User {
 
@@ -30,20 +33,93 @@ Handle storedCase(int id, const Node &root) {
                 root.updatedAt());
 }
 
-// Whether a case just stored can be read back as every verb on it reads it.
-// One that cannot could never be calculated or exported: it is removed, and
-// the reason is written to standard error.
-bool loadsBack(const Handle &stored, const char *caller) {
+// The drawings that set-up writes into the working directory (the cascades'
+// DOT files) belong to the case: a creation that stores nothing removes
+// the ones it wrote and leaves those that were there before.
+class DrawingsOfRefusal {
+public:
+  DrawingsOfRefusal() : before_(drawings()) {}
+  void remove() const {
+    std::error_code ignored;
+    for (const std::filesystem::path &file : drawings())
+      if (before_.count(file) == 0)
+        std::filesystem::remove(file, ignored);
+  }
+
+private:
+  static std::set<std::filesystem::path> drawings() {
+    std::set<std::filesystem::path> files;
+    std::error_code failed;
+    for (const auto &entry : std::filesystem::directory_iterator(".", failed))
+      if (entry.path().extension() == ".dot")
+        files.insert(entry.path());
+    return files;
+  }
+  std::set<std::filesystem::path> before_;
+};
+
+// A root that lacks what any calculation of it needs is never stored.
+void refuseWhatCannotStandAlone(const std::string &type, Model &model, const char *caller) {
+  const std::string shortfall = model.standAloneShortfall();
+  if (!shortfall.empty())
+    throw ErrorRunTime(
+        caller, ("a case of type " + type + " cannot be calculated on its own: " + shortfall)
+                    .c_str());
+}
+
+// The errors filed anywhere in the tree, joined by "; ".
+std::string errorTexts(const Model &model) {
+  std::string texts;
+  for (std::size_t i = 0; i < model.errors.size(); ++i)
+    if (!model.errors[i].empty())
+      texts += (texts.empty() ? "" : "; ") + model.errors[i];
+  for (const auto &[tag, child] : model.children())
+    if (const auto *childModel = dynamic_cast<const Model *>(child.get())) {
+      const std::string below = errorTexts(*childModel);
+      if (!below.empty())
+        texts += (texts.empty() ? "" : "; ") + below;
+    }
+  return texts;
+}
+
+// A lone stream is calculated by one flash of the state it was created
+// with: a calculation on the copy read back tells, at the cost of that one
+// flash, whether any calculation of the case can succeed. Empty when it
+// can; else what the calculation ended with.
+std::string loneStreamFailure(Model &loaded) {
+  if (loaded.category() != 2)
+    return {};
+  const Model::ProvisionalErrors quiet;
   try {
-    loadCase(stored, caller);
-    return true;
+    loaded.calculate(0);
+  } catch (Error &failure) {
+    return "its flash at the state it was created with fails:\n" + failure.message();
+  }
+  const std::string texts = errorTexts(loaded);
+  if (texts.empty())
+    return {};
+  return "its flash at the state it was created with ends with errors (" + texts + ")";
+}
+
+// Whether a case just stored can be read back as every verb on it reads it,
+// and, for a lone stream, calculated. One that cannot could never be
+// calculated or exported: it is removed, and the reason is written to
+// standard error.
+bool loadsBack(const std::string &type, const Handle &stored, const char *caller) {
+  try {
+    const std::unique_ptr<Model> loaded = loadCase(stored, caller);
+    const std::string failed = loneStreamFailure(*loaded);
+    if (failed.empty())
+      return true;
+    std::cerr << caller << ": a case of type " << type << " cannot be calculated on its own: "
+              << failed << std::endl;
   } catch (Error &failure) {
     failure.append(caller);
-    std::cerr << failure.message() << "The new case of type " << stored.type()
+    std::cerr << failure.message() << "The new case of type " << type
               << " could not be read back as stored, so it was not kept" << std::endl;
-    remove(stored);
-    return false;
   }
+  remove(stored);
+  return false;
 }
 
 } // namespace
@@ -80,6 +156,7 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
   const char *const name = "createCase_";
   std::unique_ptr<Node> node;
   std::optional<int> storedId;
+  DrawingsOfRefusal setUpDrawings;
   try {
     VELTA_LOG_FREE(-1, name, "Instantiate flowsheet");
     node = NodeFactory().create(type, defaults, 0, nullptr, nullptr, nullptr);
@@ -89,6 +166,7 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
     for (const auto &[path, value] : quantities)
       model.Q(path).activeValue() = value;
     const DescriptorInputs inputs(model, quantities);
+    refuseWhatCannotStandAlone(type, model, name);
     VELTA_LOG_FREE(0, name, "Set up inputs and cuts");
     model.setup();
     // A set-up that fixes an input replaces what the descriptor gave: say so.
@@ -101,8 +179,10 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
       storedId = model.insert(*persistency);
     }
     VELTA_LOG_FREE(-1, name, "Saved to persistent storage");
-    if (!loadsBack(storedCase(*storedId, model), name)) {
+    if (!loadsBack(type, storedCase(*storedId, model), name)) {
       storedId.reset();
+      setUpDrawings.remove();
+      std::cerr << name << ": no case of type " << type << " was stored" << std::endl;
       error = -93;
       return Handle::invalid();
     }
@@ -123,6 +203,8 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
       error = 0;
       return storedCase(*storedId, *node);
     }
+    setUpDrawings.remove();
+    std::cerr << name << ": no case of type " << type << " was stored" << std::endl;
     error = -93;
     return Handle::invalid();
   }

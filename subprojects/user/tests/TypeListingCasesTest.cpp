@@ -1,8 +1,8 @@
 // Every type of the program's listing, created from an empty descriptor
 // through the operations of "new" and "calculate" on the SQLite test store:
-// either the case is stored and can be read back, calculated (with errors
-// or without) and exported, with every listed option at its listed default,
-// or creation refuses it with a message and stores nothing.
+// either the case is stored with every listed option at its listed default
+// and can be read back, calculated without errors and exported, or creation
+// refuses it with a message that names the type and stores nothing.
 #include "KernelStore.h"
 
 #include "velta/persistency/NodeFactory.h"
@@ -12,21 +12,36 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using kerneltest::KernelStoreTest;
 
-// Keeps the log lines of the calculations out of the test's output.
-struct QuietStdout {
-  QuietStdout() { testing::internal::CaptureStdout(); }
-  ~QuietStdout() { testing::internal::GetCapturedStdout(); }
-  QuietStdout(const QuietStdout &) = delete;
-  QuietStdout &operator=(const QuietStdout &) = delete;
+// Types whose default case is stored although its calculation ends with
+// errors, each with the reason it is kept.
+const std::map<std::string, std::string> storedWithErrors = {
+    // Listed instantiable. From the default feeds (every stream 1/11 of each
+    // component, solids in the wash water too) the sequential passes of its
+    // three-stage washing stop at their limit of 10 still 0.007 from their
+    // fixed point, and the simultaneous solution then stalls at a local
+    // minimum with a negative torn liquid (L:B[2]bis): 4 errors. Open.
+    {"Attacco<3>", "the washing cascade does not converge from the default feeds"},
 };
+
+// The result of f, with the log lines it writes kept out of the output.
+template <class F> auto quietly(F &&f) {
+  testing::internal::CaptureStdout();
+  auto result = f();
+  testing::internal::GetCapturedStdout();
+  return result;
+}
 
 class TypeListingCases : public KernelStoreTest {
 protected:
@@ -76,28 +91,44 @@ protected:
     const std::string name = type["name"].asString();
     SCOPED_TRACE(name);
     ASSERT_TRUE(NodeFactory().isRegistered(name));
-    const QuietStdout quiet;
     const long before = nodes();
     int error = 1;
-    testing::internal::CaptureStderr();
-    const Velta::User::Handle handle =
-        Velta::User::createCase_(name, Defaults("x", "from the listing"), {}, error, false);
-    const std::string refusal = testing::internal::GetCapturedStderr();
+    // The log lines are kept out of the output, the failures of the test
+    // are not: the operations run quietly, the checks after them.
+    std::string refusal;
+    const Velta::User::Handle handle = quietly([&] {
+      testing::internal::CaptureStderr();
+      Velta::User::Handle created =
+          Velta::User::createCase_(name, Defaults("x", "from the listing"), {}, error, false);
+      refusal = testing::internal::GetCapturedStderr();
+      return created;
+    });
     if (error != 0) {
       EXPECT_EQ(error, -93);
-      EXPECT_FALSE(refusal.empty());
+      EXPECT_NE(refusal.find(name), std::string::npos) << "the refusal names no type:\n"
+                                                       << refusal;
       EXPECT_EQ(nodes(), before) << "a refused case left rows behind";
       ++refused;
       return;
     }
     expectListedDefaults(handle.id(), type);
-    Velta::User::Case loaded(handle);
-    ASSERT_TRUE(loaded.hasModel()) << "stored, but it cannot be read back";
-    testing::internal::CaptureStderr();
-    const int calculated = loaded.calculateSync();
-    const int exported = loaded.exportTxt(workFile("case.txt"));
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(calculated == 0 || calculated == -84) << calculated;
+    int calculated = 1, exported = 1;
+    std::string failure;
+    const bool loads = quietly([&] {
+      Velta::User::Case loaded(handle);
+      if (!loaded.hasModel())
+        return false;
+      testing::internal::CaptureStderr();
+      calculated = loaded.calculateSync();
+      exported = loaded.exportTxt(workFile("case.txt"));
+      failure = testing::internal::GetCapturedStderr();
+      return true;
+    });
+    ASSERT_TRUE(loads) << "stored, but it cannot be read back";
+    if (storedWithErrors.count(name) > 0)
+      EXPECT_TRUE(calculated == 0 || calculated == -84) << calculated;
+    else
+      EXPECT_EQ(calculated, 0) << "stored, but its calculation fails:\n" << failure;
     EXPECT_EQ(exported, 0);
     ++kept;
   }
@@ -116,6 +147,95 @@ TEST_P(TypeListingCases, EmptyDescriptorStoresACaseThatCalculatesOrStoresNothing
   // in the sanitized build.
   std::cout << kept << " types stored, read back and calculated, " << refused << " refused"
             << std::endl;
+}
+
+// Cases that no calculation could ever run are refused at creation with a
+// sentence that says what is missing, and nothing is stored.
+TEST_P(TypeListingCases, RefusalsSayWhatIsMissing) {
+  struct Refused {
+    const char *type;
+    Defaults options;
+    std::map<std::string, double> quantities;
+    std::vector<const char *> said;
+  };
+  const std::vector<Refused> cases{
+      {"Mixer",
+       Defaults("x", ""),
+       {},
+       {"a case of type Mixer cannot be calculated on its own: no stream connected"}},
+      {"FlashDegasser<StreamPengRobinsonLiquidVapor>",
+       Defaults("x", ""),
+       {},
+       {"FlashDegasser<StreamPengRobinsonLiquidVapor> cannot be calculated on its own"}},
+      {"ReactionSalt2", Defaults("x", ""), {}, {"ReactionSalt2", "no phase to react"}},
+      {"MultiReactionTransfer", Defaults("x", ""), {}, {"no phases to react"}},
+      {"RatingColumnTraySieve", Defaults("x", ""), {}, {"no column section to rate"}},
+      {"MultiCompressorIntercooled2",
+       Defaults("x", ""),
+       {},
+       {"reads the stream at its inlet in1"}},
+      {"LiquidRingVacuumPump", Defaults("x", ""), {}, {"reads the stream at its inlet in1"}},
+      {"PressureSwingAbsorption",
+       Defaults("x", ""),
+       {},
+       {"the components N2, O2, CH4, CO, CO2, which its split names, are not in the component "
+        "list"}},
+      // Alone, the section's gas streams take the default condensate type.
+      {"ColumnSection", Defaults("x", ""), {}, {"unit S[0]: its vapor outlet", "no vapor phase"}},
+      {"StreamNrtl1Liquid",
+       Defaults("x", ""),
+       {},
+       {"StreamNrtl1Liquid cannot be calculated on its own",
+        "has no binary parameters for the 11 components of the component list"}},
+      // An alias is named as asked, not by the type it is built as.
+      {"StreamNrtl1LiquidLiquid",
+       Defaults("x", ""),
+       {},
+       {"The new case of type StreamNrtl1LiquidLiquid could not be read back"}},
+      {"StreamPengRobinsonLiquidVapor",
+       Defaults("x", ""),
+       {},
+       {"StreamPengRobinsonLiquidVapor cannot be calculated on its own: its flash"}},
+      {"Column",
+       Defaults("x", ""),
+       {{"RR", -1.0}},
+       {"RR = -1 of column x is negative: a reflux or boil-up ratio must be 0 or more"}},
+      {"Column",
+       Defaults("x", "").setInteger("stages", 7).setInteger("feedStage", 7),
+       {},
+       {"feedStage = 7 must be smaller than stages = 7"}},
+      // Refused after its set-up wrote the sections' drawings.
+      {"Column",
+       Defaults("x", "").setString("typeU", "StreamNrtl1LiquidVapor"),
+       {},
+       {"has no binary parameters", "The new case of type Column could not be read back"}},
+  };
+  // The drawings in the working directory, which creation writes into.
+  const auto drawings = [] {
+    std::set<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+      if (entry.path().extension() == ".dot" || entry.path().extension() == ".svg")
+        files.insert(entry.path().string());
+    return files;
+  };
+  for (const Refused &c : cases) {
+    SCOPED_TRACE(c.type);
+    const long before = nodes();
+    const std::set<std::string> drawingsBefore = drawings();
+    int error = 0;
+    const std::string refusal = quietly([&] {
+      testing::internal::CaptureStderr();
+      Velta::User::createCase_(c.type, c.options, c.quantities, error, false);
+      return testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(error, -93);
+    for (const char *text : c.said)
+      EXPECT_NE(refusal.find(text), std::string::npos) << text << "\n" << refusal;
+    EXPECT_NE(refusal.find(std::string("no case of type ") + c.type), std::string::npos)
+        << refusal;
+    EXPECT_EQ(nodes(), before);
+    EXPECT_EQ(drawings(), drawingsBefore) << "a refused case left drawings behind";
+  }
 }
 
 // The column's listed stream types are the ones it is built with: before,

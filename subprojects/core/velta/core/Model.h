@@ -49,6 +49,11 @@ public:
   virtual void initializeNonPersistents() = 0;
   // The model's own equation system, or null.
   virtual ObjectiveNleAd *objectiveFunction() = 0;
+  // What the model lacks to be calculated, as a phrase such as "no stream
+  // connected"; empty when nothing is missing. At the root it answers for
+  // the model as the whole of a case, which nothing else connects. Creation
+  // refuses a case whose root names a lack: no calculation of it could run.
+  virtual std::string standAloneShortfall() { return {}; }
 
   // --- calculation counter
   void incrementCalculations() { nCalculations += 1; }

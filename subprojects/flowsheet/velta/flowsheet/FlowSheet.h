@@ -99,6 +99,12 @@ public:
 
   // --- VertexBase
   void check() override { checkFlowsheet(); }
+  // A flowsheet feeds itself from its "source": it lacks only what one of
+  // its units lacks ("unit S[0]: ...").
+  std::string standAloneShortfall() override;
+  // For a type whose own pre or post reads the stream at its inlet i
+  // (0-based): the lack while nothing is connected there.
+  std::string unconnectedInletShortfall(unsigned i) const;
   bool checkFlowsheet();
   Value massBalance() override;
   Value energyBalance() override;

@@ -36,6 +36,8 @@ public:
   // Starts the ring liquid as 5000 kg/h of the first component, fixes the
   // drums, the compressor and the cooler and tears the ring at S08.
   void setup() override;
+  // post reads the suction pressure at inlet 1.
+  std::string standAloneShortfall() override { return unconnectedInletShortfall(0); }
 
   static const char *const typeName;
 

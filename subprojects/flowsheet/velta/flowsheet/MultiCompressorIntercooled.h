@@ -25,6 +25,8 @@ public:
   // T and P inputs; We, duty, theta, etaM, etaE and cr outputs; then the
   // cascade's drawing and the children's set-up.
   void setup() override;
+  // pre reads the feed pressure at inlet 1.
+  std::string standAloneShortfall() override { return this->unconnectedInletShortfall(0); }
 
   static const char *const typeName;
 

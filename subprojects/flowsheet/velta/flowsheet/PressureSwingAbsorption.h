@@ -12,6 +12,9 @@
 #include "velta/persistency/Quantity.h"
 #include "velta/persistency/String.h"
 
+#include <array>
+#include <string>
+
 class PressureSwingAbsorption : public FlowSheet {
 public:
   PressureSwingAbsorption(Defaults defaults, int id, Persistency *persistency, Node *parent,
@@ -25,6 +28,8 @@ public:
   void post(int mode, int level) override;
   void makeUserEquations(Position &) override {}
   void setup() override;
+  // It splits H2 and the impurities by name: each must be a component.
+  std::string standAloneShortfall() override;
   // "out1" north, "out2" south, every other port west.
   int locationFromPort(std::string port) override;
 
@@ -32,6 +37,8 @@ public:
   static double calculatedRecovery(double pressure);
 
   static const char *const typeName;
+  // The components that go to the product with H2 at the purity's share.
+  static const std::array<const char *, 6> impurities;
 
   Quantity recovery;
   Quantity purity;

@@ -20,6 +20,11 @@ public:
   // The level is ignored. ErrorRunTime without a target section.
   void calculate(int level) override;
   void setup() override {}
+  std::string standAloneShortfall() override {
+    if (!isRoot())
+      return {};
+    return "no column section to rate; it calculates only as the rating of a section";
+  }
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }
 

@@ -39,6 +39,9 @@ public:
   // and warnings for the softer faults. Returns false.
   bool checkConnections();
   void check() override { checkConnections(); }
+  // A unit computes its outlets from its inlets: alone, with no stream at
+  // any port, it has nothing to calculate.
+  std::string standAloneShortfall() override;
   void calculateBalance() override;
 
   // --- slots

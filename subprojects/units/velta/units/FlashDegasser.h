@@ -13,6 +13,8 @@ public:
 
   // "out1" north, "out2" south, every other port west.
   int locationFromPort(std::string port) override;
+  // Besides a lone unit's lack: a vapour outlet that cannot take vapour.
+  std::string standAloneShortfall() override;
 
   static const char *const typeName;
 

@@ -36,6 +36,12 @@ public:
   ~MultiReaction() override;
 
   int category() const override { return 5; }
+  // The phases it reacts are the embedding unit's.
+  std::string standAloneShortfall() override {
+    if (!isRoot())
+      return {};
+    return "no phases to react; it calculates only inside the unit that embeds it";
+  }
   void calculate(int mode) override;
   void setup() override {}
   void initializeNonPersistents() override {}

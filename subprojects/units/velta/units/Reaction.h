@@ -40,6 +40,12 @@ public:
 
   // --- Model
   int category() const override { return 5; }
+  // A reaction changes the phase of the unit that embeds it.
+  std::string standAloneShortfall() override {
+    if (!isRoot())
+      return {};
+    return "no phase to react; it calculates only inside the unit that embeds it";
+  }
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }
 
