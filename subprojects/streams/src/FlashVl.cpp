@@ -184,24 +184,50 @@ Value FlashVl::calculateResidualsRrg() {
   // switch on and off with the last digits of T.
   const double lower = std::min(alfamin_, 0.0), upper = std::max(alfamax_, 1.0);
   const double r = std::fabs(res.value());
-  // Linear beyond a held bound split (its residual has the sign that points
-  // back), quadratic where the split itself continues.
+  // Linear beyond a held bound split, quadratic where the split itself
+  // continues. The held split goes on with the split's own slope at the
+  // bound, which is negative: its residual has the sign that points back,
+  // and a Newton step from a hair beyond the bound (where a one-phase
+  // state ends) sees the Jacobian of the split inside, not a kink.
   const bool linear = holdsTheBoundSplitBeyond();
   if (alfa.value() > upper) {
     const Value d = alfa - upper;
-    res -= (1.0 + r) * (linear ? d : d * d);
+    if (linear)
+      res += splitSlopeAtBound_(1.0) * d;
+    else
+      res -= (1.0 + r) * d * d;
     VELTA_LOG(flashVerbosity(), 2, name,
               "alfa = " << alfa << " > alfamax = " << upper
                         << ", negative correction set residual to " << res);
   } else if (alfa.value() < lower) {
     const Value d = lower - alfa;
-    res += (1.0 + r) * (linear ? d : d * d);
+    if (linear)
+      res -= splitSlopeAtBound_(0.0) * d;
+    else
+      res += (1.0 + r) * d * d;
     VELTA_LOG(flashVerbosity(), 2, name,
               "alfa = " << alfa << " < alfamin = " << lower
                         << ", positive correction set residual to " << res);
   }
   VELTA_LOG(flashVerbosity(), 2, name, "res = " << res);
   return res;
+}
+
+Value FlashVl::splitSlopeAtBound_(double bound) {
+  // d/dalfa of sum z (K - 1) / (1 + alfa (K - 1)) at the bound, where the
+  // held side at the bound is the feed (y at 1, x at 0); components that do
+  // not enter the vapour side are left out (their liquid fraction has no
+  // finite slope at alfa 1).
+  const std::vector<Value> &z = bound > 0.5 ? y : x;
+  Value slope(0.0);
+  for (std::size_t k = 0; k < kVL_.size(); ++k) {
+    const Value &K = kVL_[k];
+    if (z[k].value() > 0.0 && K.value() > 0.0) {
+      const Value den = 1.0 + bound * (K - 1.0);
+      slope -= z[k] * (K - 1.0) * (K - 1.0) / (den * den);
+    }
+  }
+  return slope;
 }
 
 void FlashVl::centeralfa() { alfa = Value((alfamin_ + alfamax_) * 0.5); }

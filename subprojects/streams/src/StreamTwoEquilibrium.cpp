@@ -117,10 +117,46 @@ template <class F> void StreamTwo<F>::estimateEquilibrium(const Value &Pe, const
   VELTA_TRACE_END(name.c_str())
 }
 
+template <class F> bool StreamTwo<F>::continueBeyondBound_(Value &total, bool entropy) {
+  if constexpr (liquidLiquid) {
+    return false;
+  } else {
+    const double a = this->alfa.value();
+    if ((a >= 0.0 && a <= 1.0) || !this->holdsTheBoundSplitBeyond())
+      return false;
+    const int v = this->vaporIndex_, l = this->liquidIndex_;
+    const Value &P = FlashBase::P, &T = FlashBase::T;
+    auto side = [&](Phase::Generic &phase, int index) {
+      auto &model = phase.model();
+      return entropy ? Value(model.calculate_S_(P, T, this->X(index)))
+                     : Value(model.calculate_H_(P, T, this->X(index)));
+    };
+    const Value vapor = side(*VphaseGeneric_, v), liquid = side(*LphaseGeneric_, l);
+    const Value latent = vapor / this->sumx(v) - liquid / this->sumx(l);
+    total = a > 1.0 ? vapor + (this->alfa - 1.0) * latent : liquid + this->alfa * latent;
+    const std::string name = qualified(entropy ? "calculateTotalS" : "calculateTotalH");
+    VELTA_LOG(streamVerbosity(), 2, name.c_str(),
+              "alfa = " << this->alfa << " beyond [0, 1]: lever rule past the bound, total = "
+                        << total);
+    return true;
+  }
+}
+
+template <class F> const Value &StreamTwo<F>::calculateTotalH() {
+  return continueBeyondBound_(H_, false) ? H_ : Stream::calculateTotalH();
+}
+
+template <class F> const Value &StreamTwo<F>::calculateTotalS() {
+  return continueBeyondBound_(S_, true) ? S_ : Stream::calculateTotalS();
+}
+
 #define VELTA_STREAMTWO_EQUILIBRIUM(F)                                                             \
   template Vector StreamTwo<F>::feed();                                                            \
   template int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &, unsigned);        \
-  template void StreamTwo<F>::estimateEquilibrium(const Value &, const Value &);
+  template void StreamTwo<F>::estimateEquilibrium(const Value &, const Value &);                  \
+  template bool StreamTwo<F>::continueBeyondBound_(Value &, bool);                                 \
+  template const Value &StreamTwo<F>::calculateTotalH();                                           \
+  template const Value &StreamTwo<F>::calculateTotalS();
 
 VELTA_STREAMTWO_EQUILIBRIUM(FlashVl)
 VELTA_STREAMTWO_EQUILIBRIUM(FlashVlT)

@@ -25,7 +25,10 @@
 
 #include "velta/components/ComponentDippr.h"
 #include "velta/components/PureComponents.h"
+#include "velta/core/SolverNleRecipes.h"
+#include "velta/persistency/NodeFactory.h"
 #include "velta/phases/MassMolarProperties.h"
+#include "velta/utility/SharedEnumerations.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +104,8 @@ const Row twoLiquids[] = {
 };
 // clang-format on
 
-class CubicFlash : public StreamTwoFixture,
-                   public testing::WithParamInterface<Row> {
+// Water, hydrogen (Henry's law) and Chemical1, in this order.
+class WaterHydrogenChemical1 : public StreamTwoFixture {
 protected:
   void SetUp() override {
     StreamTwoFixture::SetUp();
@@ -111,7 +114,11 @@ protected:
     components.add(new purecomps::H2("H2", true));
     components.add(chemical1());
   }
+};
 
+class CubicFlash : public WaterHydrogenChemical1,
+                   public testing::WithParamInterface<Row> {
+protected:
   static std::unique_ptr<Stream> fresh(const Row &r, double T) {
     registerStreamTwoTypes();
     const std::string eos = r.eos;
@@ -245,6 +252,44 @@ TEST_F(CubicFlashWithSolid, RepeatedSolvesKeepTheSolidsKValue) {
   s->go(1);
   expectSplit(*s, r);
   EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).kVL_[3].value() / FlashVl::solidK, 1.0, 1e-12);
+}
+
+// A flash drum solves its outlet's flash equations (T, P, alfa) with its own
+// Newton iteration (step limit 0.1, at most 200 iterations) from where the
+// last calculation left them. A stage of a 40-stage Chemical1/hydrogen
+// column left its outlet one vapour phase at alfa a hair past 1 and then
+// asked for an enthalpy inside the two-phase range: past the bound the total
+// enthalpy was alfa hV, which falls with alfa, so the iteration went on out
+// of [0, 1] until the 200 iterations ran out (and from alfa 1 + 2.4e-14 the
+// linear pull's kink ended it on a plateau). The reference is
+// IdealFlashReference.py's ph (brentq on T): 288.7903777997721 K,
+// alfa 0.5197436093655246.
+using IdealFlashNewton = WaterHydrogenChemical1;
+
+TEST_F(IdealFlashNewton, DrumIterationFromPastTheBoundReachesTheSplit) {
+  registerStreamTwoTypes();
+  const double H = -266720125.99040303, Tref = 288.7903777997721, alfaRef = 0.5197436093655246;
+  const double T0 = 288.79037771619244;
+  for (double alfa0 : {1.0000000000000244, 1.001}) {
+    std::unique_ptr<Node> node = NodeFactory().create(
+        "StreamIdealLiquidVapor", Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+    auto &s = dynamic_cast<StreamTwo<FlashVlT> &>(*node);
+    setFeed(s, {0.0, 0.069487508642032431, 0.93051249135796765}, T0, 101325.0);
+    s.flashoption = "PT";
+    s.go(1);
+    dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H = Value(H, "J/kmol");
+    s.setFlash(static_cast<int>(Velta::Utility::FlashMode::PH));
+    s.setUnknownValue(2, Value(alfa0));
+    SolverNleRecipesAutomatic solver(static_cast<int>(s.size()), &s);
+    solver.setStepMax(0.1);
+    solver.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
+    solver.setMaxIterations(200);
+    s.zero_residuals_ = false;
+    s.init(solver.x());
+    EXPECT_EQ(solver.solve(), 0) << alfa0;
+    EXPECT_NEAR(s.FlashBase::T.value(), Tref, 1e-7) << alfa0;
+    EXPECT_NEAR(s.alfa.value(), alfaRef, 1e-8) << alfa0;
+  }
 }
 
 std::string rowName(const testing::TestParamInfo<Row> &info) {

@@ -122,20 +122,51 @@ TEST_F(FlashVlSplit, CorrectsAVapourOnlyFeed) {
 
 TEST_F(FlashVlSplit, BoundCorrectionsPushAlfaBack) {
   FeedFlash<FlashVlT> f({0.5, 0.5});
-  // Beyond [0, 1] the sides stay those of the bound and the residual
-  // leaves linearly. alfa 1.2 with K = (2, 0.5): the split at alfa 1,
-  // x = z / K = (0.25, 1), y = z; sum(y - x) = -0.25 (no correction: kz =
-  // zk = 1.25), minus (1 + 0.25) 0.2.
+  // Beyond [0, 1] the sides stay those of the bound and the residual goes
+  // on linearly with the split's own slope at the bound,
+  // -sum z (K - 1)^2 / (1 + b (K - 1))^2. alfa 1.2 with K = (2, 0.5): the
+  // split at alfa 1, x = z / K = (0.25, 1), y = z; sum(y - x) = -0.25 (no
+  // correction: kz = zk = 1.25); slope -(0.5 / 4 + 0.5 * 0.25 / 0.25) =
+  // -0.625, times 0.2.
   const double x0 = 0.5 / 2.0, x1 = 0.5 / 0.5;
   const double plain = (0.5 - x0) + (0.5 - x1);
-  EXPECT_NEAR(f.split({2.0, 0.5}, 1.2).value(), plain - (1.0 + std::fabs(plain)) * 0.2, 1e-14);
+  EXPECT_NEAR(f.split({2.0, 0.5}, 1.2).value(), plain - 0.625 * 0.2, 1e-14);
   EXPECT_NEAR(f.x[0].value(), x0, 1e-15);
   // alfa -0.1: the split at alfa 0, x = z, y = K z = (1, 0.25); sum(y - x)
-  // = 0.25, plus (1 + 0.25) 0.1.
+  // = 0.25; slope -(0.5 + 0.5 * 0.25) = -0.625, times -0.1.
   const double below = (1.0 - 0.5) + (0.25 - 0.5);
-  EXPECT_NEAR(f.split({2.0, 0.5}, -0.1).value(), below + (1.0 + std::fabs(below)) * 0.1,
-              1e-14);
+  EXPECT_NEAR(f.split({2.0, 0.5}, -0.1).value(), below + 0.625 * 0.1, 1e-14);
   EXPECT_NEAR(f.y[0].value(), 1.0, 1e-15);
+}
+
+// A one-phase state that a Newton iteration leaves a hair beyond its bound
+// starts the next iteration there: the residual's slope in alfa on that
+// side (automatic derivative) is the split's own slope inside (central
+// difference of the plain Rachford-Rice sum at the bound), with no kink.
+TEST_F(FlashVlSplit, SlopeInAlfaHasNoKinkAtTheBounds) {
+  const std::vector<double> z = {0.0695, 0.9305}, K = {4623.0, 0.93};
+  FeedFlash<FlashVlT> f(z);
+  auto rr = [&](double a) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i)
+      sum += z[i] * (K[i] - 1.0) / (1.0 + a * (K[i] - 1.0));
+    return sum;
+  };
+  for (double bound : {0.0, 1.0}) {
+    const double outside = bound + (bound > 0.5 ? 1e-14 : -1e-14), h = 1e-7;
+    pushDerivativeContext(1);
+    {
+      for (std::size_t i = 0; i < K.size(); ++i)
+        f.kVL_[i] = Value(K[i]);
+      f.alfa = Value(outside);
+      f.alfa.activeValue().setDerivative(0, 1.0);
+      f.calculateSplit(Vector(&f.z));
+      const Value res = f.calculateResidualsRrg();
+      const double inside = (rr(bound + h) - rr(bound - h)) / (2.0 * h);
+      EXPECT_NEAR(res.activeValue().derivative(0), inside, 1e-6 * std::fabs(inside)) << bound;
+    }
+    popDerivativeContext();
+  }
 }
 
 // K = (68000, 0.41) and z = (1e-5, 0.99999), as hydrogen in Chemical1 near

@@ -44,3 +44,15 @@ for z, T in [((0.0, 1e-5, 0.99999), 269.6981), ((0.0, 1e-5, 0.99999), 285.0),
     a, x, y, H = flash(z, T)
     f = lambda v: "{" + ", ".join(repr(float(e)) for e in v) + "}"
     print('{"ideal", %s, %r, %r, %r, %s, %s, %r},' % (f(z), T, P, float(a), f(x), f(y), float(H)))
+
+
+# PH of the stage of a 40-stage Chemical1/hydrogen column whose drum Newton
+# stalled (CubicFlashTest.cpp, IdealFlashNewton): the temperature where the
+# enthalpy of the equilibrium at T meets the set point (brentq on T).
+def ph(z, H, lo=200.0, hi=400.0):
+    T = brentq(lambda t: flash(z, t)[3] - H, lo, hi, xtol=1e-13, rtol=1e-15)
+    return T, flash(z, T)[0]
+
+
+z, H = (0.0, 0.069487508642032431, 0.93051249135796765), -266720125.99040303
+print("PH", repr(H), "T = %r, alfa = %r" % tuple(float(v) for v in ph(z, H)))

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::PhaseIndex;
@@ -262,8 +263,34 @@ void FlashDrumBase::estimate_() {
 
 void FlashDrumBase::solve_() {
   init(solver_.x());
-  recordSolve(solver_, solver_.solve(), "Flash convergence failure in FlashDrumBase::go;");
+  int status = solver_.solve();
+  if ((status > 0 || solver_.notConverged()) && startFromOutletFlash_()) {
+    init(solver_.x());
+    status = solver_.solve();
+  }
+  recordSolve(solver_, status, "Flash convergence failure in FlashDrumBase::go;");
   NITER = solver_.iterations();
+}
+
+bool FlashDrumBase::startFromOutletFlash_() {
+  static const char *const name = "FlashDrumBase::go";
+  // The rates of equilibrium reactions are unknowns the outlet does not know.
+  if (nreactionEquilibriums.value() > 0)
+    return false;
+  const std::vector<double> failed(solver_.x(), solver_.x() + solver_.size());
+  VELTA_LOG(verbosity(), 2, name, "Starting again from the outlet stream's own flash");
+  int status = 1;
+  try {
+    status = myout_->solveFlash(false, false);
+  } catch (const Error &e) {
+    VELTA_LOG(verbosity(), 2, name, "The outlet stream's own flash failed: " << e.message());
+  }
+  if (status <= 0)
+    return true;
+  // The first solve's state stands: the unknowns and what follows from them.
+  setValues(failed.data());
+  calculateResidualsLocal();
+  return false;
 }
 
 void FlashDrumBase::go(int mode, int level) {

@@ -127,6 +127,26 @@ TEST_F(FlashDrumOptions, TwelveConfigurationsReachTheSameOutlet) {
     }
 }
 
+// A drum calculated before starts its Newton iteration from its last state.
+// Under H, from an outlet left far from the set point, that iteration can
+// stall; the drum then starts again from its outlet's own flash and lands on
+// the reference outlet without an error.
+TEST_F(FlashDrumOptions, PhFromAFarLastStateLandsOnTheReference) {
+  for (double T0 : {150.0, 250.0, 600.0, 1000.0}) {
+    out = vaporLiquid("OUT");
+    auto d = drum("PT");
+    d->P = Value(Pref, "Pa");
+    d->T = Value(T0, "K");
+    d->go(1, 0);
+    d->option = "PH";
+    d->duty = Value(dutyRef, "W");
+    d->go(1, 0);
+    EXPECT_TRUE(d->errors.value().empty()) << T0 << "\n" << messages(*d);
+    EXPECT_NEAR(d->T.value(), Tref, 1e-6) << T0;
+    EXPECT_NEAR(d->alfa.value(), alfaRef, 1e-8) << T0;
+  }
+}
+
 // The drop is limited above beta times the lowest inlet pressure (2 bar).
 TEST_F(FlashDrumOptions, PressureDropIsClippedAboveBetaTimesTheInletPressure) {
   const struct {

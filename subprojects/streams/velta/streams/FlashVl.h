@@ -85,6 +85,9 @@ protected:
   // K-values as unknowns continues the split itself (its start and checks
   // handle what lies beyond).
   virtual bool holdsTheBoundSplitBeyond() const { return true; }
+  // The slope in alfa of the split's residual at alfa = bound (0 or 1),
+  // from the held split there.
+  Value splitSlopeAtBound_(double bound);
 
   Value zk_;
   Value kz_;

@@ -87,6 +87,15 @@ public:
   bool acceptSolvedState() override;
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
+  // Within [0, 1] the phases' fraction-weighted sum. Beyond it, where the
+  // split of K from T alone is held at the bound, the lever rule goes on
+  // past the bound with the latent difference of the two sides (the
+  // liquid by its normalised composition): the sum over the phases that
+  // keep a positive fraction alone, alfa * hV past 1, falls with alfa when
+  // enthalpies are negative and gave a Newton iteration on the flash's
+  // unknowns a way out of [0, 1] and false roots there.
+  const Value &calculateTotalH() override;
+  const Value &calculateTotalS() override;
   void estimateEquilibrium(const Value &P, const Value &T) override;
 
   // The registered type name of the instance and its flash class's name.
@@ -133,6 +142,11 @@ protected:
   // feed (Flash::specificationMissed) or its vapour is a second liquid
   // (Flash::secondLiquid); a one-phase state gets alfa exactly at its bound.
   int acceptSolution(int status);
+
+private:
+  // The held bound's total continued by the lever rule into total, when
+  // alfa lies beyond [0, 1] and the split is held there; else false.
+  bool continueBeyondBound_(Value &total, bool entropy);
 };
 
 template <> const char *StreamTwo<FlashVl>::typeName();

@@ -141,7 +141,18 @@ private:
   // properties.
   void setEnthalpySetPoint_(const char *caller);
   void setEntropySetPoint_(const char *caller);
+  // Solves the drum's equations from the current state. A solve that fails
+  // (an error status of the solver, or residuals not small) on a drum
+  // without equilibrium reactions starts once more from
+  // the outlet stream's own flash of the same specification, which starts
+  // from the equilibrium and, under H or S, walks the temperature to the
+  // set point: Newton on the drum's equations alone, from a state far from
+  // the set point (a stage between passes of a column, the enthalpy nearly
+  // flat in T across a narrow two-phase range), stalls.
   void solve_();
+  // The outlet stream's own flash; false (and the state of the failed
+  // solve back) when it fails.
+  bool startFromOutletFlash_();
   void deriveResults_();
   void seriesReactions_();
   void parallelReactions_();
