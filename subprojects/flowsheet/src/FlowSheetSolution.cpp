@@ -23,6 +23,10 @@ using Velta::Utility::CutsSolution;
 using Velta::Utility::ScalingMode;
 
 void FlowSheet::calculate(int level) {
+  // Passes and Newton iterations meet failures that later ones clear: the
+  // messages of the calculation are logged only if they are still there
+  // when the case reports them, so that the log holds what is counted.
+  const ProvisionalErrors provisional;
   if (!supportsSimultaneous()) {
     go(1, level);
     return;
