@@ -31,15 +31,6 @@
 
 namespace {
 
-bool hasErrors(const Model &model) {
-  if (!model.errors.value().empty())
-    return true;
-  for (const auto &[tag, child] : model.children())
-    if (const auto *m = dynamic_cast<const Model *>(child.get()); m && hasErrors(*m))
-      return true;
-  return false;
-}
-
 // A liquid to test: its mole fractions, T and P.
 struct Liquid {
   std::vector<double> x;
@@ -170,7 +161,7 @@ private:
 
 void Column::calculate(int level) {
   calculateFromStartUp(level);
-  if (hasErrors(*this))
+  if (failedAnywhere(*this))
     explainFailure();
 }
 

@@ -181,15 +181,6 @@ void Column::checkOptions(const char *caller) const {
 
 namespace {
 
-bool failedAnywhere(const Model &model) {
-  if (!model.errors.value().empty())
-    return true;
-  for (const auto &[tag, child] : model.children())
-    if (const auto *unit = dynamic_cast<const Model *>(child.get()); unit && failedAnywhere(*unit))
-      return true;
-  return false;
-}
-
 // The column and every unit in it as never calculated, the flowsheets (the
 // column, its sections) to start with their sequential passes.
 void makeFresh(Model &model) {
@@ -223,6 +214,15 @@ void Column::calculateFromStartUp(int level) {
   makeFresh(*this);
   cmoUntilConverged_ = true;
   FlowSheet::calculate(level);
+}
+
+bool Column::failedAnywhere(const Model &model) {
+  if (!model.errors.value().empty())
+    return true;
+  for (const auto &[tag, child] : model.children())
+    if (const auto *unit = dynamic_cast<const Model *>(child.get()); unit && failedAnywhere(*unit))
+      return true;
+  return false;
 }
 
 void Column::go(int mode, int level) {

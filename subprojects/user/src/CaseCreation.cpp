@@ -10,6 +10,7 @@
 #include "velta/persistency/PersistencyOdbc.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
 
 #include <filesystem>
 #include <iostream>
@@ -87,7 +88,7 @@ std::string errorTexts(const Model &model) {
 // flash, whether any calculation of the case can succeed. Empty when it
 // can; else what the calculation ended with.
 std::string loneStreamFailure(Model &loaded) {
-  if (loaded.category() != 2)
+  if (loaded.category() != static_cast<int>(Velta::Utility::Category::stream))
     return {};
   const Model::ProvisionalErrors quiet;
   try {

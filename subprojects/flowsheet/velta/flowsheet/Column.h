@@ -105,6 +105,8 @@ private:
   // CMO passes run to their fixed point.
   void calculateFromStartUp(int level);
   void explainFailure();
+  // Whether the model or any model below it holds an error.
+  static bool failedAnywhere(const Model &model);
   // The torn streams' copies; an error before the set-up made them.
   Stream &cutCopy(Stream *stream, const char *tag, const char *caller) const;
 
