@@ -97,6 +97,30 @@ Stadio::Stadio(Defaults defaults, int id, Persistency *persistency, Node *parent
 
 Stadio::~Stadio() = default;
 
+void Stadio::pre(int, int) {
+  static const char *const name = "Stadio::pre";
+  VELTA_TRACE_BEGIN
+  // The design equation moves only water's split; the splits that follow it
+  // are copied when the equations are made, after the pass. Copied here as
+  // well, the filter of this pass splits every liquid component alike: a
+  // converged pass then leaves the cake with the liquid fraction asked, not
+  // one computed with the previous pass's splits.
+  followWaterSplit();
+  VELTA_TRACE_END(name)
+}
+
+void Stadio::followWaterSplit() {
+  const Value &water = Q("F.outSplit", 0, "H2O");
+  for (int i = 0; i < components.count(); ++i) {
+    const ComponentGeneric &component = *components[i];
+    const std::string &componentName = component.name();
+    const bool follows =
+        component.isSolid() ? isSolubleSalt(componentName) : componentName != "H2O";
+    if (follows)
+      Q("F.outSplit", 0, i) = water;
+  }
+}
+
 void Stadio::makeUserEquations(Position &position) {
   static const char *const name = "Stadio::makeUserEquations";
   VELTA_TRACE_BEGIN
@@ -112,15 +136,7 @@ void Stadio::makeUserEquations(Position &position) {
   n = Qk * tau / (m * mk);
   Qw = (w * Vk + Vv) / tau;
 
-  const Value &water = Q("F.outSplit", 0, "H2O");
-  for (int i = 0; i < components.count(); ++i) {
-    const ComponentGeneric &component = *components[i];
-    const std::string &componentName = component.name();
-    const bool follows =
-        component.isSolid() ? isSolubleSalt(componentName) : componentName != "H2O";
-    if (follows)
-      Q("F.outSplit", 0, i) = water;
-  }
+  followWaterSplit();
 
   VELTA_LOG(verbosity(), 2, name, "Stadio flowsheet specific equations");
   const Value liq = phaseFlow(*this, "S04", firstLiquid, name);

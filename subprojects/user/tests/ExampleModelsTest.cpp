@@ -14,6 +14,8 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,7 +60,19 @@ double flow(const std::string &stream, int i) {
   return number(block(stream, "Tphase"), "mdotcomps[" + std::to_string(i) + "]") * 3600.0;
 }
 
-enum Component { H2O, H2, Chemical1, Chemical2, Chemical3, Chemical4, Inert, Metal1, Metal2 };
+enum Component {
+  H2O,
+  H2,
+  Chemical1,
+  Chemical2,
+  Chemical3,
+  Chemical4,
+  Inert,
+  Metal1,
+  Metal2,
+  Salt1,
+  Salt2
+};
 
 class ExampleModels : public KernelStoreTest {
 protected:
@@ -296,6 +310,96 @@ TEST_P(ExampleModels, AttackSectionClosesItsElementBalance) {
             0.0);
   const KernelRun again = kernel({"calculate", id});
   EXPECT_EQ(again.status, 0) << again.err;
+}
+
+// Attack sections with one to four washing stages, from their defaults
+// (every stream 10000 kg/h, 1/11 of each component by mass, wash water
+// included) and washed with water, calculated through the program: no
+// error, every component balanced over the section, and the washed solid
+// and both filtrates as an independent stage-by-stage solution gives them
+// (WashingCascadeReference.py, scipy fsolve, printed to 17 digits). The
+// cascade of three stages failed from its defaults: the stages' filters
+// split the liquid with the previous pass's fractions, the washing's passes
+// stopped far from their fixed point, and the simultaneous solution ended
+// with a negative torn liquid.
+TEST_P(ExampleModels, AttackSectionsWashAsAStageByStageSolution) {
+  if (GetParam() != odbctest::Database::sqlite)
+    GTEST_SKIP() << "the solution does not depend on the store";
+  // Mass flows (kg/s) of S05, S06 and S07: by symmetry, from the defaults
+  // every liquid component flows alike, and every solid one (Inert,
+  // Metal1, Metal2, Salt2).
+  const auto fromDefaults = [](std::array<std::array<double, 2>, 3> liquidSolid) {
+    std::array<std::array<double, 11>, 3> flows{};
+    for (int s = 0; s < 3; ++s)
+      for (int i = 0; i < 11; ++i) {
+        const bool solid = i == Inert || i == Metal1 || i == Metal2 || i == Salt2;
+        flows[s][i] = liquidSolid[s][solid ? 1 : 0];
+      }
+    return flows;
+  };
+  struct Section {
+    const char *type;
+    std::string descriptor;
+    std::array<std::array<double, 11>, 3> expected;
+  };
+  const std::vector<Section> sections{
+      {"Attacco<1>",
+       "{}",
+       fromDefaults({{{0.35407319952774491, 0.75694457070707077},
+                      {0.26892299619572352, 0.00025252525252525253},
+                      {0.1345795618522892, 0.00037866161616161622}}})},
+      {"Attacco<3>",
+       "{}",
+       fromDefaults({{{0.3541322018594894, 0.75707070703914137},
+                      {0.26892299619572352, 0.00025252525252525253},
+                      {0.13452055952054487, 0.00025252528409089331}}})},
+      // The option reaches the washing, which then has four stages.
+      {"Attacco<1>",
+       R"({"integerOptions":{"nStage":4}})",
+       fromDefaults({{{0.35413220187424765, 0.75707070707069124},
+                      {0.26892299619572352, 0.00025252525252525253},
+                      {0.13452055950578684, 0.00025252525254104322}}})},
+      {"Attacco<3>",
+       "{\"quantities\":{" + feed("S01", 0.3, {{Metal1, 0.8}, {Inert, 0.2}}) + "," +
+           feed("S02", 1.0, {{H2O, 0.9}, {Chemical1, 0.1}}) + "," +
+           feed("S03", 0.8, {{H2O, 1.0}}) + "}}",
+       {{{0.24483630385600352, 0, 0.00049545293149643073, 0, 0, 0, 0.059940000000003747,
+          0.23976000000001499, 0, 0, 0},
+         {0.67909090909090908, 0, 0.075454545454545455, 0, 0, 0, 3.0000000000000001e-05,
+          0.00012, 0, 0, 0},
+         {0.77607278705308758, 0, 0.024050001613958115, 0, 0, 0, 2.9999999996246246e-05,
+          0.00011999999998498498, 0, 0, 0}}}},
+  };
+  for (const Section &section : sections) {
+    SCOPED_TRACE(std::string(section.type) + " " + section.descriptor);
+    const KernelRun created = kernel({"new", section.type, "attack", "", section.descriptor});
+    ASSERT_EQ(created.status, 0) << created.err;
+    const KernelRun calculated = kernel({"calculate", created.lastLine()});
+    EXPECT_EQ(calculated.status, 0) << calculated.err;
+    EXPECT_NE(calculated.out.find("Computation complete with 0 errors"), std::string::npos);
+    const std::string text = dump(created.lastLine());
+    const auto flows = [&](const char *tag) {
+      std::array<double, 11> kgPerSecond{};
+      for (int i = 0; i < 11; ++i)
+        kgPerSecond[i] = flow(stream(text, tag), i) / 3600.0;
+      return kgPerSecond;
+    };
+    const std::array<std::array<double, 11>, 3> in{flows("S01"), flows("S02"), flows("S03")};
+    const std::array<std::array<double, 11>, 3> out{flows("S05"), flows("S06"), flows("S07")};
+    double entering = 0.0;
+    for (const auto &s : in)
+      for (double f : s)
+        entering += f;
+    for (int i = 0; i < 11; ++i) {
+      EXPECT_NEAR(in[0][i] + in[1][i] + in[2][i], out[0][i] + out[1][i] + out[2][i],
+                  1e-10 * entering)
+          << "component " << i;
+      for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(out[s][i], section.expected[s][i],
+                    1e-9 * section.expected[s][i] + 1e-12 * entering)
+            << "S0" << s + 5 << " component " << i;
+    }
+  }
 }
 
 // The default case end to end: new, then calculate (sequential passes, then

@@ -24,17 +24,6 @@ namespace {
 
 using kerneltest::KernelStoreTest;
 
-// Types whose default case is stored although its calculation ends with
-// errors, each with the reason it is kept.
-const std::map<std::string, std::string> storedWithErrors = {
-    // Listed instantiable. From the default feeds (every stream 1/11 of each
-    // component, solids in the wash water too) the sequential passes of its
-    // three-stage washing stop at their limit of 10 still 0.007 from their
-    // fixed point, and the simultaneous solution then stalls at a local
-    // minimum with a negative torn liquid (L:B[2]bis): 4 errors. Open.
-    {"Attacco<3>", "the washing cascade does not converge from the default feeds"},
-};
-
 // The result of f, with the log lines it writes kept out of the output.
 template <class F> auto quietly(F &&f) {
   testing::internal::CaptureStdout();
@@ -125,10 +114,7 @@ protected:
       return true;
     });
     ASSERT_TRUE(loads) << "stored, but it cannot be read back";
-    if (storedWithErrors.count(name) > 0)
-      EXPECT_TRUE(calculated == 0 || calculated == -84) << calculated;
-    else
-      EXPECT_EQ(calculated, 0) << "stored, but its calculation fails:\n" << failure;
+    EXPECT_EQ(calculated, 0) << "stored, but its calculation fails:\n" << failure;
     EXPECT_EQ(exported, 0);
     ++kept;
   }

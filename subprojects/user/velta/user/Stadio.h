@@ -16,7 +16,9 @@ public:
   Stadio(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Stadio() override;
 
-  void pre(int, int) override {}
+  // Copies water's filtrate split into the splits that follow it, so that
+  // the pass about to run splits the liquid as one.
+  void pre(int, int) override;
   void post(int, int) override {}
   // The filter sizing, the filtrate splits that follow water's, and the
   // design equation of the cake's liquid fraction.
@@ -48,4 +50,9 @@ public:
   Quantity n;
   Quantity Qw;
   String stream_type;
+
+private:
+  // Every non-solid component and the soluble salts leave the filter like
+  // water: their filtrate splits take water's current one.
+  void followWaterSplit();
 };
