@@ -255,6 +255,27 @@ Value FlowSheet::balance(bool energy) {
   return total;
 }
 
+void FlowSheet::calculateBalance() {
+  if (!isRoot()) {
+    Connectivity::calculateBalance();
+    return;
+  }
+  static const char *const name = "FlowSheet::calculateBalance";
+  auto &source = *my_cast<VertexBase *>(&child("source"), name);
+  auto &sink = *my_cast<VertexBase *>(&child("sink"), name);
+  // The source's outlets are the process's feeds, the sink's inlets its
+  // products; either terminator leaves the halves of torn streams out.
+  source.calculateBalance();
+  sink.calculateBalance();
+  resetBalances();
+  mdotin = source.mdotout;
+  mdotout = sink.mdotin;
+  for (std::size_t k = 0; k < mdotcomps.size(); ++k)
+    mdotcomps[k] = -source.mdotcomps[k] - sink.mdotcomps[k];
+  cduty = -source.cduty - sink.cduty;
+  cmdot = mdotin - mdotout;
+}
+
 Value FlowSheet::massBalance() { return balance(false); }
 Value FlowSheet::energyBalance() { return balance(true); }
 

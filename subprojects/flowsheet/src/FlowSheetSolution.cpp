@@ -29,15 +29,19 @@ void FlowSheet::calculate(int level) {
   const ProvisionalErrors provisional;
   if (!supportsSimultaneous()) {
     go(1, level);
-    return;
+  } else {
+    if (NITER.value() == -1) {
+      VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
+      go(1, level);
+      convergeRecycles(level);
+      VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
+    }
+    go(2, level);
   }
-  if (NITER.value() == -1) {
-    VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
-    go(1, level);
-    convergeRecycles(level);
-    VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
-  }
-  go(2, level);
+  // A nested flowsheet's balance is checked by its parent's passes; nobody
+  // runs the root, whose balance would keep its initial values.
+  if (isRoot())
+    checkBalance();
 }
 
 void FlowSheet::go(int mode, int level) {

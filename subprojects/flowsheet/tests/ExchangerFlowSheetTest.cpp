@@ -121,6 +121,17 @@ TEST_F(ExchangerSolution, ExchangersSolveInTheSimultaneousSystem) {
     EXPECT_NEAR(streamOf(fs, "MO1").T.value(), Ts + d, 1e-6) << pass;
     EXPECT_NEAR(streamOf(fs, "MO2").T.value(), Ts - d, 1e-6) << pass;
     EXPECT_NEAR(m.duty[0].value() + m.duty[1].value(), 0.0, 1e-3) << pass;
+    // The case's own balance is that of its whole process: H, C and W in;
+    // CO, MO1 and MO2 out, through adiabatic exchangers (no enthalpy lost
+    // against duties of 1.7 MW).
+    double feeds = 0.0;
+    for (const char *tag : {"H", "C", "W"})
+      feeds += streamOf(fs, tag).Tphase->mdot.value();
+    EXPECT_NEAR(fs.mdotin.value(), feeds, 1e-12 * feeds) << pass;
+    EXPECT_NEAR(fs.cmdot.value(), 0.0, 1e-9 * feeds) << pass;
+    EXPECT_NEAR(fs.cduty.value(), 0.0, 1e-3) << pass;
+    for (const std::string &w : fs.warnings.value())
+      EXPECT_EQ(w.find("unbalance"), std::string::npos) << pass << ": " << w;
     for (const char *unit : {"X", "M"}) {
       auto &vertex = dynamic_cast<VertexBase &>(fs.child(unit));
       vertex.checkBalance();

@@ -108,6 +108,10 @@ public:
   bool checkFlowsheet();
   Value massBalance() override;
   Value energyBalance() override;
+  // Nested: over the streams at its ports. The root has none: over the
+  // streams its "source" feeds and its "sink" takes, so that the case's
+  // own balance is that of its whole process.
+  void calculateBalance() override;
   int category() const override { return 4; }
 
   void printDot(const std::string &fileName, unsigned idOffset) const;
