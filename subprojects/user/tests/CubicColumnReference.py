@@ -20,12 +20,22 @@
 # from the ideal column of ColumnReference.py, or from a row's coarse profile
 # where the column has more than one solution (Levenberg-Marquardt where hybr
 # stalls); residuals below 1e-12.
+# Each row's liquids, from the condenser's down to the reboiler's, are then
+# tested for a split into two liquids by the independent tangent-plane test
+# of LiquidStabilityReference.py (streams' tests); the first that splits is
+# printed with its second-liquid trial.
 # Run: /usr/bin/python3 CubicColumnReference.py
+import os
+import sys
 from math import log, sqrt
 import numpy as np
 from scipy.optimize import brentq, root
 
 import ColumnReference as ideal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "streams", "tests"))
+from LiquidStabilityReference import largest_sum  # noqa: E402
 
 R = 8314.4
 P = 101325.0
@@ -263,7 +273,19 @@ if __name__ == "__main__":
         alfa = feed_flash(engine, comps, np.array(z), TF)[0]
         state = "subcooled" if alfa == 0 else "vapour" if alfa == 1 else "%.4g vaporised" % alfa
         print("    // %s, residual %.1e" % (state, r["res"]))
+        liquids = ([("the condenser liquid", r["xD"], r["Tc"])] +
+                   [("the liquid of stage %d" % (j + 1), r["x"][j], r["T"][j]) for j in range(N)] +
+                   [("the reboiler liquid", r["xB"], r["TR"])])
+        eos = "PR" if engine == "PengRobinson" else "SRK"
+        split, last = "", float("nan")
+        for what, x, T in liquids:
+            sumY, W = largest_sum(eos, comps, x, T, P, "liquid")
+            if sumY > 1 + 1e-6:
+                print("    // %s splits: sum Y %.6g (the liquid above: %.4g)" % (what, sumY, last))
+                split = ', {"%s", %.10g, %.10f, %.10g}' % (what, x[0], T, W[0])
+                break
+            last = sumY
         print('    {"Stream%sLiquidVapor", "%s", "%s", %g, %.10g, %d, %d, %g, %g, %.12g, %.12g, '
-              '%.12g, %.12g, %.10f, %.10f},' %
+              '%.12g, %.12g, %.10f, %.10f%s},' %
               (engine, comps[0], comps[1], z[0], TF, N, f, RR, BR, r["D"], r["B"], r["xD"][0],
-               r["xB"][0], r["Tc"], r["TR"]))
+               r["xB"][0], r["Tc"], r["TR"], split))

@@ -1,12 +1,16 @@
 // Distillation columns over the equation-of-state vapour-liquid stream types,
 // from the column's own start-up with the listed default liquid type
 // ("StreamLiquid", replaced by the feed model's own liquid type with a
-// warning), through the library and through the program: they end
-// with no error (an unbalanced unit would file one), and agree with an
-// independent stage-by-stage solution of the same column in which both
+// warning), through the library and through the program: they agree with
+// an independent stage-by-stage solution of the same column in which both
 // phases follow the same cubic: CubicColumnReference.py beside this file
 // (K from the cubic's fugacity coefficients, enthalpies as ideal gas plus
-// the cubic's residual, scipy, residuals below 1e-12) prints the rows.
+// the cubic's residual, scipy, residuals below 1e-12) prints the rows. They
+// end with no error (an unbalanced unit would file one), but for the one
+// error that names the first liquid of the profile which the cubic splits
+// into two liquids: the script tests the reference's liquids with the
+// independent tangent-plane test of LiquidStabilityReference.py (streams'
+// tests) and prints that liquid with its second-liquid trial.
 #include "ColumnTestSupport.h"
 #include "KernelStore.h"
 
@@ -27,6 +31,14 @@ struct CubicColumn {
   double RR, BR;
   double D, B, xD, xB; // kmol/s and the first component's fractions
   double Tcondenser, Treboiler;
+  // The first liquid of the profile that the cubic splits (none: what is
+  // null): its name in the error, its first component's fraction, its
+  // temperature, and the first component's fraction in the second-liquid
+  // trial.
+  struct {
+    const char *what;
+    double x, T, w;
+  } split;
 };
 
 std::string describe(const CubicColumn &c) {
@@ -36,10 +48,11 @@ std::string describe(const CubicColumn &c) {
 }
 
 const CubicColumn columns[] = {
-    // subcooled, residual 1.4e-14
+    // subcooled, residual 1.4e-14. The liquids of stages 3, 4 and the
+    // reboiler split: stage 3's with sum Y 1.88125 (stage 2's 0.9178).
     {"StreamKwongRedlichSoaveLiquidVapor", "H2O", "Chemical1", 0.3, 300, 4, 2, 2, 2,
      0.00400443320849, 0.00599556679151, 0.00907815445404, 0.494306416706, 297.1975489198,
-     299.5317003942},
+     299.5317003942, {"the liquid of stage 3", 0.1979791784, 299.9694944635, 0.9995348811}},
     // subcooled, residual 1.2e-14
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
      0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
@@ -58,6 +71,32 @@ const CubicColumn columns[] = {
      0.00469563539837, 0.00530436460163, 7.27868292707e-20, 0.697538777568, 188.6518342478,
      211.7330634652},
 };
+
+// The converged column's one error names the liquid that splits, with its
+// composition, temperature and second-liquid trial (fractions to the 4
+// digits printed, the temperature to 6).
+void expectSplitError(Column &column, const CubicColumn &c) {
+  const std::string name = describe(c);
+  ASSERT_EQ(column.errors.value().size(), 1u) << name;
+  const std::string &error = column.errors.value().front();
+  const std::string number = "([0-9.e-]+)";
+  const std::string light = c.light, heavy = c.heavy;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      error, m,
+      std::regex("(.+) \\(" + light + " " + number + ", " + heavy + " " + number + " at " +
+                 number + " K\\) is unstable: the model predicts a second liquid phase \\(" +
+                 light + " " + number + ", " + heavy + " " + number +
+                 "\\); the column's vapour-liquid profile is not a physical steady state")))
+      << error;
+  EXPECT_EQ(m[1].str(), c.split.what) << error;
+  const double x = c.split.x, T = c.split.T, w = c.split.w;
+  EXPECT_NEAR(std::stod(m[2].str()), x, 5e-4 * x) << error;
+  EXPECT_NEAR(std::stod(m[3].str()), 1 - x, 5e-4 * (1 - x)) << error;
+  EXPECT_NEAR(std::stod(m[4].str()), T, 1e-3) << error;
+  EXPECT_NEAR(std::stod(m[5].str()), w, 5e-4 * w) << error;
+  EXPECT_NEAR(std::stod(m[6].str()), 1 - w, 5e-4 * (1 - w)) << error;
+}
 
 class CubicColumnLibrary : public ColumnTest {};
 
@@ -79,7 +118,10 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
         << name;
     const double F =
         feedAndCalculate(column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
-    EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
+    if (c.split.what == nullptr)
+      EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
+    else
+      expectSplitError(column, c);
 
     const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");
     const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");

@@ -18,6 +18,7 @@
 #include "velta/persistency/String.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class ColumnSection;
@@ -41,7 +42,9 @@ public:
   void go(int mode, int level) override;
   // The flowsheet's calculation (calculateFromStartUp); a failed one ends
   // with the error that says why where the cause is the model's (a liquid
-  // that splits into two liquids, a condenser liquid without a bubble point).
+  // that splits into two liquids, a condenser liquid without a bubble point),
+  // a converged one with an error when the model splits a liquid of its
+  // profile.
   void calculate(int level) override;
   void pre(int mode, int level) override;
   void post(int mode, int level) override;
@@ -105,6 +108,13 @@ private:
   // CMO passes run to their fixed point.
   void calculateFromStartUp(int level);
   void explainFailure();
+  // The liquid of the first of the condenser, the stages and the reboiler
+  // that the model splits into two liquids, as an error; nothing for liquid
+  // models that cannot split.
+  void checkLiquidsStable();
+  // The liquids of the profile from the condenser down, with their names
+  // in messages.
+  std::vector<std::pair<std::string, Stream *>> profileLiquids() const;
   // Whether the model or any model below it holds an error.
   static bool failedAnywhere(const Model &model);
   // The torn streams' copies; an error before the set-up made them.

@@ -1,12 +1,18 @@
-// Why a column failed, where the cause is its model's and not the passes':
-// a vapour-liquid column holds one liquid on each stage, and one at the
+// What a column's model says about its result, where the passes cannot: a
+// vapour-liquid column holds one liquid on each stage, and one at the
 // condenser's bubble point. An equation of state without interaction
 // parameters may predict that the liquids of a column split into two
 // liquids (water with Chemical1 or Chemical2), or that the condenser's
 // liquid boils at the column's pressure at every temperature (water with a
-// little hydrogen): then the column has no solution, and its other errors
-// (unbalanced stages, a singular Newton matrix) do not say why. Only a
-// failed column is tested: a converged one may hold metastable liquids.
+// little hydrogen).
+// - A failed column gets one more error saying why, where the cause is one
+//   of these: then the column has no solution, and its other errors
+//   (unbalanced stages, a singular Newton matrix) do not say it.
+// - A converged column whose profile holds a liquid that the model splits
+//   gets an error too: its numbers solve the vapour-liquid equations but
+//   are no steady state of the column (a tray's liquid inside the
+//   two-liquid region separates), and may be far from it (a reboiler
+//   colder than the condenser).
 
 #include "velta/flowsheet/Column.h"
 
@@ -14,6 +20,7 @@
 #include "velta/components/ListComponents.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/persistency/NodeFactory.h"
+#include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
@@ -27,6 +34,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,33 +165,73 @@ private:
   Phase::Generic *vapor_ = nullptr, *liquid_ = nullptr;
 };
 
+// Files on column the error that the liquid l, named what, splits into
+// two liquids, followed by consequence; whether it does.
+bool reportSplit(Model &column, Models &models, const std::string &what,
+                 const std::optional<Liquid> &l, const std::string &consequence) {
+  if (!l)
+    return false;
+  const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
+  if (!trial || !trial->splits())
+    return false;
+  column.setError(what + " (" + fractions(l->x) + " at " + number(l->T) +
+                  " K) is unstable: the model predicts a second liquid phase (" +
+                  fractions(trial->W) + ")" + consequence);
+  return true;
+}
+
+// Whether the liquid of stream s follows an equation of state. An ideal
+// liquid never splits: its Gibbs energy of mixing, RT sum x ln x, is convex
+// in x, so no second liquid lowers it and there is nothing to test.
+bool liquidCanSplit(Stream &s) {
+  for (Phase::Mass *phase : s.phases())
+    if (auto *generic = dynamic_cast<Phase::Generic *>(phase);
+        generic != nullptr && dynamic_cast<Phase::EosInterface *>(&generic->model()) != nullptr)
+      return true;
+  return false;
+}
+
 } // namespace
 
 void Column::calculate(int level) {
   calculateFromStartUp(level);
   if (failedAnywhere(*this))
     explainFailure();
+  else
+    checkLiquidsStable();
+}
+
+std::vector<std::pair<std::string, Stream *>> Column::profileLiquids() const {
+  const Parts &p = parts_;
+  std::vector<std::pair<std::string, Stream *>> liquids{{"the condenser liquid", p.DL}};
+  for (int n = 1; n <= stages_; ++n) {
+    ColumnSection &section = n <= feedStage_ ? *p.enrich : *p.strip;
+    liquids.emplace_back("the liquid of stage " + std::to_string(n),
+                         &section.liquidFrom(n <= feedStage_ ? n - 1 : n - feedStage_ - 1));
+  }
+  liquids.emplace_back("the reboiler liquid", p.B);
+  return liquids;
+}
+
+void Column::checkLiquidsStable() {
+  if (parts_.B == nullptr || !liquidCanSplit(*parts_.B))
+    return;
+  Models models(typeU.value());
+  for (const auto &[what, stream] : profileLiquids())
+    if (reportSplit(*this, models, what, liquidOf(*stream),
+                    "; the column's vapour-liquid profile is not a physical steady state"))
+      return;
 }
 
 void Column::explainFailure() {
   Models models(typeU.value());
-  auto splits = [&](const std::optional<Liquid> &l, const std::string &what) {
-    if (!l)
-      return false;
-    const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
-    if (!trial || !trial->splits())
-      return false;
-    setError(what + " (" + fractions(l->x) + " at " + number(l->T) +
-             " K) is unstable: the model predicts a second liquid phase (" + fractions(trial->W) +
-             "), which a vapour-liquid column cannot hold");
-    return true;
-  };
+  const std::string cannotHold = ", which a vapour-liquid column cannot hold";
   const Parts &p = parts_;
   // First what does not depend on where the passes or Newton stopped: the
   // feed's own liquid, and whether the condenser's liquid has a bubble point
   // at all (a failed condenser may end far below or above it). Then the
   // column's liquids from the top.
-  if (splits(models.feedLiquid(*p.F), "the feed liquid"))
+  if (reportSplit(*this, models, "the feed liquid", models.feedLiquid(*p.F), cannotHold))
     return;
   if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
     const Models::Range r = Models::scanned(l->x);
@@ -193,13 +241,7 @@ void Column::explainFailure() {
              " K at which it holds it as a liquid, so the column cannot condense its top vapour");
     return;
   }
-  if (splits(liquidOf(*p.DL), "the condenser liquid"))
-    return;
-  for (int n = 1; n <= stages_; ++n) {
-    ColumnSection &section = n <= feedStage_ ? *p.enrich : *p.strip;
-    if (splits(liquidOf(section.liquidFrom(n <= feedStage_ ? n - 1 : n - feedStage_ - 1)),
-               "stage " + std::to_string(n) + " liquid"))
+  for (const auto &[what, stream] : profileLiquids())
+    if (reportSplit(*this, models, what, liquidOf(*stream), cannotHold))
       return;
-  }
-  splits(liquidOf(*p.B), "the reboiler liquid");
 }
