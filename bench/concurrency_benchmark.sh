@@ -14,6 +14,11 @@
 # PostgreSQL's lines also the server's CPU time per calculate (all of its
 # processes), which depends less on what else runs on the machine.
 #
+# Where pgbouncer is installed, the PostgreSQL server is also measured
+# through it ("pooler": session pooling, so that a kernel's connection no
+# longer starts a server backend of its own); its server time includes the
+# pooler's own CPU time.
+#
 #   bench/concurrency_benchmark.sh [SECONDS]   SECONDS per measurement (20)
 #
 # The kernel is KERNEL, by default build/release/subprojects/user/kernel
@@ -29,7 +34,7 @@ counts=(1 2 4 8)
 copies=8
 [ -x "$kernel" ] || { echo "no kernel at $kernel" >&2; exit 1; }
 
-db=$("$root/scripts/test-databases.sh" start)
+db=$(VELTA_TEST_POOLER=1 "$root/scripts/test-databases.sh" start)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velta-concurrency.XXXXXX")
 trap '"$root/scripts/test-databases.sh" stop "$db" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 # shellcheck disable=SC1091
@@ -82,8 +87,8 @@ worker() {
 
 # CPU jiffies that the PostgreSQL server has used so far: its postmaster's
 # own and those of the processes it has ended (backends live for one
-# kernel's connection), plus those of its processes still running. Empty
-# without a server.
+# kernel's connection without the pooler), plus those of its processes
+# still running, and the pooler's when one runs. Empty without a server.
 server_jiffies() {
   local pidfile="$db/pg/data/postmaster.pid" postmaster total child
   [ -f "$pidfile" ] || return 0
@@ -92,6 +97,9 @@ server_jiffies() {
   for child in $(cat /proc/"$postmaster"/task/*/children 2>/dev/null); do
     total=$((total + $(awk '{print $14 + $15}' "/proc/$child/stat" 2>/dev/null || echo 0)))
   done
+  if [ -f "$db/pooler/pgbouncer.pid" ]; then
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$(cat "$db/pooler/pgbouncer.pid")/stat")))
+  fi
   echo "$total"
 }
 
@@ -107,7 +115,7 @@ rate() {
   local store=$1 n=$2 start until total=0 cpu=0 elapsed k before after server_before=""
   shift 2
   local ids=("$@")
-  [ "$store" = postgresql ] && server_before=$(server_jiffies)
+  case $store in postgresql | pooler) server_before=$(server_jiffies) ;; esac
   before=$(jiffies)
   start=$(now)
   until=$(echo "$start + $seconds" | bc)
@@ -163,6 +171,13 @@ if [ -n "${VELTA_TEST_POSTGRESQL_DSN:-}" ]; then
   stores=(postgresql sqlite)
   mkdir -p "$work/postgresql"
   ini_for "$VELTA_TEST_POSTGRESQL_DSN" >"$work/postgresql/odbc.ini"
+  if [ -n "${VELTA_TEST_POOLER_DSN:-}" ]; then
+    stores=(postgresql pooler sqlite)
+    mkdir -p "$work/pooler"
+    ini_for "$VELTA_TEST_POOLER_DSN" >"$work/pooler/odbc.ini"
+  else
+    echo "pgbouncer is not installed: no pooler" >&2
+  fi
 else
   echo "PostgreSQL is not installed: SQLite only" >&2
 fi
@@ -194,5 +209,9 @@ for store in "${stores[@]}"; do
 done
 if [ -n "${single_ms[postgresql]:-}" ]; then
   printf 'PostgreSQL / SQLite: %.2f\n' "$(echo "${single_ms[postgresql]} / ${single_ms[sqlite]}" | bc -l)"
+fi
+if [ -n "${single_ms[pooler]:-}" ]; then
+  printf 'PostgreSQL through the pooler / SQLite: %.2f\n' \
+    "$(echo "${single_ms[pooler]} / ${single_ms[sqlite]}" | bc -l)"
 fi
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,7 +13,8 @@ packages=(
   libsqlite3-dev libpq-dev   # the persistency benchmark's reference (raw sqlite3 and libpq)
 )
 if [ "${VELTA_WITH_POSTGRES:-0}" = 1 ]; then
-  packages+=(postgresql odbc-postgresql)
+  # pgbouncer: the connection pooler in front of a shared server (README.md).
+  packages+=(postgresql odbc-postgresql pgbouncer)
 fi
 
 missing=()

@@ -14,13 +14,19 @@
 #                     the drivers and the data sources velta_sqlite and
 #                     velta_postgresql (odbc.ini serves as both the user's
 #                     and the system's list of data sources),
+#   - pooler/         with VELTA_TEST_POOLER=1 and pgbouncer installed: a
+#                     pgbouncer in session mode in front of that server, on
+#                     a loopback port of its own, as the data source
+#                     velta_pooler (same database and login),
 #   - env             the variables that point the tests at them:
-#                     ODBCSYSINI, ODBCINI, VELTA_TEST_SQLITE_DSN and
-#                     VELTA_TEST_POSTGRESQL_DSN (the latter only with a server).
-# "stop" stops the server and removes the folder.
+#                     ODBCSYSINI, ODBCINI, VELTA_TEST_SQLITE_DSN,
+#                     VELTA_TEST_POSTGRESQL_DSN (only with a server) and
+#                     VELTA_TEST_POOLER_DSN (only with the pooler).
+# "stop" stops the pooler and the server and removes the folder.
 #
 # The server never runs as root: when invoked as root it runs as the system
-# user "postgres". VELTA_TEST_PG_PORT chooses the first port tried (55432).
+# user "postgres", and so does the pooler. VELTA_TEST_PG_PORT chooses the
+# first port tried (55432), VELTA_TEST_POOLER_PORT the pooler's (56432).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -43,6 +49,90 @@ as_owner() {
   else
     "$@"
   fi
+}
+
+# Starts pgbouncer in session mode in front of the server on port $2: a
+# kernel keeps one server session for its whole connection, with everything
+# it sets there, while the server's backends outlive the kernels (the
+# pooler resets them with DISCARD ALL between two). Adds the data source
+# velta_pooler and prints its port; prints nothing when pgbouncer is
+# missing or does not start.
+start_pooler() {
+  local dir=$1 server_port=$2 bin=$3 pooler port try
+  pooler=$(command -v pgbouncer || command -v /usr/sbin/pgbouncer || true)
+  [ -n "$pooler" ] || { log "pgbouncer is not installed; no pooler"; return 0; }
+  mkdir -p "$dir/pooler"
+  echo '"zq" "zq"' >"$dir/pooler/userlist.txt"
+  chmod 600 "$dir/pooler/userlist.txt"
+  [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir/pooler"
+  port=${VELTA_TEST_POOLER_PORT:-56432}
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    cat >"$dir/pooler/pgbouncer.ini" <<EOF
+[databases]
+velta_test = host=127.0.0.1 port=$server_port dbname=velta_test
+
+[pgbouncer]
+listen_addr = 127.0.0.1
+listen_port = $port
+unix_socket_dir =
+auth_type = scram-sha-256
+auth_file = $dir/pooler/userlist.txt
+pool_mode = session
+max_client_conn = 100
+default_pool_size = 20
+log_connections = 0
+log_disconnections = 0
+logfile = $dir/pooler/pgbouncer.log
+pidfile = $dir/pooler/pgbouncer.pid
+EOF
+    # A pooler that cannot listen on the port ends after it has gone to the
+    # background: it is up once its log says that it listens.
+    as_owner rm -f "$dir/pooler/pgbouncer.log"
+    as_owner "$pooler" -d -q "$dir/pooler/pgbouncer.ini" 2>>"$dir/pooler/start.log" || true
+    for _ in $(seq 50); do
+      grep -q "listening on 127.0.0.1:$port" "$dir/pooler/pgbouncer.log" 2>/dev/null && break
+      grep -q "FATAL" "$dir/pooler/pgbouncer.log" 2>/dev/null && break
+      sleep 0.1
+    done
+    if grep -q "listening on 127.0.0.1:$port" "$dir/pooler/pgbouncer.log" 2>/dev/null &&
+      PGPASSWORD=zq "$bin/psql" -X -q -h 127.0.0.1 -p "$port" -U zq -d velta_test \
+        -c "SELECT 1" >/dev/null 2>&1; then
+      cat >>"$dir/odbc.ini" <<EOF
+
+[velta_pooler]
+Description=Velta test store (PostgreSQL through pgbouncer)
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$port
+Database=velta_test
+Username=zq
+Password=zq
+ConnSettings=SET client_encoding TO 'UTF8'
+Protocol=7.4-1
+EOF
+      echo "$port" >"$dir/pooler/port"
+      echo "$port"
+      return 0
+    fi
+    stop_pooler "$dir"
+    log "pooler port $port not usable, trying the next one"
+    port=$((port + 1))
+  done
+  log "pgbouncer did not start:"
+  cat "$dir/pooler/start.log" "$dir/pooler/pgbouncer.log" >&2 2>/dev/null || true
+}
+
+# Stops the pooler of the folder, if one runs, and waits for it to end.
+stop_pooler() {
+  local pidfile="$1/pooler/pgbouncer.pid" pid
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$pidfile"
 }
 
 start() {
@@ -120,6 +210,11 @@ Protocol=7.4-1
 EOF
   fi
 
+  local pooler_port=""
+  if [ -n "$port" ] && [ "${VELTA_TEST_POOLER:-0}" = 1 ]; then
+    pooler_port=$(start_pooler "$dir" "$port" "$bin")
+  fi
+
   {
     echo "export ODBCSYSINI='$dir'"
     echo "export ODBCINI='$dir/odbc.ini'"
@@ -129,6 +224,11 @@ EOF
     else
       echo "unset VELTA_TEST_POSTGRESQL_DSN"
     fi
+    if [ -n "$pooler_port" ]; then
+      echo "export VELTA_TEST_POOLER_DSN=velta_pooler"
+    else
+      echo "unset VELTA_TEST_POOLER_DSN"
+    fi
   } >"$dir/env"
   echo "$dir"
 }
@@ -137,6 +237,7 @@ stop() {
   local dir=$1
   [ -n "$dir" ] && [ -d "$dir" ] || return 0
   case "$dir" in */velta-test-db.*) ;; *) log "refusing to remove $dir"; return 1 ;; esac
+  stop_pooler "$dir"
   if [ -f "$dir/pg/port" ]; then
     local bin
     bin=$(pg_bin_dir)

@@ -363,17 +363,16 @@ template <class Element> std::string differs(const std::string &column, const st
 }
 
 // Joins of a table with the unnested rows "v" of a PostgreSQL statement
-// keep to the id range of those rows: "r" (the CTE that rangeOf makes) holds
-// their lowest and highest key, and within(column) keeps the table's rows
-// to it through the column's index. Without it, the planner, which knows
-// the number of rows sent, may join by reading the whole table, whose size
-// grows with every case of the store rather than with the case written.
-inline std::string rangeOf(const std::string &key) {
-  return "r AS (SELECT MIN(" + key + ") AS first, MAX(" + key + ") AS last FROM v)";
-}
-inline std::string within(const std::string &column) {
-  return column + " BETWEEN (SELECT first FROM r) AND (SELECT last FROM r)";
-}
+// keep to the key range of those rows: within(column) keeps the table's
+// rows between the lowest and the highest key of the first array, through
+// the column's index. Without it, the planner, which knows the number of
+// rows sent, may join by reading the whole table, whose size grows with
+// every case of the store rather than with the case written. The two keys
+// are parameters (runUnnested binds them after the arrays, for each
+// within), so that "v" is read once: a range computed from "v" in the
+// statement would make the server keep all of its rows for a second pass.
+inline constexpr const char *keyRange = " BETWEEN CAST(? AS INTEGER) AND CAST(? AS INTEGER)";
+inline std::string within(const std::string &column) { return column + keyRange; }
 
 // The text of a PostgreSQL array of one column's values, in UTF-16 like
 // every text parameter: "{1,2}", "{1.5,-0}", "{\"a\",\"b \\\"c\\\"\"}".
@@ -381,7 +380,11 @@ inline std::string within(const std::string &column) {
 // double.
 class ArrayLiteral {
 public:
-  void add(int value) { addAscii(value); }
+  void add(int value) {
+    first_ = text_.size() == 1 ? value : std::min(first_, value);
+    last_ = text_.size() == 1 ? value : std::max(last_, value);
+    addAscii(value);
+  }
   void add(long long value) { addAscii(value); }
   void add(unsigned char value) { addAscii(static_cast<int>(value)); }
   void add(double value) { addAscii(value); }
@@ -400,6 +403,9 @@ public:
     return text_;
   }
   std::u16string &text() { return text_; }
+  // The lowest and highest integer added (see within).
+  int *first() { return &first_; }
+  int *last() { return &last_; }
 
 private:
   template <class T> void addAscii(T value) {
@@ -410,11 +416,14 @@ private:
   }
   void separate() { text_ += text_.size() > 1 ? u"," : u""; }
   std::u16string text_ = u"{";
+  int first_ = 0;
+  int last_ = -1;
 };
 
 // Runs head + "unnest(" + one array parameter per type + ")" + tail on
-// PostgreSQL, the arrays bound as texts: any number of rows in one
-// statement, kept with the connection's statements. Returns the statement,
+// PostgreSQL, the arrays bound as texts, then the key range of the first
+// array for each within of the tail: any number of rows in one statement,
+// kept with the connection's statements. Returns the statement,
 // open, when it ran; null (the statement closed) when the driver reports
 // SQL_NO_DATA.
 inline KeptStatement *runUnnested(StatementCache &statements, const std::string &head,
@@ -429,13 +438,23 @@ inline KeptStatement *runUnnested(StatementCache &statements, const std::string 
   KeptStatement &kept = statements.get(sqlcommand);
   for (ArrayLiteral &array : arrays)
     array.done();
+  int ranges = 0;
+  for (auto at = tail.find(keyRange); at != std::string::npos; at = tail.find(keyRange, at + 1))
+    ++ranges;
   const bool ran = statements.run(kept, false, true, [&] {
-    for (std::size_t c = 0; c < arrays.size(); ++c) {
-      std::u16string &text = arrays[c].text();
-      kept.statement.bindText(static_cast<int>(c) + 1, text.data(), static_cast<int>(text.size()),
-                              function,
+    int marker = 0;
+    for (ArrayLiteral &array : arrays) {
+      std::u16string &text = array.text();
+      kept.statement.bindText(++marker, text.data(), static_cast<int>(text.size()), function,
                               "Error in SQLBindParameter(hStatement_, column, SQL_PARAM_INPUT, "
                               "SQL_C_WCHAR, SQL_WCHAR, arraySize, 0, array, 0, nullptr) ");
+    }
+    const char *const bindFailed = "Error in SQLBindParameter(hStatement_, marker, "
+                                   "SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 10, 0, &key, 0, "
+                                   "nullptr) ";
+    for (int r = 0; r < ranges; ++r) {
+      kept.statement.bindInteger(++marker, arrays.front().first(), function, bindFailed);
+      kept.statement.bindInteger(++marker, arrays.front().last(), function, bindFailed);
     }
   }, function);
   if (ran)

@@ -404,8 +404,7 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
     }
     odbcElements::queryUnnested(
         statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "BIGINT"}, locked,
-        " AS v(id, version)), " + odbcElements::rangeOf("id") +
-            ", l AS MATERIALIZED (SELECT ID, CAST(CAST(xmin AS TEXT) AS BIGINT) AS version FROM N "
+        " AS v(id, version)), l AS MATERIALIZED (SELECT ID, CAST(CAST(xmin AS TEXT) AS BIGINT) AS version FROM N "
             "WHERE " +
             odbcElements::within("ID") +
             " AND ID IN (SELECT id FROM v) ORDER BY ID FOR UPDATE) SELECT v.id FROM v LEFT JOIN l "
@@ -424,8 +423,7 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
     }
     changed = odbcElements::executeUnnested(
         statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "DOUBLE PRECISION"}, arrays,
-        " AS v(id, time)), " + odbcElements::rangeOf("id") +
-            " UPDATE N SET UPDATED_AT = v.time FROM v WHERE " + odbcElements::within("N.ID") +
+        " AS v(id, time)) UPDATE N SET UPDATED_AT = v.time FROM v WHERE " + odbcElements::within("N.ID") +
             " AND N.ID = v.id",
         function, verbosity());
   } else {
@@ -502,7 +500,7 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
     changed = odbcElements::executeUnnested(
         statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "VARCHAR", Element::sqlType},
         arrays,
-        " AS v(nid, tag, value)), " + odbcElements::rangeOf("nid") + ", u AS (UPDATE " + t +
+        " AS v(nid, tag, value)), u AS (UPDATE " + t +
             " SET VALUE = v.value FROM v WHERE " + matches + written,
         scalarFunction, verbosity(), true);
   } else {
@@ -608,7 +606,7 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
     }
     odbcElements::executeUnnested(
         statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", Element::sqlType}, arrays,
-        " AS v(id, value)), " + odbcElements::rangeOf("id") + " UPDATE " + elements +
+        " AS v(id, value)) UPDATE " + elements +
             " SET VALUE = v.value FROM v WHERE " + odbcElements::within(elements + ".ID") +
             " AND " + elements + ".ID = v.id AND " +
             odbcElements::differs<Element>(elements + ".VALUE", "v.value"),
