@@ -198,20 +198,31 @@ void Column::calculateFromStartUp(int level) {
   static const char *const name = "Column::calculate";
   const bool fresh = NITER.value() == -1;
   cmoUntilConverged_ = false;
-  // The second start begins where the first did, not where it failed.
+  // A start again begins where this calculation did, not where it failed.
   std::vector<Value> start;
-  if (fresh)
-    forEachQuantityValue([&start](Value &value) { start.push_back(value); });
+  forEachQuantityValue([&start](Value &value) { start.push_back(value); });
+  const auto startAgain = [&] {
+    resetErrors();
+    auto saved = start.begin();
+    forEachQuantityValue([&saved](Value &value) { value = *saved++; });
+    makeFresh(*this);
+  };
   FlowSheet::calculate(level);
-  if (!fresh || !failedAnywhere(*this))
+  if (!failedAnywhere(*this))
     return;
+  if (!fresh) {
+    // A calculated column whose specification moved (the next point of a
+    // study) can fail from its last profile where its own start-up
+    // converges: it is calculated once more as a new column would be.
+    VELTA_LOG(verbosity(), -1, name, "Starting again from the start-up of a new column");
+    startAgain();
+    calculateFromStartUp(level);
+    return;
+  }
   VELTA_LOG(verbosity(), -1, name,
             "Starting again: passes at the CMO vapour fractions until their profile stops "
             "changing");
-  resetErrors();
-  auto saved = start.begin();
-  forEachQuantityValue([&saved](Value &value) { value = *saved++; });
-  makeFresh(*this);
+  startAgain();
   cmoUntilConverged_ = true;
   FlowSheet::calculate(level);
 }

@@ -132,6 +132,37 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
   }
 }
 
+// A study moves a calculated column's specification and calculates it from
+// its last profile. Here, from RR 3.5 and BR 1 to RR 1, BR 1 and then to
+// RR 1, BR 2, Newton ran out of iterations from the previous point's profile
+// although the column's own start-up converges. The reference is the
+// script's own solution at RR 1, BR 2 (H2O 0.53, Chemical1 0.47 at
+// 314.2091 K, 6 stages, feed on stage 2; residual 3.2e-13).
+TEST_F(ColumnReference, StudyPointFailingFromTheLastProfileStartsAgain) {
+  Defaults options("c", "column");
+  options.setInteger("stages", 6).setInteger("feedStage", 2);
+  options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
+  std::unique_ptr<Node> node = NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+  auto &column = dynamic_cast<Column &>(*node);
+  feedAndCalculate(column, {{"H2O", 0.53}, {"Chemical1", 0.47}}, 314.2091, 3.5, 1);
+  for (const auto &[RR, BR] : {std::pair{1.0, 1.0}, std::pair{1.0, 2.0}}) {
+    column.RR.activeValue() = RR;
+    column.BR.activeValue() = BR;
+    verbosityGlobal = -20;
+    column.resetErrors();
+    column.calculate(0);
+    column.reportMessages();
+    verbosityGlobal = 2;
+    EXPECT_TRUE(column.errors.value().empty())
+        << "RR " << RR << " BR " << BR << ": " << column.errors.value().front();
+  }
+  EXPECT_NEAR(column.Q("D:Tphase.ndot").toDouble("kmol/s") / 0.00570051988893, 1.0, 1e-6);
+  EXPECT_NEAR(column.Q("D:Tphase.x[H2O]").value(), 0.175543952974, 1e-6);
+  EXPECT_NEAR(column.Q("B:Tphase.x[H2O]").value(), 0.999960016938, 1e-6);
+  EXPECT_NEAR(column.T.front().value(), 298.1442900808, 1e-4);
+  EXPECT_NEAR(column.T.back().value(), 373.1576796423, 1e-4);
+}
+
 using kerneltest::KernelRun;
 using kerneltest::KernelStoreTest;
 
