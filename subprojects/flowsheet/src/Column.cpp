@@ -1,15 +1,19 @@
 #include "velta/flowsheet/Column.h"
 
+#include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
+#include "velta/core/SolverNleRecipes.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/flowsheet/RatingColumn.h"
 #include "velta/persistency/NodeFactory.h"
+#include "velta/phases/Mass.h"
 #include "velta/streams/Stream.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -265,4 +269,97 @@ int Column::locationFromPort(std::string port) {
   if (port == "out3")
     return 1;
   return 3;
+}
+
+// ---------------------------------------------------------------- convergence
+
+namespace {
+
+// The largest residual of a converged column's system. Its residuals are
+// relative or logarithmic in the flashes, per 1e5 J/kmol in the torn
+// streams' enthalpies and in kmol/s in their flows. The solver aims at
+// 1e-11, which rounding does not always allow: the torn streams'
+// enthalpies stop at up to 4e-10, and a condenser at its bubble point at
+// 5e-9, in columns that agree with an independent solution to 1e-7.
+constexpr double solvedResidual = 1e-8;
+// The largest component balance of a converged column, as a share of its
+// feed.
+constexpr double solvedBalance = 1e-9;
+
+} // namespace
+
+bool Column::Convergence::solved() const {
+  return residual <= solvedResidual && balance <= solvedBalance;
+}
+
+Column::Convergence Column::convergenceLeft() {
+  Convergence left;
+  for (std::size_t i = 0; i < residuals.size(); ++i) {
+    const double r = std::fabs(residuals[i].value());
+    if (!(r <= left.residual)) { // a NaN is the largest of all
+      left.residual = r;
+      left.at = static_cast<int>(i);
+      if (std::isnan(r))
+        break;
+    }
+  }
+  const Parts &p = parts_;
+  Stream &D = *my_cast<Stream *>(&child("D"), "Column::convergenceLeft");
+  const double feed = p.F->Tphase->Q("ndot").value();
+  for (int i = 0; i < components.count(); ++i) {
+    const double out = D.Tphase->flow(i).value() + p.B->Tphase->flow(i).value() +
+                       p.DV->Tphase->flow(i).value();
+    const double balance = std::fabs(out - p.F->Tphase->flow(i).value()) / feed;
+    if (!(balance <= left.balance))
+      left.balance = balance;
+  }
+  return left;
+}
+
+// The solver judges its own iterations, and may end on a step too short to
+// go on, or on a merit function that rounding keeps from falling further,
+// with a code that reads as convergence or as a dubious one. What the user
+// gets is the state it leaves, so that state is judged: a column whose
+// residuals and balances are not solved goes on with Newton iterations from
+// where the solver stopped, and if they do not solve it either, it ends
+// with an error that says what is left. A state that is solved is a
+// solution, whatever the solver's dubious-convergence code said about how
+// it got there.
+void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
+  static const char *const name = "Column::recordSimultaneousSolve";
+  Convergence left = convergenceLeft();
+  if (!left.solved() && status <= 0) {
+    VELTA_LOG(verbosity(), -1, name,
+              "Largest residual " << left.residual << ", component balance " << left.balance
+                                  << " after \"" << solver.statusText(status)
+                                  << "\": going on from there");
+    init(solver.x());
+    status = solver.solve();
+    calculateResidualsLocal();
+    left = convergenceLeft();
+  }
+  VELTA_LOG(verbosity(), -1, name,
+            "Largest residual " << left.residual
+                                << (left.at >= 0 ? " in " + unknownTag(static_cast<unsigned>(left.at))
+                                                 : std::string())
+                                << ", component balance " << left.balance);
+  if (left.solved()) {
+    if (status < 0)
+      VELTA_LOG(verbosity(), -1, name,
+                "The column's state is solved; the solver's \"" << solver.statusText(status)
+                                                                 << "\" is not filed");
+    else
+      recordSolve(solver, status, "simultaneous convergence failure;");
+    return;
+  }
+  recordSolve(solver, status, "simultaneous convergence failure;");
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "column " << tag() << " is not converged: its simultaneous solution left a residual of "
+       << left.residual;
+  if (left.at >= 0)
+    text << " in " << unknownTag(static_cast<unsigned>(left.at));
+  text << " and a component balance of " << left.balance << " of the feed (at most "
+       << solvedResidual << " and " << solvedBalance << " in a converged column)";
+  setError(text.str());
 }

@@ -158,8 +158,12 @@ void FlowSheet::goSimultaneous(int level) {
   // other splits follow its water split, for one): one more evaluation at
   // the solution leaves every unit and stream in the solved state.
   calculateResidualsLocal();
-  recordSolve(solver, status, "simultaneous convergence failure;");
+  recordSimultaneousSolve(solver, status);
   NITER = solver.iterations();
+}
+
+void FlowSheet::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
+  recordSolve(solver, status, "simultaneous convergence failure;");
 }
 
 void FlowSheet::makeSequentialAssembly(Position &p) {

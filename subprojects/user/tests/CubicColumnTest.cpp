@@ -122,6 +122,12 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
       EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
     else
       expectSplitError(column, c);
+    // A solved column carries no dubious-convergence warning of its solver:
+    // the last row's Newton iterations end where rounding keeps the merit
+    // function from falling (largest residual about 3e-11), which the
+    // solver calls a local minimum.
+    for (const std::string &warning : column.warnings.value())
+      EXPECT_EQ(warning.find("local minimum"), std::string::npos) << name << ": " << warning;
 
     const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");
     const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");

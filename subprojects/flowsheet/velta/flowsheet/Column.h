@@ -54,6 +54,9 @@ public:
   int sequential() override;
   // None while the passes run at the CMO vapour fractions.
   double sequentialTolerance() const override;
+  // The simultaneous solution is judged on the state it leaves: see
+  // Column.cpp.
+  void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) override;
   void setup() override;
   // Binds the children of a restored column (and of its sections).
   void initializeNonPersistents() override;
@@ -117,6 +120,16 @@ private:
   std::vector<std::pair<std::string, Stream *>> profileLiquids() const;
   // Whether the model or any model below it holds an error.
   static bool failedAnywhere(const Model &model);
+  // What is left of the column's equations at its current state: the
+  // largest residual of its system (which, where, and whether it is finite)
+  // and the largest component balance of the column over its feed.
+  struct Convergence {
+    double residual = 0.0;
+    int at = -1;
+    double balance = 0.0;
+    bool solved() const;
+  };
+  Convergence convergenceLeft();
   // The torn streams' copies; an error before the set-up made them.
   Stream &cutCopy(Stream *stream, const char *tag, const char *caller) const;
 

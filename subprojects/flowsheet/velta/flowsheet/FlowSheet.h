@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+class SolverNleRecipesAutomatic;
 class SubstitutionAccelerator;
 class TaskGraph;
 
@@ -143,6 +144,10 @@ protected:
   void setStallingPasses(int passes) { stallingPasses_ = passes; }
   // The error below which the sequential passes stop (seqTol by default).
   virtual double sequentialTolerance() const { return seqTol.value(); }
+  // Files what the simultaneous solution ended with, its residuals those of
+  // the state it left: the solver's status text (an error when positive, a
+  // warning when negative) and an error when its merit is not converged.
+  virtual void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status);
 
 private:
   struct Recycle;
