@@ -59,20 +59,6 @@ std::optional<Liquid> liquidOf(Stream &s) {
   return l;
 }
 
-// "H2O 0.5012, Chemical1 0.4988": the components present.
-std::string fractions(const std::vector<double> &x) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << std::setprecision(4);
-  const char *separator = "";
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (x[i] > 1e-12) {
-      out << separator << components[static_cast<int>(i)]->name() << " " << x[i];
-      separator = ", ";
-    }
-  return out.str();
-}
-
 std::string number(double v) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
@@ -174,9 +160,9 @@ bool reportSplit(Model &column, Models &models, const std::string &what,
   const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
   if (!trial || !trial->splits())
     return false;
-  column.setError(what + " (" + fractions(l->x) + " at " + number(l->T) +
+  column.setError(what + " (" + moleFractionsText(l->x) + " at " + number(l->T) +
                   " K) is unstable: the model predicts a second liquid phase (" +
-                  fractions(trial->W) + ")" + consequence);
+                  moleFractionsText(trial->W) + ")" + consequence);
   return true;
 }
 
@@ -235,7 +221,7 @@ void Column::explainFailure() {
     return;
   if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
     const Models::Range r = Models::scanned(l->x);
-    setError("the condenser liquid (" + fractions(l->x) + ") has no bubble point at " +
+    setError("the condenser liquid (" + moleFractionsText(l->x) + ") has no bubble point at " +
              number(l->P) + " Pa: the model boils it at every temperature from " +
              number(r.low) + " to " + number(r.high) +
              " K at which it holds it as a liquid, so the column cannot condense its top vapour");

@@ -26,6 +26,8 @@
 
 #include "TangentPlane.h"
 
+#include "velta/streams/LiquidStability.h"
+
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/phases/EosInterface.h"
@@ -34,13 +36,13 @@
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 using Velta::Utility::FlashMode;
@@ -89,11 +91,13 @@ double rachfordRiceRoot(const std::vector<double> &z, const std::vector<double> 
 }
 
 // The equilibrium at one (T, P): alfa, K-values of every component, the
-// packing fractions of both sides.
+// packing fractions of both sides; the composition of a second liquid that
+// would still lower the Gibbs energy of its liquid (empty when none).
 struct Split {
   double alfa = notANumber;
   std::vector<double> K;
   double betaV = notANumber, betaL = notANumber;
+  std::vector<double> secondLiquid;
 };
 
 class Equilibrium : public TangentPlane {
@@ -140,7 +144,7 @@ public:
         if (z_[i] > 0.0)
           k0[i] = fromVapor ? t.W[i] / z_[i] : z_[i] / t.W[i];
       if (auto split = twoPhase(k0))
-        return split;
+        return stable(std::move(*split));
     }
     // One phase: the feed on its side, the other side the incipient phase.
     // Its K-values solve the flash's one-phase equations only when the
@@ -164,6 +168,87 @@ public:
 
 private:
   double rachfordRice(const std::vector<double> &K) const { return rachfordRiceRoot(z_, K); }
+
+  // The liquid x and vapour y of a split (mole fractions, 0 for components
+  // absent from the feed).
+  void sides(const Split &s, std::vector<double> &x, std::vector<double> &y) const {
+    x.assign(n_, 0.0);
+    y.assign(n_, 0.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0) {
+        x[i] = z_[i] / (1.0 + s.alfa * (s.K[i] - 1.0));
+        y[i] = s.K[i] * x[i];
+      }
+    x = normalised(x);
+    y = normalised(y);
+  }
+
+  // The stability test of a split's liquid: its largest second-liquid
+  // trial, and the split's Gibbs energy G / RT per mole of feed (NaN when
+  // a side has no root).
+  struct Verdict {
+    Trial secondLiquid;
+    double gibbs = notANumber;
+  };
+  Verdict test(const Split &s) {
+    std::vector<double> x, y;
+    sides(s, x, y);
+    Verdict v;
+    const auto phiL = fugacities(liquid_, T_, P_, x);
+    if (!phiL || !phiL->vaporLike)
+      return v;
+    std::vector<double> d(n_, 0.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        d[i] = std::log(x[i]) + phiL->lnphi[i];
+    // A trial that comes within 1e-3 in ln of x is bound for x itself.
+    v.secondLiquid = largestTrial(liquid_, d, x, 1e-3);
+    if (!v.secondLiquid.splits())
+      return v;
+    const auto phiV = fugacities(vapor_, T_, P_, y);
+    if (!phiV)
+      return v;
+    double gL = 0.0, gV = 0.0;
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0) {
+        gL += x[i] * (std::log(x[i]) + phiL->lnphi[i]);
+        gV += y[i] * (std::log(y[i]) + phiV->lnphi[i]);
+      }
+    v.gibbs = (1.0 - s.alfa) * gL + s.alfa * gV;
+    return v;
+  }
+
+  // Successive substitution converges to a split that solves the
+  // equilibrium equations, not always to the one of least Gibbs energy: from
+  // the vapour trial of a feed rich in two mutually soluble components and
+  // poor in a third it may end with a liquid of nearly pure third component
+  // that the others' liquid would still lower. When the liquid of s is
+  // unstable, the split is solved again from the second liquid against the
+  // vapour of s, and the split of lower Gibbs energy is kept; a liquid that
+  // is unstable in both (three phases at equilibrium, which the stream
+  // cannot hold) keeps its second liquid in the split. A stable liquid
+  // leaves s as it is.
+  Split stable(Split s) {
+    const Verdict first = test(s);
+    if (!first.secondLiquid.splits())
+      return s;
+    std::vector<double> x, y;
+    sides(s, x, y);
+    std::vector<double> k0(n_, 1.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        k0[i] = y[i] / first.secondLiquid.W[i];
+    if (auto other = twoPhase(k0)) {
+      const Verdict second = test(*other);
+      if (second.gibbs < first.gibbs || !second.secondLiquid.splits()) {
+        if (second.secondLiquid.splits())
+          other->secondLiquid = second.secondLiquid.W;
+        return std::move(*other);
+      }
+    }
+    s.secondLiquid = first.secondLiquid.W;
+    return s;
+  }
 
   // Successive substitution on ln K from k0; nullopt when it ends beyond
   // [0, 1] or at the trivial split.
@@ -293,6 +378,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   // Puts the flash at the equilibrium at T; false without one.
   std::function<bool(double)> apply;
   std::optional<Equilibrium> equilibrium;
+  secondLiquid_.clear();
   if constexpr (!compositionDependent) {
     // K from the components at T: the split is the Rachford-Rice root
     // between the poles, a one-phase state at the bound it passes.
@@ -322,6 +408,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
         return false;
       FlashBase::T = Value(T, "K");
       FlashBase::P = Value(P, "Pa");
+      secondLiquid_ = s->secondLiquid;
       this->takeAlfa(Value(s->alfa));
       for (std::size_t i = 0; i < n; ++i)
         this->kVL_[i] =
@@ -486,6 +573,12 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
   if (status <= 0 && !started && !isEquilibrium())
     return Flash::specificationMissed;
+  // The split of least Gibbs energy the stream holds, whose liquid would
+  // still split: the feed forms three phases.
+  if (status <= 0 && started && !secondLiquid_.empty())
+    this->setWarning(
+        "the liquid is unstable: the model predicts a second liquid phase (" +
+        moleFractionsText(secondLiquid_) + "), which a vapour-liquid stream does not hold");
   return status;
   VELTA_TRACE_END(name.c_str())
 }

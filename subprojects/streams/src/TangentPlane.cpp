@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace tangentplane {
 
@@ -109,7 +112,11 @@ std::vector<double> TangentPlane::normalised(const std::vector<double> &v) {
   return w;
 }
 
-TangentPlane::Trial TangentPlane::stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y) {
+TangentPlane::Trial TangentPlane::stationary(const Side &side, const std::vector<double> &d,
+                                             std::vector<double> Y,
+                                             const std::vector<double> *from,
+                                             double trivialWithin) {
+  const std::vector<double> &w = from != nullptr ? *from : z_;
   Trial t;
   for (int iteration = 0; iteration < 1000; ++iteration) {
     t.W = normalised(Y);
@@ -131,6 +138,18 @@ TangentPlane::Trial TangentPlane::stationary(const Side &side, const std::vector
       return t;
     if (change < 1e-12)
       break;
+    if (trivialWithin > 0.0) {
+      const std::vector<double> W = normalised(Y);
+      double distance = 0.0;
+      for (std::size_t i = 0; i < n_; ++i)
+        if (z_[i] > 0.0)
+          distance = std::max(distance, std::fabs(std::log(W[i] / w[i])));
+      if (distance < trivialWithin) {
+        t.W = W;
+        t.trivial = true;
+        return t;
+      }
+    }
   }
   t.Y = Y;
   t.W = normalised(Y);
@@ -139,11 +158,30 @@ TangentPlane::Trial TangentPlane::stationary(const Side &side, const std::vector
   for (std::size_t i = 0; i < n_; ++i) {
     t.sumY += Y[i];
     if (z_[i] > 0.0)
-      distance = std::max(distance, std::fabs(std::log(t.W[i] / z_[i])));
+      distance = std::max(distance, std::fabs(std::log(t.W[i] / w[i])));
   }
   t.trivial = distance < 1e-5;
   t.ok = std::isfinite(t.sumY);
   return t;
+}
+
+TangentPlane::Trial TangentPlane::largestTrial(const Side &side, const std::vector<double> &d,
+                                               const std::vector<double> &w,
+                                               double trivialWithin) {
+  Trial best;
+  for (std::size_t k = 0; k < n_; ++k) {
+    if (!(z_[k] > 0.0))
+      continue;
+    std::vector<double> Y(n_, 0.0);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        Y[i] = i == k ? 1.0 : 1e-3;
+    Trial t = stationary(side, d, Y, &w, trivialWithin);
+    // A trial on a corrected branch of its side is no phase of that side.
+    if (t.ok && !t.trivial && t.phi.vaporLike && t.sumY > best.sumY)
+      best = std::move(t);
+  }
+  return best;
 }
 
 } // namespace tangentplane
@@ -166,20 +204,11 @@ public:
     for (std::size_t i = 0; i < n_; ++i)
       if (z_[i] > 0.0)
         d[i] = std::log(z_[i]) + reference->lnphi[i];
+    const Trial t = largestTrial(vaporTrials ? vapor_ : liquid_, d, z_);
     LiquidStabilityTrial best;
-    for (std::size_t k = 0; k < n_; ++k) {
-      if (!(z_[k] > 0.0))
-        continue;
-      std::vector<double> Y(n_, 0.0);
-      for (std::size_t i = 0; i < n_; ++i)
-        if (z_[i] > 0.0)
-          Y[i] = i == k ? 1.0 : 1e-3;
-      const Trial t = stationary(vaporTrials ? vapor_ : liquid_, d, Y);
-      // A trial on a corrected branch of its side is no phase of that side.
-      if (t.ok && !t.trivial && t.phi.vaporLike && t.sumY > best.sumY) {
-        best.sumY = t.sumY;
-        best.W = t.W;
-      }
+    if (t.sumY > 0.0) {
+      best.sumY = t.sumY;
+      best.W = t.W;
     }
     return best;
   }
@@ -216,4 +245,17 @@ std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
     eos->beta.setUnits(beta->units());
   }
   return result;
+}
+
+std::string moleFractionsText(const std::vector<double> &x) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::setprecision(4);
+  const char *separator = "";
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (x[i] > 1e-12) {
+      out << separator << components[static_cast<int>(i)]->name() << " " << x[i];
+      separator = ", ";
+    }
+  return out.str();
 }

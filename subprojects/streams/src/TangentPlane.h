@@ -69,14 +69,26 @@ protected:
     double sumY = 0.0;
     std::vector<double> Y, W;
     Fugacities phi;
+    // Whether the trial lowers the Gibbs energy of the phase it tests,
+    // beyond the tolerance of the stationary point.
+    bool splits() const { return ok && !trivial && sumY > 1.0 + 1e-6; }
   };
 
   double gibbs(const Fugacities &f) const;
   std::vector<double> wilson() const;
   static std::vector<double> normalised(const std::vector<double> &v);
   // Successive substitution to a stationary point of the tangent-plane
-  // distance of a trial phase on side.
-  Trial stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y);
+  // distance of a trial phase on side; trivial when it ends at from (the
+  // feed when null), or comes within ln-distance trivialWithin of it (the
+  // slow tail of a trial bound for the trivial point is then skipped).
+  Trial stationary(const Side &side, const std::vector<double> &d, std::vector<double> Y,
+                   const std::vector<double> *from = nullptr, double trivialWithin = 0.0);
+  // Of the stationary points reached on side from trials near each pure
+  // component of w (a composition of the feed's components), the one of
+  // largest sum Y that lies away from w and is a real root of its side;
+  // sum Y 0 when none. d_i = ln w_i + ln phi_i(w) of w's own phase.
+  Trial largestTrial(const Side &side, const std::vector<double> &d,
+                     const std::vector<double> &w, double trivialWithin = 0.0);
 
   Side vapor_, liquid_;
   std::vector<double> z_;

@@ -292,6 +292,78 @@ TEST_F(IdealFlashNewton, DrumIterationFromPastTheBoundReachesTheSplit) {
   }
 }
 
+// Water, Chemical1 and Chemical2 at 1 atm, Soave-Redlich-Kwong, from the
+// start-up a user gets. With 2 % water in Chemical1 and Chemical2 at
+// 277.4407 K the flash used to settle at alfa 0.98553 with a liquid of
+// 99.93 % water: a solution of the equilibrium equations (G/RT -0.78485),
+// but Chemical1's liquid would still split off it, and the split of a
+// Chemical1-rich liquid has the lower G/RT -0.87500 and a stable liquid.
+// Two ordinary splits must not move. In the last row every split has an
+// unstable liquid (three phases, which the stream does not hold): the one of
+// lower Gibbs energy is kept, with a warning naming the second liquid.
+// Rows from CubicFlashStabilityReference.py (flash, then the liquid's
+// stability test and the split of lower G/RT).
+struct StabilityRow {
+  std::array<double, 3> z; // H2O, Chemical1, Chemical2
+  double T;
+  double alfa;
+  std::array<double, 3> x, y;
+  const char *warning; // nullptr for none
+};
+
+// clang-format off
+const StabilityRow stabilityRows[] = {
+    {{0.02, 0.59, 0.39}, 277.4407, 0.630001054280876, {0.0456442620896774, 0.931757136697648, 0.0225986012126744}, {0.0049391522879971, 0.389286398949833, 0.60577444876217}, nullptr},
+    {{0, 0.63, 0.37}, 260, 0.40494719623999, {0, 0.951177436147788, 0.0488225638522116}, {0, 0.158043321058265, 0.841956678941735}, nullptr},
+    {{0.43, 0.28, 0.29}, 322.3398, 0.630000145286856, {0.999516180341527, 0.000379180325835, 0.000104639332637969}, {0.0955224517651461, 0.444221648880895, 0.460255899353959}, nullptr},
+    // G/RT -1.69072 against -1.57950 at alfa 0.63000; second liquid (0.02004104, 0.96236268, 0.01759628)
+    {{0.18, 0.3, 0.52}, 263.3355, 0.821401562552622, {0.999460494737315, 0.000423051020789787, 0.000116454241895329}, {0.00182361151697459, 0.365137415634649, 0.633038972848377},
+     "the liquid is unstable: the model predicts a second liquid phase (H2O 0.02004, Chemical1 0.9624, Chemical2 0.0176), which a vapour-liquid stream does not hold"},
+};
+// clang-format on
+
+class CubicFlashStability : public StreamTwoFixture {};
+
+TEST_F(CubicFlashStability, PtKeepsTheSplitOfLeastGibbsEnergy) {
+  useFluids({&kernelFluids[0], &kernelFluids[2], &kernelFluids[3]});
+  registerStreamTwoTypes();
+  for (const StabilityRow &r : stabilityRows) {
+    SCOPED_TRACE(testing::Message() << "T " << r.T << ", z[0] " << r.z[0]);
+    std::unique_ptr<Node> node = NodeFactory().create("StreamKwongRedlichSoaveLiquidVapor",
+                                                      Defaults("S01", "test stream"), 0, nullptr,
+                                                      nullptr, nullptr);
+    auto &s = dynamic_cast<Stream &>(*node);
+    setFeed(s, {r.z[0], r.z[1], r.z[2]}, r.T, 101325.0);
+    s.flashoption = "PT";
+    s.go(1);
+    ASSERT_EQ(s.errors.size(), 0u) << s.errors[0];
+    EXPECT_NEAR(s.phases()[0]->fraction.value(), r.alfa, 1e-8);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(s.phases()[1]->fracs()[i].value(), r.x[i], 1e-8) << "x[" << i << "]";
+      EXPECT_NEAR(s.phases()[0]->fracs()[i].value(), r.y[i], 1e-8) << "y[" << i << "]";
+    }
+    if (r.warning == nullptr) {
+      EXPECT_EQ(s.warnings.size(), 0u);
+    } else {
+      ASSERT_EQ(s.warnings.size(), 1u);
+      EXPECT_EQ(s.warnings[0], r.warning);
+    }
+    // PH to that enthalpy, from 25 K above, comes back to the same split.
+    std::unique_ptr<Node> phNode = NodeFactory().create("StreamKwongRedlichSoaveLiquidVapor",
+                                                        Defaults("S02", "test stream"), 0,
+                                                        nullptr, nullptr, nullptr);
+    auto &ph = dynamic_cast<Stream &>(*phNode);
+    setFeed(ph, {r.z[0], r.z[1], r.z[2]}, r.T + 25.0, 101325.0);
+    dynamic_cast<Phase::MassMolarProperties &>(*ph.Tphase).H =
+        dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H;
+    ph.flashoption = "PH";
+    ph.go(1);
+    ASSERT_EQ(ph.errors.size(), 0u) << ph.errors[0];
+    EXPECT_NEAR(ph.T.value(), r.T, 1e-6);
+    EXPECT_NEAR(ph.phases()[0]->fraction.value(), r.alfa, 1e-8);
+  }
+}
+
 std::string rowName(const testing::TestParamInfo<Row> &info) {
   return std::string(info.param.eos) + "Row" + std::to_string(info.index);
 }

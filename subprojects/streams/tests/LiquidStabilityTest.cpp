@@ -21,15 +21,6 @@ using namespace streamtwotest;
 
 namespace {
 
-// Tc, Pc and omega of the kernel's components; the vapour-pressure records
-// are placeholders the equations of state do not read.
-const Fluid kernelFluids[] = {
-    {"H2O", 18.015, 647.13, 2.2055e7, 0.344861, 73.649, -7258.2, -7.3037, 4.1653e-6, 2, 273.16, 647.13},
-    {"H2", 2.016, 33.19, 1313000.0, -0.215993, 12.69, -94.896, 1.1125, 3.2915e-4, 2, 13.95, 33.19},
-    {"Chemical1", 20.0063, 461.15, 6480000.0, 0.382283, 59.544, -4143.8, -6.1764, 1.4161e-05, 2, 189.79, 461.15},
-    {"Chemical2", 30.0, 324.65, 8310000.0, 0.131544, 59.544, -4143.8, -6.1764, 1.4161e-05, 2, 150.0, 324.65},
-};
-
 struct Row {
   const char *eos;
   std::vector<std::string> names;

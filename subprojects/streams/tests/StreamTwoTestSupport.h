@@ -52,6 +52,15 @@ inline const Fluid pentane{"n-pentane", 72.15, 469.7, 3.37e6, 0.251,
 inline const Fluid hexane{"n-hexane", 86.177, 507.6, 3.025e6, 0.3013,
                           104.65, -6995.5, -12.702, 1.2381e-5, 2, 177.83, 507.6};
 
+// Tc, Pc and omega of the kernel's components; the vapour-pressure records
+// are placeholders the equations of state do not read.
+inline const Fluid kernelFluids[] = {
+    {"H2O", 18.015, 647.13, 2.2055e7, 0.344861, 73.649, -7258.2, -7.3037, 4.1653e-6, 2, 273.16, 647.13},
+    {"H2", 2.016, 33.19, 1313000.0, -0.215993, 12.69, -94.896, 1.1125, 3.2915e-4, 2, 13.95, 33.19},
+    {"Chemical1", 20.0063, 461.15, 6480000.0, 0.382283, 59.544, -4143.8, -6.1764, 1.4161e-05, 2, 189.79, 461.15},
+    {"Chemical2", 30.0, 324.65, 8310000.0, 0.131544, 59.544, -4143.8, -6.1764, 1.4161e-05, 2, 150.0, 324.65},
+};
+
 inline ComponentDippr *dipprComponent(const Fluid &f) {
   const double zc = 0.27;
   const double vc = zc * 8314.4 * f.Tc / f.Pc; // m3/kmol

@@ -10,6 +10,7 @@
 // than 1 below the liquid's bubble point, to 1 at it).
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Phase {
@@ -39,3 +40,7 @@ std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
                                                          Phase::Generic &liquid,
                                                          const std::vector<double> &z, double T,
                                                          double P, bool vaporTrials);
+
+// "H2O 0.5012, Chemical1 0.4988": the components present in x (mole
+// fractions of every component), to four digits, for messages.
+std::string moleFractionsText(const std::vector<double> &x);

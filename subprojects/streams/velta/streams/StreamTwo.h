@@ -147,6 +147,9 @@ private:
   // The held bound's total continued by the lever rule into total, when
   // alfa lies beyond [0, 1] and the split is held there; else false.
   bool continueBeyondBound_(Value &total, bool entropy);
+  // The second liquid (mole fractions) that would still lower the Gibbs
+  // energy of the liquid of the last equilibrium start; empty when none.
+  std::vector<double> secondLiquid_;
 };
 
 template <> const char *StreamTwo<FlashVl>::typeName();
