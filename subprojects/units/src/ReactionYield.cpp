@@ -119,7 +119,7 @@ void ReactionYield::bound() {
                    type());
       // Stop just short of using up component i, keeping the dependence on
       // conv for a solver that moves it.
-      const Value dependence(conv.activeValue().derivativePart(), ni[k].units());
+      const Value dependence(movedConversion().activeValue().derivativePart(), ni[k].units());
       actconv = (-ni[k] / nu) * (1.0 - cutTolerance) + dependence;
       if (components[i]->isSolid()) {
         if (nu.value() < 0.0) {
@@ -140,6 +140,18 @@ void ReactionYield::bound() {
             "conv = " << conv.activeValue().toString()
                       << " actconv = " << actconv.activeValue().toString());
   VELTA_TRACE_END(name)
+}
+
+Value ReactionYield::movedConversion() const {
+  if (option.value() == "conv")
+    return conv;
+  // conv = -n_key * z / nu_key follows the inlet, whose derivatives the cut
+  // extent already carries through the vanishing component's flow: only the
+  // share of z is a handle of its own. The inlet's share added again would
+  // count a flow's derivative twice at a cut of the key component, and make
+  // an extent cut by another component follow the key component's inlet.
+  const std::size_t key = static_cast<std::size_t>(keycomp.value());
+  return (-ni[key].withoutDerivatives() * z) / (*coeffActive)[key];
 }
 
 Value ReactionYield::keyConversion(const Value &extent) {

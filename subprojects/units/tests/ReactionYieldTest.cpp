@@ -5,6 +5,7 @@
 
 #include "velta/units/ReactionBuiltIn.h"
 #include "velta/utility/Error.h"
+#include "velta/value/DerivativeContext.h"
 #include "velta/value/ErrorUnit.h"
 
 #include <cmath>
@@ -22,6 +23,14 @@ template <class R> std::unique_ptr<R> make() {
 double kmolPerSecond(const Value &v) { return v.toDouble("kmol/s"); }
 
 class Yield : public ReactionTest {};
+
+// A derivative context of n directions for the lifetime of the object.
+struct Directions {
+  explicit Directions(int n) { pushDerivativeContext(n); }
+  ~Directions() { popDerivativeContext(); }
+  Directions(const Directions &) = delete;
+  Directions &operator=(const Directions &) = delete;
+};
 
 } // namespace
 
@@ -85,6 +94,91 @@ TEST_F(Yield, GivenExtentIsCutAtTheMostRestrictiveComponentInEitherDirection) {
   EXPECT_DOUBLE_EQ(kmolPerSecond(r->actconv), -1.0 * (1.0 - cut));
   EXPECT_NEAR(kmolPerSecond(back->flow(CO)), 11.0, 1e-12);
   EXPECT_NEAR(kmolPerSecond(back->flow(O2)), 2.5, 1e-12);
+}
+
+// CO + 0.5 O2 -> CO2 from z, with the inlet flows of CO and O2 seeded as
+// directions 0 and 1: the derivatives of the outlet flows against central
+// differences of the same reaction on plain numbers. The cut extent follows
+// the vanishing component's inlet only; counting conv's own dependence on
+// the key component's inlet as well doubled it at a key cut and made an
+// extent cut by O2 follow CO. Away from the switch between cut and uncut the
+// outlet is linear in the inlet, so the differences are exact up to
+// rounding, about 1e-15 * 10 / 1e-3 = 1e-11 on flows of order 10; 1e-9
+// leaves room and stays far below the errors of those faults (0.6 to 1.2).
+TEST_F(Yield, CutExtentFollowsTheInletFlowsOnly) {
+  const struct {
+    const char *what;
+    double co, o2, z;
+  } cases[] = {
+      {"not cut", 10, 10, 0.3},
+      {"cut at the key component", 10, 10, 1.2},
+      {"cut at another reactant", 10, 2, 0.6},
+  };
+  const int outlets[] = {CO, O2, CO2};
+  const auto outletFlows = [&](double co, double o2, double z) {
+    auto phase = molarPhase({{CO, co}, {O2, o2}});
+    auto r = make<ReactionOxidationCO>();
+    r->setOutlet(phase.get());
+    r->z = z;
+    r->calculate(0);
+    std::vector<double> flows;
+    for (int j : outlets)
+      flows.push_back(kmolPerSecond(phase->flow(j)));
+    return flows;
+  };
+  const double h = 1e-3;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Directions directions(2);
+    // The phase's flows take copies of the seeded inlets: the reaction
+    // overwrites them with the outlet.
+    Value co(c.co, "kmol/s"), o2(c.o2, "kmol/s");
+    co.activeValue().setActive(0);
+    o2.activeValue().setActive(1);
+    auto phase = molarPhase({});
+    phase->flow(CO) = co;
+    phase->flow(O2) = o2;
+    phase->calculateX(Velta::Utility::MassBalanceMode::N);
+    auto r = make<ReactionOxidationCO>();
+    r->setOutlet(phase.get());
+    r->z = c.z;
+    r->calculate(0);
+    const std::vector<double> fd[] = {
+        outletFlows(c.co + h, c.o2, c.z), outletFlows(c.co - h, c.o2, c.z),
+        outletFlows(c.co, c.o2 + h, c.z), outletFlows(c.co, c.o2 - h, c.z)};
+    co.activeValue().setInactive(0);
+    o2.activeValue().setInactive(1);
+    for (std::size_t j = 0; j < std::size(outlets); ++j)
+      for (int d = 0; d < 2; ++d)
+        EXPECT_NEAR(phase->flow(outlets[j]).activeValue().derivative(d),
+                    (fd[2 * d][j] - fd[2 * d + 1][j]) / (2 * h), 1e-9)
+            << "outlet " << outlets[j] << " by inlet " << (d == 0 ? "CO" : "O2");
+  }
+}
+
+// A cut extent keeps, by design, the dependence on what a solver moves:
+// conv when it is given, z when conv follows from it (d conv / d z is the
+// key component's inlet, 10 kmol/s).
+TEST_F(Yield, CutExtentKeepsTheDependenceOnTheMovedConversion) {
+  const Directions directions(1);
+  auto phase = molarPhase({{CO, 10}, {O2, 10}});
+  auto r = make<ReactionOxidationCO>();
+  r->setOutlet(phase.get());
+  r->z = 1.2;
+  r->z.activeValue().setActive(0);
+  r->calculate(0);
+  EXPECT_DOUBLE_EQ(r->actconv.activeValue().derivative(0), 10.0);
+  r->z.activeValue().setInactive(0);
+
+  auto given = molarPhase({{CO, 10}, {O2, 2}});
+  auto g = make<ReactionOxidationCO>();
+  g->option = "conv";
+  g->setOutlet(given.get());
+  g->conv = Value(6.0, "kmol/s");
+  g->conv.activeValue().setActive(0);
+  g->calculate(0);
+  EXPECT_DOUBLE_EQ(g->actconv.activeValue().derivative(0), 1.0);
+  g->conv.activeValue().setInactive(0);
 }
 
 TEST_F(Yield, MassFlowsUseMassCoefficientsAndBalanceInMass) {

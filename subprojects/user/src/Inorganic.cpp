@@ -172,8 +172,12 @@ void Inorganic::makeUserEquations(Position &position) {
     makeAssignment(position, &lhs, rhs, assignmentTag, text, 0,
                    Velta::Utility::ScalingMode::noscaling, 0.0, 1.0, dimensionlessOne);
   };
+  // The stream's present total flow, with its derivatives: it holds the
+  // water flow that the equation sets, so taken as a constant it would give
+  // the simultaneous solution a wrong Jacobian (the Newton step then only
+  // halves these residuals per iteration) without changing the solution.
   const auto current = [&](const char *stream) {
-    return Q(std::string(stream) + ":Tphase.mdot").withoutDerivatives();
+    return Value(Q(std::string(stream) + ":Tphase.mdot"));
   };
   assign(k3C1,
          1.25 * 6.0 * MW("Chemical1") *

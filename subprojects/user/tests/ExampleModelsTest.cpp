@@ -415,6 +415,10 @@ TEST_P(ExampleModels, DefaultCaseConvergesAndBalances) {
   EXPECT_NE(calculated.out.find("Starting sequential pre-computation"), std::string::npos);
   EXPECT_NE(calculated.out.find("Switch to simultaneous computation"), std::string::npos);
   EXPECT_NE(calculated.out.find("Computation complete with 0 errors"), std::string::npos);
+  // Newton with the exact Jacobian, from the passes' state, converges
+  // quadratically in two or three iterations; a derivative lost in a unit or
+  // a design equation makes it linear (18 iterations, halving the residual).
+  EXPECT_EQ(calculated.out.find("SolverNleRecipes::solve * 4 "), std::string::npos);
   const std::string text = dump(id);
   const std::array<double, 6> imbalance = elementImbalance(
       text, {"S01", "S10", "S11", "S12", "S21", "S22"}, {"S04", "S40", "S41"});

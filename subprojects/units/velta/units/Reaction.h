@@ -119,6 +119,10 @@ private:
   // Key-component flow of the attached phase as z's divisor: the fraction
   // -extent * nu_key / n_key, or a dimensionless 0 for n_key == 0.
   Value keyConversion(const Value &extent);
+  // The conversion as a solver moves it, the part of conv a cut extent keeps
+  // the derivatives of: conv itself when it is given, its share of z when it
+  // follows from z and the inlet.
+  Value movedConversion() const;
 
   // Set by precalc: calculate then stops before bound and postcalc.
   bool bypassed_ = false;
