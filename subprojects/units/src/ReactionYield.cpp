@@ -14,6 +14,9 @@ namespace {
 // Ten times the double-precision machine epsilon: the tolerance of a
 // consumed rate and the margin by which a cut extent stops short.
 constexpr double cutTolerance = 2.220446049250313e-15;
+// Relative error of an extent formed from a flow and a coefficient and
+// multiplied back: a few units in the last place.
+constexpr double roundingOfTheExtent = 1e-14;
 } // namespace
 
 const char *const ReactionYield::typeName = "ReactionYield";
@@ -114,7 +117,12 @@ void ReactionYield::bound() {
     const Value &nu = (*coeffActive)[k];
     if (rate.value() < -cutTolerance && ni[k] < -nu * actconv) {
       const std::string &component = components[i]->name();
-      if (!silentBounding)
+      // At a conversion of exactly 1, -nu * (ni / -nu) can round above ni
+      // (mass coefficients such as 60.0843): cut, but do not warn of an
+      // overshoot that is only rounding.
+      const bool overshoots =
+          ni[k].value() < -nu.value() * actconv.value() * (1.0 - roundingOfTheExtent);
+      if (!silentBounding && overshoots)
         setWarning("Conversion too high for component " + component + " in Reaction type " +
                    type());
       // Stop just short of using up component i, keeping the dependence on

@@ -196,6 +196,28 @@ TEST_F(Yield, MassFlowsUseMassCoefficientsAndBalanceInMass) {
   EXPECT_NEAR(phase->totalFlow().value(), 10 * mwCO + 370.0, 1e-9);
 }
 
+// z = 1 on mass flows: the extent n / M times the coefficient M rounds above
+// n for some n, which is cut to keep CO non-negative but is no overshoot to
+// warn of.
+TEST_F(Yield, FullConversionWarnsOnlyOfARealOvershoot) {
+  const double mwCO = formulaMass("CO").value();
+  int roundedAbove = 0;
+  for (int k = 0; k < 400; ++k) {
+    const double n = 3.0 + 0.0371 * k;
+    roundedAbove += mwCO * (n / mwCO) > n ? 1 : 0;
+    auto phase = massPhase({{CO, n}, {O2, 320.0}});
+    auto r = make<ReactionOxidationCO>();
+    r->setOutlet(phase.get());
+    r->z = 1.0;
+    r->calculate(0);
+    EXPECT_TRUE(r->warnings.value().empty()) << n << ": " << r->warnings.value().front();
+    EXPECT_GE(phase->flow(CO).value(), 0.0) << n;
+    EXPECT_LT(phase->flow(CO).value(), 1e-12 * n) << n;
+  }
+  // The table holds flows whose extent does round above them.
+  EXPECT_GT(roundedAbove, 0);
+}
+
 TEST_F(Yield, VanishingSolidMarksTheReactionHeterogeneous) {
   // C + H2O -> CO + H2: the solid reactant C limits.
   auto phase = molarPhase({{C, 1}, {H2O, 5}});
