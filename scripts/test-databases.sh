@@ -57,6 +57,27 @@ as_owner() {
 # pooler resets them with DISCARD ALL between two). Adds the data source
 # velta_pooler and prints its port; prints nothing when pgbouncer is
 # missing or does not start.
+# Appends the data source $1 (the test store on PostgreSQL, described as
+# $2) at port $3 on the loopback to the private odbc.ini.
+# Protocol=7.4-1: a failed statement rolls back the whole transaction (as the
+# store does anyway) instead of the driver wrapping every statement in a
+# savepoint of its own, two more round trips each.
+postgresql_dsn() {
+  cat >>"$dir/odbc.ini" <<EOF
+
+[$1]
+Description=Velta test store ($2)
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$3
+Database=velta_test
+Username=zq
+Password=zq
+ConnSettings=SET client_encoding TO 'UTF8'
+Protocol=7.4-1
+EOF
+}
+
 start_pooler() {
   local dir=$1 server_port=$2 bin=$3 pooler port try
   pooler=$(command -v pgbouncer || command -v /usr/sbin/pgbouncer || true)
@@ -97,19 +118,7 @@ EOF
     if grep -q "listening on 127.0.0.1:$port" "$dir/pooler/pgbouncer.log" 2>/dev/null &&
       PGPASSWORD=zq "$bin/psql" -X -q -h 127.0.0.1 -p "$port" -U zq -d velta_test \
         -c "SELECT 1" >/dev/null 2>&1; then
-      cat >>"$dir/odbc.ini" <<EOF
-
-[velta_pooler]
-Description=Velta test store (PostgreSQL through pgbouncer)
-Driver=PostgreSQL Unicode
-Servername=127.0.0.1
-Port=$port
-Database=velta_test
-Username=zq
-Password=zq
-ConnSettings=SET client_encoding TO 'UTF8'
-Protocol=7.4-1
-EOF
+      postgresql_dsn velta_pooler "PostgreSQL through pgbouncer" "$port"
       echo "$port" >"$dir/pooler/port"
       echo "$port"
       return 0
@@ -192,22 +201,7 @@ EOF
     as_owner "${psql[@]}" -U postgres -d postgres \
       -c "CREATE ROLE zq LOGIN PASSWORD 'zq'" -c "CREATE DATABASE velta_test OWNER zq" >/dev/null
     as_owner "${psql[@]}" -U zq -d velta_test <"$sql_dir/schema-postgresql.sql" >/dev/null
-    # Protocol=7.4-1: a failed statement rolls back the whole transaction
-    # (as the store does anyway) instead of the driver wrapping every
-    # statement in a savepoint of its own, two more round trips each.
-    cat >>"$dir/odbc.ini" <<EOF
-
-[velta_postgresql]
-Description=Velta test store (PostgreSQL)
-Driver=PostgreSQL Unicode
-Servername=127.0.0.1
-Port=$port
-Database=velta_test
-Username=zq
-Password=zq
-ConnSettings=SET client_encoding TO 'UTF8'
-Protocol=7.4-1
-EOF
+    postgresql_dsn velta_postgresql "PostgreSQL" "$port"
   fi
 
   local pooler_port=""
