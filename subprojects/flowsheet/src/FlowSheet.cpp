@@ -285,7 +285,7 @@ void FlowSheet::printDot(const std::string &fileName, unsigned idOffset) const {
 
 bool FlowSheet::isDag() const { return taskGraph().isDag(); }
 
-void FlowSheet::printSvg(const char *fileName, bool tiny, bool raster, unsigned) const {
+void FlowSheet::printSvg(const char *fileName, bool tiny, bool, unsigned) const {
   static const char *const name = "FlowSheet::printSvg";
   VELTA_LOG(verbosity(), 1, name, "Entered");
   std::ofstream file(fileName, std::ios::out | std::ios::trunc);

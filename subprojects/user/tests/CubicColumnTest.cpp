@@ -56,20 +56,20 @@ const CubicColumn columns[] = {
     // subcooled, residual 1.2e-14
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
      0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
-     205.9435783705},
+     205.9435783705, {}},
     // 0.1346 vaporised, residual 1.5e-14. This column has a second solution
     // (D 0.4 % lower, the stripping stages 0.01 K warmer), which the
     // reference reaches from the ideal column's start.
     {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.4, 200, 8, 4, 2, 2,
      0.00439759879219, 0.00560240120781, 1.07958063036e-16, 0.71397956905, 189.1445313721,
-     212.9330168639},
+     212.9330168639, {}},
     // 0.041 vaporised, residual 4.4e-14. It failed while a solid component's
     // K-value drifted to 0 over the passes (a singular stage flash). This
     // column too has a second solution (D 0.4 % lower), which the reference
     // reaches from the ideal column's start.
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.37, 197.2788, 13, 6, 1.7, 2.2,
      0.00469563539837, 0.00530436460163, 7.27868292707e-20, 0.697538777568, 188.6518342478,
-     211.7330634652},
+     211.7330634652, {}},
 };
 
 // The converged column's one error names the liquid that splits, with its
@@ -247,7 +247,7 @@ TEST_P(CubicColumnProgram, CalculatesFromTheListedDefaults) {
 // logged by the section and again by the column).
 TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
   const CubicColumn c{"StreamPengRobinsonLiquidVapor", "H2O", "H2", 0.99, 300, 2, 1, 2, 2,
-                      0, 0, 0, 0, 0, 0};
+                      0, 0, 0, 0, 0, 0, {}};
   const KernelRun created = kernel({"new", "Column", "c", "column", descriptor(c)});
   ASSERT_EQ(created.status, 0) << created.err;
   const KernelRun calculated = kernel({"calculate", created.lastLine()});

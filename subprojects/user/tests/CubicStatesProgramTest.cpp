@@ -21,7 +21,7 @@ struct CubicState {
   double v;              // m3/kmol, CubicVolumesReference.py
 };
 
-std::ostream &operator<<(std::ostream &os, const CubicState &c) { return os << c.name; }
+[[maybe_unused]] std::ostream &operator<<(std::ostream &os, const CubicState &c) { return os << c.name; }
 
 // The value of the first line "v = <number> ..." of the dump.
 double molarVolume(const std::string &dump) {

@@ -66,13 +66,15 @@ protected:
   void expectListedDefaults(int id, const Json::Value &type) {
     for (const Json::Value &option : type["integerOptions"]) {
       const std::string name = option["name"].asString();
-      if (stored(id, "I", name, "") > 0)
+      if (stored(id, "I", name, "") > 0) {
         EXPECT_EQ(stored(id, "I", name, std::to_string(option["value"].asInt())), 1) << name;
+      }
     }
     for (const Json::Value &option : type["stringOptions"]) {
       const std::string name = option["name"].asString();
-      if (stored(id, "S", name, "") > 0)
+      if (stored(id, "S", name, "") > 0) {
         EXPECT_EQ(stored(id, "S", name, "'" + option["value"].asString() + "'"), 1) << name;
+      }
     }
   }
 
