@@ -146,13 +146,8 @@ TEST_F(ColumnReference, StudyPointFailingFromTheLastProfileStartsAgain) {
   auto &column = dynamic_cast<Column &>(*node);
   feedAndCalculate(column, {{"H2O", 0.53}, {"Chemical1", 0.47}}, 314.2091, 3.5, 1);
   for (const auto &[RR, BR] : {std::pair{1.0, 1.0}, std::pair{1.0, 2.0}}) {
-    column.RR.activeValue() = RR;
-    column.BR.activeValue() = BR;
-    verbosityGlobal = -20;
     column.resetErrors();
-    column.calculate(0);
-    column.reportMessages();
-    verbosityGlobal = 2;
+    recalculate(column, RR, BR);
     EXPECT_TRUE(column.errors.value().empty())
         << "RR " << RR << " BR " << BR << ": " << column.errors.value().front();
   }

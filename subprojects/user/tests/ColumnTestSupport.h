@@ -27,6 +27,17 @@ protected:
   }
 };
 
+// Sets the column's reflux and boil-up ratios and calculates it quietly
+// from where it stands.
+inline void recalculate(Column &column, double RR, double BR) {
+  column.RR.activeValue() = RR;
+  column.BR.activeValue() = BR;
+  verbosityGlobal = -20;
+  column.calculate(0);
+  column.reportMessages();
+  verbosityGlobal = 2;
+}
+
 // Feeds the column 0.01 kmol/s at T and 1 atm of the listed fractions (every
 // other component 0), sets its reflux and boil-up ratios and calculates it
 // from its own start-up. Returns the feed's flow in kmol/s.
@@ -41,12 +52,10 @@ inline double feedAndCalculate(Column &column,
     column.Q("F:Tphase.x[" + components[i]->name() + "]").activeValue() = 0.0;
   for (const auto &[component, z] : feed)
     column.Q("F:Tphase.x[" + component + "]").activeValue() = z;
+  // Set before the set-up, which checks them.
   column.RR.activeValue() = RR;
   column.BR.activeValue() = BR;
-  verbosityGlobal = -20;
   column.setup();
-  column.calculate(0);
-  column.reportMessages();
-  verbosityGlobal = 2;
+  recalculate(column, RR, BR);
   return F;
 }
