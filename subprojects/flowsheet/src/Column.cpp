@@ -253,7 +253,6 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   // The composition front of a sharp split can creep for dozens of passes,
   // its error steady, before it settles.
   accelerateSubstitution();
-  setStallingPasses(sequential() / 2);
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
 }

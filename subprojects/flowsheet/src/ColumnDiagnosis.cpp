@@ -18,12 +18,15 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/core/MyCast.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
+#include "velta/units/FlashDrumBase.h"
+#include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
 #include <algorithm>
@@ -181,9 +184,7 @@ bool liquidCanSplit(Stream &s) {
 
 void Column::calculate(int level) {
   calculateFromStartUp(level);
-  if (failedAnywhere(*this))
-    explainFailure();
-  else
+  if (!failedAnywhere(*this))
     checkLiquidsStable();
 }
 
@@ -209,7 +210,34 @@ void Column::checkLiquidsStable() {
       return;
 }
 
-void Column::explainFailure() {
+Stream &Column::topVapor() {
+  return *my_cast<Stream *>(&child("EV"), "Column::topVapor");
+}
+
+void Column::endPassesWithoutCondensate() {
+  // Enough passes for a profile still on its way to carry a top vapour
+  // that the condenser can condense; a column without a steady state
+  // spends about a second in each.
+  constexpr int hopelessPasses = 10;
+  const Parts &p = parts_;
+  const std::optional<Liquid> top = cmoStages_ || p.condenser->errors.value().empty()
+                                        ? std::nullopt
+                                        : liquidOf(topVapor());
+  if (!top || !Models(typeU.value()).boilsEverywhere(top->x, p.condenser->P.value())) {
+    passesWithoutCondensate_ = 0;
+    return;
+  }
+  if (++passesWithoutCondensate_ == hopelessPasses) {
+    VELTA_LOG(verbosity(), -1, "Column::post",
+              "The condenser has failed in " << hopelessPasses
+                                             << " passes in a row on a top vapour without a "
+                                                "bubble point at its pressure: the passes end "
+                                                "at their next change that does not fall");
+    setStallingPasses(0);
+  }
+}
+
+Column::FailureCause Column::explainFailure() {
   Models models(typeU.value());
   const std::string cannotHold = ", which a vapour-liquid column cannot hold";
   const Parts &p = parts_;
@@ -218,16 +246,22 @@ void Column::explainFailure() {
   // at all (a failed condenser may end far below or above it). Then the
   // column's liquids from the top.
   if (reportSplit(*this, models, "the feed liquid", models.feedLiquid(*p.F), cannotHold))
-    return;
-  if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
+    return FailureCause::feedLiquidSplits;
+  // A condenser that failed may have left no liquid: a total condensate
+  // has the composition of the top vapour, at the condenser's pressure.
+  std::optional<Liquid> condensate = liquidOf(*p.DL);
+  if (!condensate && (condensate = liquidOf(topVapor())))
+    condensate->P = p.condenser->P.value();
+  if (const std::optional<Liquid> &l = condensate; l && models.boilsEverywhere(l->x, l->P)) {
     const Models::Range r = Models::scanned(l->x);
     setError("the condenser liquid (" + moleFractionsText(l->x) + ") has no bubble point at " +
              number(l->P) + " Pa: the model boils it at every temperature from " +
              number(r.low) + " to " + number(r.high) +
              " K at which it holds it as a liquid, so the column cannot condense its top vapour");
-    return;
+    return FailureCause::noCondensate;
   }
   for (const auto &[what, stream] : profileLiquids())
     if (reportSplit(*this, models, what, liquidOf(*stream), cannotHold))
-      return;
+      return FailureCause::profileLiquidSplits;
+  return FailureCause::unknown;
 }

@@ -219,12 +219,23 @@ void Column::calculateFromStartUp(int level) {
     calculateFromStartUp(level);
     return;
   }
+  // A top vapour that the model cannot condense at the column's pressure
+  // leaves the column without a steady state from any start: the second
+  // start would spend as long again as the first to fail the same way.
+  if (explainFailure() == FailureCause::noCondensate) {
+    VELTA_LOG(verbosity(), -1, name,
+              "Not starting again: the condenser liquid has no bubble point at the column's "
+              "pressure");
+    return;
+  }
   VELTA_LOG(verbosity(), -1, name,
             "Starting again: passes at the CMO vapour fractions until their profile stops "
             "changing");
   startAgain();
   cmoUntilConverged_ = true;
   FlowSheet::calculate(level);
+  if (failedAnywhere(*this))
+    explainFailure();
 }
 
 bool Column::failedAnywhere(const Model &model) {
@@ -248,6 +259,8 @@ void Column::go(int mode, int level) {
     }
   } tight{parts_};
   passesStarted_ = false;
+  passesWithoutCondensate_ = 0;
+  setStallingPasses(sequential() / 2);
   FlowSheet::go(mode, level);
 }
 
@@ -454,7 +467,7 @@ void Column::startStripping(double vfMax, const char *caller) {
 
 // ---------------------------------------------------------------- post
 
-void Column::post(int, int) {
+void Column::post(int mode, int) {
   static const char *const name = "Column::post";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -484,6 +497,8 @@ void Column::post(int, int) {
   BRs = p.BV->Tphase->Q("ndot") / p.B->Tphase->Q("ndot");
   for (RatingColumn *rating : ratings)
     rating->calculate(0);
+  if (mode == 1)
+    endPassesWithoutCondensate();
   incrementCalculations();
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)

@@ -244,7 +244,10 @@ TEST_P(CubicColumnProgram, CalculatesFromTheListedDefaults) {
 // for 1e-5 H2, 106 for 1 %: LiquidStabilityReference.py), so the column
 // fails. The failed calculation says why in one more error, and the run logs
 // each error it counts once (the errors of a section's stages used to be
-// logged by the section and again by the column).
+// logged by the section and again by the column). No start can help: the
+// passes end once the condenser has failed on such a top vapour pass after
+// pass, and the column does not start again (two starts of a 40-stage
+// column ran for more than 15 minutes).
 TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
   const CubicColumn c{"StreamPengRobinsonLiquidVapor", "H2O", "H2", 0.99, 300, 2, 1, 2, 2,
                       0, 0, 0, 0, 0, 0, {}};
@@ -268,6 +271,13 @@ TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
                  "16\\.595 to 647\\.13 K at which it holds it as a liquid, so the column cannot "
                  "condense its top vapour in c\n")))
       << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
+  EXPECT_NE(calculated.out.find("Column::post * The condenser has failed in 10 passes in a row on a "
+                                "top vapour without a bubble point at its pressure"),
+            std::string::npos);
+  EXPECT_NE(calculated.out.find("Column::calculate * Not starting again: the condenser liquid has no "
+                                "bubble point at the column's pressure"),
+            std::string::npos);
+  EXPECT_EQ(calculated.out.find("Starting again"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, CubicColumnProgram, ::testing::Values(odbctest::Database::sqlite),

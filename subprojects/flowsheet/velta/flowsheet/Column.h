@@ -108,9 +108,21 @@ private:
   };
   void bindChildren_(const char *caller);
   // A fresh column that fails from its start-up starts once more with its
-  // CMO passes run to their fixed point.
+  // CMO passes run to their fixed point, unless its failure says that no
+  // start can reach a steady state. A column that still fails ends with the
+  // error that says why, where the model tells.
   void calculateFromStartUp(int level);
-  void explainFailure();
+  // What the diagnosis of a failed column found and filed as its error.
+  enum class FailureCause { unknown, feedLiquidSplits, noCondensate, profileLiquidSplits };
+  FailureCause explainFailure();
+  // After a sequential pass: a condenser that fails, pass after pass, on a
+  // top vapour that the model boils at its pressure at every temperature
+  // cannot condense it in any later pass either. After enough such passes
+  // in a row the passes end at their next change that does not fall, as
+  // stalled passes do, instead of running to their limit.
+  void endPassesWithoutCondensate();
+  // The vapour from the top stage to the condenser.
+  Stream &topVapor();
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
@@ -164,6 +176,9 @@ private:
   // Whether they run until their profile stops changing (the second start),
   // not just the first few passes.
   bool cmoUntilConverged_ = false;
+  // Sequential passes in a row whose condenser failed on a top vapour
+  // without a bubble point.
+  int passesWithoutCondensate_ = 0;
   int cmoPass_ = 0;
   int cmoStalls_ = 0;
   double lastCmoChange_ = 0.0;
