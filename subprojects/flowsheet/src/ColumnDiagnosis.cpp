@@ -183,6 +183,9 @@ bool liquidCanSplit(Stream &s) {
 } // namespace
 
 void Column::calculate(int level) {
+  // The diagnosis of a first start that failed is cleared by the second
+  // start: an error is logged only if it is still there at the report.
+  const ProvisionalErrors provisional;
   calculateFromStartUp(level);
   if (!failedAnywhere(*this))
     checkLiquidsStable();
