@@ -213,19 +213,16 @@ void Column::checkLiquidsStable() {
       return;
 }
 
-Stream &Column::topVapor() {
-  return *my_cast<Stream *>(&child("EV"), "Column::topVapor");
-}
-
 void Column::endPassesWithoutCondensate() {
   // Enough passes for a profile still on its way to carry a top vapour
   // that the condenser can condense; a column without a steady state
-  // spends about a second in each.
+  // spends up to seconds in each.
   constexpr int hopelessPasses = 10;
   const Parts &p = parts_;
+  // The top vapour, which the total condenser condenses whole.
   const std::optional<Liquid> top = cmoStages_ || p.condenser->errors.value().empty()
                                         ? std::nullopt
-                                        : liquidOf(topVapor());
+                                        : liquidOf(*my_cast<Stream *>(&child("EV"), "Column::post"));
   if (!top || !Models(typeU.value()).boilsEverywhere(top->x, p.condenser->P.value())) {
     passesWithoutCondensate_ = 0;
     return;
@@ -250,12 +247,7 @@ Column::FailureCause Column::explainFailure() {
   // column's liquids from the top.
   if (reportSplit(*this, models, "the feed liquid", models.feedLiquid(*p.F), cannotHold))
     return FailureCause::feedLiquidSplits;
-  // A condenser that failed may have left no liquid: a total condensate
-  // has the composition of the top vapour, at the condenser's pressure.
-  std::optional<Liquid> condensate = liquidOf(*p.DL);
-  if (!condensate && (condensate = liquidOf(topVapor())))
-    condensate->P = p.condenser->P.value();
-  if (const std::optional<Liquid> &l = condensate; l && models.boilsEverywhere(l->x, l->P)) {
+  if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
     const Models::Range r = Models::scanned(l->x);
     setError("the condenser liquid (" + moleFractionsText(l->x) + ") has no bubble point at " +
              number(l->P) + " Pa: the model boils it at every temperature from " +

@@ -121,8 +121,6 @@ private:
   // in a row the passes end at their next change that does not fall, as
   // stalled passes do, instead of running to their limit.
   void endPassesWithoutCondensate();
-  // The vapour from the top stage to the condenser.
-  Stream &topVapor();
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
