@@ -328,6 +328,14 @@ Column::Convergence Column::convergenceLeft() {
 void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
   static const char *const name = "Column::recordSimultaneousSolve";
   Convergence left = convergenceLeft();
+  if (newtonTrial_) {
+    // An iteration of a trial from passes that have not converged: it
+    // judges the state, and records nothing.
+    trialLeft_ = left;
+    VELTA_LOG(verbosity(), 1, name,
+              "Largest residual " << left.residual << ", component balance " << left.balance);
+    return;
+  }
   if (!left.solved() && status <= 0) {
     VELTA_LOG(verbosity(), -1, name,
               "Largest residual " << left.residual << ", component balance " << left.balance
