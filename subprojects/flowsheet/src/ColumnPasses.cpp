@@ -262,7 +262,7 @@ void Column::calculatePassesAndNewton(int level) {
     int &handover;
     ~NoHandover() { handover = -1; }
   } noHandover{handover_};
-  handover_ = 0;
+  handover_ = earlyNewton_ ? 0 : -1;
   VELTA_LOG(verbosity(), -1, name, "Starting sequential pre-computation");
   bool solvedEarly = false;
   try {
@@ -342,8 +342,8 @@ bool Column::newtonSolvesEarly(int level) {
   const double error = seqErr.value();
   const SavedState profile(*this);
   // One Newton iteration at a time: the trial ends as soon as one does not
-  // lower the largest residual, as from a profile too far from the
-  // solution, where the line search creeps along a valley.
+  // take the largest residual below trialShrink of the last one's, as from
+  // a profile too far from the solution, where the line search creeps.
   struct Trial {
     bool &on;
     explicit Trial(bool &flag) : on(flag) { on = true; }

@@ -180,6 +180,8 @@ private:
   // Whether they run until their profile stops changing (the second start),
   // not just the first few passes.
   bool cmoUntilConverged_ = false;
+  // Whether the passes of a new column try Newton's method early.
+  bool earlyNewton_ = true;
   // The next early hand-over: the index of its error in the list of
   // hand-over errors, or -1 when the passes run to their own tolerance.
   int handover_ = -1;
