@@ -1,9 +1,10 @@
 // Calculation of a distillation column from its own start-up (sequential
-// passes until the profile stops changing, then Newton's method with
-// adiabatic stages), with the benchmark registry's wall time per calculation
-// and as counters: the sequential passes ("passes"), the Newton iterations
-// of the column ("newton"), the errors it reports ("errors") and the time of
-// one calculation in ms ("ms"). Three cases:
+// passes, Newton's method tried from their profile once they change little,
+// and Newton's method with adiabatic stages to the end), with the benchmark
+// registry's wall time per calculation and as counters: the sequential
+// passes ("passes"), the Newton iterations of the column's last solution
+// ("newton"; the trials' iterations are in the log), the errors it reports
+// ("errors") and the time of one calculation in ms ("ms"). Three cases:
 //   - 20 stages (feed stage 10), a binary of constant relative volatility
 //     2.5 (the column tests' pair);
 //   - 40 stages (feed stage 20), five components with vapour pressures
@@ -16,10 +17,11 @@
 // Every iteration builds and sets up a fresh column outside the timed
 // region.
 //
-// The column's passes end once their change falls below 1e-8, close to the
-// noise that the sections' own looser passes leave: changes of the last
-// bits of a result can move the number of passes a good deal (68 to 125
-// for the five components). Compare times together with "passes".
+// The column's passes end where Newton's method, tried once their change
+// falls below 1e-2 and again below 1e-4, solves the column, else once their
+// change falls below 1e-8, close to the noise that the sections' own looser
+// passes leave: changes of the last bits of a result can move the number of
+// passes a good deal. Compare times together with "passes".
 //
 // The share of the time spent in flashes comes from a profile of the same
 // run: perf record -g ./column_benchmark, then perf report --children and
@@ -91,12 +93,10 @@ void calculate(benchmark::State &state, int stages, int n) {
     auto column = n == 0 ? waterChemical1Column() : preparedColumn(stages, n);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    // The calculation's own sequence, split to read the passes between.
-    column->go(1, 0);
-    passes = column->NITER.value();
     column->calculate(0);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
+    passes = column->sequentialPasses();
     newton = column->NITER.value();
     column->reportMessages();
     errors = column->errors.value().size();

@@ -136,6 +136,10 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   const std::string flashType =
       "FlashDegasser<" + (defaults.hasString("typeU") ? defaults.getString("typeU") : "") + ">";
   const ColumnStreams *eos = equationOfState(typeU.value());
+  // A trial of Newton's method that fails in a column of an equation of
+  // state leaves the passes after it slower and off their course: its
+  // phases keep a state that the column's variables do not hold.
+  earlyNewton_ = eos == nullptr;
   if (persistency == nullptr && eos && !eos->liquid)
     throw ErrorRunTime(name, ("typeU " + typeU.value() +
                               " has solids, and no liquid stream of its model carries them")
@@ -327,6 +331,14 @@ Column::Convergence Column::convergenceLeft() {
 void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
   static const char *const name = "Column::recordSimultaneousSolve";
   Convergence left = convergenceLeft();
+  if (newtonTrial_) {
+    // An iteration of a trial from passes that have not converged: it
+    // judges the state, and records nothing.
+    trialLeft_ = left;
+    VELTA_LOG(verbosity(), 1, name,
+              "Largest residual " << left.residual << ", component balance " << left.balance);
+    return;
+  }
   if (!left.solved() && status <= 0) {
     VELTA_LOG(verbosity(), -1, name,
               "Largest residual " << left.residual << ", component balance " << left.balance

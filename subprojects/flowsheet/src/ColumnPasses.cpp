@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -52,6 +53,20 @@ constexpr double cmoConverged = 1e-4;
 // profile counts as stalled: fewer than the flowsheet's own stalled passes,
 // which would end the passes on the CMO profile.
 constexpr int cmoStallPasses = 6;
+
+// The passes' errors after which a new column tries Newton's method before
+// its passes converge, in turn. Near the solution Newton's method converges
+// in two or three iterations, each about the cost of one or two passes,
+// where the passes would need dozens more: a composition front moves one
+// stage per section pass. From a profile still too far from the solution
+// the trial fails within an iteration or two and the passes go on from the
+// state they left, as they would have without it.
+constexpr double handoverErrors[] = {1e-2, 1e-4};
+// The iterations of one trial, and the share of the largest residual that
+// each iteration after the first must go below: near the solution each
+// takes off orders of magnitude, far from it the line search creeps.
+constexpr int trialIterations = 10;
+constexpr double trialShrink = 0.1;
 
 // The CMO ratios to the feed from the feed's vapour fraction alfa and solid
 // fraction beta, the reflux ratio RR and the boil-up ratio BR.
@@ -207,7 +222,7 @@ void Column::calculateFromStartUp(int level) {
     forEachQuantityValue([&saved](Value &value) { value = *saved++; });
     makeFresh(*this);
   };
-  FlowSheet::calculate(level);
+  calculatePassesAndNewton(level);
   if (!failedAnywhere(*this))
     return;
   if (!fresh) {
@@ -233,9 +248,149 @@ void Column::calculateFromStartUp(int level) {
             "changing");
   startAgain();
   cmoUntilConverged_ = true;
-  FlowSheet::calculate(level);
+  calculatePassesAndNewton(level);
   if (failedAnywhere(*this))
     explainFailure();
+}
+
+namespace {
+
+// Thrown from the start of a pass when Newton's method has solved the
+// column: the passes end there, on the solved state, with no pass after it.
+struct SolvedBeforeThePasses {};
+
+} // namespace
+
+void Column::calculatePassesAndNewton(int level) {
+  // A calculated column goes straight to Newton's method.
+  if (NITER.value() != -1) {
+    FlowSheet::calculate(level);
+    return;
+  }
+  static const char *const name = "FlowSheet::calculate";
+  const ProvisionalErrors provisional;
+  struct NoHandover {
+    int &handover;
+    ~NoHandover() { handover = -1; }
+  } noHandover{handover_};
+  handover_ = earlyNewton_ ? 0 : -1;
+  VELTA_LOG(verbosity(), -1, name, "Starting sequential pre-computation");
+  bool solvedEarly = false;
+  try {
+    go(1, level);
+  } catch (const SolvedBeforeThePasses &) {
+    solvedEarly = true;
+  }
+  handover_ = -1;
+  // A solved column has no recycle left to converge.
+  if (!solvedEarly)
+    convergeRecycles(level);
+  VELTA_LOG(verbosity(), -1, name, "Switch to simultaneous computation");
+  go(2, level);
+  if (isRoot())
+    checkBalance();
+}
+
+void Column::handOverEarly(int level) {
+  const double error = seqErr.value();
+  const auto at = static_cast<std::size_t>(handover_);
+  if (!(error < handoverErrors[at]) || error < FlowSheet::sequentialTolerance())
+    return;
+  if (newtonSolvesEarly(level))
+    throw SolvedBeforeThePasses();
+  // The next trial waits for the passes to reach the next error.
+  handover_ = -1;
+  for (std::size_t next = at + 1; next < std::size(handoverErrors) && handover_ < 0; ++next)
+    if (error >= handoverErrors[next])
+      handover_ = static_cast<int>(next);
+}
+
+namespace {
+
+// The state of a model and of every object below it: its quantities, and
+// its integers and strings (calculation counts, options), which a trial of
+// Newton's method may change as well (a unit that failed in it is made
+// pristine, to start afresh).
+class SavedState {
+public:
+  explicit SavedState(Object &root) {
+    root.forEachQuantityValue([this](Value &value) { values_.push_back(value); });
+    visit(root, [this](Object &o) {
+      for (const auto &[tag, i] : o.integers())
+        integers_.push_back(i->value());
+      for (const auto &[tag, s] : o.strings())
+        strings_.push_back(s->value());
+    });
+  }
+  void restore(Object &root) const {
+    auto value = values_.begin();
+    root.forEachQuantityValue([&value](Value &v) { v = *value++; });
+    auto integer = integers_.begin();
+    auto string = strings_.begin();
+    visit(root, [&](Object &o) {
+      for (const auto &[tag, i] : o.integers())
+        *i = *integer++;
+      for (const auto &[tag, s] : o.strings())
+        *s = *string++;
+    });
+  }
+
+private:
+  template <class F> static void visit(Object &o, const F &f) {
+    f(o);
+    for (const auto &[tag, child] : o.children())
+      if (auto *inner = dynamic_cast<Object *>(child.get()))
+        visit(*inner, f);
+  }
+  std::vector<Value> values_;
+  std::vector<int> integers_;
+  std::vector<std::string> strings_;
+};
+
+} // namespace
+
+bool Column::newtonSolvesEarly(int level) {
+  const double error = seqErr.value();
+  const SavedState profile(*this);
+  // One Newton iteration at a time: the trial ends as soon as one does not
+  // take the largest residual below trialShrink of the last one's, as from
+  // a profile too far from the solution, where the line search creeps.
+  struct Trial {
+    bool &on;
+    explicit Trial(bool &flag) : on(flag) { on = true; }
+    ~Trial() { on = false; }
+  };
+  int iterations = 0;
+  bool solved = false;
+  try {
+    const Trial trial(newtonTrial_);
+    double last = std::numeric_limits<double>::infinity();
+    for (; iterations < trialIterations; ++iterations) {
+      go(2, level);
+      if (trialLeft_.solved() || !(trialLeft_.residual < last))
+        break;
+      last = trialShrink * trialLeft_.residual;
+    }
+    solved = trialLeft_.solved();
+  } catch (const Error &) {
+    // A unit that fails outright in the trial fails the trial, not the
+    // column: the passes go on.
+    trialLeft_ = Convergence{std::numeric_limits<double>::quiet_NaN(), -1, 0.0};
+  }
+  VELTA_LOG(verbosity(), -1, "Column::calculate",
+            "Newton's method from the passes' profile at error "
+                << error << ": largest residual " << trialLeft_.residual << " after "
+                << std::min(iterations + 1, trialIterations) << " iterations"
+                << (solved ? "" : ", back to that profile, the passes go on"));
+  if (solved)
+    return true;
+  resetErrors();
+  profile.restore(*this);
+  return false;
+}
+
+int Column::maxIterations() const {
+  return newtonTrial_ ? 1 : FlowSheet::maxIterations();
 }
 
 bool Column::failedAnywhere(const Model &model) {
@@ -258,9 +413,11 @@ void Column::go(int mode, int level) {
           s->loosenPasses(0.0);
     }
   } tight{parts_};
-  passesStarted_ = false;
-  passesWithoutCondensate_ = 0;
-  setStallingPasses(sequential() / 2);
+  if (mode == 1) {
+    passesStarted_ = false;
+    passesWithoutCondensate_ = 0;
+    setStallingPasses(sequential() / 2);
+  }
   FlowSheet::go(mode, level);
 }
 
@@ -281,7 +438,7 @@ void Column::loosenSections() {
 
 // ---------------------------------------------------------------- pre
 
-void Column::pre(int mode, int) {
+void Column::pre(int mode, int level) {
   static const char *const name = "Column::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -300,6 +457,10 @@ void Column::pre(int mode, int) {
     lastCmoChange_ = std::numeric_limits<double>::infinity();
   } else if (mode == 1 && cmoStages_) {
     leaveCmoStagesWhenConverged();
+  } else if (mode == 1 && handover_ >= 0) {
+    // After an adiabatic pass: Newton's method from its profile, if it is
+    // near enough.
+    handOverEarly(level);
   }
   VELTA_LOG(verbosity(), 2, name, "Ve = " << Ve);
   VELTA_LOG(verbosity(), 2, name, "Le = " << Le);
@@ -497,8 +658,10 @@ void Column::post(int mode, int) {
   BRs = p.BV->Tphase->Q("ndot") / p.B->Tphase->Q("ndot");
   for (RatingColumn *rating : ratings)
     rating->calculate(0);
-  if (mode == 1)
+  if (mode == 1) {
     endPassesWithoutCondensate();
+    ++sequentialPasses_;
+  }
   incrementCalculations();
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)

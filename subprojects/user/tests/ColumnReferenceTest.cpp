@@ -132,6 +132,43 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
   }
 }
 
+// Newton's method is tried from the passes' profile before the passes
+// converge; where it does not converge, the column goes back to the state
+// the passes left and they go on. On the ten-stage row at 190 K the trial
+// from the profile at a change below 1e-2 gives up after two iterations
+// (its largest residual grows to about 28), the one below 1e-4 solves the
+// column: it must reach the table's solution all the same.
+TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
+  const Case &c = cases[0];
+  Defaults options("c", "column");
+  options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
+  options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
+  std::unique_ptr<Node> node = NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+  auto &column = dynamic_cast<Column &>(*node);
+  feedAndSetUp(column, c.feed, c.T, c.RR, c.BR);
+  // Only the lines every calculation writes.
+  verbosityGlobal = 1;
+  testing::internal::CaptureStdout();
+  column.calculate(0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  verbosityGlobal = 2;
+  const std::string tried = "Newton's method from the passes' profile";
+  const std::size_t first = log.find(tried);
+  ASSERT_NE(first, std::string::npos) << log.substr(0, 2000);
+  EXPECT_NE(log.find("back to that profile, the passes go on", first), std::string::npos)
+      << log.substr(first, 500);
+  EXPECT_TRUE(column.errors.value().empty()) << column.errors.value().front();
+  EXPECT_NEAR(column.Q("D:Tphase.ndot").toDouble("kmol/s") / c.D, 1.0, 1e-6);
+  EXPECT_NEAR(column.Q("B:Tphase.ndot").toDouble("kmol/s") / c.B, 1.0, 1e-6);
+  for (std::size_t k = 0; k < c.xD.size(); ++k) {
+    const std::string x = "Tphase.x[" + c.feed[k].first + "]";
+    EXPECT_NEAR(column.Q("D:" + x).value(), c.xD[k], 1e-6) << x;
+    EXPECT_NEAR(column.Q("B:" + x).value(), c.xB[k], 1e-6) << x;
+  }
+  EXPECT_NEAR(column.T.front().value(), c.Tcondenser, 1e-4);
+  EXPECT_NEAR(column.T.back().value(), c.Treboiler, 1e-4);
+}
+
 // A study moves a calculated column's specification and calculates it from
 // its last profile. Here, from RR 3.5 and BR 1 to RR 1, BR 1 and then to
 // RR 1, BR 2, Newton ran out of iterations from the previous point's profile

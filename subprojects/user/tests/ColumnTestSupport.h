@@ -39,11 +39,10 @@ inline void recalculate(Column &column, double RR, double BR) {
 }
 
 // Feeds the column 0.01 kmol/s at T and 1 atm of the listed fractions (every
-// other component 0), sets its reflux and boil-up ratios and calculates it
-// from its own start-up. Returns the feed's flow in kmol/s.
-inline double feedAndCalculate(Column &column,
-                               const std::vector<std::pair<std::string, double>> &feed, double T,
-                               double RR, double BR) {
+// other component 0), sets its reflux and boil-up ratios and sets it up.
+// Returns the feed's flow in kmol/s.
+inline double feedAndSetUp(Column &column, const std::vector<std::pair<std::string, double>> &feed,
+                           double T, double RR, double BR) {
   column.Q("F.T").activeValue() = T;
   column.Q("F.P").activeValue() = 101325.0;
   const double F = 0.01;
@@ -56,6 +55,14 @@ inline double feedAndCalculate(Column &column,
   column.RR.activeValue() = RR;
   column.BR.activeValue() = BR;
   column.setup();
+  return F;
+}
+
+// The same, then calculated from the column's own start-up.
+inline double feedAndCalculate(Column &column,
+                               const std::vector<std::pair<std::string, double>> &feed, double T,
+                               double RR, double BR) {
+  const double F = feedAndSetUp(column, feed, T, RR, BR);
   recalculate(column, RR, BR);
   return F;
 }

@@ -54,10 +54,15 @@ public:
   int sequential() override;
   // None while the passes run at the CMO vapour fractions.
   double sequentialTolerance() const override;
+  // One iteration at a time while Newton's method is tried from passes
+  // that have not converged yet.
+  int maxIterations() const override;
   // The simultaneous solution is judged on the state it leaves: see
   // Column.cpp.
   void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) override;
   void setup() override;
+  // The sequential passes the column has run since it was built.
+  int sequentialPasses() const { return sequentialPasses_; }
   // Binds the children of a restored column (and of its sections).
   void initializeNonPersistents() override;
   int locationFromPort(std::string port) override;
@@ -121,6 +126,17 @@ private:
   // in a row the passes end at their next change that does not fall, as
   // stalled passes do, instead of running to their limit.
   void endPassesWithoutCondensate();
+  // The flowsheet's calculation, with the passes of a new column handing
+  // over to Newton's method before they converge: see ColumnPasses.cpp.
+  void calculatePassesAndNewton(int level);
+  // Before a sequential pass of a new column: Newton's method from the
+  // profile of the last pass once its change is small enough; the passes
+  // end if it solves the column.
+  void handOverEarly(int level);
+  // Newton's method from the passes' profile, within a few iterations;
+  // whether it solved the column. If it did not, the column is back at
+  // the state the passes left.
+  bool newtonSolvesEarly(int level);
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
@@ -177,6 +193,16 @@ private:
   // Sequential passes in a row whose condenser failed on a top vapour
   // without a bubble point.
   int passesWithoutCondensate_ = 0;
+  // Whether the passes of a new column try Newton's method early.
+  bool earlyNewton_ = true;
+  // The next early hand-over: the index of its error in the list of
+  // hand-over errors, or -1 when the passes run to their own tolerance.
+  int handover_ = -1;
+  // Newton's method runs as a trial from passes that have not converged.
+  bool newtonTrial_ = false;
+  // What the last iteration of the trial left.
+  Convergence trialLeft_;
+  int sequentialPasses_ = 0;
   int cmoPass_ = 0;
   int cmoStalls_ = 0;
   double lastCmoChange_ = 0.0;
