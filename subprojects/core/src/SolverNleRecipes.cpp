@@ -245,9 +245,11 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
   for (int i = 0; i < n_; ++i)
     norm += p_[i] * p_[i];
   norm = std::sqrt(norm);
+  // The share of the Newton step that p holds: J p = -share F.
+  const double share = norm > stpmax ? stpmax / norm : 1.0;
   if (norm > stpmax)
     for (int i = 0; i < n_; ++i)
-      p_[i] *= stpmax / norm;
+      p_[i] *= share;
 
   double slope = 0.0;
   for (int i = 0; i < n_; ++i)
@@ -267,6 +269,8 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
     return noUsableDirection;
 
   const double alamin = TOLX_ / test;
+  if (curvedSteps_ && curvedStep_(fold, f, slope, share))
+    return 0;
   double alam = 1.0, alam2 = 0.0, f2 = 0.0;
   for (;;) {
     for (int i = 0; i < n_; ++i) {
@@ -353,6 +357,55 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
     if (std::isnan(alam))
       return nanEncountered;
   }
+}
+
+// Near a nearly singular Jacobian (a column whose composition front moves
+// far for a small change of its residuals) the Newton step is long along
+// the soft direction, and the residuals curve away from their linear model
+// within a thousandth of it: a straight search then advances by steps of
+// that size. The path x(l) = xold + l p + l^2 / 2 a, with J a = -F''[p, p],
+// follows that curvature to second order (F''[p, p] from the residuals at
+// a short step t along p, J p = -F at xold, or a share of it where p was
+// shortened to the longest step). It is searched by halving l,
+// with the straight search's sufficient decrease along its tangent p.
+bool SolverNleRecipes::curvedStep_(double fold, double &f, double slope, double share) {
+  constexpr double t = 1e-3;
+  constexpr double shortest = 1.0 / 1024.0;
+  const std::vector<double> Fold = F_;
+  const auto restore = [&] {
+    std::copy(xold_.begin(), xold_.end(), x_.begin());
+    F_ = Fold;
+    return false;
+  };
+  for (int i = 0; i < n_; ++i)
+    x_[i] = xold_[i] + p_[i];
+  f = evaluateTrial_();
+  if (f <= fold + ALF_ * slope)
+    return true;
+  for (int i = 0; i < n_; ++i)
+    x_[i] = xold_[i] + t * p_[i];
+  if (!std::isfinite(evaluateTrial_()))
+    return restore();
+  std::vector<double> a(static_cast<std::size_t>(n_));
+  for (int i = 0; i < n_; ++i)
+    a[static_cast<std::size_t>(i)] = -2.0 * (F_[i] - (1.0 - share * t) * Fold[i]) / (t * t);
+  // The Newton step's solve overwrote the factors: the Jacobian at xold again.
+  std::copy(xold_.begin(), xold_.end(), x_.begin());
+  calculateFJ();
+  {
+    StopWatch watch(statistics_.factorisationSeconds);
+    if (J_.solve(a.data()) != 0)
+      return restore();
+  }
+  for (double l = 1.0; l >= shortest; l *= 0.5) {
+    for (int i = 0; i < n_; ++i)
+      x_[i] = xold_[i] + l * p_[i] + 0.5 * l * l * a[static_cast<std::size_t>(i)];
+    f = evaluateTrial_();
+    VELTA_LOG(logVerbosity(), 2, lnsrchName, "curved step " << l << ": f = " << f);
+    if (f <= fold + ALF_ * l * slope)
+      return true;
+  }
+  return restore();
 }
 
 SolverNleRecipesAutomatic::SolverNleRecipesAutomatic(int n, ObjectiveNleInterface *objective)

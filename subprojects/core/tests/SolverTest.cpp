@@ -433,6 +433,42 @@ TEST(SolverNleRecipes, OnlyUnevaluableTrialsLeaveTheStartPoint) {
   EXPECT_TRUE(solver.notConverged());
 }
 
+// x1 = x0^2 and 1e-3 (x0 - 1) = 0 from (-1, 1), on the parabola: the
+// Jacobian is nearly singular, and the Newton step (2, -4) leaves the
+// parabola by -4 l^2 at a share l of it, while the second residual falls
+// only by 2e-3 l. Straight steps must stay below a share of about 0.008
+// and crawl along the parabola. The curved path l p + l^2 / 2 a, with
+// a = (0, 8) from J a = -F''[p, p] = (8, 0), is x0 = -1 + 2 l and
+// x1 = (1 - 2 l)^2: it stays on the parabola. The longest step (1 here)
+// cuts the Newton step to a share 0.22 of it, so the curved steps reach
+// (1, 1) in a few iterations. Off by default.
+TEST(SolverNleRecipes, CurvedStepsFollowTheValleyThatStraightStepsCrawlAlong) {
+  const auto parabola = [](const TestSystem::Unknowns &x, std::vector<Value> &y,
+                           unsigned start) {
+    y[start] = x[1] - x[0] * x[0];
+    y[start + 1] = 1e-3 * (x[0] - 1.0);
+  };
+  for (const bool curved : {false, true}) {
+    TestSystem system("parabola", {-1.0, 1.0}, parabola);
+    SolverNleRecipesAutomatic solver(2, &system);
+    solver.setMaxIterations(50);
+    solver.setTolerances(1e-4, 1e-12, 1e-12, 1e-12);
+    solver.setCurvedSteps(curved);
+    system.init(solver.x());
+    const int code = solver.solve();
+    if (curved) {
+      EXPECT_EQ(code, 0);
+      EXPECT_LE(solver.statistics().iterations, 4);
+      EXPECT_NEAR(system.values[0].value(), 1.0, 1e-9);
+      EXPECT_NEAR(system.values[1].value(), 1.0, 1e-9);
+    } else {
+      // Still on the far side of the parabola's vertex.
+      EXPECT_EQ(code, SolverNleRecipes::exceededMaximumIterations);
+      EXPECT_LT(system.values[0].value(), 0.0);
+    }
+  }
+}
+
 // The finite-difference solver converges like the automatic one.
 TEST(SolverNleRecipesNumeric, Converges) {
   TestSystem system("circle", {1.0, 3.0}, circleAndDiagonal);

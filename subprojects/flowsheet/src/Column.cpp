@@ -325,9 +325,12 @@ Column::Convergence Column::convergenceLeft() {
 // gets is the state it leaves, so that state is judged: a column whose
 // residuals and balances are not solved goes on with Newton iterations from
 // where the solver stopped, and if they do not solve it either, it ends
-// with an error that says what is left. A state that is solved is a
-// solution, whatever the solver's dubious-convergence code said about how
-// it got there.
+// with an error that says what is left. The iterations that go on also
+// follow the residuals' curvature where a full step fails: a column whose
+// composition front sits on its feed stages moves it far for a small change
+// of its residuals, and straight steps then crawl along it. A state that is
+// solved is a solution, whatever the solver's dubious-convergence code said
+// about how it got there.
 void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
   static const char *const name = "Column::recordSimultaneousSolve";
   Convergence left = convergenceLeft();
@@ -339,12 +342,18 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int stat
               "Largest residual " << left.residual << ", component balance " << left.balance);
     return;
   }
-  if (!left.solved() && status <= 0) {
+  if (!left.solved() &&
+      (status <= 0 || status == SolverNleRecipes::exceededMaximumIterations)) {
     VELTA_LOG(verbosity(), -1, name,
               "Largest residual " << left.residual << ", component balance " << left.balance
                                   << " after \"" << solver.statusText(status)
                                   << "\": going on from there");
     init(solver.x());
+    struct CurvedSteps {
+      SolverNleRecipes &solver;
+      ~CurvedSteps() { solver.setCurvedSteps(false); }
+    } curved{solver};
+    solver.setCurvedSteps(true);
     status = solver.solve();
     calculateResidualsLocal();
     left = convergenceLeft();

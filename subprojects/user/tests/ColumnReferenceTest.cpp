@@ -87,7 +87,18 @@ const Case cases[] = {
     {{{"Chemical1", 0.5}, {"Chemical2", 0.5}}, 190, 6, 3, 2, 2, 0.00416848522631,
      0.00583151477369, {9.96265995048e-11, 0.9999999999}, {0.85741015733, 0.14258984267},
      188.0654230707, 229.8361106452},
+    // Partly vaporised (feed vapour fraction 0.382277), RR 3, BR 2: D is
+    // almost the feed's Chemical1, so the composition front sits on the
+    // feed stages, and RR 3.01 moves stage 3 from 343.8 K to 319.3 K.
+    // Residual 2.1e-13.
+    {{{"H2O", 0.5}, {"Chemical1", 0.5}}, 330, 6, 3, 3, 2, 0.00500257294468, 0.00499742705532,
+     {0.000630943940787, 0.999369056059}, {0.999883260246, 0.000116739754367}, 292.7938045805,
+     373.1381808861},
 };
+
+// The rows calculated again through the program below.
+const Case &sixStagesAt190K = cases[std::size(cases) - 2];
+const Case &frontOnTheFeedStages = cases[std::size(cases) - 1];
 
 class ColumnReference : public ColumnTest {};
 
@@ -198,25 +209,32 @@ TEST_F(ColumnReference, StudyPointFailingFromTheLastProfileStartsAgain) {
 using kerneltest::KernelRun;
 using kerneltest::KernelStoreTest;
 
-class ColumnReferenceProgram : public KernelStoreTest {};
+class ColumnReferenceProgram : public KernelStoreTest {
+protected:
+  void calculateStored(const Case &c);
+};
 
-// The six-stage row at 190 K through the program from the listed defaults:
-// a stored, restored column runs other first passes than one built in
-// memory, and it used to fail there with "objective function insensitive".
-TEST_P(ColumnReferenceProgram, SixStagesAt190KFromTheListedDefaults) {
-  const Case &c = cases[std::size(cases) - 1]; // the six-stage row at 190 K
-  std::string quantities = R"("F.T":190,"F.P":101325,"F:Tphase.ndot":0.01)";
+// A row through the program from the listed defaults (every fraction given,
+// RR and BR set): a stored, restored column runs other first passes than
+// one built in memory. Expects 0 errors and the row's distillate flow.
+void ColumnReferenceProgram::calculateStored(const Case &c) {
+  std::ostringstream quantities;
+  quantities.imbue(std::locale::classic());
+  quantities << R"("F.T":)" << c.T << R"(,"F.P":101325,"F:Tphase.ndot":0.01,"RR":)" << c.RR
+             << R"(,"BR":)" << c.BR;
   for (const char *n : {"H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
                         "Metal1", "Metal2", "Salt1", "Salt2"}) {
-    const std::string s = n;
-    quantities += R"(,"F:Tphase.x[)" + s + R"(]":)" +
-                  (s == "Chemical1" || s == "Chemical2" ? "0.5" : "0");
+    double z = 0.0;
+    for (const auto &[component, fraction] : c.feed)
+      if (component == n)
+        z = fraction;
+    quantities << R"(,"F:Tphase.x[)" << n << R"(]":)" << z;
   }
   const KernelRun created = kernel(
       {"new", "Column", "c", "column",
-       R"({"stringOptions":{"typeU":"StreamIdealLiquidVapor"},"integerOptions":{"stages":6,)"
-       R"("feedStage":3},"quantities":{)" +
-           quantities + "}}"});
+       R"({"stringOptions":{"typeU":"StreamIdealLiquidVapor"},"integerOptions":{"stages":)" +
+           std::to_string(c.stages) + R"(,"feedStage":)" + std::to_string(c.feedStage) +
+           R"(},"quantities":{)" + quantities.str() + "}}"});
   ASSERT_EQ(created.status, 0) << created.err;
   const std::string id = created.lastLine();
   const KernelRun calculated = kernel({"calculate", id});
@@ -237,6 +255,17 @@ TEST_P(ColumnReferenceProgram, SixStagesAt190KFromTheListedDefaults) {
   double D = 0.0;
   value >> D;
   EXPECT_NEAR(D / c.D, 1.0, 1e-6);
+}
+
+// It used to fail there with "objective function insensitive".
+TEST_P(ColumnReferenceProgram, SixStagesAt190KFromTheListedDefaults) {
+  calculateStored(sixStagesAt190K);
+}
+
+// Its Newton iterations used to crawl along the front (steps of a
+// thousandth of the Newton step) until they ran out, from both starts.
+TEST_P(ColumnReferenceProgram, FrontOnTheFeedStagesFromTheListedDefaults) {
+  calculateStored(frontOnTheFeedStages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ColumnReferenceProgram,

@@ -37,6 +37,9 @@ public:
   double TOLX() const { return TOLX_; }
   double TOLF() const { return TOLF_; }
   double TOLMIN() const { return TOLMIN_; }
+  // Where the full Newton step is rejected, first tries steps along the
+  // Newton step bent by the residuals' curvature along it (off by default).
+  void setCurvedSteps(bool curved) { curvedSteps_ = curved; }
 
 protected:
   // Backtracking along p from xold; f receives the new merit value.
@@ -53,11 +56,16 @@ private:
   // The merit at a trial point of the line search; infinite where a model
   // refuses the point with an error.
   double evaluateTrial_();
+  // The curved search along p, which holds share of the Newton step:
+  // returns true with x and f at the accepted point, or false with x and F
+  // restored at xold.
+  bool curvedStep_(double fold, double &f, double slope, double share);
 
   double ALF_ = 1e-4;
   double TOLX_ = 1e-8;
   double TOLF_ = 1e-5;
   double TOLMIN_ = 1e-6;
+  bool curvedSteps_ = false;
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration
