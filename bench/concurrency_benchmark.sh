@@ -9,8 +9,10 @@
 # own per kernel, so that no store is shared and nothing is serialised.
 # Its gain is what the machine gives N kernel processes (start-up, read,
 # calculation, store, export), the ceiling for the shared stores. Each line
-# also gives the kernels' CPU time per calculate and how busy the machine's
-# cores were (all processes, the database server's and others' included);
+# also gives the kernels' CPU time per calculate (with its system share and
+# the page faults, which on a virtual machine cost far more than natively),
+# and how busy the machine's cores were (all processes, the database
+# server's and others' included);
 # PostgreSQL's lines also the server's CPU time per calculate (all of its
 # processes), which depends less on what else runs on the machine.
 #
@@ -112,7 +114,8 @@ jiffies() {
 # per calculate, the share of the machine's cores busy meanwhile and, on
 # PostgreSQL, the server's CPU milliseconds per calculate.
 rate() {
-  local store=$1 n=$2 start until total=0 cpu=0 elapsed k before after server_before=""
+  local store=$1 n=$2 start until total=0 cpu=0 system=0 faults=0 elapsed k before after
+  local server_before=""
   shift 2
   local ids=("$@")
   case $store in postgresql | pooler) server_before=$(server_jiffies) ;; esac
@@ -120,7 +123,7 @@ rate() {
   start=$(now)
   until=$(echo "$start + $seconds" | bc)
   for ((k = 1; k <= n; k++)); do
-    /usr/bin/time -f "%U %S" -o "$work/$store/k$k/cpu" \
+    /usr/bin/time -f "%U %S %R" -o "$work/$store/k$k/cpu" \
       bash -c "$(declare -f now kernel_in worker); kernel=$kernel worker \"\$@\"" worker \
       "$work/$store/k$k" "${ids[$((k - 1))]}" "$until" &
   done
@@ -132,11 +135,14 @@ rate() {
   for ((k = 1; k <= n; k++)); do
     total=$((total + $(cat "$work/$store/k$k/count")))
     cpu=$(echo "$cpu + $(awk '{print $1 + $2}' "$work/$store/k$k/cpu")" | bc -l)
+    system=$(echo "$system + $(awk '{print $2}' "$work/$store/k$k/cpu")" | bc -l)
+    faults=$((faults + $(awk '{print $3}' "$work/$store/k$k/cpu")))
   done
   if [ -n "$server_after" ]; then
     server=$(echo "1000 * ($server_after - $server_before) / $(getconf CLK_TCK) / $total" | bc -l)
   fi
   echo "$(echo "$total * 60 / $elapsed" | bc -l) $(echo "1000 * $cpu / $total" | bc -l)" \
+    "$(echo "1000 * $system / $total" | bc -l) $((faults / total))" \
     "$(echo "$before $after" | awk '{print 100 * ($3 - $1) / ($4 - $2)}')" "$server"
 }
 
@@ -192,10 +198,10 @@ for store in "${stores[@]}" own; do
   fi
   one=""
   for n in "${counts[@]}"; do
-    read -r r cpu busy server < <(rate "$store" "$n" "${ids[@]}")
+    read -r r cpu system faults busy server < <(rate "$store" "$n" "${ids[@]}")
     [ -z "$one" ] && one=$r
-    printf '%-10s %d kernel(s): %7.1f calculates/min  (%.2fx one kernel)  %4.0f ms CPU per calculate, cores %3.0f%% busy' \
-      "$store" "$n" "$r" "$(echo "$r / $one" | bc -l)" "$cpu" "$busy"
+    printf '%-10s %d kernel(s): %7.1f calculates/min  (%.2fx one kernel)  %4.0f ms CPU per calculate (%3.0f system, %5d page faults), cores %3.0f%% busy' \
+      "$store" "$n" "$r" "$(echo "$r / $one" | bc -l)" "$cpu" "$system" "$faults" "$busy"
     if [ "$server" != - ]; then
       printf ', server %4.0f ms CPU per calculate' "$server"
     fi

@@ -149,7 +149,8 @@ struct QuantityElement {
 // of its own, a statement's first run goes out directly (parse, bind and
 // execute in one round trip) unless it is to run again at once; it is
 // prepared at its second run. SQLite has no round trips: its statements are
-// prepared at their first run.
+// prepared at their first run (its ODBC driver still compiles the text again
+// at every execution, so there what a statement costs grows with its text).
 struct KeptStatement {
   virtual ~KeptStatement() = default;
   OdbcStatement statement;

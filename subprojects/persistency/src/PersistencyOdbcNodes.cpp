@@ -206,6 +206,20 @@ void PersistencyOdbc::retrieveObject(const std::string &uuid, int &id, std::stri
 void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag,
                                      std::string &description, std::string &type, int &parentId,
                                      int &rootId, double &createdAt, double &updatedAt) {
+  retrieveObject(id, uuid, tag, description, type, parentId, rootId, createdAt, updatedAt, true);
+}
+
+void PersistencyOdbc::retrieveObjectRow(int id, std::string &uuid, std::string &tag,
+                                        std::string &description, std::string &type,
+                                        int &parentId, int &rootId, double &createdAt,
+                                        double &updatedAt) {
+  retrieveObject(id, uuid, tag, description, type, parentId, rootId, createdAt, updatedAt, false);
+}
+
+void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag,
+                                     std::string &description, std::string &type, int &parentId,
+                                     int &rootId, double &createdAt, double &updatedAt,
+                                     bool checkRows) {
   const char *const function = "PersistencyOdbc::retrieveObject";
   guarded(function, [&] {
     if (const odbcBlock::Nodes *nodes = blockNodes(id)) {
@@ -245,7 +259,7 @@ void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag
     row.handOut(tag, description, type, parentId, rootId, createdAt, updatedAt);
     ODBC_LOG(2, function, "uuid = " << uuid);
     endNodeRead(function, row);
-    if (row.parent == id)
+    if (checkRows && row.parent == id)
       checkCaseRows(id);
   });
 }

@@ -7,9 +7,9 @@
 //
 // Each call keeps its new values with the other rows of the write (see
 // PersistencyOdbcPending.h); they are sent table by table for all nodes at
-// once, as UPDATE ... FROM (VALUES ...) joins that SQLite and PostgreSQL
-// both accept (the VALUES columns are cast because PostgreSQL cannot infer
-// the types of their parameters). Setting a value twice is harmless, so a
+// once: on PostgreSQL as arrays unnested into an UPDATE ... FROM, on SQLite
+// as UPDATE ... FROM (VALUES ...) joins whose rows are plain markers (see
+// sqliteRow). Setting a value twice is harmless, so a
 // run's tail is padded with its last row rather than split into many small
 // statements. Every variable must change exactly one row: when the rows
 // changed differ, the first variable without its row, or with two, is named
@@ -57,6 +57,18 @@ using odbcElements::QuantityElement;
 using odbcElements::RowBatches;
 using odbcElements::TextElement;
 using odbcElements::storedValue;
+
+// A row of parameter markers of an UPDATE ... FROM (VALUES ...) on SQLite.
+// Its ODBC driver compiles a statement again at every execution, so the
+// text of a row is what a batch costs to compile: plain markers, half the
+// cost of markers wrapped in casts. The bound values keep their types and
+// the updated columns' affinities convert them as a cast would.
+std::string sqliteRow(int markers) {
+  std::string row = "(?";
+  for (int i = 1; i < markers; ++i)
+    row += ", ?";
+  return row + ")";
+}
 
 // The element buffer of a kept value type.
 template <class T> struct ElementOf;
@@ -429,7 +441,7 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
   } else {
     RowBatches<TouchRow> batches(statements(),
                                  {"UPDATE N SET UPDATED_AT = v.column2 FROM (VALUES ",
-                                  "(CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION))",
+                                  sqliteRow(2),
                                   ") AS v WHERE N.ID = v.column1"},
                                  function, verbosity(), Padding::repeatLastRow);
     changed = batches.send(rows.size(), [&](TouchRow &row, std::size_t i) {
@@ -507,8 +519,7 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
     RowBatches<ScalarRow<Element>> batches(
         statements(),
         {"UPDATE " + table + " SET VALUE = v.column3 FROM (VALUES ",
-         std::string("(CAST(? AS INTEGER), CAST(? AS VARCHAR), CAST(? AS ") + Element::sqlType +
-             "))",
+         sqliteRow(3),
          ") AS v WHERE " + table + ".NID = v.column1 AND " + table + ".TAG = v.column2"},
         scalarFunction, verbosity(), Padding::repeatLastRow);
     changed = batches.send(updates.size(), [&](ScalarRow<Element> &row, std::size_t i) {
@@ -615,7 +626,7 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
     RowBatches<ElementRow<Element>> batches(
         statements(),
         {"UPDATE " + elements + " SET VALUE = v.column2 FROM (VALUES ",
-         std::string("(CAST(? AS INTEGER), CAST(? AS ") + Element::sqlType + "))",
+         sqliteRow(2),
          ") AS v WHERE " + elements + ".ID = v.column1"},
         function, verbosity(), Padding::repeatLastRow);
     batches.send(inPlace.size(), [&](ElementRow<Element> &row, std::size_t i) {

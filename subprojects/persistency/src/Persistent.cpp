@@ -5,14 +5,46 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 
-#include <unistd.h>
+#include <pthread.h>
+#include <sys/random.h>
 
 namespace {
 
 double now() { return static_cast<double>(std::time(nullptr)); }
+
+// Counts the forks this process is the child of: a forked process seeds its
+// generators again, or parent and child would make the same UUIDs.
+std::atomic<unsigned> forks{0};
+const int forksCounted =
+    pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+
+// A twister's whole state from the operating system's random source in one
+// request, where the generator's own seeding asks for it 4 bytes at a time
+// (624 system calls).
+boost::random::mt19937 seededTwister() {
+  std::array<std::uint32_t, boost::random::mt19937::state_size> words;
+  auto *bytes = reinterpret_cast<unsigned char *>(words.data());
+  std::size_t filled = 0;
+  while (filled < sizeof(words)) {
+    const ssize_t got = getrandom(bytes + filled, sizeof(words) - filled, 0);
+    if (got > 0)
+      filled += static_cast<std::size_t>(got);
+    else if (got < 0 && errno != EINTR) {
+      // The generator's own seeding, which reports its failure.
+      boost::uuids::detail::random_provider provider;
+      return boost::random::mt19937(provider);
+    }
+  }
+  auto first = words.begin();
+  return boost::random::mt19937(first, words.end());
+}
 
 } // namespace
 
@@ -37,16 +69,19 @@ int Persistent::parentId() const {
 std::string Persistent::generateUuid() {
   // One twister per thread, its whole state seeded from the operating
   // system's random source once per thread and process (seeding it per UUID
-  // took most of the time of reading a case back; a forked process seeds
-  // again, or parent and child would make the same UUIDs). No generator is
-  // shared, so no lock is needed.
+  // took most of the time of reading a case back). No generator is shared,
+  // so no lock is needed.
+  (void)forksCounted;
   using Generator = boost::uuids::basic_random_generator<boost::random::mt19937>;
-  thread_local std::optional<Generator> seeded;
-  thread_local pid_t seededIn = -1;
-  if (seededIn != getpid()) {
-    seeded.emplace();
-    seededIn = getpid();
+  thread_local std::optional<boost::random::mt19937> twister;
+  thread_local std::optional<Generator> generator;
+  thread_local unsigned seededAfter = 0;
+  const unsigned forked = forks.load(std::memory_order_relaxed);
+  if (!generator || seededAfter != forked) {
+    generator.reset();
+    twister.emplace(seededTwister());
+    generator.emplace(*twister);
+    seededAfter = forked;
   }
-  Generator &generator = *seeded;
-  return boost::uuids::to_string(generator());
+  return boost::uuids::to_string((*generator)());
 }

@@ -4,17 +4,28 @@
 
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr std::size_t bitsPerWord = 32;
+constexpr std::size_t tableBytes = (MAXLOCKS + bitsPerWord - 1) / bitsPerWord * sizeof(std::uint32_t);
+
+std::uint32_t *mapZeroed() {
+  void *table = mmap(nullptr, tableBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (table == MAP_FAILED)
+    throw std::bad_alloc();
+  return static_cast<std::uint32_t *>(table);
+}
 
 } // namespace
 
-PrecedenceLockTable::PrecedenceLockTable()
-    : words_(static_cast<std::uint32_t *>(std::calloc(MAXLOCKS / bitsPerWord, sizeof(std::uint32_t)))) {
-  if (!words_)
-    throw std::bad_alloc();
+void PrecedenceLockTable::Unmap::operator()(std::uint32_t *words) const {
+  munmap(words, tableBytes);
 }
+
+PrecedenceLockTable::PrecedenceLockTable() : words_(mapZeroed()) {}
 
 bool PrecedenceLockTable::isTaken(int lock) const {
   VELTA_ASSERT(lock >= 0 && lock < MAXLOCKS);

@@ -7,6 +7,9 @@
 #include <set>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Items are abstract only through type(); a minimal concrete one.
@@ -169,6 +172,32 @@ TEST(Persistent, UuidsAreVersion4AndUnique) {
     seen.insert(uuid);
   }
   EXPECT_EQ(seen.size(), 500u);
+}
+
+// A forked process makes UUIDs of its own, not the ones its parent makes
+// next, also when the parent had made some before the fork.
+TEST(Persistent, AForkedProcessMakesOtherUuidsThanItsParent) {
+  Persistent::generateUuid();
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string uuid = Persistent::generateUuid();
+    const bool written = ::write(pipe[1], uuid.data(), uuid.size()) == 36;
+    _exit(written ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  const std::string parent = Persistent::generateUuid();
+  char buffer[36];
+  const bool read = ::read(pipe[0], buffer, sizeof(buffer)) == 36;
+  ::close(pipe[0]);
+  int status = 1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string fromChild(buffer, sizeof(buffer));
+  EXPECT_TRUE(isUuid4(fromChild)) << fromChild;
+  EXPECT_NE(fromChild, parent);
 }
 
 TEST(Persistent, IdentityParentAndCopy) {

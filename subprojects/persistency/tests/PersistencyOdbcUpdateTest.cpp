@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,78 @@ TEST_P(PersistencyOdbcUpdateTest, RunsThroughEveryStatementSizeReachEveryRow) {
     EXPECT_EQ(readTexts.value(), expectedTexts);
     EXPECT_EQ(readReplaced.value(), expectedIntegers);
   }
+}
+
+// The updated values come back exactly as sent, whatever a column's type
+// conversion could make of them: doubles to the last bit (the smallest and
+// largest that the store keeps as they are, integral ones), the extreme
+// integers, and texts that read like numbers stay texts.
+TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
+  const std::vector<double> doubles = {0.1, 1.0 / 3.0, 4.450147717014403e-308,
+                                       -8.988465674311579e307, 1e15 + 0.3, -2.5, 3.0, 1e300};
+  const std::vector<int> ints = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                 0, 7};
+  const std::vector<std::string> texts = {"007", "1e3", " 12 ", "-0", "0x10", "3.0", "", "x"};
+  PersistencyOdbc store(dsn_);
+  store.purgeAll();
+  TestNode node("N", nullptr, 0, 1);
+  std::deque<Quantity> quantities;
+  std::deque<Integer> integers;
+  std::deque<String> strings;
+  QuantityRegistry quantityRegistry;
+  IntegerRegistry integerRegistry;
+  StringRegistry stringRegistry;
+  for (std::size_t i = 0; i < doubles.size(); ++i) {
+    quantities.emplace_back(tagOf("q", static_cast<int>(i)), "", 1.0, "K", &node);
+    quantityRegistry[tagOf("q", static_cast<int>(i))] = &quantities.back();
+  }
+  for (std::size_t i = 0; i < ints.size(); ++i) {
+    integers.emplace_back(tagOf("i", static_cast<int>(i)), "", 1, &node);
+    integerRegistry[tagOf("i", static_cast<int>(i))] = &integers.back();
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    strings.emplace_back(tagOf("s", static_cast<int>(i)), "", "old", &node);
+    stringRegistry[tagOf("s", static_cast<int>(i))] = &strings.back();
+  }
+  store.push_transaction();
+  store.insertObject(node, 0);
+  store.insert(quantityRegistry, 0);
+  store.insert(integerRegistry, 0);
+  store.insert(stringRegistry, 0);
+  store.pop_transaction();
+
+  for (std::size_t i = 0; i < doubles.size(); ++i)
+    quantities[i] = Value(doubles[i], "K");
+  for (std::size_t i = 0; i < ints.size(); ++i)
+    integers[i] = ints[i];
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    strings[i] = texts[i];
+  store.push_transaction();
+  store.update(0, quantityRegistry);
+  store.update(0, integerRegistry);
+  store.update(0, stringRegistry);
+  store.pop_transaction();
+
+  for (auto &quantity : quantities)
+    quantity = Value(9.0, "K");
+  for (auto &integer : integers)
+    integer = 9;
+  for (auto &text : strings)
+    text = "9";
+  PersistencyOdbc reader(dsn_);
+  reader.read(0, quantityRegistry);
+  reader.read(0, integerRegistry);
+  reader.read(0, stringRegistry);
+  for (std::size_t i = 0; i < doubles.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quantities[i].value()),
+              std::bit_cast<std::uint64_t>(doubles[i]))
+        << doubles[i];
+  for (std::size_t i = 0; i < ints.size(); ++i)
+    EXPECT_EQ(integers[i].value(), ints[i]);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(strings[i].value(), texts[i]);
+  RawConnection raw(dsn_);
+  EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM S WHERE VALUE = '007'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PersistencyOdbcUpdateTest,

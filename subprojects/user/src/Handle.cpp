@@ -28,9 +28,11 @@ Handle::Handle(int id) : record_(std::make_unique<Record>()) {
     StoreConnection persistency;
     int parentId = 0;
     int rootId = 0;
-    persistency->retrieveObject(id, record_->uuid, record_->tag, record_->description,
-                               record_->type, parentId, rootId, record_->created,
-                               record_->updated);
+    // The row alone: what the handle is used for reads the case (or, to
+    // remove it, its row again) and checks the case's rows on what it reads.
+    persistency->retrieveObjectRow(id, record_->uuid, record_->tag, record_->description,
+                                  record_->type, parentId, rootId, record_->created,
+                                  record_->updated);
   } catch (ErrorOdbcNotFound &error) {
     record_->missing = true;
     invalidate(error);

@@ -10,7 +10,9 @@
 #include "velta/user/Operations.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -120,6 +122,37 @@ TEST_P(UserOperations, RemoveTakesTheWholeCaseAndOnlyFromItsRoot) {
                     std::to_string(other)),
               0)
         << table;
+}
+
+// A case whose node rows no longer form one tree (here a row made its own
+// parent behind the kernel's back) is refused by whatever uses its handle:
+// loading it, copying it and removing it each fail and name the damaged row.
+TEST_P(UserOperations, ACaseWhoseRowsDoNotFormOneTreeIsRefusedByEveryUse) {
+  const int root = create("ModelTestCase", "CASE");
+  ASSERT_GT(nodes(), 2);
+  const int row = root + 2;
+  odbctest::RawConnection(dsn_).execute("UPDATE N SET PARENT = ID WHERE ID = " +
+                                        std::to_string(row));
+  const std::string named = "Stored case " + std::to_string(root) + " is damaged: node " +
+                            std::to_string(row);
+  const long before = nodes();
+  const std::pair<const char *, std::function<bool()>> uses[] = {
+      {"load", [&] { return !Velta::User::Case{Velta::User::Handle(root)}.hasModel(); }},
+      {"duplicate",
+       [&] {
+         int error = 0;
+         Velta::User::duplicate(Velta::User::Handle(root), "COPY", "", error);
+         return error != 0;
+       }},
+      {"remove", [&] { return Velta::User::remove(Velta::User::Handle(root)) != 0; }}};
+  for (const auto &[name, use] : uses) {
+    SCOPED_TRACE(name);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(use()) << "the damaged case was used";
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(named), std::string::npos) << err;
+    EXPECT_EQ(nodes(), before);
+  }
 }
 
 TEST_P(UserOperations, ErrorsOfACalculationAreStoredAndReportedAsFailure) {

@@ -103,6 +103,12 @@ public:
   void retrieveObject(int id, std::string &uuid, std::string &tag, std::string &description,
                       std::string &type, int &parentId, int &rootId, double &createdAt,
                       double &updatedAt) override;
+  // The node row of id as retrieveObject(id, ...) gives it, without the
+  // check that the rows of the case it roots form one tree: for a caller
+  // that reads the case next, whose read checks the rows it reads.
+  void retrieveObjectRow(int id, std::string &uuid, std::string &tag, std::string &description,
+                         std::string &type, int &parentId, int &rootId, double &createdAt,
+                         double &updatedAt);
   void retrieveChildren(int id, ChildList &children) override;
   void removeObject(int id) override;
 
@@ -208,6 +214,9 @@ private:
   // rows of the block being read.
   void checkCaseRows(int rootId);
   void checkCaseRows(int rootId, const odbcBlock::Nodes &rows);
+  void retrieveObject(int id, std::string &uuid, std::string &tag, std::string &description,
+                      std::string &type, int &parentId, int &rootId, double &createdAt,
+                      double &updatedAt, bool checkRows);
   // Runs a read of node nodeId's variables (guarded); a fault of a row
   // leaves as an ErrorOdbc naming the case, the node, the tag and the table.
   template <class Body> void readRows(int nodeId, Body &&body);

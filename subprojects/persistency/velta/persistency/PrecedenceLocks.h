@@ -4,7 +4,6 @@
 // table only records which ones are taken. Every bit is clear at start.
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 // Number of lock numbers the table holds.
@@ -21,12 +20,15 @@ public:
   void release(int lock);
 
 private:
-  struct Free {
-    void operator()(std::uint32_t *words) const { std::free(words); }
+  struct Unmap {
+    void operator()(std::uint32_t *words) const;
   };
-  // Zeroed by the allocator: the 12.5 MB come as untouched zero pages, so a
-  // process pays only for the pages of the locks it hands out.
-  std::unique_ptr<std::uint32_t[], Free> words_;
+  // Mapped from the system, not taken from the heap: the 12.5 MB come as
+  // untouched zero pages, so a process pays only for the pages of the locks
+  // it hands out. (From the heap, which the program may keep and back with
+  // large pages, the allocator would clear all of it and the process would
+  // fault in all of it, at every start.)
+  std::unique_ptr<std::uint32_t[], Unmap> words_;
 };
 
 // The one table of the process, allocated on first use and released at exit.
