@@ -32,6 +32,48 @@ std::string tagOf(const char *prefix, int i) {
   return prefix + std::string(i < 10 ? "0" : "") + std::to_string(i);
 }
 
+// A node's scalar quantities, integers and strings with their registries,
+// n of each kind, as the store sends and reads them.
+struct Scalars {
+  Scalars(std::size_t quantityCount, std::size_t integerCount, std::size_t stringCount) {
+    for (std::size_t i = 0; i < quantityCount; ++i) {
+      quantities.emplace_back(tagOf("q", static_cast<int>(i)), "", 1.0, "K", &node);
+      quantityRegistry[tagOf("q", static_cast<int>(i))] = &quantities.back();
+    }
+    for (std::size_t i = 0; i < integerCount; ++i) {
+      integers.emplace_back(tagOf("i", static_cast<int>(i)), "", 1, &node);
+      integerRegistry[tagOf("i", static_cast<int>(i))] = &integers.back();
+    }
+    for (std::size_t i = 0; i < stringCount; ++i) {
+      strings.emplace_back(tagOf("s", static_cast<int>(i)), "", "old", &node);
+      stringRegistry[tagOf("s", static_cast<int>(i))] = &strings.back();
+    }
+  }
+  void insert(PersistencyOdbc &store) {
+    store.insert(quantityRegistry, 0);
+    store.insert(integerRegistry, 0);
+    store.insert(stringRegistry, 0);
+  }
+  void update(PersistencyOdbc &store) {
+    store.update(0, quantityRegistry);
+    store.update(0, integerRegistry);
+    store.update(0, stringRegistry);
+  }
+  void read(PersistencyOdbc &store) {
+    store.read(0, quantityRegistry);
+    store.read(0, integerRegistry);
+    store.read(0, stringRegistry);
+  }
+
+  TestNode node{"N", nullptr, 0, 1};
+  std::deque<Quantity> quantities;
+  std::deque<Integer> integers;
+  std::deque<String> strings;
+  QuantityRegistry quantityRegistry;
+  IntegerRegistry integerRegistry;
+  StringRegistry stringRegistry;
+};
+
 class PersistencyOdbcUpdateTest : public StoreTest {};
 
 } // namespace
@@ -41,30 +83,19 @@ TEST_P(PersistencyOdbcUpdateTest, RunsThroughEveryStatementSizeReachEveryRow) {
   for (const int kRows : {64 + 16 + 4 + 1, 30}) {
     SCOPED_TRACE(kRows);
     store.purgeAll();
-    TestNode node("N", nullptr, 0, 1);
-    std::deque<Quantity> quantities;
-    std::deque<Integer> integers;
-    std::deque<String> strings;
-    QuantityRegistry quantityRegistry;
-    IntegerRegistry integerRegistry;
-    StringRegistry stringRegistry;
-    for (int i = 0; i < kRows; ++i) {
-      quantities.emplace_back(tagOf("q", i), "", 1.0, "K", &node);
-      quantityRegistry[tagOf("q", i)] = &quantities.back();
-      integers.emplace_back(tagOf("i", i), "", 1, &node);
-      integerRegistry[tagOf("i", i)] = &integers.back();
-      strings.emplace_back(tagOf("s", i), "", "old", &node);
-      stringRegistry[tagOf("s", i)] = &strings.back();
-    }
+    const auto rows = static_cast<std::size_t>(kRows);
+    Scalars scalars(rows, rows, rows);
+    TestNode &node = scalars.node;
+    auto &quantities = scalars.quantities;
+    auto &integers = scalars.integers;
+    auto &strings = scalars.strings;
     // Same length: rewritten in place; 3 elements becoming kRows: replaced.
     QuantityVector inPlace("v", "", kRows, Value(1.0, "m"), &node);
     StringVector texts("t", "", kRows, "old", &node);
     IntegerVector replaced("r", "", 3, 1, &node);
     store.push_transaction();
     store.insertObject(node, 0);
-    store.insert(quantityRegistry, 0);
-    store.insert(integerRegistry, 0);
-    store.insert(stringRegistry, 0);
+    scalars.insert(store);
     store.insert(QuantityVectorRegistry{{"v", &inPlace}}, 0);
     store.insert(StringVectorRegistry{{"t", &texts}}, 0);
     store.insert(IntegerVectorRegistry{{"r", &replaced}}, 0);
@@ -83,9 +114,7 @@ TEST_P(PersistencyOdbcUpdateTest, RunsThroughEveryStatementSizeReachEveryRow) {
     texts.value() = expectedTexts;
     replaced.value() = expectedIntegers;
     store.push_transaction();
-    store.update(0, quantityRegistry);
-    store.update(0, integerRegistry);
-    store.update(0, stringRegistry);
+    scalars.update(store);
     store.updateVector(0, QuantityVectorRegistry{{"v", &inPlace}});
     store.updateVector(0, StringVectorRegistry{{"t", &texts}});
     store.updateVector(0, IntegerVectorRegistry{{"r", &replaced}});
@@ -102,9 +131,7 @@ TEST_P(PersistencyOdbcUpdateTest, RunsThroughEveryStatementSizeReachEveryRow) {
       integers[i] = 0;
       strings[i] = "";
     }
-    store.read(0, quantityRegistry);
-    store.read(0, integerRegistry);
-    store.read(0, stringRegistry);
+    scalars.read(store);
     QuantityVector readInPlace("v", "", 0, Value(), nullptr);
     StringVector readTexts("t", "", 0, "", nullptr);
     IntegerVector readReplaced("r", "", 0, 0, nullptr);
@@ -135,30 +162,13 @@ TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
   const std::vector<std::string> texts = {"007", "1e3", " 12 ", "-0", "0x10", "3.0", "", "x"};
   PersistencyOdbc store(dsn_);
   store.purgeAll();
-  TestNode node("N", nullptr, 0, 1);
-  std::deque<Quantity> quantities;
-  std::deque<Integer> integers;
-  std::deque<String> strings;
-  QuantityRegistry quantityRegistry;
-  IntegerRegistry integerRegistry;
-  StringRegistry stringRegistry;
-  for (std::size_t i = 0; i < doubles.size(); ++i) {
-    quantities.emplace_back(tagOf("q", static_cast<int>(i)), "", 1.0, "K", &node);
-    quantityRegistry[tagOf("q", static_cast<int>(i))] = &quantities.back();
-  }
-  for (std::size_t i = 0; i < ints.size(); ++i) {
-    integers.emplace_back(tagOf("i", static_cast<int>(i)), "", 1, &node);
-    integerRegistry[tagOf("i", static_cast<int>(i))] = &integers.back();
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    strings.emplace_back(tagOf("s", static_cast<int>(i)), "", "old", &node);
-    stringRegistry[tagOf("s", static_cast<int>(i))] = &strings.back();
-  }
+  Scalars scalars(doubles.size(), ints.size(), texts.size());
+  auto &quantities = scalars.quantities;
+  auto &integers = scalars.integers;
+  auto &strings = scalars.strings;
   store.push_transaction();
-  store.insertObject(node, 0);
-  store.insert(quantityRegistry, 0);
-  store.insert(integerRegistry, 0);
-  store.insert(stringRegistry, 0);
+  store.insertObject(scalars.node, 0);
+  scalars.insert(store);
   store.pop_transaction();
 
   for (std::size_t i = 0; i < doubles.size(); ++i)
@@ -168,9 +178,7 @@ TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
   for (std::size_t i = 0; i < texts.size(); ++i)
     strings[i] = texts[i];
   store.push_transaction();
-  store.update(0, quantityRegistry);
-  store.update(0, integerRegistry);
-  store.update(0, stringRegistry);
+  scalars.update(store);
   store.pop_transaction();
 
   for (auto &quantity : quantities)
@@ -180,9 +188,7 @@ TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
   for (auto &text : strings)
     text = "9";
   PersistencyOdbc reader(dsn_);
-  reader.read(0, quantityRegistry);
-  reader.read(0, integerRegistry);
-  reader.read(0, stringRegistry);
+  scalars.read(reader);
   for (std::size_t i = 0; i < doubles.size(); ++i)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(quantities[i].value()),
               std::bit_cast<std::uint64_t>(doubles[i]))
