@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -156,7 +155,10 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
                    const std::map<std::string, double> &quantities, int &error, bool drawings) {
   const char *const name = "createCase_";
   std::unique_ptr<Node> node;
-  std::optional<int> storedId;
+  // An id and a flag rather than std::optional: GCC's Release build warns that
+  // the optional's value may be used uninitialised across the try block.
+  int storedId = 0;
+  bool stored = false;
   DrawingsOfRefusal setUpDrawings;
   try {
     VELTA_LOG_FREE(-1, name, "Instantiate flowsheet");
@@ -178,10 +180,11 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
     {
       StoreConnection persistency;
       storedId = model.insert(*persistency);
+      stored = true;
     }
     VELTA_LOG_FREE(-1, name, "Saved to persistent storage");
-    if (!loadsBack(type, storedCase(*storedId, model), name)) {
-      storedId.reset();
+    if (!loadsBack(type, storedCase(storedId, model), name)) {
+      stored = false;
       setUpDrawings.remove();
       std::cerr << name << ": no case of type " << type << " was stored" << std::endl;
       error = -93;
@@ -190,19 +193,19 @@ Handle createCase_(const std::string &type, const Defaults &defaults,
     if (drawings) {
       VELTA_LOG_FREE(-1, name, "Dumping all flowheet objects as tiny SVGs");
       std::vector<std::string> files;
-      model.printSvgAll(".", true, true, static_cast<unsigned>(*storedId), files);
+      model.printSvgAll(".", true, true, static_cast<unsigned>(storedId), files);
     }
     error = 0;
-    return storedCase(*storedId, model);
+    return storedCase(storedId, model);
   } catch (Error &failure) {
     failure.append(name);
     std::cerr << failure.message() << std::endl;
-    if (storedId && node) {
+    if (stored && node) {
       // The case is stored: its id is reported, not hidden behind a failure.
-      std::cerr << "Warning: case " << *storedId
+      std::cerr << "Warning: case " << storedId
                 << " was stored, but its drawings could not all be written" << std::endl;
       error = 0;
-      return storedCase(*storedId, *node);
+      return storedCase(storedId, *node);
     }
     setUpDrawings.remove();
     std::cerr << name << ": no case of type " << type << " was stored" << std::endl;
