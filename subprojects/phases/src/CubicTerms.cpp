@@ -279,19 +279,28 @@ public:
   int directions() const override { return directions_; }
 
   void precompute(const CubicConstants &constants, const std::vector<PureParameters> &pure,
-                  const Value &T, Vector x) override {
+                  unsigned pureParameters, const Value &T, Vector x) override {
     c_ = constants;
     volumeKept_ = false;
     const int n = static_cast<int>(pure.size());
     T_ = numberOf<N>(T.activeValue());
-    root_.resize(pure.size());
-    slope_.resize(pure.size());
-    curvature_.resize(pure.size());
-    covolume_.resize(pure.size());
-    inverseRoot_.resize(pure.size());
     // Slopes in T only where T carries derivatives.
     const bool slopes = carriesDerivatives(T.activeValue());
-    pureTerms(T.value(), slopes, pure);
+    // The pure terms depend on T's value alone: a flash at fixed T, or a
+    // search over compositions, forms them once.
+    if (!(pureKept_ && T.value() == pureT_ && slopes == pureSlopes_ &&
+          pureParameters == pureParameters_ && root_.size() == pure.size())) {
+      root_.resize(pure.size());
+      slope_.resize(pure.size());
+      curvature_.resize(pure.size());
+      covolume_.resize(pure.size());
+      inverseRoot_.resize(pure.size());
+      pureTerms(T.value(), slopes, pure);
+      pureKept_ = true;
+      pureT_ = T.value();
+      pureSlopes_ = slopes;
+      pureParameters_ = pureParameters;
+    }
     // The sums over the present components; the slopes in T of their
     // coefficients add up separately and enter through T's derivatives.
     S0_ = S1_ = S2_ = S3_ = B_ = N(0.0);
@@ -360,58 +369,29 @@ public:
   void pressure(const Value &Tvalue, const Value &betaValue, const Value &sumxValue, int phaseType,
                 const Value &betacValue, double betamin, double betamax,
                 const PressureResults &results) override {
-    const bool isVapor = phaseType == static_cast<int>(PhaseType::vapor);
-    const bool isLiquid = phaseType == static_cast<int>(PhaseType::liquid);
     const N Tn = numberOf<N>(Tvalue.activeValue());
     const N betan = numberOf<N>(betaValue.activeValue());
     const N sumxn = numberOf<N>(sumxValue.activeValue());
     const N *const inputs[slots] = {&Tn, &betan, &sumxn, nullptr, nullptr,
                                     &A_, &dA_,   &d2A_,  &B_,     &S0_};
-    const Formulas<L> f = formulas();
-    const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
-    const L sumx = In::in(sumxn, slotSumx);
-    const double betac = betacValue.value();
-    L Pcalc;
-    if (c_.vanDerWaals) {
-      Pcalc = f.eos(T, beta, sumx);
+    const Pressures p = pressures(In::in(Tn, slotT), In::in(betan, slotBeta),
+                                  In::in(sumxn, slotSumx), phaseType, betacValue.value(), betamin,
+                                  betamax);
+    if (p.corrected)
+      store(results.dpdbeta, In::out(p.dpdbeta, inputs), pascal());
+    store(results.Pcalc, In::out(p.Pcalc, inputs), pascal());
+    store(results.Pcm, In::out(p.Pcm, inputs), pascal());
+    store(results.P, In::out(p.P, inputs), pascal());
+  }
+
+  bool plainPressure(double T, double beta, double sumx, int phaseType, double betac,
+                     double betamin, double betamax, double &P) override {
+    if constexpr (std::is_same_v<N, double>) {
+      P = pressures(T, beta, sumx, phaseType, betac, betamin, betamax).P;
+      return true;
     } else {
-      // The residual properties and ln phi of this state share its volume.
-      const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx, false);
-      Pcalc = sumx * R * T * s.inverseVB - f.A * s.inverseV12;
+      return false;
     }
-    L P = Pcalc;
-    const L Pcm = c_.vanDerWaals ? f.eos(T, L(betac), sumx) : criticalPressure(f, T, sumx, betac);
-    // Compared by value only.
-    const double Tcm =
-        valueOf(A_) * c_.OmegaB / (R * valueOf(B_) * c_.OmegaA * valueOf(sumxn));
-    const bool belowCritical = valueOf(beta) < betac;
-    if (valueOf(T) < Tcm || (isLiquid && belowCritical)) {
-      // One fiftieth of the slope dP/dbeta of an ideal gas.
-      const L floor = R * T * (sumx / f.B) / 50.0;
-      L dpdbeta;
-      if ((isVapor && valueOf(beta) > betac) || (isLiquid && belowCritical)) {
-        P = Pcm;
-        dpdbeta = f.deosdbeta(T, L(betac), sumx) - floor;
-      } else {
-        dpdbeta = f.deosdbeta(T, beta, sumx) - floor;
-      }
-      if (valueOf(dpdbeta) < 0.0) {
-        const L P0 = withoutDerivatives(P);
-        if (isLiquid)
-          P = P0 + dpdbeta / poleDistance(beta, betamin, 1.0) / 10.0;
-        else
-          P = P0 + dpdbeta / poleDistance(beta, betamax, -1.0) / 10.0;
-      } else if (isLiquid && belowCritical) {
-        const L r = (beta - betamin) / (betac - betamin);
-        P = Pcm * (r * r * r);
-      } else if (isVapor && valueOf(beta) > betac) {
-        P = Pcm * ((betac - betamax) / (beta - betamax));
-      }
-      store(results.dpdbeta, In::out(dpdbeta, inputs), pascal());
-    }
-    store(results.Pcalc, In::out(Pcalc, inputs), pascal());
-    store(results.Pcm, In::out(Pcm, inputs), pascal());
-    store(results.P, In::out(P, inputs), pascal());
   }
 
   Value density(const Value &betaValue, const Value &sumxValue,
@@ -544,6 +524,60 @@ private:
     return r;
   }
 
+  // What a pressure step computes at (T, beta, sumx): the uncorrected
+  // pressure, the pressure at betac, the slope less the floor (in the
+  // correction region only) and the pressure of the phase.
+  struct Pressures {
+    L Pcalc, P, Pcm, dpdbeta;
+    bool corrected = false;
+  };
+  Pressures pressures(const L &T, const L &beta, const L &sumx, int phaseType, double betac,
+                      double betamin, double betamax) {
+    const bool isVapor = phaseType == static_cast<int>(PhaseType::vapor);
+    const bool isLiquid = phaseType == static_cast<int>(PhaseType::liquid);
+    const Formulas<L> f = formulas();
+    Pressures r;
+    if (c_.vanDerWaals) {
+      r.Pcalc = f.eos(T, beta, sumx);
+    } else {
+      // The residual properties and ln phi of this state share its volume.
+      const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx, false);
+      r.Pcalc = sumx * R * T * s.inverseVB - f.A * s.inverseV12;
+    }
+    L &P = r.P;
+    P = r.Pcalc;
+    r.Pcm = c_.vanDerWaals ? f.eos(T, L(betac), sumx) : criticalPressure(f, T, sumx, betac);
+    const L &Pcm = r.Pcm;
+    // Compared by value only.
+    const double Tcm = valueOf(A_) * c_.OmegaB / (R * valueOf(B_) * c_.OmegaA * valueOf(sumx));
+    const bool belowCritical = valueOf(beta) < betac;
+    if (valueOf(T) < Tcm || (isLiquid && belowCritical)) {
+      // One fiftieth of the slope dP/dbeta of an ideal gas.
+      const L floor = R * T * (sumx / f.B) / 50.0;
+      L &dpdbeta = r.dpdbeta;
+      if ((isVapor && valueOf(beta) > betac) || (isLiquid && belowCritical)) {
+        P = Pcm;
+        dpdbeta = f.deosdbeta(T, L(betac), sumx) - floor;
+      } else {
+        dpdbeta = f.deosdbeta(T, beta, sumx) - floor;
+      }
+      if (valueOf(dpdbeta) < 0.0) {
+        const L P0 = withoutDerivatives(P);
+        if (isLiquid)
+          P = P0 + dpdbeta / poleDistance(beta, betamin, 1.0) / 10.0;
+        else
+          P = P0 + dpdbeta / poleDistance(beta, betamax, -1.0) / 10.0;
+      } else if (isLiquid && belowCritical) {
+        const L q = (beta - betamin) / (betac - betamin);
+        P = Pcm * (q * q * q);
+      } else if (isVapor && valueOf(beta) > betac) {
+        P = Pcm * ((betac - betamax) / (beta - betamax));
+      }
+      r.corrected = true;
+    }
+    return r;
+  }
+
   // The pressure at betac, where V - B and (V + d1 B)(V + d2 B) are
   // multiples of B and B^2: sumx R T k1 / B - A k2 / B^2.
   L criticalPressure(const Formulas<L> &f, const L &T, const L &sumx, double betac) const {
@@ -585,6 +619,11 @@ private:
   typename Formulas<L>::Volume volume_;
   L keptT_, keptBeta_, keptN_;
   bool volumeKept_ = false; // volume_ belongs to the mixture of the last precompute
+  // The T and the version of the pure parameters the pure terms belong to.
+  bool pureKept_ = false;
+  double pureT_ = 0.0;
+  bool pureSlopes_ = false;
+  unsigned pureParameters_ = 0;
 };
 
 } // namespace

@@ -96,6 +96,12 @@ const Value &Eos<C>::calculate_P_(const Value &, const Value &T, Vector x, const
   VELTA_TRACE_END(name)
 }
 
+template <class C> bool Eos<C>::plainPressure(double T, double beta, double sumx, double &P) {
+  if (Velta::Utility::logEnabled(verbosity(), 1))
+    return false;
+  return this->plainPressureEos_(T, beta, sumx, phaseType(), P);
+}
+
 template <class C> void Eos<C>::precompute(const Value &T, Vector x) {
   // The stream prepares a phase and then asks for its pressure, whose step
   // precomputes at the same state again: the parameters of that state are

@@ -68,6 +68,7 @@ void Interface::refreshPureParameters() {
       continue;
     p = PureParameters{Tc, Pc, omega, temperatureSlope(omega), b(static_cast<int>(k)).value()};
     pureKnown_[k] = 1;
+    ++pureVersion_;
   }
 }
 
@@ -98,7 +99,7 @@ void Interface::precompute(const Value &T, Vector x) {
   std::unique_ptr<CubicTerms> &terms = terms_[at(kind)];
   if (!terms)
     terms = makeCubicTerms();
-  terms->precompute(equation(), pure_, T, x);
+  terms->precompute(equation(), pure_, pureVersion_, T, x);
   terms->mixture(A_, dAdT_, d2AdT2_, B_);
   current_ = terms.get();
   valuesCurrent_ = false;
@@ -339,6 +340,13 @@ void Interface::calculatePressureEos_(const Value &T, Vector x, const Value &sum
   current_->pressure(T, beta, sumx, phaseType, betac(sumx), betamin_, betamax_,
                      PressureResults{Pcalc_, P, Pcm, dpdbeta});
   VELTA_TRACE_END(name)
+}
+
+bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseType, double &P) {
+  if (!current_ || traced())
+    return false;
+  const double betacValue = betac(Value(sumx)).value();
+  return current_->plainPressure(T, beta, sumx, phaseType, betacValue, betamin_, betamax_, P);
 }
 
 void Interface::calculateResiduals(const Value &P, const Value &T, const Value &sumx) {

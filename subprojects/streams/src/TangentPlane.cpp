@@ -42,6 +42,9 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   side.model->prepare(Tv, view);
   side.eos->estimate(Pv, Tv, view, side.type);
   auto f = [&](double b) {
+    double p;
+    if (side.model->plainPressure(T, b, 1.0, p))
+      return p / P - 1.0;
     side.eos->beta = Value(b);
     return side.model->calculate_P_(anyDensity, Tv, view, sum).value() / P - 1.0;
   };

@@ -63,8 +63,10 @@ public:
 
   // Pure parameters at T and the mixture sums over x (components whose x_i
   // is exactly 0 are skipped). T in K and x dimensionless, unchecked here.
+  // pureParameters numbers the versions of pure: the pure terms of the last
+  // call are kept while it and T's value stay.
   virtual void precompute(const CubicConstants &constants, const std::vector<PureParameters> &pure,
-                          const Value &T, Vector x) = 0;
+                          unsigned pureParameters, const Value &T, Vector x) = 0;
   // A, dA/dT, d2A/dT2 (Pa*m6/kmol2, /K, /K2) and B (m3/kmol) of the amount sum x.
   virtual void mixture(Value &A, Value &dAdT, Value &d2AdT2, Value &B) const = 0;
   // Component i: sqrt(a_i * 1 kg/m3), da_i/dT, d2a_i/dT2 and the geometric
@@ -77,6 +79,10 @@ public:
   virtual void pressure(const Value &T, const Value &beta, const Value &sumx, int phaseType,
                         const Value &betac, double betamin, double betamax,
                         const PressureResults &results) = 0;
+  // The pressure of the phase (as pressure writes into P) on plain
+  // numbers, for terms made without directions; false for the others.
+  virtual bool plainPressure(double T, double beta, double sumx, int phaseType, double betac,
+                             double betamin, double betamax, double &P) = 0;
   // beta sumx / B of the last precompute (the molar density), in the given units.
   virtual Value density(const Value &beta, const Value &sumx, const UnitArray &units) const = 0;
   // Residual entropy, enthalpy and isobaric heat capacity of the amount n at

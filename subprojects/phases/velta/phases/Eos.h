@@ -58,6 +58,9 @@ public:
   // The pressure from beta (with the corrections of the engine interface);
   // rho is not used.
   const Value &calculate_P_(const Value &rho, const Value &T, Vector x, const Value &sumx) override;
+  // The engine's pressure on plain numbers (see the interface), unless the
+  // model logs.
+  bool plainPressure(double T, double beta, double sumx, double &P) override;
   const Value &calculate_rho_(const Value &P, const Value &T, Vector x) override;
   const Value &calculate_H_(const Value &P, const Value &T, Vector x) override;
   const Value &calculate_S_(const Value &P, const Value &T, Vector x) override;

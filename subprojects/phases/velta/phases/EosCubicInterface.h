@@ -69,6 +69,11 @@ public:
   // from beta with its corrections) on the unit-free numbers unless the
   // object logs.
   void calculatePressureEos_(const Value &T, Vector x, const Value &sumx, int phaseType, Value &P);
+  // The pressure calculatePressureEos_ gives at the packing fraction beta
+  // for the T and x of the last precompute, on plain numbers and without
+  // touching the engine's state; false where the last precompute carried
+  // derivatives or was made on values, or the object logs.
+  bool plainPressureEos_(double T, double beta, double sumx, int phaseType, double &P);
   // The engine interface's residual properties, likewise.
   void calculateResiduals(const Value &P, const Value &T, const Value &sumx) override;
   // ln phi_i = dF/dn_i (T, V) - ln Z; a liquid whose uncorrected pressure
@@ -155,6 +160,7 @@ private:
 
   std::vector<PureParameters> pure_;
   std::vector<char> pureKnown_; // pure_[i] filled
+  unsigned pureVersion_ = 0;    // counts the changes of pure_
   // Terms for each kind of derivative context (no directions, 1 to 5 dense,
   // sparse), made when first needed; current_ holds the last precompute's
   // numbers, or is null after a precompute on values.

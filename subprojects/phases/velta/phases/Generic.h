@@ -88,6 +88,14 @@ public:
   // variable of their own ignore rho.
   virtual const Value &calculate_P_(const Value &rho, const Value &T, Vector x,
                                     const Value &sumx) = 0;
+  // The value calculate_P_ would give at the packing fraction beta, with
+  // the T and x of the last prepare and this sumx, on plain numbers and
+  // without changing the model's state: a fast way for a root search in
+  // beta. False where the model has no such way; the caller then sets beta
+  // and goes through calculate_P_.
+  virtual bool plainPressure(double /*T*/, double /*beta*/, double /*sumx*/, double & /*P*/) {
+    return false;
+  }
   // Molar density (kmol/m3), enthalpy (J/kmol), entropy and heat capacity
   // (J/(kmol*K)).
   virtual const Value &calculate_rho_(const Value &P, const Value &T, Vector x) = 0;
