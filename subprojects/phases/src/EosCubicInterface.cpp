@@ -26,6 +26,10 @@ const UnitArray &pascalUnits() {
   static const UnitArray units = Value(0.0, "Pa").units();
   return units;
 }
+const UnitArray &covolumeUnits() {
+  static const UnitArray units = Value(0.0, "m3/kmol").units();
+  return units;
+}
 } // namespace
 
 Interface::Interface(double OmegaA, double OmegaB, double betac)
@@ -222,6 +226,8 @@ void Interface::estimate(const Value &P, const Value &T, Vector x, int phaseType
     equimolar.assign(at(NCOMPONENTS), Value(1.0 / NCOMPONENTS));
     x = Vector(&equimolar);
   }
+  if (estimatePlain(P, T, x, phaseType))
+    return;
   const Value sumx = x.sum();
   if (phaseType == static_cast<int>(PhaseType::vapor)) {
     precompute(T, x);
@@ -235,6 +241,41 @@ void Interface::estimate(const Value &P, const Value &T, Vector x, int phaseType
   }
   VELTA_LOG(verbosity(), 2, name, "Done beta = " << beta);
   VELTA_TRACE_END(name)
+}
+
+bool Interface::estimatePlain(const Value &P, const Value &T, Vector x, int phaseType) {
+  // Only where the values carry no derivatives and have the units the
+  // formulas give a dimensionless beta with; the same operations in the
+  // same order as on values.
+  if (numdir > 0 || traced() || !(P.units() == pascalUnits()) || !(T.units() == kelvinUnits()))
+    return false;
+  const int n = x.size();
+  for (int i = 0; i < n; ++i)
+    if (!(x[i].units() == dimensionless))
+      return false;
+  double sumx = 0.0;
+  for (int i = 0; i < n; ++i)
+    sumx += x[i].value();
+  double estimate;
+  if (phaseType == static_cast<int>(PhaseType::vapor)) {
+    precompute(T, x);
+    if (!(B_.units() == covolumeUnits()))
+      return false;
+    const double rho = 1.0 * sumx / B_.value();
+    estimate = P.value() / (rho * gasConstant.value() * T.value());
+  } else {
+    double meanTc = 0.0;
+    for (int i = 0; i < NCOMPONENTS; ++i) {
+      const Value &Tc = components[i]->Tc();
+      if (!(Tc.units() == kelvinUnits()))
+        return false;
+      meanTc += x[i].value() * Tc.value();
+    }
+    const double Tr = T.value() * sumx / meanTc;
+    estimate = 2.0 / (2.0 + Tr);
+  }
+  beta = Value(estimate);
+  return true;
 }
 
 Value Interface::rho_(const Value &beta, const Value &sumx) {

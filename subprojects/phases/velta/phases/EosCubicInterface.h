@@ -138,6 +138,9 @@ protected:
 private:
   // Whether this object writes log lines of level 1 (the valued way).
   bool traced() const;
+  // estimate on plain numbers where nothing carries derivatives or logs
+  // and the units are the usual ones; false otherwise.
+  bool estimatePlain(const Value &P, const Value &T, Vector x, int phaseType);
   // precompute on values, writing its log lines.
   void precomputeValues(const Value &T, Vector x);
   // Tc, Pc, omega, m and b of every component, refreshed where they changed.
