@@ -18,6 +18,7 @@
 #include "velta/value/Active.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Phase {
 
@@ -35,6 +36,15 @@ public:
   explicit DenseDual(const Active &a) : v_(a.value()), d_{} {
     const double *d = a.denseDerivatives();
     const int count = slotsInUse();
+    if (count == K && K <= denseDirections) [[likely]] {
+      // Whole lanes: writing them one double at a time and reading them
+      // as pairs stalls the store forwarding.
+      for (int p = 0; p < K / 2; ++p)
+        std::memcpy(&d_[p], d + 2 * p, sizeof(Pair));
+      if constexpr (K % 2 == 1)
+        d_[pairs - 1] = Pair{d[K - 1], 0.0};
+      return;
+    }
     // Over the fixed slots: a copy up to the context's count becomes a
     // library call that costs more than the few slots.
     for (int i = 0; i < K; ++i)
@@ -43,7 +53,7 @@ public:
   // A variable of value v: derivative 1 in slot i, 0 elsewhere.
   static DenseDual variable(double v, int i) {
     DenseDual a(v);
-    a.d_[i / 2][i % 2] = 1.0;
+    a.d_[i / 2] = i % 2 == 0 ? Pair{1.0, 0.0} : Pair{0.0, 1.0};
     return a;
   }
 
@@ -72,6 +82,15 @@ public:
     a.value() = v_;
     double *d = a.denseDerivatives();
     const int count = numdir;
+    if (count == K && K <= denseDirections) [[likely]] {
+      // The context's slots, whole lanes where they pair; the slots beyond
+      // the context's count stay as they are.
+      for (int p = 0; p < K / 2; ++p)
+        std::memcpy(d + 2 * p, &d_[p], sizeof(Pair));
+      if constexpr (K % 2 == 1)
+        d[K - 1] = d_[pairs - 1][0];
+      return;
+    }
     for (int i = 0; i < denseDirections; ++i)
       d[i] = i < count ? (i < K ? d_[i / 2][i % 2] : 0.0) : d[i];
   }
