@@ -7,7 +7,10 @@
 #include "velta/value/Constants.h"
 #include "velta/value/DerivativeContext.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace Phase::EosCubic {
@@ -128,6 +131,66 @@ template <int K> DenseDual<K> withoutDerivatives(const DenseDual<K> &x) {
 using std::log;
 using std::sqrt;
 
+// A sum of scaled sparse lists formed on a dense scratch indexed by
+// direction: every direction takes the same terms in the same order as from
+// successive addScaled merges into an empty list (a zero derivative
+// contributes a zero term), and the sum holds the union of the lists'
+// directions, but no list is merged or grown step by step.
+class SparseSum {
+public:
+  // r' = x' (before any add).
+  void copy(const Active &x) {
+    for (const Active::Entry &e : x.sparseDerivatives())
+      slot(e.direction) = e.derivative;
+  }
+  // r' += c x'.
+  void add(const Active &x, double c) {
+    for (const Active::Entry &e : x.sparseDerivatives()) {
+      double &r = slot(e.direction);
+      r = r + (e.derivative != 0 ? c * e.derivative : 0.0);
+    }
+  }
+  // Writes the sum into r's list (r's value stays) and starts a new sum.
+  void finish(Active &r) {
+    std::sort(touched_.begin(), touched_.end());
+    entries_.clear();
+    for (const std::int32_t d : touched_) {
+      const std::size_t k = static_cast<std::size_t>(d);
+      entries_.push_back(Active::Entry{d, sum_[k]});
+      sum_[k] = 0.0;
+      seen_[k] = 0;
+    }
+    touched_.clear();
+    r.assignSparseDerivatives(entries_.begin(), entries_.end());
+  }
+
+private:
+  double &slot(std::int32_t d) {
+    const std::size_t k = static_cast<std::size_t>(d);
+    if (k >= sum_.size()) {
+      sum_.resize(k + 1, 0.0);
+      seen_.resize(k + 1, 0);
+    }
+    if (!seen_[k]) {
+      seen_[k] = 1;
+      touched_.push_back(d);
+    }
+    return sum_[k];
+  }
+
+  std::vector<double> sum_;
+  std::vector<char> seen_;
+  std::vector<std::int32_t> touched_;
+  std::vector<Active::Entry> entries_;
+};
+
+// One scratch for the single calculation thread (each thread its own).
+SparseSum &sparseSum() {
+  thread_local SparseSum sum;
+  return sum;
+}
+
+
 // The positive regularisation of a pressure (regularizePositive of
 // velta/core/ValueHelpers.h) on the terms' numbers.
 template <class N> N keptPositive(const N &x) {
@@ -174,17 +237,39 @@ template <class N> struct Local {
   using Number = N;
   static const N &in(const N &x, int) { return x; }
   static const N &out(const Number &r, const N *const *) { return r; }
+  // target = out(r) in the given units.
+  static void store(Value &target, const Number &r, const N *const *, const UnitArray &units) {
+    EosCubic::store(target, r, units);
+  }
 };
 template <> struct Local<Active> {
   using Number = DenseDual<slots>;
   static Number in(const Active &x, int slot) { return Number::variable(x.value(), slot); }
   static Active out(const Number &r, const Active *const *inputs) {
-    Active result(0.0);
+    SparseSum &sum = sparseSum();
     for (int l = 0; l < slots; ++l)
       if (inputs[l] && r.derivative(l) != 0.0)
-        result.addScaled(*inputs[l], r.derivative(l));
+        sum.add(*inputs[l], r.derivative(l));
+    Active result(0.0);
+    sum.finish(result);
     result.value() = r.value();
     return result;
+  }
+  // target = out(r), formed in the target's own list where it has these
+  // units already and is no seeded unknown (what the assignment would check).
+  static void store(Value &target, const Number &r, const Active *const *inputs,
+                    const UnitArray &units) {
+    Active &number = target.activeValue();
+    if (!(target.units() == units) || number.isActive()) {
+      EosCubic::store(target, out(r, inputs), units);
+      return;
+    }
+    SparseSum &sum = sparseSum();
+    for (int l = 0; l < slots; ++l)
+      if (inputs[l] && r.derivative(l) != 0.0)
+        sum.add(*inputs[l], r.derivative(l));
+    sum.finish(number);
+    number.value() = r.value();
   }
 };
 
@@ -282,7 +367,6 @@ public:
                   unsigned pureParameters, const Value &T, Vector x) override {
     c_ = constants;
     volumeKept_ = false;
-    const int n = static_cast<int>(pure.size());
     T_ = numberOf<N>(T.activeValue());
     // Slopes in T only where T carries derivatives.
     const bool slopes = carriesDerivatives(T.activeValue());
@@ -301,9 +385,22 @@ public:
       pureSlopes_ = slopes;
       pureParameters_ = pureParameters;
     }
-    // The sums over the present components; the slopes in T of their
-    // coefficients add up separately and enter through T's derivatives.
     S0_ = S1_ = S2_ = S3_ = B_ = N(0.0);
+    if constexpr (std::is_same_v<N, Active>) {
+      sparseSums(x, slopes);
+    } else {
+      denseSums(x, slopes);
+    }
+    A_ = S0_ * S0_;
+    dA_ = S0_ * S1_;
+    d2A_ = S0_ * S2_ + S1_ * S1_ / 2.0 - S0_ * S3_ / 2.0;
+  }
+
+  // The sums over the present components on plain or dense numbers; the
+  // slopes in T of their coefficients add up separately and enter through
+  // T's derivatives.
+  void denseSums(Vector x, bool slopes) {
+    const int n = static_cast<int>(root_.size());
     double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
     for (int i = 0; i < n; ++i) {
       const Active &xa = x[i].activeValue();
@@ -338,9 +435,49 @@ public:
     addScaledDerivatives(S1_, T_, t1);
     addScaledDerivatives(S2_, T_, t2);
     addScaledDerivatives(S3_, T_, t3);
-    A_ = S0_ * S0_;
-    dA_ = S0_ * S1_;
-    d2A_ = S0_ * S2_ + S1_ * S1_ / 2.0 - S0_ * S3_ / 2.0;
+  }
+
+  // The same sums in a sparse context: the values as addScaled forms them,
+  // each list once on the dense scratch, with the terms of x's lists in
+  // component order and then those of T's.
+  void sparseSums(Vector x, bool slopes) {
+    const int n = static_cast<int>(root_.size());
+    double value[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    double t[4] = {0.0, 0.0, 0.0, 0.0};
+    present_.clear();
+    coefficients_.clear();
+    for (int i = 0; i < n; ++i) {
+      const double xv = x[i].value();
+      if (xv == 0.0)
+        continue;
+      const std::size_t k = static_cast<std::size_t>(i);
+      const Sloped &s = root_[k], &da = slope_[k], &d2a = curvature_[k];
+      const double inverse = inverseRoot_[k];
+      const double c1 = da.v * inverse, c2 = d2a.v * inverse, c3 = c1 * c1 * inverse;
+      const std::array<double, 5> c = {s.v, c1, c2, c3, covolume_[k]};
+      for (int j = 0; j < 5; ++j)
+        value[j] += c[static_cast<std::size_t>(j)] * xv;
+      if (slopes) {
+        const double c1T = (da.t - c1 * s.t) * inverse;
+        t[0] += xv * s.t;
+        t[1] += xv * c1T;
+        t[2] += xv * (d2a.t - c2 * s.t) * inverse;
+        t[3] += xv * (2.0 * c1 * c1T - c3 * s.t) * inverse;
+      }
+      present_.push_back(i);
+      coefficients_.push_back(c);
+    }
+    Active *const sums[5] = {&S0_, &S1_, &S2_, &S3_, &B_};
+    SparseSum &sum = sparseSum();
+    for (std::size_t j = 0; j < 5; ++j) {
+      for (std::size_t p = 0; p < present_.size(); ++p)
+        sum.add(x[present_[p]].activeValue(), coefficients_[p][j]);
+      // addScaledDerivatives leaves out a zero factor.
+      if (j < 4 && t[j] != 0.0)
+        sum.add(T_, t[j]);
+      sum.finish(*sums[j]);
+      sums[j]->value() = value[j];
+    }
   }
 
   void mixture(Value &A, Value &dAdT, Value &d2AdT2, Value &B) const override {
@@ -378,10 +515,10 @@ public:
                                   In::in(sumxn, slotSumx), phaseType, betacValue.value(), betamin,
                                   betamax);
     if (p.corrected)
-      store(results.dpdbeta, In::out(p.dpdbeta, inputs), pascal());
-    store(results.Pcalc, In::out(p.Pcalc, inputs), pascal());
-    store(results.Pcm, In::out(p.Pcm, inputs), pascal());
-    store(results.P, In::out(p.P, inputs), pascal());
+      In::store(results.dpdbeta, p.dpdbeta, inputs, pascal());
+    In::store(results.Pcalc, p.Pcalc, inputs, pascal());
+    In::store(results.Pcm, p.Pcm, inputs, pascal());
+    In::store(results.P, p.P, inputs, pascal());
   }
 
   bool plainPressure(double T, double beta, double sumx, int phaseType, double betac,
@@ -429,10 +566,10 @@ public:
                    n * R * T * (s.inverseVB * s.inverseVB);
     const L Z = P / s.rhoRT;
     const L RT = R * T;
-    store(sResidual, In::out(-RT * FT - R * F + n * R * log(Z), inputs), molarEntropy());
-    store(hResidual, In::out(-RT * T * FT + P * s.V - n * R * T, inputs), molarEnthalpy());
-    store(cpResidual, In::out(-RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs),
-          molarEntropy());
+    In::store(sResidual, -RT * FT - R * F + n * R * log(Z), inputs, molarEntropy());
+    In::store(hResidual, -RT * T * FT + P * s.V - n * R * T, inputs, molarEnthalpy());
+    In::store(cpResidual, -RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs,
+              molarEntropy());
   }
 
   void lnphi(const Value &Pvalue, const Value &PcalcValue, const Value &Tvalue,
@@ -472,6 +609,24 @@ public:
     for (int i = 0; i < count; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
       const Sloped &s = root_[k];
+      if constexpr (std::is_same_v<N, Active>) {
+        // In a sparse context the list is formed in the target's own list,
+        // as the merges below and the assignment would form it.
+        Active &number = lnphi[k].activeValue();
+        if (lnphi[k].units() == dimensionless && !number.isActive()) {
+          SparseSum &sum = sparseSum();
+          sum.copy(commonn);
+          sum.add(covolumeFactorn, covolume_[k]);
+          sum.add(attractionn, -s.v);
+          const double slope = -attractionValue * s.t;
+          if (slope != 0.0)
+            sum.add(T_, slope);
+          sum.finish(number);
+          number.value() =
+              commonn.value() + covolume_[k] * covolumeFactorn.value() + -s.v * attractionn.value();
+          continue;
+        }
+      }
       N r = commonn;
       addScaled(r, covolumeFactorn, covolume_[k]);
       addScaled(r, attractionn, -s.v);
@@ -619,6 +774,10 @@ private:
   typename Formulas<L>::Volume volume_;
   L keptT_, keptBeta_, keptN_;
   bool volumeKept_ = false; // volume_ belongs to the mixture of the last precompute
+  // Scratch of the sparse sums: the present components and their five
+  // coefficients.
+  std::vector<int> present_;
+  std::vector<std::array<double, 5>> coefficients_;
   // The T and the version of the pure parameters the pure terms belong to.
   bool pureKept_ = false;
   double pureT_ = 0.0;

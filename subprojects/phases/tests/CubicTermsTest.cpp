@@ -32,6 +32,7 @@ struct PassCase {
   int phaseType; // 1 vapour, 2 liquid
   double T, P, beta;
   double x[3]; // CH4, C4H10, CO2
+  int passes = 1; // passes into the same results (a Newton iteration's next residuals)
 };
 
 void PrintTo(const PassCase &c, std::ostream *stream) { *stream << c.name; }
@@ -44,6 +45,7 @@ const PassCase passCases[] = {
     {"PRVapourBeyondBetac", PR, 1, 250.0, 2e6, 0.3, {0.5, 0.4, 0.1}},
     {"PRLiquidBelowBetac", PR, 2, 300.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
     {"PRCompressedLiquid", PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}},
+    {"PRCompressedLiquidTwice", PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}, 2},
     {"SRKVapourWithAbsentCO2", SRK, 1, 320.0, 3e6, 0.08, {0.6, 0.4, 0.0}},
     {"SRKLiquid", SRK, 2, 300.0, 5e6, 0.55, {0.1, 0.8, 0.1}},
     {"vdWVapour", vdW, 1, 350.0, 2e6, 0.05, {0.6, 0.3, 0.1}},
@@ -51,8 +53,8 @@ const PassCase passCases[] = {
 };
 
 // What one pass leaves in the engine: P, Pcalc_, Pcm, A, B, the three
-// residual properties, every ln phi, the molar density and, in the
-// corrected region, dpdbeta.
+// residual properties, every ln phi, the molar density, the estimate of
+// beta before the pass and, in the corrected region, dpdbeta.
 struct PassResult {
   std::vector<Value> numbers;
 };
@@ -83,7 +85,8 @@ private:
 
 // The pass of the engine benchmark and of a stream's residuals: pressure
 // step, residual properties and every ln phi, with logging on or off, in
-// the current derivative context.
+// the current derivative context, after an estimate of beta. Without
+// directions the pressure on plain numbers is that of the pressure step.
 template <class C> PassResult pass(const PassCase &c, bool logging) {
   C engine;
   if (logging)
@@ -93,21 +96,30 @@ template <class C> PassResult pass(const PassCase &c, bool logging) {
   PassResult result;
   {
     Seeds seeds(T, P, beta, x);
-    engine.beta = beta;
     const Value sumx = Vector(&x).sum();
     Value pressure(0.0, "Pa");
     std::vector<Value> lnphi(3);
     if (logging)
       testing::internal::CaptureStdout();
-    engine.calculatePressureEos_(T, Vector(&x), sumx, c.phaseType, pressure);
-    engine.calculateResiduals(P, T, sumx);
-    engine.preparefugacity_eos(P, T, Vector(&x), sumx, c.phaseType, lnphi);
+    engine.estimate(P, T, Vector(&x), c.phaseType);
+    const Value estimate = engine.beta;
+    engine.beta = beta;
+    for (int k = 0; k < c.passes; ++k) {
+      engine.calculatePressureEos_(T, Vector(&x), sumx, c.phaseType, pressure);
+      engine.calculateResiduals(P, T, sumx);
+      engine.preparefugacity_eos(P, T, Vector(&x), sumx, c.phaseType, lnphi);
+    }
     if (logging)
       testing::internal::GetCapturedStdout();
+    double plain = 0.0;
+    if (engine.plainPressureEos_(T.value(), beta.value(), sumx.value(), c.phaseType, plain))
+      EXPECT_EQ(plain, pressure.value());
+    else
+      EXPECT_TRUE(logging || numdir > 0);
     result.numbers = {pressure,         engine.Pcalc_,      engine.Pcm,          engine.A(),
                       engine.B(),       engine.sResidual_,  engine.hResidual_,   engine.cpResidual_,
                       lnphi[0],         lnphi[1],           lnphi[2],
-                      engine.rho_(engine.beta, sumx)};
+                      engine.rho_(engine.beta, sumx), estimate};
     if (engine.dpdbeta.units() == pressure.units())
       result.numbers.push_back(engine.dpdbeta);
   }

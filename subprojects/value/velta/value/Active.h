@@ -153,6 +153,10 @@ public:
   bool holdsIntermediates() const;
   // Empties the sparse list.
   void clearSparseDerivatives() { sparse_.clear(); }
+  // Sparse mode: the stored pairs become [first, last), which must be sorted
+  // by direction with each direction once (for code that forms a list
+  // elsewhere).
+  template <class It> void assignSparseDerivatives(It first, It last) { sparse_.assign(first, last); }
   // Value and every derivative 0 (sparse entries are kept, with 0).
   void setZero() {
     value_ = 0;
