@@ -152,35 +152,116 @@ public:
   }
   // Writes the sum into r's list (r's value stays) and starts a new sum.
   void finish(Active &r) {
-    std::sort(touched_.begin(), touched_.end());
     entries_.clear();
-    for (const std::int32_t d : touched_) {
-      const std::size_t k = static_cast<std::size_t>(d);
-      entries_.push_back(Active::Entry{d, sum_[k]});
-      sum_[k] = 0.0;
-      seen_[k] = 0;
+    const std::size_t count = touched_.size();
+    if (highest_ < 4 * count + 64) {
+      // Directions of a context's unknowns: a scan up to the highest is
+      // cheaper than sorting.
+      for (std::size_t k = 0; k <= highest_ && entries_.size() < count; ++k)
+        if (seen_[k])
+          take(k);
+    } else {
+      std::sort(touched_.begin(), touched_.end());
+      for (const std::int32_t d : touched_)
+        take(static_cast<std::size_t>(d));
     }
     touched_.clear();
+    highest_ = 0;
     r.assignSparseDerivatives(entries_.begin(), entries_.end());
   }
 
 private:
   double &slot(std::int32_t d) {
     const std::size_t k = static_cast<std::size_t>(d);
-    if (k >= sum_.size()) {
+    if (k >= sum_.size()) [[unlikely]] {
       sum_.resize(k + 1, 0.0);
       seen_.resize(k + 1, 0);
     }
     if (!seen_[k]) {
       seen_[k] = 1;
       touched_.push_back(d);
+      highest_ = std::max(highest_, k);
     }
     return sum_[k];
+  }
+  void take(std::size_t k) {
+    entries_.push_back(Active::Entry{static_cast<std::int32_t>(k), sum_[k]});
+    sum_[k] = 0.0;
+    seen_[k] = 0;
   }
 
   std::vector<double> sum_;
   std::vector<char> seen_;
   std::vector<std::int32_t> touched_;
+  std::size_t highest_ = 0;
+  std::vector<Active::Entry> entries_;
+};
+
+// The four lists every ln phi of a sparse context combines (the common
+// part, the covolume and attraction factors and T), laid out once by
+// direction: each component's list then takes, over the union of the
+// lists' directions, the terms that copying the common list and merging
+// the others into it would give, in that order.
+class ComponentLists {
+public:
+  // False where the directions lie too far apart for a layout by direction.
+  bool lay(const Active &common, const Active &covolume, const Active &attraction,
+           const Active &T) {
+    const Active *const lists[4] = {&common, &covolume, &attraction, &T};
+    std::size_t entries = 0, highest = 0;
+    for (const Active *x : lists) {
+      const Active::SparseStore &list = x->sparseDerivatives();
+      entries += list.size();
+      if (!list.empty())
+        highest = std::max(highest, static_cast<std::size_t>(list.back().direction));
+    }
+    if (highest >= 4 * entries + 256)
+      return false;
+    in_.assign(highest + 1, 0);
+    for (std::size_t l = 0; l < 4; ++l) {
+      lanes_[l].resize(highest + 1);
+      for (const Active::Entry &e : lists[l]->sparseDerivatives()) {
+        const std::size_t d = static_cast<std::size_t>(e.direction);
+        lanes_[l][d] = e.derivative;
+        in_[d] = static_cast<unsigned char>(in_[d] | (1u << l));
+      }
+    }
+    without_.clear();
+    with_.clear();
+    for (std::size_t d = 0; d < in_.size(); ++d) {
+      if (in_[d] & 7u)
+        without_.push_back(static_cast<std::int32_t>(d));
+      if (in_[d])
+        with_.push_back(static_cast<std::int32_t>(d));
+    }
+    return true;
+  }
+  // r' = common' + b covolume' + a attraction' (+ t T' unless t is 0).
+  void combine(Active &r, double b, double a, double t) {
+    const std::vector<std::int32_t> &directions = t != 0.0 ? with_ : without_;
+    entries_.resize(directions.size());
+    for (std::size_t j = 0; j < directions.size(); ++j) {
+      const std::size_t d = static_cast<std::size_t>(directions[j]);
+      const unsigned in = in_[d];
+      double v = in & 1u ? lanes_[0][d] : 0.0;
+      if (in & 2u)
+        v = v + scaled(b, lanes_[1][d]);
+      if (in & 4u)
+        v = v + scaled(a, lanes_[2][d]);
+      if (t != 0.0 && (in & 8u))
+        v = v + scaled(t, lanes_[3][d]);
+      entries_[j] = Active::Entry{directions[j], v};
+    }
+    r.assignSparseDerivatives(entries_.begin(), entries_.end());
+  }
+
+private:
+  // c d as a merge adds it: a zero derivative gives a zero term.
+  static double scaled(double c, double d) { return d != 0 ? c * d : 0.0; }
+
+  std::vector<double> lanes_[4];
+  std::vector<unsigned char> in_; // bit l: direction d is in list l
+  std::vector<std::int32_t> without_, with_; // the union without and with T's list
   std::vector<Active::Entry> entries_;
 };
 
@@ -606,6 +687,9 @@ public:
     const N attractionn = In::out(attraction, inputs);
     const double attractionValue = valueOf(attraction);
     const int count = static_cast<int>(root_.size());
+    bool laid = false;
+    if constexpr (std::is_same_v<N, Active>)
+      laid = componentLists_.lay(commonn, covolumeFactorn, attractionn, T_);
     for (int i = 0; i < count; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
       const Sloped &s = root_[k];
@@ -613,15 +697,8 @@ public:
         // In a sparse context the list is formed in the target's own list,
         // as the merges below and the assignment would form it.
         Active &number = lnphi[k].activeValue();
-        if (lnphi[k].units() == dimensionless && !number.isActive()) {
-          SparseSum &sum = sparseSum();
-          sum.copy(commonn);
-          sum.add(covolumeFactorn, covolume_[k]);
-          sum.add(attractionn, -s.v);
-          const double slope = -attractionValue * s.t;
-          if (slope != 0.0)
-            sum.add(T_, slope);
-          sum.finish(number);
+        if (laid && lnphi[k].units() == dimensionless && !number.isActive()) {
+          componentLists_.combine(number, covolume_[k], -s.v, -attractionValue * s.t);
           number.value() =
               commonn.value() + covolume_[k] * covolumeFactorn.value() + -s.v * attractionn.value();
           continue;
@@ -778,6 +855,7 @@ private:
   // coefficients.
   std::vector<int> present_;
   std::vector<std::array<double, 5>> coefficients_;
+  ComponentLists componentLists_; // the lists of ln phi in a sparse context
   // The T and the version of the pure parameters the pure terms belong to.
   bool pureKept_ = false;
   double pureT_ = 0.0;
