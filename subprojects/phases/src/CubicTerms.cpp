@@ -406,6 +406,8 @@ template <class L> struct Formulas {
     L V, inverseT, inverseVB, inverseV12, V12sum, rhoRT;
     L I, repulsion;
     bool logarithms = false;
+    L lnZ, lnZPressure; // ln(P / (rho R T)) at the pressure last asked for
+    bool lnZKept = false;
   };
   void volume(const L &T, const L &beta, const L &n, Volume &s) const {
     s.V = B / beta;
@@ -416,6 +418,7 @@ template <class L> struct Formulas {
     s.V12sum = V1 + V2;
     s.rhoRT = beta * n * R * T / B;
     s.logarithms = false;
+    s.lnZKept = false;
   }
   void logarithms(const L &beta, Volume &s) const {
     if (s.logarithms)
@@ -645,9 +648,8 @@ public:
     const L dPdT = n * R * s.inverseVB - dA * s.inverseV12;
     const L dPdV = A * s.V12sum * (s.inverseV12 * s.inverseV12) -
                    n * R * T * (s.inverseVB * s.inverseVB);
-    const L Z = P / s.rhoRT;
     const L RT = R * T;
-    In::store(sResidual, -RT * FT - R * F + n * R * log(Z), inputs, molarEntropy());
+    In::store(sResidual, -RT * FT - R * F + n * R * lnZ(P), inputs, molarEntropy());
     In::store(hResidual, -RT * T * FT + P * s.V - n * R * T, inputs, molarEnthalpy());
     In::store(cpResidual, -RT * (T * FTT + 2.0 * FT) - T * dPdT * dPdT / dPdV - n * R, inputs,
               molarEntropy());
@@ -668,8 +670,7 @@ public:
     const L sumx = In::in(sumxn, slotSumx), P = In::in(Pn, slotP);
     const L &A = f.A, &B = f.B;
     const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx);
-    const L Z = keptPositive(P) / s.rhoRT;
-    L common = -log(Z);
+    L common = -lnZ(keptPositive(P));
     if (phaseType == static_cast<int>(PhaseType::liquid) && PcalcValue.value() > Pvalue.value()) {
       // The liquid carries the excess of its uncorrected pressure over P.
       const L Pcalc = In::in(Pcalcn, slotPcalc);
@@ -834,6 +835,17 @@ private:
     if (logarithms)
       f.logarithms(beta, volume_);
     return volume_;
+  }
+
+  // ln Z = ln(p / (rho R T)) in the volume state, kept for the same p: the
+  // residual properties and ln phi of one state share it.
+  const L &lnZ(const L &p) {
+    if (!(volume_.lnZKept && identical(p, volume_.lnZPressure))) {
+      volume_.lnZ = log(p / volume_.rhoRT);
+      volume_.lnZPressure = p;
+      volume_.lnZKept = true;
+    }
+    return volume_.lnZ;
   }
 
   Formulas<L> formulas() const {
