@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -22,8 +23,10 @@ namespace tangentplane {
 double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
               int bits) {
   std::uintmax_t iterations = 200;
+  // By reference: the solver copies its function at every step, and a copy
+  // of f may allocate.
   const auto r = boost::math::tools::toms748_solve(
-      f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(bits), iterations);
+      std::cref(f), a, b, fa, fb, boost::math::tools::eps_tolerance<double>(bits), iterations);
   return 0.5 * (r.first + r.second);
 }
 
