@@ -138,11 +138,6 @@ using std::sqrt;
 // directions, but no list is merged or grown step by step.
 class SparseSum {
 public:
-  // r' = x' (before any add).
-  void copy(const Active &x) {
-    for (const Active::Entry &e : x.sparseDerivatives())
-      slot(e.direction) = e.derivative;
-  }
   // r' += c x'.
   void add(const Active &x, double c) {
     for (const Active::Entry &e : x.sparseDerivatives()) {
