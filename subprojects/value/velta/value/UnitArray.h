@@ -47,11 +47,13 @@ public:
       : exponents_{amount, angle, current, length, luminousIntensity, mass, temperature, time,
                    money} {}
 
+  // Every exponent without an early exit: one branch instead of nine on the
+  // comparison that guards every arithmetic operation.
   constexpr bool operator==(const UnitArray &other) const {
+    std::uint32_t differ = 0;
     for (int i = 0; i < ndimensions; ++i)
-      if (exponents_[i] != other.exponents_[i])
-        return false;
-    return true;
+      differ |= static_cast<std::uint32_t>(exponents_[i] ^ other.exponents_[i]);
+    return differ == 0;
   }
 
   constexpr bool allEqual(std::int32_t value) const {
