@@ -386,7 +386,9 @@ void Interface::calculatePressureEos_(const Value &T, Vector x, const Value &sum
 bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseType, double &P) {
   if (!current_ || traced())
     return false;
-  const double betacValue = betac(Value(sumx)).value();
+  // The argument in a kept value: a search calls this many times.
+  plainSumx_.activeValue().value() = sumx;
+  const double betacValue = betac(plainSumx_).value();
   return current_->plainPressure(T, beta, sumx, phaseType, betacValue, betamin_, betamax_, P);
 }
 

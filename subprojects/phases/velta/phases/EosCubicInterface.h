@@ -169,6 +169,7 @@ private:
   // numbers, or is null after a precompute on values.
   std::array<std::unique_ptr<CubicTerms>, 7> terms_;
   CubicTerms *current_ = nullptr;
+  Value plainSumx_{0.0}; // sumx of the last plainPressureEos_ (dimensionless)
   bool valuesCurrent_ = false; // the per-component values belong to current_
 };
 
