@@ -161,6 +161,13 @@ void Column::bindChildren_(const char *caller) {
 void Column::initializeNonPersistents() {
   FlowSheet::initializeNonPersistents();
   bindChildren_("Column::initializeNonPersistents");
+  limitPassSteps_();
+}
+
+void Column::limitPassSteps_() {
+  setMaxRelativeStepChange(0.1);
+  parts_.strip->setMaxRelativeStepChange(0.1);
+  parts_.enrich->setMaxRelativeStepChange(0.1);
 }
 
 Stream &Column::cutCopy(Stream *stream, const char *tag, const char *caller) const {
@@ -724,9 +731,7 @@ void Column::setup() {
   FlowSheet::setup();
   bindChildren_(name);
   const Parts &p = parts_;
-  setMaxRelativeStepChange(0.1);
-  p.strip->setMaxRelativeStepChange(0.1);
-  p.enrich->setMaxRelativeStepChange(0.1);
+  limitPassSteps_();
   p.condenser->option = "PA";
   p.condenser->alfa.set(Value(0.0));
   p.feedFlash->option = "PH";
