@@ -83,9 +83,9 @@ const Case cases[] = {
     // 0.106382), residual 9.1e-13: the reflux leaves the condenser at 44 K,
     // where Chemical1's liquid enthalpy falls steeply, and condenses most of
     // the vapour on the top stage. Restored from the store, the column used
-    // to run its passes without their step limit: the reflux's enthalpy
-    // jumped between that of almost pure hydrogen and that of Chemical1 from
-    // one pass to the next, and Newton's method failed.
+    // to run its passes without their step limit and failed from both
+    // starts (in such columns the reflux's enthalpy jumps between that of
+    // almost pure hydrogen and that of Chemical1 from one pass to the next).
     {{{"H2", 0.05}, {"Chemical1", 0.95}}, 275.905, 14, 4, 3.7, 3.6, 0.00207549635437,
      0.00792450364563, {0.240906228983, 0.759093771017}, {5.84262794993e-28, 1}, 43.8087378408,
      292.7764449954},
