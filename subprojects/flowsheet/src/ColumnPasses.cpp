@@ -161,6 +161,19 @@ void Column::bindChildren_(const char *caller) {
 void Column::initializeNonPersistents() {
   FlowSheet::initializeNonPersistents();
   bindChildren_("Column::initializeNonPersistents");
+  limitPassSteps_();
+}
+
+void Column::limitPassSteps_() {
+  setMaxRelativeStepChange(0.1);
+  parts_.strip->setMaxRelativeStepChange(0.1);
+  parts_.enrich->setMaxRelativeStepChange(0.1);
+}
+
+void Column::liftPassSteps_() {
+  liftMaxRelativeStepChange();
+  parts_.strip->liftMaxRelativeStepChange();
+  parts_.enrich->liftMaxRelativeStepChange();
 }
 
 Stream &Column::cutCopy(Stream *stream, const char *tag, const char *caller) const {
@@ -248,6 +261,30 @@ void Column::calculateFromStartUp(int level) {
             "changing");
   startAgain();
   cmoUntilConverged_ = true;
+  calculatePassesAndNewton(level);
+  if (!failedAnywhere(*this))
+    return;
+  // The step limit keeps the passes from jumping between far-apart
+  // profiles (a reflux of almost pure hydrogen and one of Chemical1 in
+  // turn), but some columns reach their steady state only with whole
+  // steps: the passes of a subcooled SRK Chemical1/Chemical2 column wander
+  // with the limit, and a short hydrogen/Chemical1 column ends a hair short
+  // of solved from both limited starts. The last start runs without it,
+  // from the state of a column just read from the store: the quantities
+  // of the first start and the phases' and flashes' other state built
+  // afresh, not left as the failed start left it (the subcooled SRK column
+  // fails from that).
+  VELTA_LOG(verbosity(), -1, name,
+            "Starting again: passes without their step limit, at the CMO vapour fractions until "
+            "their profile stops changing");
+  startAgain();
+  initializeNonPersistents();
+  cmoUntilConverged_ = true;
+  struct LimitAgain {
+    Column &column;
+    ~LimitAgain() { column.limitPassSteps_(); }
+  } limitAgain{*this};
+  liftPassSteps_();
   calculatePassesAndNewton(level);
   if (failedAnywhere(*this))
     explainFailure();
@@ -724,9 +761,7 @@ void Column::setup() {
   FlowSheet::setup();
   bindChildren_(name);
   const Parts &p = parts_;
-  setMaxRelativeStepChange(0.1);
-  p.strip->setMaxRelativeStepChange(0.1);
-  p.enrich->setMaxRelativeStepChange(0.1);
+  limitPassSteps_();
   p.condenser->option = "PA";
   p.condenser->alfa.set(Value(0.0));
   p.feedFlash->option = "PH";

@@ -82,6 +82,11 @@ TEST(SequentialAssembly, DirectStepsWithAndWithoutLimit) {
   EXPECT_DOUBLE_EQ(x[0].value(), 120.0);
   // delta = |200 - 100| / (|150| + 1) = 100 / 151
   EXPECT_DOUBLE_EQ(limited.deltaseq(), 100.0 / 151.0);
+  // Lifted, the limit lets the next step go whole: 120 -> 200.
+  limited.liftMaxRelativeStepChange();
+  limited.assemble(x, {200.0});
+  limited.directstep();
+  EXPECT_DOUBLE_EQ(x[0].value(), 200.0);
 }
 
 // The assignments of one torn stream share one limited share of their

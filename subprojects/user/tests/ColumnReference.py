@@ -218,6 +218,7 @@ CASES = [
     (("Chemical1", "Chemical2"), (0.3, 0.7), 190.0, 40, 20, 1.0, 2.0, "subcooled"),
     (("H2O", "H2"), (0.9, 0.1), 365.0, 6, 3, 2.0, 2.0, "partly vaporised"),
     (("Chemical1", "Chemical2"), (0.5, 0.5), 190.0, 6, 3, 2.0, 2.0, "subcooled"),
+    (("H2", "Chemical1"), (0.05, 0.95), 275.905, 14, 4, 3.7, 3.6, "partly vaporised"),
 ]
 
 if __name__ == "__main__":

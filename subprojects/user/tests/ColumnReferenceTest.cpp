@@ -79,6 +79,16 @@ const Case cases[] = {
     {{{"Chemical1", 0.5}, {"Chemical2", 0.5}}, 223.0603, 40, 20, 5, 5, 0.00552260015832,
      0.00447739984168, {0.0946293672072, 0.905370632793}, {1, 1.19803268526e-32},
      189.8281076799, 292.7764449954},
+    // Hydrogen in Chemical1, partly vaporised (feed vapour fraction
+    // 0.106382), residual 9.1e-13: the reflux leaves the condenser at 44 K,
+    // where Chemical1's liquid enthalpy falls steeply, and condenses most of
+    // the vapour on the top stage. Restored from the store, the column used
+    // to run its passes without their step limit and failed from both
+    // starts (in such columns the reflux's enthalpy jumps between that of
+    // almost pure hydrogen and that of Chemical1 from one pass to the next).
+    {{{"H2", 0.05}, {"Chemical1", 0.95}}, 275.905, 14, 4, 3.7, 3.6, 0.00207549635437,
+     0.00792450364563, {0.240906228983, 0.759093771017}, {5.84262794993e-28, 1}, 43.8087378408,
+     292.7764449954},
     // Subcooled, six stages: the column has two steady states at 200 K and
     // only this one (the script's, from its own start) at 190 K. From three
     // passes at the CMO vapour fractions the adiabatic passes headed for the
@@ -97,6 +107,7 @@ const Case cases[] = {
 };
 
 // The rows calculated again through the program below.
+const Case &hydrogenInChemical1 = cases[std::size(cases) - 3];
 const Case &sixStagesAt190K = cases[std::size(cases) - 2];
 const Case &frontOnTheFeedStages = cases[std::size(cases) - 1];
 
@@ -266,6 +277,12 @@ TEST_P(ColumnReferenceProgram, SixStagesAt190KFromTheListedDefaults) {
 // thousandth of the Newton step) until they ran out, from both starts.
 TEST_P(ColumnReferenceProgram, FrontOnTheFeedStagesFromTheListedDefaults) {
   calculateStored(frontOnTheFeedStages);
+}
+
+// Restored, its passes used to run without their step limit, which only
+// the set-up of a new column had set.
+TEST_P(ColumnReferenceProgram, HydrogenInChemical1FromTheListedDefaults) {
+  calculateStored(hydrogenInChemical1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ColumnReferenceProgram,

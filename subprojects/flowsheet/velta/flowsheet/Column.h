@@ -112,8 +112,17 @@ private:
     Stream *ELbis = nullptr, *BVbis = nullptr, *Rbis = nullptr;
   };
   void bindChildren_(const char *caller);
+  // The 0.1 relative step limit of the direct substitution of the column's
+  // passes and of its sections' own passes. The limit is no stored variable:
+  // set-up sets it on a new column, the initialisation of the non-persistent
+  // state on a restored one, whose set-up is not run again.
+  void limitPassSteps_();
+  // Lifts it for the last start of a fresh column whose limited passes
+  // failed from both starts.
+  void liftPassSteps_();
   // A fresh column that fails from its start-up starts once more with its
-  // CMO passes run to their fixed point, unless its failure says that no
+  // CMO passes run to their fixed point, and if it fails again, once more
+  // so without the passes' step limit, unless its failure says that no
   // start can reach a steady state. A column that still fails ends with the
   // error that says why, where the model tells.
   void calculateFromStartUp(int level);

@@ -56,6 +56,8 @@ public:
   void wegsteinstep();
   // 0 <= c < 1 (fatal otherwise).
   void setMaxRelativeStepChange(double c);
+  // No limit again: every step is taken whole.
+  void liftMaxRelativeStepChange() { maxRelativeStepChange_ = 1.0; }
 
   void insertCut(const std::string &tag, Stream *in, Stream *out);
   void eraseCut(const std::string &tag);
