@@ -60,28 +60,38 @@ template <class D> D keptPositive(const D &P) {
   return P;
 }
 
+// target = number in the given units: copied into the target's number where
+// it has these units already (what the assignment would check), else
+// assigned.
+void store(Value &target, const Active &number, const UnitArray &units) {
+  if (target.units() == units)
+    target.activeValue() = number;
+  else
+    target = Value(number, units);
+}
+
 } // namespace
 
 EosPcsaft::EosPcsaft() = default;
 
 EosPcsaft::~EosPcsaft() = default;
 
-Active EosPcsaft::chain(const PcsaftDual &r) const {
-  if (numdir == 0)
-    return Active(r.value());
-  if (!Active::sparseMode()) {
-    Active result(r.value());
-    double *out = result.denseDerivatives();
-    const double *t = temperature_.denseDerivatives(), *eta = packing_.denseDerivatives();
-    const int directions = numdir;
-    for (int d = 0; d < directions; ++d)
-      out[d] = t[d] * r.dT() + eta[d] * r.deta();
-    return result;
+void EosPcsaft::chainInto(const PcsaftDual &r, Active &out) const {
+  if (Active::sparseMode()) [[unlikely]] {
+    Active result = temperature_ * r.dT();
+    result += packing_ * r.deta();
+    result.value() = r.value();
+    out = std::move(result);
+    return;
   }
-  Active result = temperature_ * r.dT();
-  result += packing_ * r.deta();
-  result.value() = r.value();
-  return result;
+  // In place: the slots beyond the context's directions stay as they are,
+  // as an assignment leaves them.
+  out.value() = r.value();
+  double *slots = out.denseDerivatives();
+  const double *t = temperature_.denseDerivatives(), *eta = packing_.denseDerivatives();
+  const int directions = numdir;
+  for (int d = 0; d < directions; ++d)
+    slots[d] = t[d] * r.dT() + eta[d] * r.deta();
 }
 
 Active EosPcsaft::chain(const PcsaftGradient &r) const {
@@ -163,9 +173,7 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   if (x.size() < ncomp)
     throw ErrorRunTime(name, "the composition has fewer entries than the PC-SAFT components");
   // A flash evaluates many packing fractions at one T and x: the sums stay.
-  Tables tables;
-  readTables(tables);
-  if (precomputed_ && tables == precomputedWith_ && precomputedAt_.matches({&T}, x)) {
+  if (precomputed_ && precomputedWith_.current() && precomputedAt_.matches({&T}, x)) {
     for (int i = 0; i < ncomp; ++i)
       VELTA_LOG(verbosity(), 2, name, "x[" << i << "] = " << x[i].value());
     fugacityEvaluated_ = false;
@@ -188,7 +196,7 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
       plain_.x[i] = x[i].value();
     plain_.precompute(*this);
     state_.n = plain_.n;
-    state_.zetat[3] = chain(plain_.zetat[3]);
+    chainInto(plain_.zetat[3], state_.zetat[3]);
   } else {
     PcsaftGradient::count = 2 + ncomp;
     general_.T = PcsaftGradient::variable(T.value(), 0);
@@ -200,32 +208,42 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   }
   stateFilled_ = false;
   precomputed_ = true;
-  precomputedWith_ = tables;
+  precomputedWith_.read();
   precomputedAt_.record({&T}, x);
   VELTA_TRACE_END(name)
 }
 
-void EosPcsaft::readTables(Tables &tables) {
-  tables.n = ncomp;
-  const int n = std::min(ncomp, NC);
-  double *value = tables.values;
-  for (int i = 0; i < n; ++i) {
+void EosPcsaft::Tables::read() {
+  n = ncomp;
+  const int count = std::min(ncomp, NC);
+  double *value = values;
+  for (int i = 0; i < count; ++i) {
     *value++ = pcsaftM[i];
     *value++ = pcsaftSigma[i];
     *value++ = pcsaftEpsilon[i];
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < count; ++j)
       *value++ = pcsaftKij[i][j];
   }
 }
 
-bool EosPcsaft::Tables::operator==(const Tables &other) const {
-  if (n != other.n)
+bool EosPcsaft::Tables::current() const {
+  if (n != ncomp)
     return false;
-  const int count = std::min(n, NC) * (3 + std::min(n, NC));
-  for (int k = 0; k < count; ++k)
-    // Bit for bit: a NaN entry never matches, and is refused again by load.
-    if (!(values[k] == other.values[k]))
+  // Against the tables themselves, in the order read lays them out: a copy
+  // first would cost more than the comparison. Bit for bit: a NaN entry
+  // never matches, and is refused again by load.
+  const int count = std::min(n, NC);
+  const double *value = values;
+  for (int i = 0; i < count; ++i) {
+    bool same =
+        value[0] == pcsaftM[i] && value[1] == pcsaftSigma[i] && value[2] == pcsaftEpsilon[i];
+    value += 3;
+    for (int j = 0; j < count; ++j)
+      same = same && value[j] == pcsaftKij[i][j];
+    value += count;
+    if (!same)
       return false;
+  }
   return true;
 }
 
@@ -266,7 +284,9 @@ void EosPcsaft::requirePressure(const char *function) const {
     throw ErrorRunTime(function, "no PC-SAFT state: evaluate a pressure first");
 }
 
-Value EosPcsaft::pressure(const Value &dens) {
+Value EosPcsaft::pressure(const Value &dens) { return Value(evaluatePressure(dens), pascal()); }
+
+const Active &EosPcsaft::evaluatePressure(const Value &dens) {
   static const char *const name = "Phase::EosPcsaft::pressure";
   VELTA_LOG(verbosity(), 1, name, "Entered with dens = " << dens);
   VELTA_TRACE_BEGIN
@@ -279,8 +299,8 @@ Value EosPcsaft::pressure(const Value &dens) {
     plain_.pressure(*this, PcsaftDual(dens.value(), 0.0, 1.0));
     plain_.P = keptPositive(plain_.P);
     state_.eta = packing_;
-    state_.P = chain(plain_.P);
-    state_.dPdeta = chain(plain_.dPdeta);
+    chainInto(plain_.P, state_.P);
+    chainInto(plain_.dPdeta, state_.dPdeta);
     stateFilled_ = false;
   } else {
     packing_ = dens.activeValue();
@@ -293,7 +313,7 @@ Value EosPcsaft::pressure(const Value &dens) {
     stateFilled_ = false;
   }
   evaluated_ = true;
-  return Value(state_.P, pascal());
+  return state_.P;
   VELTA_TRACE_END(name)
 }
 
@@ -302,7 +322,7 @@ void EosPcsaft::calculatePressureEos_(const Value &T, Vector x, const Value &, i
   VELTA_LOG(verbosity(), 1, name, "Entered with beta_ = " << beta);
   VELTA_TRACE_BEGIN
   precompute(T, x);
-  result = pressure(beta);
+  store(result, evaluatePressure(beta), pascal());
   VELTA_LOG(verbosity(), 2, name, "P = " << result);
   VELTA_TRACE_END(name)
 }
@@ -368,7 +388,7 @@ void EosPcsaft::preparefugacity_eos(const Value &, const Value &, Vector, const 
     PcsaftDual plain[NC];
     plain_.lnphi(*this, plain);
     for (int k = 0; k < plain_.n; ++k)
-      lnphiEngine_[k] = chain(plain[k]);
+      chainInto(plain[k], lnphiEngine_[k]);
     stateFilled_ = false;
   } else {
     PcsaftGradient::count = 2 + general_.n;
@@ -380,7 +400,7 @@ void EosPcsaft::preparefugacity_eos(const Value &, const Value &, Vector, const 
   }
   const int count = std::min(state_.n, static_cast<int>(lnphi.size()));
   for (int k = 0; k < count; ++k)
-    lnphi[static_cast<std::size_t>(k)] = Value(lnphiEngine_[k], dimensionless);
+    store(lnphi[static_cast<std::size_t>(k)], lnphiEngine_[k], dimensionless);
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
 }

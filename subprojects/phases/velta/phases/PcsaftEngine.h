@@ -105,16 +105,19 @@ public:
   Active phi(int k) const { return exp(lnphiEngine_[k]); }
 
 private:
+  // pressure(dens) as the kept number state_.P.
+  const Active &evaluatePressure(const Value &dens);
   // ErrorRunTime from function unless a pressure has been evaluated since
   // the last precompute.
   void requirePressure(const char *function) const;
   [[noreturn]] void notProvided(const char *function) const;
 
-  // A partial result as a derivative-carrying number: value and
+  // out = a partial result as a derivative-carrying number: value and
   // (dr/dT) T' + (dr/deta) eta' with T of the last precompute and eta of
-  // the last pressure.
-  Active chain(const PcsaftDual &r) const;
-  // The same over T, eta and the mole fractions of the last precompute.
+  // the last pressure, written in place.
+  void chainInto(const PcsaftDual &r, Active &out) const;
+  // The same over T, eta and the mole fractions of the last precompute, as
+  // a new number.
   Active chain(const PcsaftGradient &r) const;
   // Fills the rest of state_ (sums, contact values, Z, a_res) when the last
   // evaluations took the plain path.
@@ -128,9 +131,11 @@ private:
   struct Tables {
     int n = -1;
     double values[3 * NC + NC * NC];
-    bool operator==(const Tables &other) const;
+    // Copies the process-wide tables.
+    void read();
+    // Whether the process-wide tables still hold what read copied.
+    bool current() const;
   };
-  static void readTables(Tables &tables);
 
   StateKey precomputedAt_; // T and x of the last precompute
   Tables precomputedWith_;
