@@ -191,12 +191,14 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   }
   fugacityEvaluated_ = false;
   if (plainPath_) {
-    plain_.T = PcsaftDual(T.value(), 1.0, 0.0);
-    for (int i = 0; i < ncomp; ++i)
-      plain_.x[i] = x[i].value();
-    plain_.precompute(*this);
-    state_.n = plain_.n;
-    chainInto(plain_.zetat[3], state_.zetat[3]);
+    valuesPrecomputed_ = partialsPrecomputed_ = false;
+    valuesPressure_ = partialsPressure_ = false;
+    state_.n = PcsaftParameters::n;
+    plainPrecompute();
+    if (numdir == 0)
+      state_.zetat[3] = values_.zetat[3].value();
+    else
+      chainInto(plain_.zetat[3], state_.zetat[3]);
   } else {
     PcsaftGradient::count = 2 + ncomp;
     general_.T = PcsaftGradient::variable(T.value(), 0);
@@ -211,6 +213,42 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   precomputedWith_.read();
   precomputedAt_.record({&T}, x);
   VELTA_TRACE_END(name)
+}
+
+void EosPcsaft::plainPrecompute() {
+  const int n = PcsaftParameters::n;
+  if (numdir == 0) {
+    if (valuesPrecomputed_)
+      return;
+    values_.T = temperature_.value();
+    for (int i = 0; i < n; ++i)
+      values_.x[i] = state_.x[i].value();
+    values_.precompute(*this);
+    valuesPrecomputed_ = true;
+    return;
+  }
+  if (partialsPrecomputed_)
+    return;
+  plain_.T = PcsaftDual(temperature_.value(), 1.0, 0.0);
+  for (int i = 0; i < n; ++i)
+    plain_.x[i] = state_.x[i].value();
+  plain_.precompute(*this);
+  partialsPrecomputed_ = true;
+}
+
+void EosPcsaft::plainPressure() {
+  plainPrecompute();
+  if (numdir == 0) {
+    values_.pressure(*this, PcsaftValue(packing_.value()));
+    values_.P = keptPositive(values_.P);
+    valuesPressure_ = true;
+    partialsPressure_ = false;
+    return;
+  }
+  plain_.pressure(*this, PcsaftDual(packing_.value(), 0.0, 1.0));
+  plain_.P = keptPositive(plain_.P);
+  partialsPressure_ = true;
+  valuesPressure_ = false;
 }
 
 void EosPcsaft::Tables::read() {
@@ -296,11 +334,15 @@ const Active &EosPcsaft::evaluatePressure(const Value &dens) {
   // flash residual and for Z in ln phi.
   if (plainPath_) {
     packing_ = dens.activeValue();
-    plain_.pressure(*this, PcsaftDual(dens.value(), 0.0, 1.0));
-    plain_.P = keptPositive(plain_.P);
     state_.eta = packing_;
-    chainInto(plain_.P, state_.P);
-    chainInto(plain_.dPdeta, state_.dPdeta);
+    plainPressure();
+    if (numdir == 0) {
+      state_.P = values_.P.value();
+      state_.dPdeta = values_.dPdeta.value();
+    } else {
+      chainInto(plain_.P, state_.P);
+      chainInto(plain_.dPdeta, state_.dPdeta);
+    }
     stateFilled_ = false;
   } else {
     packing_ = dens.activeValue();
@@ -384,7 +426,17 @@ void EosPcsaft::preparefugacity_eos(const Value &, const Value &, Vector, const 
   VELTA_TRACE_BEGIN
   requirePressure(name);
   fugacityEvaluated_ = true;
-  if (plainPath_) {
+  if (plainPath_ && numdir == 0) {
+    if (!valuesPressure_)
+      plainPressure(); // the last one was evaluated under another context
+    PcsaftValue values[NC];
+    values_.lnphi(*this, values);
+    for (int k = 0; k < values_.n; ++k)
+      lnphiEngine_[k] = values[k].value();
+    stateFilled_ = false;
+  } else if (plainPath_) {
+    if (!partialsPressure_)
+      plainPressure();
     PcsaftDual plain[NC];
     plain_.lnphi(*this, plain);
     for (int k = 0; k < plain_.n; ++k)

@@ -327,12 +327,12 @@ TEST_F(PcsaftEngine, NegativePressureIsKeptPositive) {
   EXPECT_THROW(engine.precompute(Value(300.0, "K"), Vector(&none)), ErrorRunTime);
 }
 
-// The engine's pass (pressure, dP/deta, every ln phi) on plain partials or
-// gradients chained to the context's numbers, against the equations
-// evaluated on the process-wide number throughout (expectSameNumber).
-// Directions 0, 2 (T, beta), 4 (T, beta and both fractions) and 9 (sparse,
-// the same four seeded); a supercritical mixture, a vapour and a dense
-// liquid.
+// The engine's pass (pressure, dP/deta, every ln phi) on plain values (no
+// directions), on plain partials or gradients chained to the context's
+// numbers, against the equations evaluated on the process-wide number
+// throughout (expectSameNumber). Directions 0, 2 (T, beta), 4 (T, beta and
+// both fractions) and 9 (sparse, the same four seeded); a supercritical
+// mixture, a vapour and a dense liquid.
 TEST_F(PcsaftEngine, PlainPartialsGiveTheValuesOfTheProcessWideNumber) {
   use({{"CH4", methane}, {"C4H10", butane}});
   Phase::pcsaftKij[0][1] = Phase::pcsaftKij[1][0] = 0.03;
@@ -376,6 +376,40 @@ TEST_F(PcsaftEngine, PlainPartialsGiveTheValuesOfTheProcessWideNumber) {
         expectSameNumber(lnphi[static_cast<std::size_t>(k)].activeValue(), lnphiReference[k],
                    directions, "ln phi " + std::to_string(k));
     }
+  }
+}
+
+// Without directions the engine evaluates values alone, with directions
+// partials; a context pushed or popped between the pressure and ln phi
+// makes ln phi evaluate the other kind at the same state: the values stay
+// those of one context throughout, bit for bit.
+TEST_F(PcsaftEngine, LnPhiUnderAnotherContextThanThePressureKeepsTheValues) {
+  use({{"CH4", methane}, {"C4H10", butane}});
+  const Value T(300.0, "K"), eta(0.4);
+  std::vector<Value> x{Value(0.3), Value(0.7)};
+  const auto lnphiOf = [&](Phase::EosPcsaft &engine) {
+    std::vector<Value> lnphi(2);
+    engine.preparefugacity_eos(Value(), Value(), Vector(&x), Value(1.0), 2, lnphi);
+    return std::pair{lnphi[0].value(), lnphi[1].value()};
+  };
+  for (int pressureDirections : {0, 2}) {
+    SCOPED_TRACE(pressureDirections);
+    const int lnphiDirections = 2 - pressureDirections;
+    Phase::EosPcsaft single, split;
+    std::pair<double, double> expected, got;
+    {
+      ScopedContext context(pressureDirections);
+      single.precompute(T, Vector(&x));
+      single.pressure(eta);
+      expected = lnphiOf(single);
+      split.precompute(T, Vector(&x));
+      split.pressure(eta);
+    }
+    {
+      ScopedContext context(lnphiDirections);
+      got = lnphiOf(split);
+    }
+    EXPECT_EQ(got, expected);
   }
 }
 

@@ -82,4 +82,48 @@ private:
   Pair d_ = {0.0, 0.0};
 };
 
+// The value of a PcsaftDual alone, formed as PcsaftDual forms it (a
+// quotient as the product with the divisor's reciprocal): when nothing
+// carries derivatives the engine evaluates the equations on these numbers
+// and gets the values of the partials' evaluation bit for bit.
+class PcsaftValue {
+public:
+  PcsaftValue() = default;
+  PcsaftValue(double value) : v_(value) {}
+
+  double value() const { return v_; }
+  double &value() { return v_; }
+
+  PcsaftValue &operator+=(const PcsaftValue &b) {
+    v_ += b.v_;
+    return *this;
+  }
+  PcsaftValue &operator-=(const PcsaftValue &b) {
+    v_ -= b.v_;
+    return *this;
+  }
+  PcsaftValue &operator*=(const PcsaftValue &b) { return *this = *this * b; }
+  PcsaftValue &operator/=(const PcsaftValue &b) { return *this = *this / b; }
+
+  friend PcsaftValue operator+(PcsaftValue a, PcsaftValue b) { return a.v_ + b.v_; }
+  friend PcsaftValue operator-(PcsaftValue a, PcsaftValue b) { return a.v_ - b.v_; }
+  friend PcsaftValue operator-(PcsaftValue a) { return -a.v_; }
+  friend PcsaftValue operator*(PcsaftValue a, PcsaftValue b) { return a.v_ * b.v_; }
+  friend PcsaftValue operator/(PcsaftValue a, PcsaftValue b) { return a.v_ * (1.0 / b.v_); }
+  friend PcsaftValue operator+(PcsaftValue a, double b) { return a.v_ + b; }
+  friend PcsaftValue operator+(double a, PcsaftValue b) { return b.v_ + a; }
+  friend PcsaftValue operator-(PcsaftValue a, double b) { return a.v_ - b; }
+  friend PcsaftValue operator-(double a, PcsaftValue b) { return a - b.v_; }
+  friend PcsaftValue operator*(PcsaftValue a, double b) { return a.v_ * b; }
+  friend PcsaftValue operator*(double a, PcsaftValue b) { return b.v_ * a; }
+  friend PcsaftValue operator/(PcsaftValue a, double b) { return a.v_ * (1.0 / b); }
+  friend PcsaftValue operator/(double a, PcsaftValue b) { return a * (1.0 / b.v_); }
+
+  friend PcsaftValue exp(PcsaftValue a) { return std::exp(a.v_); }
+  friend PcsaftValue log(PcsaftValue a) { return std::log(a.v_); }
+
+private:
+  double v_ = 0.0;
+};
+
 } // namespace Phase

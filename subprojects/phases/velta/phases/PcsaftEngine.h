@@ -16,7 +16,8 @@
 // become derivative-carrying numbers by the chain rule: on PcsaftDual
 // (partials in T and eta) when no mole fraction carries derivatives (the
 // common case), else on PcsaftGradient (partials in T, eta and every mole
-// fraction). The derivative-carrying instance of the equations is only
+// fraction). A context without directions takes the values alone
+// (PcsaftValue, the same values as PcsaftDual's). The derivative-carrying instance of the equations is only
 // evaluated when the whole state is asked for (state(), helmholtz,
 // helmholtzi).
 //
@@ -119,6 +120,12 @@ private:
   // The same over T, eta and the mole fractions of the last precompute, as
   // a new number.
   Active chain(const PcsaftGradient &r) const;
+  // The plain path's sums and pressure (values_ or plain_ only) at T, x
+  // and eta of the last precompute and pressure: on plain values when the
+  // context has no directions, else on partials; each is evaluated once
+  // per state, the second one only when the context changes in between.
+  void plainPrecompute();
+  void plainPressure();
   // Fills the rest of state_ (sums, contact values, Z, a_res) when the last
   // evaluations took the plain path.
   void completeState();
@@ -140,12 +147,17 @@ private:
   StateKey precomputedAt_; // T and x of the last precompute
   Tables precomputedWith_;
   PcsaftEquations<Active> state_;
+  PcsaftEquations<PcsaftValue, double> values_;
   PcsaftEquations<PcsaftDual, double> plain_;
   PcsaftEquations<PcsaftGradient> general_;
   Active temperature_; // T of the last precompute
   Active packing_;     // eta of the last pressure
   Active lnphiEngine_[NC];
   bool plainPath_ = false;  // the last precompute's x carry no derivatives
+  // The plain path's evaluations made since the last precompute: sums and
+  // pressure on plain values, sums and pressure on partials.
+  bool valuesPrecomputed_ = false, valuesPressure_ = false;
+  bool partialsPrecomputed_ = false, partialsPressure_ = false;
   bool stateFilled_ = true; // state_ holds every sum and term
   bool precomputed_ = false;
   bool evaluated_ = false;
