@@ -200,7 +200,6 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
     else
       chainInto(plain_.zetat[3], state_.zetat[3]);
   } else {
-    PcsaftGradient::count = 2 + ncomp;
     general_.T = PcsaftGradient::variable(T.value(), 0);
     for (int i = 0; i < ncomp; ++i)
       general_.x[i] = PcsaftGradient::variable(x[i].value(), 2 + i);
@@ -346,7 +345,6 @@ const Active &EosPcsaft::evaluatePressure(const Value &dens) {
     stateFilled_ = false;
   } else {
     packing_ = dens.activeValue();
-    PcsaftGradient::count = 2 + general_.n;
     general_.pressure(*this, PcsaftGradient::variable(dens.value(), 1));
     general_.P = keptPositive(general_.P);
     state_.eta = packing_;
@@ -443,7 +441,6 @@ void EosPcsaft::preparefugacity_eos(const Value &, const Value &, Vector, const 
       chainInto(plain[k], lnphiEngine_[k]);
     stateFilled_ = false;
   } else {
-    PcsaftGradient::count = 2 + general_.n;
     PcsaftGradient partials[NC];
     general_.lnphi(*this, partials);
     for (int k = 0; k < general_.n; ++k)
