@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
 namespace Phase {
 
@@ -94,10 +95,10 @@ void EosPcsaft::chainInto(const PcsaftDual &r, Active &out) const {
     slots[d] = t[d] * r.dT() + eta[d] * r.deta();
 }
 
-Active EosPcsaft::chain(const PcsaftGradient &r) const {
+template <class G> Active EosPcsaft::chain(const G &r) const {
   if (numdir == 0)
     return Active(r.value());
-  const int n = general_.n;
+  const int n = state_.n;
   if (!Active::sparseMode()) {
     Active result(r.value());
     double *out = result.denseDerivatives();
@@ -118,6 +119,13 @@ Active EosPcsaft::chain(const PcsaftGradient &r) const {
       result += state_.x[i] * r.partial(2 + i);
   result.value() = r.value();
   return result;
+}
+
+template <class F> void EosPcsaft::withGradient(F &&f) {
+  if (binaryGradient_)
+    f(binary_);
+  else
+    f(general_);
 }
 
 void EosPcsaft::completeState() {
@@ -200,12 +208,16 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
     else
       chainInto(plain_.zetat[3], state_.zetat[3]);
   } else {
-    general_.T = PcsaftGradient::variable(T.value(), 0);
-    for (int i = 0; i < ncomp; ++i)
-      general_.x[i] = PcsaftGradient::variable(x[i].value(), 2 + i);
-    general_.precompute(*this);
-    state_.n = general_.n;
-    state_.zetat[3] = chain(general_.zetat[3]);
+    binaryGradient_ = ncomp <= 2;
+    withGradient([&](auto &general) {
+      using G = std::remove_reference_t<decltype(general.T)>;
+      general.T = G::variable(T.value(), 0);
+      for (int i = 0; i < ncomp; ++i)
+        general.x[i] = G::variable(x[i].value(), 2 + i);
+      general.precompute(*this);
+      state_.n = general.n;
+      state_.zetat[3] = chain(general.zetat[3]);
+    });
   }
   stateFilled_ = false;
   precomputed_ = true;
@@ -345,11 +357,14 @@ const Active &EosPcsaft::evaluatePressure(const Value &dens) {
     stateFilled_ = false;
   } else {
     packing_ = dens.activeValue();
-    general_.pressure(*this, PcsaftGradient::variable(dens.value(), 1));
-    general_.P = keptPositive(general_.P);
-    state_.eta = packing_;
-    state_.P = chain(general_.P);
-    state_.dPdeta = chain(general_.dPdeta);
+    withGradient([&](auto &general) {
+      using G = std::remove_reference_t<decltype(general.T)>;
+      general.pressure(*this, G::variable(dens.value(), 1));
+      general.P = keptPositive(general.P);
+      state_.eta = packing_;
+      state_.P = chain(general.P);
+      state_.dPdeta = chain(general.dPdeta);
+    });
     stateFilled_ = false;
   }
   evaluated_ = true;
@@ -441,10 +456,12 @@ void EosPcsaft::preparefugacity_eos(const Value &, const Value &, Vector, const 
       chainInto(plain[k], lnphiEngine_[k]);
     stateFilled_ = false;
   } else {
-    PcsaftGradient partials[NC];
-    general_.lnphi(*this, partials);
-    for (int k = 0; k < general_.n; ++k)
-      lnphiEngine_[k] = chain(partials[k]);
+    withGradient([&](auto &general) {
+      std::remove_reference_t<decltype(general.T)> partials[NC];
+      general.lnphi(*this, partials);
+      for (int k = 0; k < general.n; ++k)
+        lnphiEngine_[k] = chain(partials[k]);
+    });
     stateFilled_ = false;
   }
   const int count = std::min(state_.n, static_cast<int>(lnphi.size()));

@@ -16,9 +16,10 @@
 // become derivative-carrying numbers by the chain rule: on PcsaftDual
 // (partials in T and eta) when no mole fraction carries derivatives (the
 // common case), else on PcsaftGradient (partials in T, eta and every mole
-// fraction). A context without directions takes the values alone
-// (PcsaftValue, the same values as PcsaftDual's). The derivative-carrying instance of the equations is only
-// evaluated when the whole state is asked for (state(), helmholtz,
+// fraction; PcsaftBinaryGradient for up to two components). A context
+// without directions takes the values alone (PcsaftValue, the same values
+// as PcsaftDual's). The derivative-carrying instance of the equations is
+// only evaluated when the whole state is asked for (state(), helmholtz,
 // helmholtzi).
 //
 // The Soave-Redlich-Kwong base only supplies the interface's layout; its
@@ -118,8 +119,10 @@ private:
   // the last pressure, written in place.
   void chainInto(const PcsaftDual &r, Active &out) const;
   // The same over T, eta and the mole fractions of the last precompute, as
-  // a new number.
-  Active chain(const PcsaftGradient &r) const;
+  // a new number (r a gradient).
+  template <class G> Active chain(const G &r) const;
+  // f(the gradient equations of the last precompute's component count).
+  template <class F> void withGradient(F &&f);
   // The plain path's sums and pressure (values_ or plain_ only) at T, x
   // and eta of the last precompute and pressure: on plain values when the
   // context has no directions, else on partials; each is evaluated once
@@ -149,7 +152,9 @@ private:
   PcsaftEquations<Active> state_;
   PcsaftEquations<PcsaftValue, double> values_;
   PcsaftEquations<PcsaftDual, double> plain_;
+  PcsaftEquations<PcsaftBinaryGradient> binary_; // up to two components
   PcsaftEquations<PcsaftGradient> general_;
+  bool binaryGradient_ = false; // the last precompute's gradients are binary_'s
   Active temperature_; // T of the last precompute
   Active packing_;     // eta of the last pressure
   Active lnphiEngine_[NC];

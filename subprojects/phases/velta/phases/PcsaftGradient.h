@@ -10,7 +10,8 @@
 // The partials lie in lanes of the width every x86-64 processor has (two
 // doubles), all of them in every operation: a fixed count of vector
 // instructions without a loop over the partials in use costs less than the
-// partials it spares. Partials of no variable stay 0.
+// partials it spares. Partials of no variable stay 0. Instances: every table
+// size (PcsaftGradient), and two components (PcsaftBinaryGradient).
 
 #include "velta/phases/PcsaftParameters.h"
 
@@ -18,15 +19,16 @@
 
 namespace Phase {
 
-class PcsaftGradient {
+template <int Pairs> class PcsaftGradientOf {
   typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+  using PcsaftGradient = PcsaftGradientOf;
 
 public:
-  static constexpr int capacity = NC + 2;
-  static constexpr int pairs = (capacity + 1) / 2;
+  static constexpr int pairs = Pairs;
+  static constexpr int capacity = 2 * Pairs;
 
-  PcsaftGradient() = default;
-  PcsaftGradient(double value) : v_(value) {}
+  PcsaftGradientOf() = default;
+  PcsaftGradientOf(double value) : v_(value) {}
   // The independent variable of partial index.
   static PcsaftGradient variable(double value, int index) {
     PcsaftGradient r(value);
@@ -110,5 +112,10 @@ private:
   double v_ = 0.0;
   Pair d_[pairs] = {};
 };
+
+// T, eta and the mole fractions of every table size.
+using PcsaftGradient = PcsaftGradientOf<(NC + 3) / 2>;
+// T, eta and two mole fractions.
+using PcsaftBinaryGradient = PcsaftGradientOf<2>;
 
 } // namespace Phase
