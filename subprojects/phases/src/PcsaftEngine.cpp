@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
 namespace Phase {
 
@@ -60,34 +61,44 @@ template <class D> D keptPositive(const D &P) {
   return P;
 }
 
+// target = number in the given units: copied into the target's number where
+// it has these units already (what the assignment would check), else
+// assigned.
+void store(Value &target, const Active &number, const UnitArray &units) {
+  if (target.units() == units)
+    target.activeValue() = number;
+  else
+    target = Value(number, units);
+}
+
 } // namespace
 
 EosPcsaft::EosPcsaft() = default;
 
 EosPcsaft::~EosPcsaft() = default;
 
-Active EosPcsaft::chain(const PcsaftDual &r) const {
-  if (numdir == 0)
-    return Active(r.value());
-  if (!Active::sparseMode()) {
-    Active result(r.value());
-    double *out = result.denseDerivatives();
-    const double *t = temperature_.denseDerivatives(), *eta = packing_.denseDerivatives();
-    const int directions = numdir;
-    for (int d = 0; d < directions; ++d)
-      out[d] = t[d] * r.dT() + eta[d] * r.deta();
-    return result;
+void EosPcsaft::chainInto(const PcsaftDual &r, Active &out) const {
+  if (Active::sparseMode()) [[unlikely]] {
+    Active result = temperature_ * r.dT();
+    result += packing_ * r.deta();
+    result.value() = r.value();
+    out = std::move(result);
+    return;
   }
-  Active result = temperature_ * r.dT();
-  result += packing_ * r.deta();
-  result.value() = r.value();
-  return result;
+  // In place: the slots beyond the context's directions stay as they are,
+  // as an assignment leaves them.
+  out.value() = r.value();
+  double *slots = out.denseDerivatives();
+  const double *t = temperature_.denseDerivatives(), *eta = packing_.denseDerivatives();
+  const int directions = numdir;
+  for (int d = 0; d < directions; ++d)
+    slots[d] = t[d] * r.dT() + eta[d] * r.deta();
 }
 
-Active EosPcsaft::chain(const PcsaftGradient &r) const {
+template <class G> Active EosPcsaft::chain(const G &r) const {
   if (numdir == 0)
     return Active(r.value());
-  const int n = general_.n;
+  const int n = state_.n;
   if (!Active::sparseMode()) {
     Active result(r.value());
     double *out = result.denseDerivatives();
@@ -108,6 +119,13 @@ Active EosPcsaft::chain(const PcsaftGradient &r) const {
       result += state_.x[i] * r.partial(2 + i);
   result.value() = r.value();
   return result;
+}
+
+template <class F> void EosPcsaft::withGradient(F &&f) {
+  if (binaryGradient_)
+    f(binary_);
+  else
+    f(general_);
 }
 
 void EosPcsaft::completeState() {
@@ -163,9 +181,7 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   if (x.size() < ncomp)
     throw ErrorRunTime(name, "the composition has fewer entries than the PC-SAFT components");
   // A flash evaluates many packing fractions at one T and x: the sums stay.
-  Tables tables;
-  readTables(tables);
-  if (precomputed_ && tables == precomputedWith_ && precomputedAt_.matches({&T}, x)) {
+  if (precomputed_ && precomputedWith_.current() && precomputedAt_.matches({&T}, x)) {
     for (int i = 0; i < ncomp; ++i)
       VELTA_LOG(verbosity(), 2, name, "x[" << i << "] = " << x[i].value());
     fugacityEvaluated_ = false;
@@ -183,49 +199,100 @@ void EosPcsaft::precompute(const Value &T, Vector x) {
   }
   fugacityEvaluated_ = false;
   if (plainPath_) {
-    plain_.T = PcsaftDual(T.value(), 1.0, 0.0);
-    for (int i = 0; i < ncomp; ++i)
-      plain_.x[i] = x[i].value();
-    plain_.precompute(*this);
-    state_.n = plain_.n;
-    state_.zetat[3] = chain(plain_.zetat[3]);
+    valuesPrecomputed_ = partialsPrecomputed_ = false;
+    valuesPressure_ = partialsPressure_ = false;
+    state_.n = PcsaftParameters::n;
+    plainPrecompute();
+    if (numdir == 0)
+      state_.zetat[3] = values_.zetat[3].value();
+    else
+      chainInto(plain_.zetat[3], state_.zetat[3]);
   } else {
-    PcsaftGradient::count = 2 + ncomp;
-    general_.T = PcsaftGradient::variable(T.value(), 0);
-    for (int i = 0; i < ncomp; ++i)
-      general_.x[i] = PcsaftGradient::variable(x[i].value(), 2 + i);
-    general_.precompute(*this);
-    state_.n = general_.n;
-    state_.zetat[3] = chain(general_.zetat[3]);
+    binaryGradient_ = ncomp <= 2;
+    withGradient([&](auto &general) {
+      using G = std::remove_reference_t<decltype(general.T)>;
+      general.T = G::variable(T.value(), 0);
+      for (int i = 0; i < ncomp; ++i)
+        general.x[i] = G::variable(x[i].value(), 2 + i);
+      general.precompute(*this);
+      state_.n = general.n;
+      state_.zetat[3] = chain(general.zetat[3]);
+    });
   }
   stateFilled_ = false;
   precomputed_ = true;
-  precomputedWith_ = tables;
+  precomputedWith_.read();
   precomputedAt_.record({&T}, x);
   VELTA_TRACE_END(name)
 }
 
-void EosPcsaft::readTables(Tables &tables) {
-  tables.n = ncomp;
-  const int n = std::min(ncomp, NC);
-  double *value = tables.values;
-  for (int i = 0; i < n; ++i) {
+void EosPcsaft::plainPrecompute() {
+  const int n = PcsaftParameters::n;
+  if (numdir == 0) {
+    if (valuesPrecomputed_)
+      return;
+    values_.T = temperature_.value();
+    for (int i = 0; i < n; ++i)
+      values_.x[i] = state_.x[i].value();
+    values_.precompute(*this);
+    valuesPrecomputed_ = true;
+    return;
+  }
+  if (partialsPrecomputed_)
+    return;
+  plain_.T = PcsaftDual(temperature_.value(), 1.0, 0.0);
+  for (int i = 0; i < n; ++i)
+    plain_.x[i] = state_.x[i].value();
+  plain_.precompute(*this);
+  partialsPrecomputed_ = true;
+}
+
+void EosPcsaft::plainPressure() {
+  plainPrecompute();
+  if (numdir == 0) {
+    values_.pressure(*this, PcsaftValue(packing_.value()));
+    values_.P = keptPositive(values_.P);
+    valuesPressure_ = true;
+    partialsPressure_ = false;
+    return;
+  }
+  plain_.pressure(*this, PcsaftDual(packing_.value(), 0.0, 1.0));
+  plain_.P = keptPositive(plain_.P);
+  partialsPressure_ = true;
+  valuesPressure_ = false;
+}
+
+void EosPcsaft::Tables::read() {
+  n = ncomp;
+  const int count = std::min(ncomp, NC);
+  double *value = values;
+  for (int i = 0; i < count; ++i) {
     *value++ = pcsaftM[i];
     *value++ = pcsaftSigma[i];
     *value++ = pcsaftEpsilon[i];
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < count; ++j)
       *value++ = pcsaftKij[i][j];
   }
 }
 
-bool EosPcsaft::Tables::operator==(const Tables &other) const {
-  if (n != other.n)
+bool EosPcsaft::Tables::current() const {
+  if (n != ncomp)
     return false;
-  const int count = std::min(n, NC) * (3 + std::min(n, NC));
-  for (int k = 0; k < count; ++k)
-    // Bit for bit: a NaN entry never matches, and is refused again by load.
-    if (!(values[k] == other.values[k]))
+  // Against the tables themselves, in the order read lays them out: a copy
+  // first would cost more than the comparison. Bit for bit: a NaN entry
+  // never matches, and is refused again by load.
+  const int count = std::min(n, NC);
+  const double *value = values;
+  for (int i = 0; i < count; ++i) {
+    bool same =
+        value[0] == pcsaftM[i] && value[1] == pcsaftSigma[i] && value[2] == pcsaftEpsilon[i];
+    value += 3;
+    for (int j = 0; j < count; ++j)
+      same = same && value[j] == pcsaftKij[i][j];
+    value += count;
+    if (!same)
       return false;
+  }
   return true;
 }
 
@@ -266,7 +333,9 @@ void EosPcsaft::requirePressure(const char *function) const {
     throw ErrorRunTime(function, "no PC-SAFT state: evaluate a pressure first");
 }
 
-Value EosPcsaft::pressure(const Value &dens) {
+Value EosPcsaft::pressure(const Value &dens) { return Value(evaluatePressure(dens), pascal()); }
+
+const Active &EosPcsaft::evaluatePressure(const Value &dens) {
   static const char *const name = "Phase::EosPcsaft::pressure";
   VELTA_LOG(verbosity(), 1, name, "Entered with dens = " << dens);
   VELTA_TRACE_BEGIN
@@ -276,24 +345,30 @@ Value EosPcsaft::pressure(const Value &dens) {
   // flash residual and for Z in ln phi.
   if (plainPath_) {
     packing_ = dens.activeValue();
-    plain_.pressure(*this, PcsaftDual(dens.value(), 0.0, 1.0));
-    plain_.P = keptPositive(plain_.P);
     state_.eta = packing_;
-    state_.P = chain(plain_.P);
-    state_.dPdeta = chain(plain_.dPdeta);
+    plainPressure();
+    if (numdir == 0) {
+      state_.P = values_.P.value();
+      state_.dPdeta = values_.dPdeta.value();
+    } else {
+      chainInto(plain_.P, state_.P);
+      chainInto(plain_.dPdeta, state_.dPdeta);
+    }
     stateFilled_ = false;
   } else {
     packing_ = dens.activeValue();
-    PcsaftGradient::count = 2 + general_.n;
-    general_.pressure(*this, PcsaftGradient::variable(dens.value(), 1));
-    general_.P = keptPositive(general_.P);
-    state_.eta = packing_;
-    state_.P = chain(general_.P);
-    state_.dPdeta = chain(general_.dPdeta);
+    withGradient([&](auto &general) {
+      using G = std::remove_reference_t<decltype(general.T)>;
+      general.pressure(*this, G::variable(dens.value(), 1));
+      general.P = keptPositive(general.P);
+      state_.eta = packing_;
+      state_.P = chain(general.P);
+      state_.dPdeta = chain(general.dPdeta);
+    });
     stateFilled_ = false;
   }
   evaluated_ = true;
-  return Value(state_.P, pascal());
+  return state_.P;
   VELTA_TRACE_END(name)
 }
 
@@ -302,7 +377,7 @@ void EosPcsaft::calculatePressureEos_(const Value &T, Vector x, const Value &, i
   VELTA_LOG(verbosity(), 1, name, "Entered with beta_ = " << beta);
   VELTA_TRACE_BEGIN
   precompute(T, x);
-  result = pressure(beta);
+  store(result, evaluatePressure(beta), pascal());
   VELTA_LOG(verbosity(), 2, name, "P = " << result);
   VELTA_TRACE_END(name)
 }
@@ -364,23 +439,34 @@ void EosPcsaft::preparefugacity_eos(const Value &, const Value &, Vector, const 
   VELTA_TRACE_BEGIN
   requirePressure(name);
   fugacityEvaluated_ = true;
-  if (plainPath_) {
+  if (plainPath_ && numdir == 0) {
+    if (!valuesPressure_)
+      plainPressure(); // the last one was evaluated under another context
+    PcsaftValue values[NC];
+    values_.lnphi(*this, values);
+    for (int k = 0; k < values_.n; ++k)
+      lnphiEngine_[k] = values[k].value();
+    stateFilled_ = false;
+  } else if (plainPath_) {
+    if (!partialsPressure_)
+      plainPressure();
     PcsaftDual plain[NC];
     plain_.lnphi(*this, plain);
     for (int k = 0; k < plain_.n; ++k)
-      lnphiEngine_[k] = chain(plain[k]);
+      chainInto(plain[k], lnphiEngine_[k]);
     stateFilled_ = false;
   } else {
-    PcsaftGradient::count = 2 + general_.n;
-    PcsaftGradient partials[NC];
-    general_.lnphi(*this, partials);
-    for (int k = 0; k < general_.n; ++k)
-      lnphiEngine_[k] = chain(partials[k]);
+    withGradient([&](auto &general) {
+      std::remove_reference_t<decltype(general.T)> partials[NC];
+      general.lnphi(*this, partials);
+      for (int k = 0; k < general.n; ++k)
+        lnphiEngine_[k] = chain(partials[k]);
+    });
     stateFilled_ = false;
   }
   const int count = std::min(state_.n, static_cast<int>(lnphi.size()));
   for (int k = 0; k < count; ++k)
-    lnphi[static_cast<std::size_t>(k)] = Value(lnphiEngine_[k], dimensionless);
+    store(lnphi[static_cast<std::size_t>(k)], lnphiEngine_[k], dimensionless);
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
 }

@@ -327,55 +327,100 @@ TEST_F(PcsaftEngine, NegativePressureIsKeptPositive) {
   EXPECT_THROW(engine.precompute(Value(300.0, "K"), Vector(&none)), ErrorRunTime);
 }
 
-// The engine's pass (pressure, dP/deta, every ln phi) on plain partials or
-// gradients chained to the context's numbers, against the equations
-// evaluated on the process-wide number throughout (expectSameNumber).
-// Directions 0, 2 (T, beta), 4 (T, beta and both fractions) and 9 (sparse,
-// the same four seeded); a supercritical mixture, a vapour and a dense
-// liquid.
+// The engine's pass (pressure, dP/deta, every ln phi) on plain values (no
+// directions), on plain partials or gradients chained to the context's
+// numbers, against the equations evaluated on the process-wide number
+// throughout (expectSameNumber). Directions 0, 2 (T, beta), 4 (T, beta and
+// two fractions) and 9 (sparse, the same four seeded); a supercritical
+// mixture, a vapour and a dense liquid; two components and three (whose
+// gradients are held otherwise).
 TEST_F(PcsaftEngine, PlainPartialsGiveTheValuesOfTheProcessWideNumber) {
-  use({{"CH4", methane}, {"C4H10", butane}});
-  Phase::pcsaftKij[0][1] = Phase::pcsaftKij[1][0] = 0.03;
   struct Case {
     double T, eta, x0;
   };
   const Case cases[] = {{450.0, 0.3, 0.3}, {300.0, 0.01, 0.9}, {250.0, 0.45, 0.1}};
-  for (const Case &c : cases) {
-    for (int directions : {0, 2, 4, 9}) {
-      SCOPED_TRACE(testing::Message() << c.T << " K, eta " << c.eta << ", " << directions
-                                      << " directions");
-      ScopedContext context(directions);
-      Value T(c.T, "K"), eta(c.eta);
-      std::vector<Value> x{Value(c.x0), Value(1.0 - c.x0)};
-      Active *seeded[] = {&T.activeValue(), &eta.activeValue(), &x[0].activeValue(),
-                          &x[1].activeValue()};
-      for (int d = 0; d < std::min(directions, 4); ++d)
-        seeded[d]->setDerivative(d, 1.0 + 0.1 * d);
+  for (int components : {2, 3}) {
+    if (components == 2)
+      use({{"CH4", methane}, {"C4H10", butane}});
+    else
+      use({{"CH4", methane}, {"C4H10", butane}, {"C3H8", propane}});
+    Phase::pcsaftKij[0][1] = Phase::pcsaftKij[1][0] = 0.03;
+    const auto count = static_cast<std::size_t>(components);
+    for (const Case &c : cases) {
+      for (int directions : {0, 2, 4, 9}) {
+        SCOPED_TRACE(testing::Message() << components << " components, " << c.T << " K, eta "
+                                        << c.eta << ", " << directions << " directions");
+        ScopedContext context(directions);
+        Value T(c.T, "K"), eta(c.eta);
+        std::vector<Value> x{Value(c.x0), Value(1.0 - c.x0)};
+        if (components == 3) {
+          x[1] = Value(0.6 * (1.0 - c.x0));
+          x.push_back(Value(0.4 * (1.0 - c.x0)));
+        }
+        Active *seeded[] = {&T.activeValue(), &eta.activeValue(), &x[0].activeValue(),
+                            &x[1].activeValue()};
+        for (int d = 0; d < std::min(directions, 4); ++d)
+          seeded[d]->setDerivative(d, 1.0 + 0.1 * d);
 
-      Phase::EosPcsaft engine;
-      engine.precompute(T, Vector(&x));
-      const Value P = engine.pressure(eta);
-      const Value dPdeta = engine.deosdbeta(Value(), Value(), Value());
-      std::vector<Value> lnphi(2);
-      engine.preparefugacity_eos(Value(), Value(), Vector(&x), Value(1.0), 2, lnphi);
+        Phase::EosPcsaft engine;
+        engine.precompute(T, Vector(&x));
+        const Value P = engine.pressure(eta);
+        const Value dPdeta = engine.deosdbeta(Value(), Value(), Value());
+        std::vector<Value> lnphi(count);
+        engine.preparefugacity_eos(Value(), Value(), Vector(&x), Value(1.0), 2, lnphi);
 
-      Phase::PcsaftParameters p;
-      p.load("test");
-      Phase::PcsaftEquations<Active> reference;
-      reference.T = T.activeValue();
-      reference.x[0] = x[0].activeValue();
-      reference.x[1] = x[1].activeValue();
-      reference.precompute(p);
-      reference.pressure(p, eta.activeValue());
-      Active lnphiReference[Phase::NC];
-      reference.lnphi(p, lnphiReference);
-      ASSERT_GT(reference.P.value(), 1.0); // no regularisation
-      expectSameNumber(P.activeValue(), reference.P, directions, "P");
-      expectSameNumber(dPdeta.activeValue(), reference.dPdeta, directions, "dP/deta");
-      for (int k = 0; k < 2; ++k)
-        expectSameNumber(lnphi[static_cast<std::size_t>(k)].activeValue(), lnphiReference[k],
-                   directions, "ln phi " + std::to_string(k));
+        Phase::PcsaftParameters p;
+        p.load("test");
+        Phase::PcsaftEquations<Active> reference;
+        reference.T = T.activeValue();
+        for (std::size_t i = 0; i < count; ++i)
+          reference.x[i] = x[i].activeValue();
+        reference.precompute(p);
+        reference.pressure(p, eta.activeValue());
+        Active lnphiReference[Phase::NC];
+        reference.lnphi(p, lnphiReference);
+        ASSERT_GT(reference.P.value(), 1.0); // no regularisation
+        expectSameNumber(P.activeValue(), reference.P, directions, "P");
+        expectSameNumber(dPdeta.activeValue(), reference.dPdeta, directions, "dP/deta");
+        for (std::size_t k = 0; k < count; ++k)
+          expectSameNumber(lnphi[k].activeValue(), lnphiReference[k], directions,
+                           "ln phi " + std::to_string(k));
+      }
     }
+  }
+}
+
+// Without directions the engine evaluates values alone, with directions
+// partials; a context pushed or popped between the pressure and ln phi
+// makes ln phi evaluate the other kind at the same state: the values stay
+// those of one context throughout, bit for bit.
+TEST_F(PcsaftEngine, LnPhiUnderAnotherContextThanThePressureKeepsTheValues) {
+  use({{"CH4", methane}, {"C4H10", butane}});
+  const Value T(300.0, "K"), eta(0.4);
+  std::vector<Value> x{Value(0.3), Value(0.7)};
+  const auto lnphiOf = [&](Phase::EosPcsaft &engine) {
+    std::vector<Value> lnphi(2);
+    engine.preparefugacity_eos(Value(), Value(), Vector(&x), Value(1.0), 2, lnphi);
+    return std::pair{lnphi[0].value(), lnphi[1].value()};
+  };
+  for (int pressureDirections : {0, 2}) {
+    SCOPED_TRACE(pressureDirections);
+    const int lnphiDirections = 2 - pressureDirections;
+    Phase::EosPcsaft single, split;
+    std::pair<double, double> expected, got;
+    {
+      ScopedContext context(pressureDirections);
+      single.precompute(T, Vector(&x));
+      single.pressure(eta);
+      expected = lnphiOf(single);
+      split.precompute(T, Vector(&x));
+      split.pressure(eta);
+    }
+    {
+      ScopedContext context(lnphiDirections);
+      got = lnphiOf(split);
+    }
+    EXPECT_EQ(got, expected);
   }
 }
 

@@ -29,6 +29,7 @@ struct Parameters {
 // Gross and Sadowski (2001), Table 2.
 inline const Parameters methane{1.0000, 3.7039, 150.03, 26.3};
 inline const Parameters butane{2.3316, 3.7086, 222.88, 10.3};
+inline const Parameters propane{2.0020, 3.6184, 208.11, 11.1};
 
 inline void clearTables() {
   std::fill(&Phase::pcsaftComponentTables[0][0],

@@ -16,8 +16,10 @@
 // become derivative-carrying numbers by the chain rule: on PcsaftDual
 // (partials in T and eta) when no mole fraction carries derivatives (the
 // common case), else on PcsaftGradient (partials in T, eta and every mole
-// fraction). The derivative-carrying instance of the equations is only
-// evaluated when the whole state is asked for (state(), helmholtz,
+// fraction; PcsaftBinaryGradient for up to two components). A context
+// without directions takes the values alone (PcsaftValue, the same values
+// as PcsaftDual's). The derivative-carrying instance of the equations is
+// only evaluated when the whole state is asked for (state(), helmholtz,
 // helmholtzi).
 //
 // The Soave-Redlich-Kwong base only supplies the interface's layout; its
@@ -105,17 +107,28 @@ public:
   Active phi(int k) const { return exp(lnphiEngine_[k]); }
 
 private:
+  // pressure(dens) as the kept number state_.P.
+  const Active &evaluatePressure(const Value &dens);
   // ErrorRunTime from function unless a pressure has been evaluated since
   // the last precompute.
   void requirePressure(const char *function) const;
   [[noreturn]] void notProvided(const char *function) const;
 
-  // A partial result as a derivative-carrying number: value and
+  // out = a partial result as a derivative-carrying number: value and
   // (dr/dT) T' + (dr/deta) eta' with T of the last precompute and eta of
-  // the last pressure.
-  Active chain(const PcsaftDual &r) const;
-  // The same over T, eta and the mole fractions of the last precompute.
-  Active chain(const PcsaftGradient &r) const;
+  // the last pressure, written in place.
+  void chainInto(const PcsaftDual &r, Active &out) const;
+  // The same over T, eta and the mole fractions of the last precompute, as
+  // a new number (r a gradient).
+  template <class G> Active chain(const G &r) const;
+  // f(the gradient equations of the last precompute's component count).
+  template <class F> void withGradient(F &&f);
+  // The plain path's sums and pressure (values_ or plain_ only) at T, x
+  // and eta of the last precompute and pressure: on plain values when the
+  // context has no directions, else on partials; each is evaluated once
+  // per state, the second one only when the context changes in between.
+  void plainPrecompute();
+  void plainPressure();
   // Fills the rest of state_ (sums, contact values, Z, a_res) when the last
   // evaluations took the plain path.
   void completeState();
@@ -128,19 +141,28 @@ private:
   struct Tables {
     int n = -1;
     double values[3 * NC + NC * NC];
-    bool operator==(const Tables &other) const;
+    // Copies the process-wide tables.
+    void read();
+    // Whether the process-wide tables still hold what read copied.
+    bool current() const;
   };
-  static void readTables(Tables &tables);
 
   StateKey precomputedAt_; // T and x of the last precompute
   Tables precomputedWith_;
   PcsaftEquations<Active> state_;
+  PcsaftEquations<PcsaftValue, double> values_;
   PcsaftEquations<PcsaftDual, double> plain_;
+  PcsaftEquations<PcsaftBinaryGradient> binary_; // up to two components
   PcsaftEquations<PcsaftGradient> general_;
+  bool binaryGradient_ = false; // the last precompute's gradients are binary_'s
   Active temperature_; // T of the last precompute
   Active packing_;     // eta of the last pressure
   Active lnphiEngine_[NC];
   bool plainPath_ = false;  // the last precompute's x carry no derivatives
+  // The plain path's evaluations made since the last precompute: sums and
+  // pressure on plain values, sums and pressure on partials.
+  bool valuesPrecomputed_ = false, valuesPressure_ = false;
+  bool partialsPrecomputed_ = false, partialsPressure_ = false;
   bool stateFilled_ = true; // state_ holds every sum and term
   bool precomputed_ = false;
   bool evaluated_ = false;

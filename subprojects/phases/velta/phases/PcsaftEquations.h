@@ -72,6 +72,15 @@ public:
   X qa[7], qb[7];   // d a_n / d x_k = m_k qa_n, likewise b
   X e1[NC], e2[NC]; // sum_j x_j c1_kj and sum_j x_j c2_kj
   N S1, S2;         // sum_ij x_i x_j m_i m_j (eps_ij/T)^(1,2) sigma_ij^3
+  // The temperature-only factors of the pressure and ln phi, formed once
+  // per precompute: zeta2t / zeta3t and the ratios h1, h2 of the
+  // hard-sphere terms, d_i r / 2 of the contact values, k T per cubic
+  // angstrom, k T, and the x derivatives 2 e_k / T and 2 e2_k / T^2 of S1
+  // and S2.
+  N r, h1, h2;
+  N Dr[NC];
+  N kTVolume, kT;
+  N S1x[NC], S2x[NC];
   // --- state of the last pressure
   N eta;
   N rho;    // 1/angstrom^3
@@ -79,9 +88,12 @@ public:
   N P;      // Pa; the engine may replace it by a regularised value
   N dPdeta; // Pa
   N g[NC];  // contact values g_ii
+  N u;      // 1 / (1 - eta)
   // --- state of the last helmholtz / lnphi
   N ares;       // reduced residual Helmholtz energy per molecule, A_res / (N k T)
   N hardSphere; // its hard-sphere part per segment
+  N lnOne;      // ln(1 - eta)
+  N lnG[NC];    // ln g_ii
 
   // Takes T, x[0..n) as they are and computes every T- and x-dependent sum.
   void precompute(const PcsaftParameters &p) {
@@ -126,35 +138,43 @@ public:
     }
     S1 = sum1 / T;
     S2 = sum2 / (T * T);
+    r = zetat[2] / zetat[3];
+    h1 = zetat[1] * r / zetat[0];
+    h2 = r * r * zetat[2] / zetat[0];
+    for (int i = 0; i < n; ++i) {
+      Dr[i] = d[i] * 0.5 * r;
+      S1x[i] = 2.0 * e1[i] / T;
+      S2x[i] = 2.0 * e2[i] / (T * T);
+    }
+    kTVolume = pcsaft::kB / pcsaft::cubicAngstrom * T;
+    kT = pcsaft::kB * T;
   }
 
   // Z, P (Pa) and dP/deta at the packing fraction, with the last precompute.
   void pressure(const PcsaftParameters &p, const N &packing) {
     eta = packing;
     rho = eta / zetat[3];
-    const N u = 1.0 / (1.0 - eta);
-    // zeta2 / eta, and zeta1 zeta2 / (zeta0 eta), zeta2^3 / (zeta0 eta^2):
-    // the ratios of the hard-sphere terms, finite as eta goes to 0.
-    const N r = zetat[2] / zetat[3];
-    const N h1 = zetat[1] * r / zetat[0];
-    const N h2 = r * r * zetat[2] / zetat[0];
+    u = 1.0 / (1.0 - eta);
+    // r = zeta2 / eta, h1 = zeta1 zeta2 / (zeta0 eta) and
+    // h2 = zeta2^3 / (zeta0 eta^2): the ratios of the hard-sphere terms,
+    // finite as eta goes to 0.
     const N u2 = u * u, u3 = u2 * u, u4 = u3 * u;
     const N Zhs = mbar * (eta * u + 3.0 * h1 * eta * u2 + h2 * eta * eta * (3.0 - eta) * u3);
     const N dZhs = mbar * (u2 + 3.0 * h1 * (1.0 + eta) * u3 + 6.0 * h2 * eta * u4);
     N Zchain = 0.0, dZchain = 0.0;
     for (int i = 0; i < n; ++i) {
-      const N D = d[i] * 0.5;
-      const N Dr = D * r, Dr2 = Dr * Dr;
-      g[i] = u + 3.0 * Dr * eta * u2 + 2.0 * Dr2 * eta * eta * u3;
-      const N g1 = u2 + 3.0 * Dr * (1.0 + eta) * u3 + 2.0 * Dr2 * eta * (2.0 + eta) * u4;
+      const N &Di = Dr[i];
+      const N Dr2 = Di * Di;
+      g[i] = u + 3.0 * Di * eta * u2 + 2.0 * Dr2 * eta * eta * u3;
+      const N g1 = u2 + 3.0 * Di * (1.0 + eta) * u3 + 2.0 * Dr2 * eta * (2.0 + eta) * u4;
       const N g2 =
-          2.0 * u3 + 6.0 * Dr * (2.0 + eta) * u4 + 4.0 * Dr2 * (1.0 + eta * (4.0 + eta)) * u4 * u;
+          2.0 * u3 + 6.0 * Di * (2.0 + eta) * u4 + 4.0 * Dr2 * (1.0 + eta * (4.0 + eta)) * u4 * u;
       const X w = x[i] * (1.0 - p.m[i]);
       const N ratio = g1 / g[i];
       Zchain += w * eta * ratio;
       dZchain += w * (ratio + eta * g2 / g[i] - eta * ratio * ratio);
     }
-    disp = dispersion(eta);
+    fillDispersion(eta, u, disp);
     const Dispersion &c = disp;
     // Z_disp / rho and its derivative less Z_disp / eta.
     const N Zd = -2.0 * pcsaft::pi * c.deI1 * S1 -
@@ -164,9 +184,8 @@ public:
         pcsaft::pi * mbar * (c.C3 * eta * c.I2 + 2.0 * c.C2 * c.deI2 + c.C1 * c.d2eI2) * S2;
     Z = 1.0 + Zhs + Zchain + rho * Zd;
     const N dZ = dZhs + dZchain + Zd / zetat[3] + rho * dZd;
-    const N kT = pcsaft::kB / pcsaft::cubicAngstrom * T;
-    P = Z * rho * kT;
-    dPdeta = (rho * dZ + Z / zetat[3]) * kT;
+    P = Z * rho * kTVolume;
+    dPdeta = (rho * dZ + Z / zetat[3]) * kTVolume;
   }
 
   // The contact value g_ij at the last pressure (any pair).
@@ -195,6 +214,31 @@ public:
 
   Dispersion dispersion(const N &e) const {
     Dispersion c;
+    fillDispersion(e, 1.0 / (1.0 - e), c);
+    return c;
+  }
+  Dispersion disp; // at the eta of the last pressure
+
+  // Reduced residual Helmholtz energy per molecule at the last pressure;
+  // also kept in ares.
+  N helmholtz(const PcsaftParameters &p) {
+    using std::log;
+    const Dispersion &c = disp;
+    lnOne = log(1.0 - eta);
+    hardSphere = 3.0 * h1 * eta * u + h2 * eta * u * u + (h2 - 1.0) * lnOne;
+    N achain = 0.0;
+    for (int i = 0; i < n; ++i) {
+      lnG[i] = log(g[i]);
+      achain += x[i] * (1.0 - p.m[i]) * lnG[i];
+    }
+    const N adisp =
+        -2.0 * pcsaft::pi * rho * c.I1 * S1 - pcsaft::pi * rho * mbar * c.C1 * c.I2 * S2;
+    ares = mbar * hardSphere + achain + adisp;
+    return ares;
+  }
+
+  // The dispersion integrals at e, with u = 1 / (1 - e).
+  void fillDispersion(const N &e, const N &u, Dispersion &c) const {
     c.I1 = a[6], c.I2 = b[6];
     c.dI1 = 6.0 * a[6], c.dI2 = 6.0 * b[6];
     c.deI1 = 7.0 * a[6], c.deI2 = 7.0 * b[6];
@@ -212,7 +256,6 @@ public:
       }
     }
     const N one = 1.0 - e, two = 2.0 - e;
-    const N u = 1.0 / one;
     const N u2 = u * u, u4 = u2 * u2;
     const N w = 1.0 / (one * two);
     const N w2 = w * w;
@@ -228,27 +271,6 @@ public:
         2.0 * c.C2 * c.C2 / c.C1 -
         C1sq * (mbar * (-12.0 * e2 + 72.0 * e + 60.0) * u4 * u2 +
                 (1.0 - mbar) * (-6.0 * e4 - 48.0 * e3 + 288.0 * e2 - 480.0 * e + 264.0) * w2 * w2);
-    return c;
-  }
-  Dispersion disp; // at the eta of the last pressure
-
-  // Reduced residual Helmholtz energy per molecule at the last pressure;
-  // also kept in ares.
-  N helmholtz(const PcsaftParameters &p) {
-    using std::log;
-    const Dispersion &c = disp;
-    const N u = 1.0 / (1.0 - eta);
-    const N r = zetat[2] / zetat[3];
-    const N h1 = zetat[1] * r / zetat[0];
-    const N h2 = r * r * zetat[2] / zetat[0];
-    hardSphere = 3.0 * h1 * eta * u + h2 * eta * u * u + (h2 - 1.0) * log(1.0 - eta);
-    N achain = 0.0;
-    for (int i = 0; i < n; ++i)
-      achain += x[i] * (1.0 - p.m[i]) * log(g[i]);
-    const N adisp =
-        -2.0 * pcsaft::pi * rho * c.I1 * S1 - pcsaft::pi * rho * mbar * c.C1 * c.I2 * S2;
-    ares = mbar * hardSphere + achain + adisp;
-    return ares;
   }
 
   // ln phi_k of the first n components into lnphi, at the last pressure,
@@ -260,9 +282,7 @@ public:
     const Dispersion &c = disp;
     helmholtz(p);
     const N zeta[4] = {zetat[0] * rho, zetat[1] * rho, zetat[2] * rho, eta};
-    const N u = 1.0 / (1.0 - eta);
     const N u2 = u * u, u3 = u2 * u, u4 = u2 * u2;
-    const N lnOne = log(1.0 - eta);
     const N z2sq = zeta[2] * zeta[2];
     const N z2cu = z2sq * zeta[2];
     const N &hs = hardSphere;
@@ -280,7 +300,7 @@ public:
       QA = QA * eta + qa[k];
       QB = QB * eta + qb[k];
     }
-    const N Zp = P * pcsaft::cubicAngstrom / (pcsaft::kB * T * rho);
+    const N Zp = P * pcsaft::cubicAngstrom / (kT * rho);
     const double piRho6 = pcsaft::pi / 6.0;
     N sumx = 0.0;
     for (int k = 0; k < n; ++k) {
@@ -297,11 +317,11 @@ public:
            (zeta[0] - z2cu / (zeta[3] * zeta[3])) * zk3 * u) /
               zeta[0];
       const N H = p.m[k] * hs + mbar * dhs;
-      const N Ch = zk3 * A3 + zk2 * A2 + (1.0 - p.m[k]) * log(g[k]);
+      const N Ch = zk3 * A3 + zk2 * A2 + (1.0 - p.m[k]) * lnG[k];
       const N I1k = zk3 * c.dI1 + p.m[k] * QA;
       const N I2k = zk3 * c.dI2 + p.m[k] * QB;
-      const N S1k = 2.0 * e1[k] / T;
-      const N S2k = 2.0 * e2[k] / (T * T);
+      const N &S1k = S1x[k];
+      const N &S2k = S2x[k];
       const N C1k = c.C2 * zk3 - c.C1 * c.C1 * p.m[k] * c.hsPart;
       const N Disp =
           -2.0 * pcsaft::pi * rho * (I1k * S1 + c.I1 * S1k) -

@@ -2,12 +2,16 @@
 // A plain forward-mode number for the PC-SAFT equations when the
 // composition carries derivatives: a value and its partial derivatives in
 // the temperature (partial 0), the packing fraction (partial 1) and the
-// mole fractions x_0 ... (partials 2 ...). The number of partials in use is
-// process-wide (count), set by the engine before an evaluation; the engine
-// turns each result into a derivative-carrying number by the chain rule
-// over T, eta and the x_i, which costs n + 2 plain operations per operation
-// instead of one derivative-carrying operation over every direction of the
-// context.
+// mole fractions x_0 ... (partials 2 ...). The engine turns each result
+// into a derivative-carrying number by the chain rule over T, eta and the
+// x_i, which costs a few plain operations per operation instead of one
+// derivative-carrying operation over every direction of the context.
+//
+// The partials lie in lanes of the width every x86-64 processor has (two
+// doubles), all of them in every operation: a fixed count of vector
+// instructions without a loop over the partials in use costs less than the
+// partials it spares. Partials of no variable stay 0. Instances: every table
+// size (PcsaftGradient), and two components (PcsaftBinaryGradient).
 
 #include "velta/phases/PcsaftParameters.h"
 
@@ -15,35 +19,37 @@
 
 namespace Phase {
 
-class PcsaftGradient {
-public:
-  static constexpr int capacity = NC + 2;
-  // Partials in use, at most capacity.
-  static inline int count = 0;
+template <int Pairs> class PcsaftGradientOf {
+  typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+  using PcsaftGradient = PcsaftGradientOf;
 
-  PcsaftGradient() = default;
-  PcsaftGradient(double value) : v_(value) {}
+public:
+  static constexpr int pairs = Pairs;
+  static constexpr int capacity = 2 * Pairs;
+
+  PcsaftGradientOf() = default;
+  PcsaftGradientOf(double value) : v_(value) {}
   // The independent variable of partial index.
   static PcsaftGradient variable(double value, int index) {
     PcsaftGradient r(value);
-    r.d_[index] = 1.0;
+    r.d_[index / 2][index % 2] = 1.0;
     return r;
   }
 
   double value() const { return v_; }
   double &value() { return v_; }
-  double partial(int i) const { return d_[i]; }
+  double partial(int i) const { return d_[i / 2][i % 2]; }
 
   PcsaftGradient &operator+=(const PcsaftGradient &b) {
     v_ += b.v_;
-    for (int i = 0; i < count; ++i)
-      d_[i] += b.d_[i];
+    for (int p = 0; p < pairs; ++p)
+      d_[p] += b.d_[p];
     return *this;
   }
   PcsaftGradient &operator-=(const PcsaftGradient &b) {
     v_ -= b.v_;
-    for (int i = 0; i < count; ++i)
-      d_[i] -= b.d_[i];
+    for (int p = 0; p < pairs; ++p)
+      d_[p] -= b.d_[p];
     return *this;
   }
   PcsaftGradient &operator*=(const PcsaftGradient &b) { return *this = *this * b; }
@@ -54,22 +60,22 @@ public:
   friend PcsaftGradient operator-(const PcsaftGradient &a) { return a * -1.0; }
   friend PcsaftGradient operator*(const PcsaftGradient &a, const PcsaftGradient &b) {
     PcsaftGradient r(a.v_ * b.v_);
-    for (int i = 0; i < count; ++i)
-      r.d_[i] = a.d_[i] * b.v_ + a.v_ * b.d_[i];
+    for (int p = 0; p < pairs; ++p)
+      r.d_[p] = a.d_[p] * b.v_ + a.v_ * b.d_[p];
     return r;
   }
   friend PcsaftGradient operator*(const PcsaftGradient &a, double b) {
     PcsaftGradient r(a.v_ * b);
-    for (int i = 0; i < count; ++i)
-      r.d_[i] = a.d_[i] * b;
+    for (int p = 0; p < pairs; ++p)
+      r.d_[p] = a.d_[p] * b;
     return r;
   }
   friend PcsaftGradient operator*(double a, const PcsaftGradient &b) { return b * a; }
   friend PcsaftGradient operator/(const PcsaftGradient &a, const PcsaftGradient &b) {
     const double inverse = 1.0 / b.v_, q = a.v_ * inverse;
     PcsaftGradient r(q);
-    for (int i = 0; i < count; ++i)
-      r.d_[i] = (a.d_[i] - q * b.d_[i]) * inverse;
+    for (int p = 0; p < pairs; ++p)
+      r.d_[p] = (a.d_[p] - q * b.d_[p]) * inverse;
     return r;
   }
   friend PcsaftGradient operator/(const PcsaftGradient &a, double b) { return a * (1.0 / b); }
@@ -104,7 +110,12 @@ public:
 
 private:
   double v_ = 0.0;
-  double d_[capacity] = {};
+  Pair d_[pairs] = {};
 };
+
+// T, eta and the mole fractions of every table size.
+using PcsaftGradient = PcsaftGradientOf<(NC + 3) / 2>;
+// T, eta and two mole fractions.
+using PcsaftBinaryGradient = PcsaftGradientOf<2>;
 
 } // namespace Phase
