@@ -12,7 +12,13 @@
 
 #include "velta/utility/Diagnostic.h"
 
+// The named-graph lookup inside adjacency_list returns an optional that GCC
+// takes, at -O1 with the sanitizers, for one read uninitialised: a false alarm
+// inside the library, kept out of our build's warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/graph/adjacency_list.hpp>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <map>
