@@ -1,6 +1,6 @@
 #include "velta/core/ObjectiveNleAd.h"
 
-#include "ScopeExit.h"
+#include "velta/core/ScopeExit.h"
 #include "StopWatch.h"
 #include "velta/core/Jacobian.h"
 #include "velta/core/QuantityTag.h"

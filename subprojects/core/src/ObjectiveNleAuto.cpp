@@ -1,6 +1,6 @@
 #include "velta/core/ObjectiveNleAuto.h"
 
-#include "ScopeExit.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/core/Jacobian.h"
 #include "velta/core/QuantityTag.h"
 #include "velta/utility/Assert.h"

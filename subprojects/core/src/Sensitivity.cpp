@@ -1,6 +1,6 @@
 #include "velta/core/Sensitivity.h"
 
-#include "ScopeExit.h"
+#include "velta/core/ScopeExit.h"
 #include "StudyRun.h"
 #include "velta/core/Model.h"
 #include "velta/core/OrderingLexicographical.h"

@@ -1,6 +1,6 @@
 #include "velta/core/SolverNleInterface.h"
 
-#include "ScopeExit.h"
+#include "velta/core/ScopeExit.h"
 #include "StopWatch.h"
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/core/ObjectiveNleInterface.h"

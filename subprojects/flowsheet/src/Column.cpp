@@ -2,6 +2,7 @@
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/core/SolverNleRecipes.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/flowsheet/RatingColumn.h"
@@ -349,11 +350,8 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int stat
                                   << " after \"" << solver.statusText(status)
                                   << "\": going on from there");
     init(solver.x());
-    struct CurvedSteps {
-      SolverNleRecipes &solver;
-      ~CurvedSteps() { solver.setCurvedSteps(false); }
-    } curved{solver};
     solver.setCurvedSteps(true);
+    const ScopeExit straightAgain([&solver] { solver.setCurvedSteps(false); });
     status = solver.solve();
     calculateResidualsLocal();
     left = convergenceLeft();

@@ -3,6 +3,7 @@
 // the CMO design equations, and the set-up.
 
 #include "velta/core/MyCast.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/flowsheet/Column.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/flowsheet/RatingColumn.h"
@@ -235,7 +236,7 @@ void Column::calculateFromStartUp(int level) {
     forEachQuantityValue([&saved](Value &value) { value = *saved++; });
     makeFresh(*this);
   };
-  calculatePassesAndNewton(level);
+  FlowSheet::calculate(level);
   if (!failedAnywhere(*this))
     return;
   if (!fresh) {
@@ -261,7 +262,7 @@ void Column::calculateFromStartUp(int level) {
             "changing");
   startAgain();
   cmoUntilConverged_ = true;
-  calculatePassesAndNewton(level);
+  FlowSheet::calculate(level);
   if (!failedAnywhere(*this))
     return;
   // The step limit keeps the passes from jumping between far-apart
@@ -280,12 +281,9 @@ void Column::calculateFromStartUp(int level) {
   startAgain();
   initializeNonPersistents();
   cmoUntilConverged_ = true;
-  struct LimitAgain {
-    Column &column;
-    ~LimitAgain() { column.limitPassSteps_(); }
-  } limitAgain{*this};
+  const ScopeExit limitAgain([this] { limitPassSteps_(); });
   liftPassSteps_();
-  calculatePassesAndNewton(level);
+  FlowSheet::calculate(level);
   if (failedAnywhere(*this))
     explainFailure();
 }
@@ -298,34 +296,17 @@ struct SolvedBeforeThePasses {};
 
 } // namespace
 
-void Column::calculatePassesAndNewton(int level) {
-  // A calculated column goes straight to Newton's method.
-  if (NITER.value() != -1) {
-    FlowSheet::calculate(level);
-    return;
-  }
-  static const char *const name = "FlowSheet::calculate";
-  const ProvisionalErrors provisional;
-  struct NoHandover {
-    int &handover;
-    ~NoHandover() { handover = -1; }
-  } noHandover{handover_};
+void Column::sequentialPrecomputation(int level) {
   handover_ = earlyNewton_ ? 0 : -1;
-  VELTA_LOG(verbosity(), -1, name, "Starting sequential pre-computation");
-  bool solvedEarly = false;
+  const ScopeExit noHandover([this] { handover_ = -1; });
   try {
     go(1, level);
   } catch (const SolvedBeforeThePasses &) {
-    solvedEarly = true;
+    // A solved column has no recycle left to converge.
+    return;
   }
   handover_ = -1;
-  // A solved column has no recycle left to converge.
-  if (!solvedEarly)
-    convergeRecycles(level);
-  VELTA_LOG(verbosity(), -1, name, "Switch to simultaneous computation");
-  go(2, level);
-  if (isRoot())
-    checkBalance();
+  convergeRecycles(level);
 }
 
 void Column::handOverEarly(int level) {
@@ -392,15 +373,11 @@ bool Column::newtonSolvesEarly(int level) {
   // One Newton iteration at a time: the trial ends as soon as one does not
   // take the largest residual below trialShrink of the last one's, as from
   // a profile too far from the solution, where the line search creeps.
-  struct Trial {
-    bool &on;
-    explicit Trial(bool &flag) : on(flag) { on = true; }
-    ~Trial() { on = false; }
-  };
   int iterations = 0;
   bool solved = false;
   try {
-    const Trial trial(newtonTrial_);
+    newtonTrial_ = true;
+    const ScopeExit trial([this] { newtonTrial_ = false; });
     double last = std::numeric_limits<double>::infinity();
     for (; iterations < trialIterations; ++iterations) {
       go(2, level);

@@ -32,8 +32,7 @@ void FlowSheet::calculate(int level) {
   } else {
     if (NITER.value() == -1) {
       VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
-      go(1, level);
-      convergeRecycles(level);
+      sequentialPrecomputation(level);
       VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
     }
     go(2, level);
@@ -42,6 +41,11 @@ void FlowSheet::calculate(int level) {
   // runs the root, whose balance would keep its initial values.
   if (isRoot())
     checkBalance();
+}
+
+void FlowSheet::sequentialPrecomputation(int level) {
+  go(1, level);
+  convergeRecycles(level);
 }
 
 void FlowSheet::go(int mode, int level) {

@@ -57,6 +57,9 @@ public:
   // One iteration at a time while Newton's method is tried from passes
   // that have not converged yet.
   int maxIterations() const override;
+  // The passes of a new column hand over to Newton's method before they
+  // converge: see ColumnPasses.cpp.
+  void sequentialPrecomputation(int level) override;
   // The simultaneous solution is judged on the state it leaves: see
   // Column.cpp.
   void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) override;
@@ -135,9 +138,6 @@ private:
   // in a row the passes end at their next change that does not fall, as
   // stalled passes do, instead of running to their limit.
   void endPassesWithoutCondensate();
-  // The flowsheet's calculation, with the passes of a new column handing
-  // over to Newton's method before they converge: see ColumnPasses.cpp.
-  void calculatePassesAndNewton(int level);
   // Before a sequential pass of a new column: Newton's method from the
   // profile of the last pass once its change is small enough; the passes
   // end if it solves the column.

@@ -74,6 +74,9 @@ public:
 
   // --- solution
   void calculate(int level) override;
+  // The sequential pre-computation of a first calculation, before the
+  // simultaneous solution: the passes, then convergeRecycles.
+  virtual void sequentialPrecomputation(int level);
   void go(int mode, int level) override;
   void makeSequentialAssembly(Position &position);
   // Between the sequential passes of a first calculation and the
