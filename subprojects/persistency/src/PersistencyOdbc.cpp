@@ -285,7 +285,18 @@ void PersistencyOdbc::push_read_transaction() {
   // this read's keeps the memory to one case's values.
   seen_.clear();
   ++readNumber_;
+  readState_.reset();
   block_.reset();
+  if (dialect_ == Dialect::sqlite) {
+    try {
+      // The first statement of the transaction begins its snapshot.
+      readState_ = sqliteState(function);
+    } catch (...) {
+      abandonTransaction(0);
+      throw;
+    }
+    return;
+  }
   if (dialect_ != Dialect::postgresql)
     return;
   try {
@@ -300,6 +311,25 @@ void PersistencyOdbc::push_read_transaction() {
     abandonTransaction(0);
     throw;
   }
+}
+
+std::optional<PersistencyOdbc::StoreState> PersistencyOdbc::sqliteState(const char *function) {
+  const std::string sqlcommand =
+      "SELECT data_version, total_changes() FROM pragma_data_version";
+  ODBC_LOG(2, function, "sqlcommand = " << sqlcommand);
+  odbcElements::KeptStatement &kept = statements().get(sqlcommand);
+  statements().run(kept, false, false, [] {}, function);
+  std::optional<long long> dataVersion, totalChanges;
+  if (kept.statement.fetch(function, "Error in SQLFetch(hStatement_) ")) {
+    dataVersion = kept.statement.getBigInteger(
+        1, function, "Error in SQLGetData(hStatement_, 1, SQL_C_SBIGINT, &version, 0, &ValueLen) ");
+    totalChanges = kept.statement.getBigInteger(
+        2, function, "Error in SQLGetData(hStatement_, 2, SQL_C_SBIGINT, &changes, 0, &ValueLen) ");
+  }
+  kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+  if (!dataVersion || !totalChanges)
+    return std::nullopt;
+  return StoreState{*dataVersion, *totalChanges};
 }
 
 void PersistencyOdbc::pop_read_transaction() noexcept {

@@ -149,8 +149,10 @@ struct QuantityElement {
 // of its own, a statement's first run goes out directly (parse, bind and
 // execute in one round trip) unless it is to run again at once; it is
 // prepared at its second run. SQLite has no round trips: its statements are
-// prepared at their first run (its ODBC driver still compiles the text again
-// at every execution, so there what a statement costs grows with its text).
+// prepared at their first run. Its ODBC driver still compiles the text again
+// at every execution, so that there what a statement costs grows with its
+// text, unless the text begins with SELECT or WITH: such a statement it
+// keeps compiled and only resets between executions.
 struct KeptStatement {
   virtual ~KeptStatement() = default;
   OdbcStatement statement;
@@ -213,6 +215,23 @@ public:
     return kept.statement.execute(function, "Error in SQLExecute(hStatement_) ");
   }
 
+  // SQLite: the rows that the connection's last INSERT, UPDATE or DELETE
+  // changed, for a statement whose row count the driver does not give (see
+  // Counting).
+  long changes(const char *function) {
+    KeptStatement &kept = get("SELECT changes()");
+    run(kept, false, false, [] {}, function);
+    long count = 0;
+    if (kept.statement.fetch(function, "Error in SQLFetch(hStatement_) "))
+      count = kept.statement
+                  .getInteger(1, function,
+                              "Error in SQLGetData(hStatement_, 1, SQL_C_LONG, &changes, 0, "
+                              "&ValueLen) ")
+                  .value_or(0);
+    kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+    return count;
+  }
+
   // After a failure: no kept statement keeps a cursor open.
   void closeCursors() noexcept {
     for (auto &entry : kept_)
@@ -241,6 +260,13 @@ struct RowsText {
 // fewer round trips and fewer statements to prepare.
 enum class Padding { none, repeatLastRow };
 
+// How the rows that a statement changed are counted: by the driver's row
+// count, or by asking SQLite (StatementCache::changes) after each run. Its
+// driver counts no rows for a statement that begins with WITH, which it
+// takes for a query; such statements are the ones it keeps compiled (see
+// StatementCache).
+enum class Counting { driver, sqliteChanges };
+
 // Statements of 256 rows, 64, 16, 4 and 1 row (fewer where a row has many
 // parameters), kept with the connection's statements and their parameter
 // buffers (see StatementCache): a run of rows goes out as a few statements
@@ -256,9 +282,9 @@ inline constexpr std::size_t parametersPerStatement = 7000;
 template <class Row> class RowBatches {
 public:
   RowBatches(StatementCache &statements, RowsText text, const char *function, int verbosity,
-             Padding padding = Padding::none)
+             Padding padding = Padding::none, Counting counting = Counting::driver)
       : statements_(statements), text_(std::move(text)), function_(function),
-        verbosity_(verbosity), padding_(padding) {
+        verbosity_(verbosity), padding_(padding), counting_(counting) {
     const std::size_t largest =
         std::min(largestBatch, std::max<std::size_t>(1, parametersPerStatement / Row::markers));
     for (std::size_t rows = largest; rows >= 1; rows /= 4)
@@ -292,9 +318,13 @@ public:
               batch.rows[i].bind(batch.statement, static_cast<int>(i) * Row::markers + 1);
           },
           function_);
-      if (ran)
+      if (ran && counting_ == Counting::driver)
         changed += batch.statement.rowCount(function_, "Error in SQLRowCount(h, &RowCount) ");
       batch.statement.close(function_, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+      // Whatever the driver answered: it may take an update that returns
+      // no rows for a query without data.
+      if (counting_ == Counting::sqliteChanges)
+        changed += statements_.changes(function_);
       next += sent;
     }
     return changed;
@@ -347,6 +377,7 @@ private:
   const char *function_;
   int verbosity_;
   Padding padding_;
+  Counting counting_;
   std::vector<std::size_t> sizes_;
 };
 

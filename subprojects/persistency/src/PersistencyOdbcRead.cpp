@@ -831,7 +831,7 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
     // Kept for a later write of the node (see noteValue).
-    const bool notes = dialect() == Dialect::postgresql && reading_;
+    const bool notes = notesValues();
     const TableQuery &query = tableQuery("I", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       OnceEach seen;
@@ -869,7 +869,7 @@ void PersistencyOdbc::read(int nodeId, const StringRegistry &registry) {
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
     // Kept for a later write of the node (see noteValue).
-    const bool notes = dialect() == Dialect::postgresql && reading_;
+    const bool notes = notesValues();
     const TableQuery &query = tableQuery("S", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       OnceEach seen;
@@ -907,7 +907,7 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
     const bool sqlite = dialect() == Dialect::sqlite;
     const bool exactText = sqlite;
     // Kept for a later write of the node (see noteValue).
-    const bool notes = dialect() == Dialect::postgresql && reading_;
+    const bool notes = notesValues();
     const TableQuery &query = tableQuery("Q", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       OnceEach seen;
@@ -969,7 +969,7 @@ void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
     // Kept for a later write of the node (see noteValue).
-    const bool notes = dialect() == Dialect::postgresql && reading_;
+    const bool notes = notesValues();
     const TableQuery &query = tableQuery("IV", dialect());
     std::map<std::string, StoredVector<int>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -995,7 +995,7 @@ void PersistencyOdbc::read(int nodeId, const StringVectorRegistry &registry) {
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
     // Kept for a later write of the node (see noteValue).
-    const bool notes = dialect() == Dialect::postgresql && reading_;
+    const bool notes = notesValues();
     const TableQuery &query = tableQuery("SV", dialect());
     std::map<std::string, StoredVector<std::string>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {

@@ -8,8 +8,8 @@
 // Each call keeps its new values with the other rows of the write (see
 // PersistencyOdbcPending.h); they are sent table by table for all nodes at
 // once: on PostgreSQL as arrays unnested into an UPDATE ... FROM, on SQLite
-// as UPDATE ... FROM (VALUES ...) joins whose rows are plain markers (see
-// sqliteRow). Setting a value twice is harmless, so a
+// as WITH v AS (VALUES ...) UPDATE ... FROM v joins whose rows are plain
+// markers (see batchedUpdate). Setting a value twice is harmless, so a
 // run's tail is padded with its last row rather than split into many small
 // statements. Every variable must change exactly one row: when the rows
 // changed differ, the first variable without its row, or with two, is named
@@ -58,16 +58,38 @@ using odbcElements::RowBatches;
 using odbcElements::TextElement;
 using odbcElements::storedValue;
 
-// A row of parameter markers of an UPDATE ... FROM (VALUES ...) on SQLite.
-// Its ODBC driver compiles a statement again at every execution, so the
-// text of a row is what a batch costs to compile: plain markers, half the
-// cost of markers wrapped in casts. The bound values keep their types and
-// the updated columns' affinities convert them as a cast would.
+// A row of parameter markers of the VALUES of a batched update (see
+// batchedUpdate): plain markers, which cost half as much to compile as
+// markers wrapped in casts. The bound values keep their types and the
+// updated columns' affinities convert them as a cast would.
 std::string sqliteRow(int markers) {
   std::string row = "(?";
   for (int i = 1; i < markers; ++i)
     row += ", ?";
   return row + ")";
+}
+
+// The statements that update table rows from rows of parameters, v(column1,
+// column2, ...) with Row::markers columns: set is "UPDATE table SET ...",
+// where joins the table's rows with v. On SQLite the rows come as a common
+// table expression ahead of the update: a statement that begins with WITH
+// its driver keeps compiled, where it would compile an UPDATE again at
+// every execution (and compiling UPDATE ... FROM (VALUES ...) costs more
+// than running it). The driver counts no rows changed for such a
+// statement; SQLite does.
+template <class Row>
+RowBatches<Row> batchedUpdate(odbcElements::StatementCache &statements,
+                              PersistencyOdbc::Dialect dialect, const std::string &set,
+                              const std::string &where, const char *function, int verbosity) {
+  if (dialect == PersistencyOdbc::Dialect::sqlite)
+    return RowBatches<Row>(statements,
+                           {"WITH v AS (VALUES ", sqliteRow(Row::markers),
+                            ") " + set + " FROM v WHERE " + where},
+                           function, verbosity, Padding::repeatLastRow,
+                           odbcElements::Counting::sqliteChanges);
+  return RowBatches<Row>(statements,
+                         {set + " FROM (VALUES ", sqliteRow(Row::markers), ") AS v WHERE " + where},
+                         function, verbosity, Padding::repeatLastRow);
 }
 
 // The element buffer of a kept value type.
@@ -439,11 +461,11 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
             " AND N.ID = v.id",
         function, verbosity());
   } else {
-    RowBatches<TouchRow> batches(statements(),
-                                 {"UPDATE N SET UPDATED_AT = v.column2 FROM (VALUES ",
-                                  sqliteRow(2),
-                                  ") AS v WHERE N.ID = v.column1"},
-                                 function, verbosity(), Padding::repeatLastRow);
+    if (dialect_ == Dialect::sqlite)
+      unchangedNodes_ = sqliteNodesAsRead(rows);
+    RowBatches<TouchRow> batches =
+        batchedUpdate<TouchRow>(statements(), dialect_, "UPDATE N SET UPDATED_AT = v.column2",
+                                "N.ID = v.column1", function, verbosity());
     changed = batches.send(rows.size(), [&](TouchRow &row, std::size_t i) {
       row.id = rows[i].first;
       row.time = rows[i].second;
@@ -516,12 +538,10 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
             " SET VALUE = v.value FROM v WHERE " + matches + written,
         scalarFunction, verbosity(), true);
   } else {
-    RowBatches<ScalarRow<Element>> batches(
-        statements(),
-        {"UPDATE " + table + " SET VALUE = v.column3 FROM (VALUES ",
-         sqliteRow(3),
-         ") AS v WHERE " + table + ".NID = v.column1 AND " + table + ".TAG = v.column2"},
-        scalarFunction, verbosity(), Padding::repeatLastRow);
+    RowBatches<ScalarRow<Element>> batches = batchedUpdate<ScalarRow<Element>>(
+        statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column3",
+        table + ".NID = v.column1 AND " + table + ".TAG = v.column2", scalarFunction,
+        verbosity());
     changed = batches.send(updates.size(), [&](ScalarRow<Element> &row, std::size_t i) {
       row.nid = updates[i].nid;
       row.tag.assign(updates[i].tag);
@@ -623,12 +643,9 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
             odbcElements::differs<Element>(elements + ".VALUE", "v.value"),
         function, verbosity());
   } else if (!inPlace.empty()) {
-    RowBatches<ElementRow<Element>> batches(
-        statements(),
-        {"UPDATE " + elements + " SET VALUE = v.column2 FROM (VALUES ",
-         sqliteRow(2),
-         ") AS v WHERE " + elements + ".ID = v.column1"},
-        function, verbosity(), Padding::repeatLastRow);
+    RowBatches<ElementRow<Element>> batches = batchedUpdate<ElementRow<Element>>(
+        statements(), dialect_, "UPDATE " + elements + " SET VALUE = v.column2",
+        elements + ".ID = v.column1", function, verbosity());
     batches.send(inPlace.size(), [&](ElementRow<Element> &row, std::size_t i) {
       row.key = inPlace[i].first;
       row.value.set(*inPlace[i].second);
@@ -685,6 +702,25 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
   if (dialect_ == Dialect::sqlite)
     for (const auto &[headerId, values] : written)
       setNegativeZeroElements(connection_.get(), elements, key, headerId, *values, function);
+}
+
+std::set<int>
+PersistencyOdbc::sqliteNodesAsRead(const std::vector<std::pair<int, double>> &touched) {
+  // Only a transaction holds the store's write lock (see lockStore) from
+  // this state to its commit.
+  std::set<int> unchanged;
+  if (depth_ == 0 || !readState_)
+    return unchanged;
+  // Before this write changes any row.
+  const std::optional<StoreState> now = sqliteState(scalarFunction);
+  if (!now || *now != *readState_)
+    return unchanged;
+  for (const auto &[id, time] : touched) {
+    const auto seen = seen_.find(id);
+    if (seen != seen_.end() && seen->second.valuesRead == readNumber_)
+      unchanged.insert(id);
+  }
+  return unchanged;
 }
 
 void PersistencyOdbc::noteVersion(int nodeId, long long version) {

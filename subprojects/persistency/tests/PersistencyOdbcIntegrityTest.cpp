@@ -218,26 +218,36 @@ TEST_P(PersistencyOdbcIntegrityTest, ConcurrentUpdatesOfTwoCasesBothLandWhole) {
   EXPECT_EQ(storedVersions(dsn_, ids[1]), std::set<double>{200.0 + rounds});
 }
 
+namespace {
+
+// Case 0 stored at version 0, read through mine, then read and written at
+// version 2 through writer (another connection, or mine again); the
+// calculation read first ends with the values it read, and those are stored.
+void writeBackAfterAnUpdate(PersistencyOdbc &mine, PersistencyOdbc &writer, const std::string &dsn) {
+  {
+    auto original = createCase();
+    visitCase(*original, Version{0});
+    PersistencyOdbc store(dsn);
+    ASSERT_EQ(original->insert(store), 0);
+  }
+  auto calculated = readCase(mine, 0);
+  auto meanwhile = readCase(writer, 0);
+  visitCase(*meanwhile, Version{2});
+  meanwhile->update(writer);
+  calculated->update(mine);
+  EXPECT_EQ(storedVersions(dsn, 0), std::set<double>{0});
+}
+
+} // namespace
+
 // A write leaves out the values (numbers and texts) that it would store as
 // it read them only while nobody else has written their nodes: after
 // another writer's update it writes every value, so that the case ends as
 // its whole calculation rather than a mix of both.
 TEST_P(PersistencyOdbcIntegrityTest, AWriteAfterAnotherWritersUpdateStoresItsWholeCalculation) {
-  {
-    auto original = createCase();
-    visitCase(*original, Version{0});
-    PersistencyOdbc store(dsn_);
-    ASSERT_EQ(original->insert(store), 0);
-  }
   PersistencyOdbc mine(dsn_);
   PersistencyOdbc other(dsn_);
-  auto calculated = readCase(mine, 0);
-  auto meanwhile = readCase(other, 0);
-  visitCase(*meanwhile, Version{2});
-  meanwhile->update(other);
-  // This calculation ends with the values it read.
-  calculated->update(mine);
-  EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{0});
+  writeBackAfterAnUpdate(mine, other, dsn_);
 
   // Nobody else writes now: the temperatures that changed land, the rest
   // stays as read.
@@ -249,6 +259,21 @@ TEST_P(PersistencyOdbcIntegrityTest, AWriteAfterAnotherWritersUpdateStoresItsWho
   auto stored = readCase(other, 0);
   for (const auto &[tag, unit] : stored->children())
     EXPECT_EQ(dynamic_cast<TestUnit &>(*unit).T.value(), 3.0) << tag;
+}
+
+// So does a write after a write of the same connection: values changed back
+// to those read are stored, whether the other write came from a second
+// reading of the case or from the same one.
+TEST_P(PersistencyOdbcIntegrityTest, ValuesChangedBackToThoseReadAreStored) {
+  PersistencyOdbc mine(dsn_);
+  writeBackAfterAnUpdate(mine, mine, dsn_);
+
+  auto again = readCase(mine, 0);
+  for (const int version : {4, 0}) {
+    visitCase(*again, Version{version});
+    again->update(mine);
+  }
+  EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{0});
 }
 
 // A row that the read saw, lost afterwards without its node being written

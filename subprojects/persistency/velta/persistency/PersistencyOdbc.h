@@ -48,6 +48,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -268,13 +269,15 @@ private:
   long long blockEnd_ = 0;
   std::set<int> blockIds_;
 
-  // PostgreSQL: what read transactions saw of each node, its row version
-  // (xmin) and its values by tag (the bits of integers and quantities,
-  // texts as read, the elements of integer and text vectors), each with the number of the read that saw
-  // it. A write that finds, under its row locks, a node's row still at the
-  // version that the read of its values saw knows that nobody has written
-  // the node since, and sends only the values that differ from those read
-  // (see sendTouches).
+  // What read transactions saw of each node: its values by tag (the bits of
+  // integers and quantities, texts as read, the elements of integer and
+  // text vectors) and, on PostgreSQL, its row version (xmin), each with the
+  // number of the read that saw it. A write that knows that nobody has
+  // written the node since the read of its values sends only the values
+  // that differ from those read (see sendTouches). PostgreSQL tells by the
+  // node's row, still at the version read under the write's row locks;
+  // SQLite by the whole store, unchanged since the read began (see
+  // StoreState).
   struct SeenNode {
     long long version = -1;
     unsigned long versionRead = 0;
@@ -295,6 +298,24 @@ private:
   const V *storedAsRead(int nodeId, SeenValues<V> values, const std::string &tag) const;
   std::unordered_map<int, SeenNode> seen_;
   unsigned long readNumber_ = 0;
+  // Whether the reads note the values they see (see SeenNode).
+  bool notesValues() const { return reading_ && dialect_ != Dialect::generic; }
+  // SQLite: what the connection knows of the store's changes, taken when the
+  // last read transaction began and again under a write's lock. Equal
+  // states mean that no other connection has committed in between (its
+  // data_version) and that this one has changed no row (total_changes()),
+  // so that the values that read saw are the stored ones.
+  struct StoreState {
+    long long dataVersion = 0;
+    long long totalChanges = 0;
+    bool operator==(const StoreState &) const = default;
+  };
+  // None when the database does not tell.
+  std::optional<StoreState> sqliteState(const char *function);
+  std::optional<StoreState> readState_;
+  // SQLite: the nodes of touched whose values the last read noted, when the
+  // store is still in the state that read began in; else none.
+  std::set<int> sqliteNodesAsRead(const std::vector<std::pair<int, double>> &touched);
   // The nodes of the write being sent that nobody changed since they were read.
   std::set<int> unchangedNodes_;
 };
