@@ -15,7 +15,9 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
+#include "velta/value/Active.h"
 #include "velta/value/Constants.h"
+#include "velta/value/DerivativeContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +212,62 @@ void Column::checkOptions(const char *caller) const {
 
 namespace {
 
+// The state of a model and of every object below it: its quantities, and
+// its integers and strings (calculation counts, options), which a start or
+// a trial of Newton's method changes as well (a unit that failed in it is
+// made pristine, to start afresh; a stream flashed from its enthalpy).
+class SavedState {
+public:
+  explicit SavedState(Object &root) {
+    root.forEachQuantityValue([this](Value &value) { values_.push_back(value); });
+    visit(root, [this](Object &o) {
+      for (const auto &[tag, i] : o.integers())
+        integers_.push_back(i->value());
+      for (const auto &[tag, s] : o.strings())
+        strings_.push_back(s->value());
+    });
+  }
+  void restore(Object &root) const {
+    auto value = values_.begin();
+    root.forEachQuantityValue([&value](Value &v) { v = *value++; });
+    auto integer = integers_.begin();
+    auto string = strings_.begin();
+    visit(root, [&](Object &o) {
+      for (const auto &[tag, i] : o.integers())
+        *i = *integer++;
+      for (const auto &[tag, s] : o.strings())
+        *s = *string++;
+    });
+  }
+
+private:
+  template <class F> static void visit(Object &o, const F &f) {
+    f(o);
+    for (const auto &[tag, child] : o.children())
+      if (auto *inner = dynamic_cast<Object *>(child.get()))
+        visit(*inner, f);
+  }
+  std::vector<Value> values_;
+  std::vector<int> integers_;
+  std::vector<std::string> strings_;
+};
+
+// Every quantity of the model and below it without derivatives, in the
+// dense slots of a context of few directions and in the list of a larger
+// one alike: a plain value assigned in a context clears only that
+// context's store. Values copied back from a snapshot outside any context
+// keep both stores as the last context left them, and a later context
+// would read those derivatives as its own (a failed start's lists gave a
+// stage's flash in the next start a Jacobian that no longer matched its
+// residuals).
+void dropDerivatives(Object &root) {
+  for (const int directions : {denseDirections, denseDirections + 1}) {
+    pushDerivativeContext(directions);
+    const ScopeExit pop([] { popDerivativeContext(); });
+    root.forEachQuantityValue([](Value &value) { value.activeValue() = value.value(); });
+  }
+}
+
 // The column and every unit in it as never calculated, the flowsheets (the
 // column, its sections) to start with their sequential passes.
 void makeFresh(Model &model) {
@@ -227,14 +285,18 @@ void Column::calculateFromStartUp(int level) {
   static const char *const name = "Column::calculate";
   const bool fresh = NITER.value() == -1;
   cmoUntilConverged_ = false;
-  // A start again begins where this calculation did, not where it failed.
-  std::vector<Value> start;
-  forEachQuantityValue([&start](Value &value) { start.push_back(value); });
+  // A start again begins where this calculation did, not where it failed:
+  // its quantities, without the failed start's derivatives, and its
+  // integers and strings (the streams' flash options, the units' counts).
+  // A fresh column is then as it was read or built; a calculated one
+  // starts as a new column would.
+  const SavedState start(*this);
   const auto startAgain = [&] {
     resetErrors();
-    auto saved = start.begin();
-    forEachQuantityValue([&saved](Value &value) { value = *saved++; });
-    makeFresh(*this);
+    start.restore(*this);
+    dropDerivatives(*this);
+    if (!fresh)
+      makeFresh(*this);
   };
   FlowSheet::calculate(level);
   if (!failedAnywhere(*this))
@@ -271,10 +333,10 @@ void Column::calculateFromStartUp(int level) {
   // steps: the passes of a subcooled SRK Chemical1/Chemical2 column wander
   // with the limit, and a short hydrogen/Chemical1 column ends a hair short
   // of solved from both limited starts. The last start runs without it,
-  // from the state of a column just read from the store: the quantities
-  // of the first start and the phases' and flashes' other state built
-  // afresh, not left as the failed start left it (the subcooled SRK column
-  // fails from that).
+  // from the state of a column just read from the store: the state of the
+  // first start and the phases' and flashes' other state built afresh,
+  // not left as the failed start left it (the subcooled SRK column fails
+  // from that).
   VELTA_LOG(verbosity(), -1, name,
             "Starting again: passes without their step limit, at the CMO vapour fractions until "
             "their profile stops changing");
@@ -322,50 +384,6 @@ void Column::handOverEarly(int level) {
     if (error >= handoverErrors[next])
       handover_ = static_cast<int>(next);
 }
-
-namespace {
-
-// The state of a model and of every object below it: its quantities, and
-// its integers and strings (calculation counts, options), which a trial of
-// Newton's method may change as well (a unit that failed in it is made
-// pristine, to start afresh).
-class SavedState {
-public:
-  explicit SavedState(Object &root) {
-    root.forEachQuantityValue([this](Value &value) { values_.push_back(value); });
-    visit(root, [this](Object &o) {
-      for (const auto &[tag, i] : o.integers())
-        integers_.push_back(i->value());
-      for (const auto &[tag, s] : o.strings())
-        strings_.push_back(s->value());
-    });
-  }
-  void restore(Object &root) const {
-    auto value = values_.begin();
-    root.forEachQuantityValue([&value](Value &v) { v = *value++; });
-    auto integer = integers_.begin();
-    auto string = strings_.begin();
-    visit(root, [&](Object &o) {
-      for (const auto &[tag, i] : o.integers())
-        *i = *integer++;
-      for (const auto &[tag, s] : o.strings())
-        *s = *string++;
-    });
-  }
-
-private:
-  template <class F> static void visit(Object &o, const F &f) {
-    f(o);
-    for (const auto &[tag, child] : o.children())
-      if (auto *inner = dynamic_cast<Object *>(child.get()))
-        visit(*inner, f);
-  }
-  std::vector<Value> values_;
-  std::vector<int> integers_;
-  std::vector<std::string> strings_;
-};
-
-} // namespace
 
 bool Column::newtonSolvesEarly(int level) {
   const double error = seqErr.value();
