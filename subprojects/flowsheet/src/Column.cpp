@@ -1,4 +1,5 @@
 #include "velta/flowsheet/Column.h"
+#include "SavedState.h"
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
