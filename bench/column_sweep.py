@@ -40,7 +40,10 @@ CONDITIONS = ["subcooled", "bubble", "vaporised"]
 P = 101325.0
 FLOW = 0.01
 
-# Outcome classes, worst first.
+# Outcome classes, worst first: crash (a signal, an assertion, or an error
+# that escaped the calculation before its summary), timeout, unexplained
+# (errors, none naming a physical reason), physical, converged, nofeed (the
+# kernel could not flash the drawn feed).
 CLASSES = ["crash", "timeout", "unexplained", "physical", "converged", "nofeed"]
 # Error sentences that name a physical reason for a column without a steady state.
 PHYSICAL = [r"has no bubble point", r"is unstable: the model predicts a second liquid phase"]
@@ -232,7 +235,10 @@ def classify(status, out, err):
     if any(re.search(p, text) for p in CRASH) or status not in (0, 172):
         return "crash"
     m = re.search(r"Computation complete with (\d+) errors", out)
-    if status == 0 and m and m.group(1) == "0":
+    # An error that escaped the calculation ends it without its summary.
+    if not m:
+        return "crash"
+    if status == 0 and m.group(1) == "0":
         return "converged"
     if any(re.search(p, text) for p in PHYSICAL):
         return "physical"
