@@ -1,5 +1,4 @@
 #include "velta/flowsheet/Column.h"
-#include "SavedState.h"
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"

@@ -5,7 +5,6 @@
 #include "velta/core/MyCast.h"
 #include "velta/core/ScopeExit.h"
 #include "velta/flowsheet/Column.h"
-#include "SavedState.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/flowsheet/RatingColumn.h"
 #include "velta/phases/Mass.h"
@@ -22,7 +21,6 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -340,6 +338,50 @@ void Column::handOverEarly(int level) {
       handover_ = static_cast<int>(next);
 }
 
+namespace {
+
+// The state of a model and of every object below it: its quantities, and
+// its integers and strings (calculation counts, options), which a trial of
+// Newton's method may change as well (a unit that failed in it is made
+// pristine, to start afresh).
+class SavedState {
+public:
+  explicit SavedState(Object &root) {
+    root.forEachQuantityValue([this](Value &value) { values_.push_back(value); });
+    visit(root, [this](Object &o) {
+      for (const auto &[tag, i] : o.integers())
+        integers_.push_back(i->value());
+      for (const auto &[tag, s] : o.strings())
+        strings_.push_back(s->value());
+    });
+  }
+  void restore(Object &root) const {
+    auto value = values_.begin();
+    root.forEachQuantityValue([&value](Value &v) { v = *value++; });
+    auto integer = integers_.begin();
+    auto string = strings_.begin();
+    visit(root, [&](Object &o) {
+      for (const auto &[tag, i] : o.integers())
+        *i = *integer++;
+      for (const auto &[tag, s] : o.strings())
+        *s = *string++;
+    });
+  }
+
+private:
+  template <class F> static void visit(Object &o, const F &f) {
+    f(o);
+    for (const auto &[tag, child] : o.children())
+      if (auto *inner = dynamic_cast<Object *>(child.get()))
+        visit(*inner, f);
+  }
+  std::vector<Value> values_;
+  std::vector<int> integers_;
+  std::vector<std::string> strings_;
+};
+
+} // namespace
+
 bool Column::newtonSolvesEarly(int level) {
   const double error = seqErr.value();
   const SavedState profile(*this);
@@ -403,19 +445,7 @@ void Column::go(int mode, int level) {
   if (mode == 1) {
     passesStarted_ = false;
     passesWithoutCondensate_ = 0;
-    adiabaticPasses_ = 0;
-    bestPassChange_ = std::numeric_limits<double>::infinity();
-    passesSinceBest_ = 0;
-    passesDiverged_ = false;
     setStallingPasses(sequential() / 2);
-    const ScopeExit forget([this] { bestPass_.reset(); });
-    FlowSheet::go(mode, level);
-    if (passesDiverged_ && bestPass_) {
-      VELTA_LOG(verbosity(), -1, "Column::go",
-                "Back to the profile of the passes' smallest change, " << bestPassChange_);
-      bestPass_->restore(*this);
-    }
-    return;
   }
   if (mode != 2 || newtonTrial_) {
     FlowSheet::go(mode, level);
@@ -521,40 +551,6 @@ void Column::leaveCmoStagesWhenConverged() {
     VELTA_LOG(verbosity(), 2, "Column::pre",
               "Adiabatic stages after " << cmoPass_ << " passes at the CMO vapour fractions");
     cmoStages_ = false;
-  }
-}
-
-void Column::endDivergedPasses() {
-  // Passes that wander between far-apart profiles can come back and
-  // converge within a few dozen passes (a 35-stage column of water and
-  // Chemical2, 50 passes between 1e-2 and 1 before it settles); passes
-  // that stay ten times above their best for this many have not, in any
-  // column seen, and would run to their limit (hundreds of passes of
-  // seconds each in a long column).
-  constexpr int divergedPasses = 60;
-  constexpr double divergedShare = 10.0;
-  if (cmoStages_)
-    return;
-  // The change known after the first adiabatic pass is the last CMO pass's.
-  if (++adiabaticPasses_ < 2)
-    return;
-  const double change = seqErr.value();
-  if (!std::isfinite(change))
-    return;
-  if (change < bestPassChange_) {
-    bestPassChange_ = change;
-    passesSinceBest_ = 0;
-    bestPass_ = std::make_unique<SavedState>(*this);
-    return;
-  }
-  if (++passesSinceBest_ == divergedPasses && change > divergedShare * bestPassChange_) {
-    passesDiverged_ = true;
-    VELTA_LOG(verbosity(), -1, "Column::post",
-              "The passes have not come back below " << bestPassChange_ << " in "
-                                                     << divergedPasses
-                                                     << " passes: they end at their next change "
-                                                        "that does not fall");
-    setStallingPasses(0);
   }
 }
 
@@ -707,7 +703,6 @@ void Column::post(int mode, int) {
     rating->calculate(0);
   if (mode == 1) {
     endPassesWithoutCondensate();
-    endDivergedPasses();
     ++sequentialPasses_;
   }
   incrementCalculations();

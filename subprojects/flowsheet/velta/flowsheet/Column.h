@@ -17,7 +17,6 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/String.h"
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +25,6 @@ class ColumnSection;
 class Divider;
 class FlashDrumBase;
 class RatingColumn;
-class SavedState;
 class Stream;
 
 class Column : public FlowSheet {
@@ -140,12 +138,6 @@ private:
   // in a row the passes end at their next change that does not fall, as
   // stalled passes do, instead of running to their limit.
   void endPassesWithoutCondensate();
-  // After an adiabatic sequential pass: passes that went far above the
-  // smallest change they reached, and stayed there for many passes, have
-  // left their fixed point's reach; they end at their next change that
-  // does not fall instead of running to their limit, and Newton's method
-  // starts from the profile of their smallest change.
-  void endDivergedPasses();
   // Before a sequential pass of a new column: Newton's method from the
   // profile of the last pass once its change is small enough; the passes
   // end if it solves the column.
@@ -210,15 +202,6 @@ private:
   // Sequential passes in a row whose condenser failed on a top vapour
   // without a bubble point.
   int passesWithoutCondensate_ = 0;
-  // The adiabatic passes run, their smallest change so far, and the passes
-  // since they reached it.
-  int adiabaticPasses_ = 0;
-  double bestPassChange_ = 0.0;
-  int passesSinceBest_ = 0;
-  // The column's state at that change, and whether the passes ended as
-  // diverged.
-  std::unique_ptr<SavedState> bestPass_;
-  bool passesDiverged_ = false;
   // Whether the passes of a new column try Newton's method early.
   bool earlyNewton_ = true;
   // The next early hand-over: the index of its error in the list of
