@@ -89,6 +89,21 @@ Cmo cmo(const Value &RR, const Value &BR, const Value &alfa, const Value &beta) 
           RR / (One + RR)};
 }
 
+// The line of an error that says what went wrong, and where it was thrown.
+std::string errorReason(const Error &e) {
+  std::istringstream lines(e.message());
+  std::string thrownBy, reason;
+  std::getline(lines, thrownBy);
+  std::getline(lines, reason);
+  const std::string generic = "Generic Run-Time error: ";
+  if (reason.rfind(generic, 0) == 0)
+    reason.erase(0, generic.size());
+  const std::string by = "Error was thrown by function: ";
+  if (thrownBy.rfind(by, 0) == 0)
+    reason += " (" + thrownBy.substr(by.size()) + ")";
+  return reason;
+}
+
 void throwUnsupported(const char *caller, const std::string &tag, const String &option) {
   throw ErrorBrowsing(caller, tag.c_str(), Column::typeName, option.tag().c_str(),
                       option.value().c_str());
@@ -450,7 +465,21 @@ void Column::go(int mode, int level) {
     passesWithoutCondensate_ = 0;
     setStallingPasses(sequential() / 2);
   }
-  FlowSheet::go(mode, level);
+  if (mode != 2 || newtonTrial_) {
+    FlowSheet::go(mode, level);
+    return;
+  }
+  // A Newton iterate can take a unit outside its model's domain where no
+  // trial of the line search did (a stage whose enthalpy meets a NaN
+  // temperature when the Jacobian is evaluated): the simultaneous solution
+  // has failed, for the reason the model gives, and the column goes on as
+  // after any failed solution instead of abandoning the whole calculation.
+  try {
+    FlowSheet::go(mode, level);
+  } catch (const Error &e) {
+    setError("simultaneous convergence failure; a Newton iterate left the model's domain: " +
+             errorReason(e));
+  }
 }
 
 void Column::loosenSections() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -278,6 +279,42 @@ TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
                                 "bubble point at the column's pressure"),
             std::string::npos);
   EXPECT_EQ(calculated.out.find("Starting again"), std::string::npos);
+}
+
+// A Newton iterate of this column (water, Chemical2 and a little hydrogen,
+// 0.898 vaporised) takes a stage outside the cubic's domain, a NaN
+// temperature in an enthalpy, at an evaluation that is no trial of the line
+// search. The exception used to abandon the whole calculation: no
+// "Computation complete", only its call trace ("temperature must be
+// positive: -nan K") and no error saying why the column has no steady
+// state. The failed solution is now filed like any other, and the column
+// ends with the reason: its feed's liquid splits into two liquids.
+TEST_P(CubicColumnProgram, NewtonIterateOutsideTheModelFailsTheSolutionNotTheCalculation) {
+  std::string quantities = R"("F.T":179.508056640625,"F.P":101325,"F:Tphase.ndot":0.01,"RR":3.5,"BR":3)";
+  const std::pair<const char *, double> feed[] = {{"H2O", 0.1016}, {"H2", 0.0462}, {"Chemical2", 0.8522}};
+  for (const char *n : {"H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
+                        "Metal1", "Metal2", "Salt1", "Salt2"}) {
+    double x = 0;
+    for (const auto &[component, z] : feed)
+      if (std::string(component) == n)
+        x = z;
+    quantities += R"(,"F:Tphase.x[)" + std::string(n) + R"(]":)" + std::to_string(x);
+  }
+  const std::string descriptor =
+      R"({"stringOptions":{"typeU":"StreamPengRobinsonLiquidVapor"},"integerOptions":{"stages":5,"feedStage":2},"quantities":{)" +
+      quantities + "}}";
+  const KernelRun created = kernel({"new", "Column", "c", "column", descriptor});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const KernelRun calculated = kernel({"calculate", created.lastLine()});
+  EXPECT_EQ(calculated.status, 172) << calculated.err;
+  EXPECT_NE(calculated.out.find("Computation complete with"), std::string::npos) << calculated.err;
+  EXPECT_EQ(calculated.err.find("Error was thrown"), std::string::npos) << calculated.err;
+  EXPECT_TRUE(std::regex_search(
+      calculated.out,
+      std::regex("===== Logging error the feed liquid \\(H2O [0-9.e-]+, H2 [0-9.e-]+, Chemical2 "
+                 "[0-9.e-]+ at 179\\.508 K\\) is unstable: the model predicts a second liquid "
+                 "phase")))
+      << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, CubicColumnProgram, ::testing::Values(odbctest::Database::sqlite),

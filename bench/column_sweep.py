@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""Random ordinary distillation columns, calculated by the kernel as a user would.
+
+Draws N columns from a seed: binaries and ternaries of H2O, H2, Chemical1 and
+Chemical2 (hydrogen as a minor component), 4 to 40 stages, reflux and boil-up
+ratios from 1 to 5, ideal, Peng-Robinson and SRK vapour-liquid stream types,
+fed 0.01 kmol/s at 1 atm subcooled, at its bubble point or partly vaporised.
+The feed temperature comes from the kernel's own flashes of the feed stream
+(bisection on the vapour fraction of PT flashes), so the feed condition is
+the model's. Each column is created with `kernel new Column` and calculated
+with `kernel calculate` under a timeout; one line per case, then a summary
+by outcome class.
+
+  bench/column_sweep.py --kernel build/rel/subprojects/user/kernel --seed 1212 -n 90 -j 6
+  bench/column_sweep.py ... --only 17          # one case of the draw again
+
+--home DIR runs every kernel with HOME=DIR and a private SQLite store there
+(created from the schema), leaving the user's store alone.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+COMPONENTS = ["H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
+              "Metal1", "Metal2", "Salt1", "Salt2"]
+VOLATILE = ["H2O", "H2", "Chemical1", "Chemical2"]
+TYPES = {"ideal": "StreamIdealLiquidVapor", "PR": "StreamPengRobinsonLiquidVapor",
+         "SRK": "StreamKwongRedlichSoaveLiquidVapor"}
+CONDITIONS = ["subcooled", "bubble", "vaporised"]
+P = 101325.0
+FLOW = 0.01
+
+# Outcome classes, worst first: crash (a signal, an assertion, or an error
+# that escaped the calculation before its summary), timeout, unexplained
+# (errors, none naming a physical reason), physical, converged, nofeed (the
+# kernel could not flash the drawn feed).
+CLASSES = ["crash", "timeout", "unexplained", "physical", "converged", "nofeed"]
+# Error sentences that name a physical reason for a column without a steady state.
+PHYSICAL = [r"has no bubble point", r"is unstable: the model predicts a second liquid phase"]
+CRASH = [r"[Ff]atal assertion", r"[Aa]ssertion .* failed", r"unknown error code",
+         r"Segmentation fault", r"terminate called"]
+
+
+class Kernel:
+    def __init__(self, path, home):
+        self.path = os.path.abspath(path)
+        self.env = dict(os.environ)
+        if home:
+            self.env["HOME"] = os.path.abspath(home)
+
+    def run(self, args, timeout, cwd):
+        """(status, stdout, stderr, seconds, cpu seconds); status None after the
+        timeout. The output goes through files: a column's log runs to
+        megabytes, and the child's own CPU time tells a slow column from a
+        busy machine."""
+        start = time.monotonic()
+        with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+            proc = subprocess.Popen([self.path] + args, cwd=cwd, env=self.env, text=True,
+                                    stdout=out, stderr=err, start_new_session=True)
+            status = None
+            while True:
+                pid, wstatus, usage = os.wait4(proc.pid, os.WNOHANG)
+                if pid == proc.pid:
+                    status = os.waitstatus_to_exitcode(wstatus)
+                    break
+                if time.monotonic() - start > timeout:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    pid, wstatus, usage = os.wait4(proc.pid, 0)
+                    break
+                time.sleep(0.05)
+            proc.returncode = status if status is not None else -9
+            out.seek(0)
+            err.seek(0)
+            return (status, out.read(), err.read(), time.monotonic() - start,
+                    usage.ru_utime + usage.ru_stime)
+
+
+def private_store(home, schema):
+    """A private data source "persistency" under home, created once."""
+    os.makedirs(home, exist_ok=True)
+    db = os.path.join(os.path.abspath(home), "persistency.sqlite")
+    if not os.path.exists(db):
+        with open(schema) as sql:
+            subprocess.run(["sqlite3", db], stdin=sql, stdout=subprocess.DEVNULL, check=True)
+    with open(os.path.join(home, ".odbc.ini"), "w") as ini:
+        ini.write("[persistency]\nDriver=SQLite3\nDatabase=%s\nTimeout=60000\n" % db)
+
+
+def stream_quantities(prefix, fractions, T):
+    q = {prefix + "T": T, prefix + "P": P, prefix + "Tphase.ndot": FLOW}
+    for c in COMPONENTS:
+        q[prefix + "Tphase.x[%s]" % c] = fractions.get(c, 0.0)
+    return q
+
+
+def last_line(text):
+    lines = text.strip().splitlines()
+    return lines[-1].strip() if lines else ""
+
+
+class Flasher:
+    """Vapour fractions of the feed from the kernel's PT flashes of a stream."""
+
+    def __init__(self, kernel, typeU, fractions, workdir):
+        self.kernel, self.typeU, self.fractions, self.workdir = kernel, typeU, fractions, workdir
+        self.cache = {}
+
+    def vf(self, T):
+        """The vapour fraction at T, or None where the kernel cannot flash it."""
+        T = round(T, 4)
+        if T not in self.cache:
+            self.cache[T] = self._flash(T)
+        return self.cache[T]
+
+    def _flash(self, T):
+        d = json.dumps({"quantities": stream_quantities("", self.fractions, T)})
+        status, out, _, _, _ = self.kernel.run(["new", self.typeU, "S", "feed", d], 60, self.workdir)
+        if status != 0:
+            return None
+        sid = last_line(out)
+        try:
+            status, _, _, _, _ = self.kernel.run(["calculate", sid], 60, self.workdir)
+            if status != 0:
+                return None
+            self.kernel.run(["txt", sid], 60, self.workdir)
+            with open(os.path.join(self.workdir, sid + ".txt")) as f:
+                text = f.read()
+        except OSError:
+            return None
+        finally:
+            self.kernel.run(["remove", sid], 60, self.workdir)
+        m = re.search(r"TAG = Vphase .*?\nfraction = ([-+0-9.eE]+)", text, re.S)
+        return float(m.group(1)) if m else None
+
+    def bisect(self, lo, hi, above, tol):
+        """The lowest T in [lo, hi] (within tol) where above(vf) holds, given it
+        fails at lo and holds at hi."""
+        while hi - lo > tol:
+            mid = 0.5 * (lo + hi)
+            v = self.vf(mid)
+            if v is None:  # a failed flash: look a hair aside
+                v = self.vf(mid + 0.1 * tol)
+            if v is None:
+                return None
+            if above(v):
+                hi = mid
+            else:
+                lo = mid
+        return hi
+
+
+def feed_temperature(kernel, case, workdir):
+    """(T, bubble point or None, feed vapour fraction) for the case's feed
+    condition, or None where the kernel cannot flash its feed."""
+    f = Flasher(kernel, TYPES[case["model"]], case["x"], workdir)
+    lo, hi = 120.0, 700.0
+    vlo, vhi = f.vf(lo), f.vf(hi)
+    if vlo is None or vhi is None or not vhi > 0:
+        return None
+    bubble = None
+    if vlo <= 0:
+        bubble = f.bisect(lo, hi, lambda v: v > 0, 0.05)
+    rnd = random.Random(case["seed"])
+    if case["condition"] == "subcooled" and bubble is not None:
+        T = bubble - rnd.uniform(5.0, 30.0)
+        # below the liquid's range of an ideal component the flash may fail
+        while f.vf(T) is None and T < bubble - 1:
+            T += 1.0
+    elif case["condition"] == "bubble" and bubble is not None:
+        T = bubble
+    else:
+        # partly vaporised (and the fallback of a feed without bubble point)
+        target = rnd.uniform(0.1, 0.7)
+        start = bubble if bubble is not None else lo
+        if f.vf(start) is not None and f.vf(start) >= target:
+            T = start
+        else:
+            T = f.bisect(start, hi, lambda v: v >= target, 0.05)
+    if T is None or f.vf(T) is None:
+        return None
+    return T, bubble, f.vf(T)
+
+
+def condition(T, bubble, vf):
+    """The feed's condition as the kernel's flash has it."""
+    if vf > 0:
+        return "vaporised" if bubble is None or T > bubble else "bubble"
+    return "subcooled"
+
+
+
+def draw(seed, n):
+    rnd = random.Random(seed)
+    cases = []
+    for k in range(n):
+        comps = rnd.sample(VOLATILE, rnd.choice([2, 2, 3]))
+        x = {}
+        if "H2" in comps:
+            x["H2"] = round(rnd.uniform(0.001, 0.05), 4)
+        rest = [c for c in comps if c != "H2"]
+        weights = [rnd.uniform(0.1, 1.0) for _ in rest]
+        left = 1.0 - x.get("H2", 0.0)
+        for c, w in zip(rest, weights):
+            x[c] = round(left * w / sum(weights), 4)
+        x[rest[-1]] = round(1.0 - sum(v for c, v in x.items() if c != rest[-1]), 4)
+        stages = rnd.randint(4, 40)
+        feed = min(stages - 1, max(1, int(round(stages * rnd.uniform(0.3, 0.7)))))
+        cases.append(dict(k=k, seed=seed * 1000 + k, model=rnd.choice(list(TYPES)), x=x,
+                          stages=stages, feedStage=feed, RR=round(rnd.uniform(1, 5), 1),
+                          BR=round(rnd.uniform(1, 5), 1), condition=rnd.choice(CONDITIONS)))
+    return cases
+
+
+def describe(case):
+    x = ",".join("%s=%g" % (c, v) for c, v in case["x"].items())
+    return "#%d %s %s N=%d f=%d RR=%g BR=%g %s" % (case["k"], case["model"], x, case["stages"],
+                                                   case["feedStage"], case["RR"], case["BR"],
+                                                   case["condition"])
+
+
+def classify(status, out, err):
+    text = out + err
+    if status is None:
+        return "timeout"
+    if any(re.search(p, text) for p in CRASH) or status not in (0, 172):
+        return "crash"
+    m = re.search(r"Computation complete with (\d+) errors", out)
+    # An error that escaped the calculation ends it without its summary.
+    if not m:
+        return "crash"
+    if status == 0 and m.group(1) == "0":
+        return "converged"
+    if any(re.search(p, text) for p in PHYSICAL):
+        return "physical"
+    return "unexplained"
+
+
+def first_error(out, err):
+    """The error that says most: one naming a physical reason, else the first
+    filed on the column itself, else the first."""
+    logged = [l.strip() for l in re.findall(r"===== Logging error (.*)", out)]
+    for line in logged:
+        if any(re.search(p, line) for p in PHYSICAL):
+            return line
+    for line in logged:
+        if line.endswith(" in C"):
+            return line
+    if logged:
+        return logged[0]
+    lines = [l for l in err.splitlines() if l.strip()]
+    return lines[0].strip() if lines else ""
+
+
+def run_case(kernel, case, timeout, logs):
+    workdir = tempfile.mkdtemp(prefix="column_sweep_")
+    try:
+        feed = feed_temperature(kernel, case, workdir)
+        if feed is None:
+            return dict(case, cls="nofeed", status="-", line="the kernel cannot flash the feed")
+        T, bubble, vf = feed
+        q = stream_quantities("F.", case["x"], T)
+        q = {k.replace("F.Tphase", "F:Tphase"): v for k, v in q.items()}
+        q.update(RR=case["RR"], BR=case["BR"])
+        d = json.dumps({"stringOptions": {"typeU": TYPES[case["model"]]},
+                        "integerOptions": {"stages": case["stages"],
+                                           "feedStage": case["feedStage"]},
+                        "quantities": q})
+        status, out, err, _, _ = kernel.run(["new", "Column", "C", "sweep column", d], 120, workdir)
+        info = dict(case, T=T, bubble=bubble, vf=vf, condition=condition(T, bubble, vf))
+        if status != 0:
+            return dict(info, cls=classify(status, out, err) if status != 163 else "unexplained",
+                        status=status, seconds=0.0, line="new: " + first_error(out, err))
+        cid = last_line(out)
+        status, out, err, seconds, cpu = kernel.run(["calculate", cid], timeout, workdir)
+        if logs:
+            with open(os.path.join(logs, "case-%d.log" % case["k"]), "w") as log:
+                log.write(out + "\n----- stderr\n" + err)
+        m = re.search(r"Computation complete with (\d+) errors and (\d+) warnings", out)
+        return dict(info, id=cid, status="timeout" if status is None else status,
+                    cls=classify(status, out, err), seconds=seconds, cpu=cpu,
+                    errors=m.group(1) if m else "-", warnings=m.group(2) if m else "-",
+                    line=first_error(out, err))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def report(r):
+    feed = ""
+    if "T" in r:
+        feed = " T=%.2f Tb=%s vf=%.3f" % (r["T"], "%.2f" % r["bubble"] if r["bubble"] else "-",
+                                         r["vf"])
+    return "%-11s %s%s | rc=%s e=%s w=%s %.1fs cpu=%.1fs id=%s | %s" % (
+        r["cls"], describe(r), feed, r["status"], r.get("errors", "-"), r.get("warnings", "-"),
+        r.get("seconds", 0.0), r.get("cpu", 0.0), r.get("id", "-"), r["line"][:200])
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--kernel", default="build/rel/subprojects/user/kernel")
+    ap.add_argument("--seed", type=int, default=1212)
+    ap.add_argument("-n", type=int, default=90)
+    ap.add_argument("-j", type=int, default=6)
+    ap.add_argument("--timeout", type=float, default=120.0, help="seconds per calculation")
+    ap.add_argument("--only", type=int, nargs="*", help="case numbers of the draw to run")
+    ap.add_argument("--home", help="a private store under this directory")
+    ap.add_argument("--logs", help="a directory for each calculation's output")
+    a = ap.parse_args()
+    if a.home:
+        schema = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "subprojects",
+                              "persistency", "sql", "schema-sqlite.sql")
+        private_store(a.home, schema)
+    kernel = Kernel(a.kernel, a.home)
+    if a.logs:
+        os.makedirs(a.logs, exist_ok=True)
+    cases = draw(a.seed, a.n)
+    if a.only:
+        cases = [c for c in cases if c["k"] in a.only]
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as pool:
+        futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs) for c in cases]
+        for future in concurrent.futures.as_completed(futures):
+            r = future.result()
+            results.append(r)
+            print(report(r), flush=True)
+    print("\nSummary (seed %d, %d cases, timeout %g s):" % (a.seed, len(results), a.timeout))
+    for cls in CLASSES:
+        members = sorted((r for r in results if r["cls"] == cls), key=lambda r: r["k"])
+        if members:
+            print("  %-11s %3d  %s" % (cls, len(members),
+                                       " ".join("#%d" % r["k"] for r in members)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
