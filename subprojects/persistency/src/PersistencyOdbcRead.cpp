@@ -10,6 +10,7 @@
 #include "velta/persistency/PersistencyOdbc.h"
 
 #include "PersistencyOdbcBlock.h"
+#include "PersistencyOdbcColumns.h"
 #include "PersistencyOdbcElements.h"
 #include "PersistencyOdbcLog.h"
 #include "velta/persistency/ErrorOdbc.h"
@@ -278,12 +279,12 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   const bool sqlite = dialect == PersistencyOdbc::Dialect::sqlite;
   TableQuery query;
   if (table == "I")
-    query = {"I", "TAG, VALUE, " + integerCheck(sqlite, "VALUE"), "I", "NID", "", "TVT", {}, {}, {}};
+    query = {"I", "TAG, VALUE, " + integerCheck(sqlite, "VALUE"), "I", "NID", "", "TVT", {}, {}, {}, {}};
   else if (table == "S")
-    query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}};
+    query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}, {}};
   else
     query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT", "Q", "NID", "",
-             sqlite ? "TTTFF" : "TDTFF", {}, {}, {}};
+             sqlite ? "TTTFF" : "TDTFF", {}, {}, {}, {}};
   if (table == "I") {
     query.packedKinds = "TVC";
     query.packed =
@@ -295,6 +296,10 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
     query.packedKinds = "TXTFF";
     query.packed =
         packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT"}, query.packedKinds, sqlite);
+    // Most of a case's rows are quantities.
+    if (sqlite)
+      query.columnar = odbcColumns::select(
+          {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT"}, query.packedKinds);
   }
   return query;
 }
@@ -375,6 +380,7 @@ TableQuery vectorQuery(const std::string &header, const std::string &elements,
                    "h.NID",
                    " ORDER BY h.ID, e.ID",
                    "TII",
+                   {},
                    {},
                    {},
                    {}};
@@ -1285,6 +1291,21 @@ odbcBlock::Place PersistencyOdbc::blockRows(int nodeId, const odbcBlock::Query &
     return (sqlite ? "group_concat(" : "string_agg(") + row + ", '')";
   };
   odbcBlock::Table &table = block_->tables[query.table];
+  if (!table.loaded && !query.columnar.empty()) {
+    // One text per column and node, packed here; when a node's texts
+    // cannot be split for certain, the table is read packed below.
+    bool whole = true;
+    fetchBlock("SELECT " + query.columnar + ", NID FROM " + query.table +
+                   " WHERE NID BETWEEN ? AND ? GROUP BY NID",
+               odbcColumns::fetchedKinds(query.packedKinds),
+               [&](std::optional<int> owner, std::vector<odbcBlock::Cell> &row) {
+                 if (owner && whole)
+                   whole = odbcColumns::repack(row, query.packedKinds, table.byNode[*owner].packed);
+               });
+    table.loaded = whole;
+    if (!whole)
+      table.byNode.clear();
+  }
   if (!table.loaded && query.split.elements.empty()) {
     // One text per node.
     fetchBlock("SELECT " + concatenated(query.packed) + ", NID FROM " + query.table +
