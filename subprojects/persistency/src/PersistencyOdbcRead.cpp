@@ -1115,13 +1115,15 @@ void PersistencyOdbc::checkReadTree(const Node &root) {
         if (nid < first || nid > last)
           continue;
         const auto node = nodes.find(nid);
+        // Once a node, not once a row.
+        const auto *object =
+            node == nodes.end() ? nullptr : dynamic_cast<const Object *>(node->second);
         for (const std::string &tag : storedTags(table, stored, query, sqlite)) {
           if (node == nodes.end())
             throw RowFault{tag, query.table,
                            "no row of table N holds node " + std::to_string(nid) + ", " +
                                parentOf(nid, nodes) + ": a child row is missing",
                            true, nid};
-          const auto *object = dynamic_cast<const Object *>(node->second);
           if (!object || !registers(*object, query.table, tag))
             throw RowFault{tag, query.table,
                            "its type " + node->second->type() +
