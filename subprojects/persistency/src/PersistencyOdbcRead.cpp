@@ -557,7 +557,33 @@ public:
     return true;
   }
 
+  // The first column of the next row alone (a tag, for the check of a whole
+  // read); the other columns are passed over undecoded. False at the end.
+  bool nextFirst(odbcBlock::Cell &first) {
+    if (at_ == text_.size())
+      return false;
+    decode(kinds_[0], first);
+    for (std::size_t c = 1; c < kinds_.size(); ++c)
+      pass(kinds_[c]);
+    return true;
+  }
+
 private:
+  // Moves past a column as decode would read it.
+  void pass(char kind) {
+    if (kind == 'F') {
+      take(1);
+    } else if ((kind == 'T' || kind == 'V') && peek() == '-') {
+      take(1);
+    } else if (kind == 'T' || kind == 'V') {
+      take(textBytes());
+    } else {
+      const std::size_t comma = text_.find(',', at_);
+      if (comma == std::string_view::npos)
+        fail();
+      at_ = comma + 1;
+    }
+  }
   void decode(char kind, odbcBlock::Cell &cell) {
     cell = odbcBlock::Cell();
     if (kind == 'F') {
@@ -573,14 +599,7 @@ private:
         take(1);
         return;
       }
-      const std::size_t colon = text_.find(':', at_);
-      std::size_t length = 0;
-      const auto [rest, error] = std::from_chars(text_.data() + at_, text_.data() + colon, length);
-      if (colon == std::string_view::npos || error != std::errc() ||
-          rest != text_.data() + colon)
-        fail();
-      at_ = colon + 1;
-      cell.text = std::string(take(sqlite_ ? length : bytesOf(length)));
+      cell.text = std::string(take(textBytes()));
       cell.present = true;
       return;
     }
@@ -608,6 +627,16 @@ private:
       cell.kind = 'T';
       cell.text = std::string(field);
     }
+  }
+  // Moves past a text's length and ":"; the bytes of the text.
+  std::size_t textBytes() {
+    const std::size_t colon = text_.find(':', at_);
+    std::size_t length = 0;
+    const auto [rest, error] = std::from_chars(text_.data() + at_, text_.data() + colon, length);
+    if (colon == std::string_view::npos || error != std::errc() || rest != text_.data() + colon)
+      fail();
+    at_ = colon + 1;
+    return sqlite_ ? length : bytesOf(length);
   }
   char peek() {
     if (at_ >= text_.size())
@@ -1058,10 +1087,10 @@ std::vector<std::string> storedTags(const odbcBlock::Table &table, const odbcBlo
     tags.push_back(tag.present ? tag.text : "NULL");
   };
   if (query.split.elements.empty()) {
-    std::vector<odbcBlock::Cell> row(query.packedKinds.size());
+    odbcBlock::Cell tag;
     PackedRows reader(rows.packed, query.packedKinds, sqlite);
-    while (reader.next(row))
-      add(row[0]);
+    while (reader.nextFirst(tag))
+      add(tag);
   } else {
     for (const std::size_t header : rows.headers)
       add(table.headers.row(header)[0]);
