@@ -65,6 +65,10 @@ struct Query {
   // rows for the driver to copy. packed is the expression of one row, its
   // columns encoded by their kinds in packedKinds (see packedRow).
   std::string packed, packedKinds;
+  // Where set (SQLite, tables of many rows a node), the select list that
+  // gives the rows of each node as one text per column, packed again as
+  // packed would give them (see PersistencyOdbcColumns.h).
+  std::string columnar;
 };
 
 // The rows of one node in one table: a table of scalars keeps the node's

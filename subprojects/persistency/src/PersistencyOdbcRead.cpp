@@ -10,6 +10,7 @@
 #include "velta/persistency/PersistencyOdbc.h"
 
 #include "PersistencyOdbcBlock.h"
+#include "PersistencyOdbcColumns.h"
 #include "PersistencyOdbcElements.h"
 #include "PersistencyOdbcLog.h"
 #include "velta/persistency/ErrorOdbc.h"
@@ -278,12 +279,12 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   const bool sqlite = dialect == PersistencyOdbc::Dialect::sqlite;
   TableQuery query;
   if (table == "I")
-    query = {"I", "TAG, VALUE, " + integerCheck(sqlite, "VALUE"), "I", "NID", "", "TVT", {}, {}, {}};
+    query = {"I", "TAG, VALUE, " + integerCheck(sqlite, "VALUE"), "I", "NID", "", "TVT", {}, {}, {}, {}};
   else if (table == "S")
-    query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}};
+    query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}, {}};
   else
     query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT", "Q", "NID", "",
-             sqlite ? "TTTFF" : "TDTFF", {}, {}, {}};
+             sqlite ? "TTTFF" : "TDTFF", {}, {}, {}, {}};
   if (table == "I") {
     query.packedKinds = "TVC";
     query.packed =
@@ -295,6 +296,10 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
     query.packedKinds = "TXTFF";
     query.packed =
         packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT"}, query.packedKinds, sqlite);
+    // Most of a case's rows are quantities.
+    if (sqlite)
+      query.columnar = odbcColumns::select(
+          {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT"}, query.packedKinds);
   }
   return query;
 }
@@ -375,6 +380,7 @@ TableQuery vectorQuery(const std::string &header, const std::string &elements,
                    "h.NID",
                    " ORDER BY h.ID, e.ID",
                    "TII",
+                   {},
                    {},
                    {},
                    {}};
@@ -551,7 +557,33 @@ public:
     return true;
   }
 
+  // The first column of the next row alone (a tag, for the check of a whole
+  // read); the other columns are passed over undecoded. False at the end.
+  bool nextFirst(odbcBlock::Cell &first) {
+    if (at_ == text_.size())
+      return false;
+    decode(kinds_[0], first);
+    for (std::size_t c = 1; c < kinds_.size(); ++c)
+      pass(kinds_[c]);
+    return true;
+  }
+
 private:
+  // Moves past a column as decode would read it.
+  void pass(char kind) {
+    if (kind == 'F') {
+      take(1);
+    } else if ((kind == 'T' || kind == 'V') && peek() == '-') {
+      take(1);
+    } else if (kind == 'T' || kind == 'V') {
+      take(textBytes());
+    } else {
+      const std::size_t comma = text_.find(',', at_);
+      if (comma == std::string_view::npos)
+        fail();
+      at_ = comma + 1;
+    }
+  }
   void decode(char kind, odbcBlock::Cell &cell) {
     cell = odbcBlock::Cell();
     if (kind == 'F') {
@@ -567,14 +599,7 @@ private:
         take(1);
         return;
       }
-      const std::size_t colon = text_.find(':', at_);
-      std::size_t length = 0;
-      const auto [rest, error] = std::from_chars(text_.data() + at_, text_.data() + colon, length);
-      if (colon == std::string_view::npos || error != std::errc() ||
-          rest != text_.data() + colon)
-        fail();
-      at_ = colon + 1;
-      cell.text = std::string(take(sqlite_ ? length : bytesOf(length)));
+      cell.text = std::string(take(textBytes()));
       cell.present = true;
       return;
     }
@@ -602,6 +627,16 @@ private:
       cell.kind = 'T';
       cell.text = std::string(field);
     }
+  }
+  // Moves past a text's length and ":"; the bytes of the text.
+  std::size_t textBytes() {
+    const std::size_t colon = text_.find(':', at_);
+    std::size_t length = 0;
+    const auto [rest, error] = std::from_chars(text_.data() + at_, text_.data() + colon, length);
+    if (colon == std::string_view::npos || error != std::errc() || rest != text_.data() + colon)
+      fail();
+    at_ = colon + 1;
+    return sqlite_ ? length : bytesOf(length);
   }
   char peek() {
     if (at_ >= text_.size())
@@ -1052,10 +1087,10 @@ std::vector<std::string> storedTags(const odbcBlock::Table &table, const odbcBlo
     tags.push_back(tag.present ? tag.text : "NULL");
   };
   if (query.split.elements.empty()) {
-    std::vector<odbcBlock::Cell> row(query.packedKinds.size());
+    odbcBlock::Cell tag;
     PackedRows reader(rows.packed, query.packedKinds, sqlite);
-    while (reader.next(row))
-      add(row[0]);
+    while (reader.nextFirst(tag))
+      add(tag);
   } else {
     for (const std::size_t header : rows.headers)
       add(table.headers.row(header)[0]);
@@ -1109,13 +1144,15 @@ void PersistencyOdbc::checkReadTree(const Node &root) {
         if (nid < first || nid > last)
           continue;
         const auto node = nodes.find(nid);
+        // Once a node, not once a row.
+        const auto *object =
+            node == nodes.end() ? nullptr : dynamic_cast<const Object *>(node->second);
         for (const std::string &tag : storedTags(table, stored, query, sqlite)) {
           if (node == nodes.end())
             throw RowFault{tag, query.table,
                            "no row of table N holds node " + std::to_string(nid) + ", " +
                                parentOf(nid, nodes) + ": a child row is missing",
                            true, nid};
-          const auto *object = dynamic_cast<const Object *>(node->second);
           if (!object || !registers(*object, query.table, tag))
             throw RowFault{tag, query.table,
                            "its type " + node->second->type() +
@@ -1285,6 +1322,21 @@ odbcBlock::Place PersistencyOdbc::blockRows(int nodeId, const odbcBlock::Query &
     return (sqlite ? "group_concat(" : "string_agg(") + row + ", '')";
   };
   odbcBlock::Table &table = block_->tables[query.table];
+  if (!table.loaded && !query.columnar.empty()) {
+    // One text per column and node, packed here; when a node's texts
+    // cannot be split for certain, the table is read packed below.
+    bool whole = true;
+    fetchBlock("SELECT " + query.columnar + ", NID FROM " + query.table +
+                   " WHERE NID BETWEEN ? AND ? GROUP BY NID",
+               odbcColumns::fetchedKinds(query.packedKinds),
+               [&](std::optional<int> owner, std::vector<odbcBlock::Cell> &row) {
+                 if (owner && whole)
+                   whole = odbcColumns::repack(row, query.packedKinds, table.byNode[*owner].packed);
+               });
+    table.loaded = whole;
+    if (!whole)
+      table.byNode.clear();
+  }
   if (!table.loaded && query.split.elements.empty()) {
     // One text per node.
     fetchBlock("SELECT " + concatenated(query.packed) + ", NID FROM " + query.table +

@@ -614,6 +614,9 @@ const DamageCase damageCases[] = {
      damaged + "node 2, tag \"k\" in table QMV: VALUE holds nan"},
     {"Quantity without its value", "UPDATE Q SET VALUE = NULL WHERE NID = 2 AND TAG = 'mdot'", "",
      unreadable + "node 2, tag \"mdot\" in table Q: Could not read VALUE field in Q table"},
+    // SQLite reads the quantities of such a node by its slower way.
+    {"Quantity without its unit", "UPDATE Q SET UNIT = NULL WHERE NID = 2 AND TAG = 'mdot'", "",
+     unreadable + "node 2, tag \"mdot\" in table Q: "},
     {"Unit that does not fit", "UPDATE Q SET UNIT = 'm' WHERE NID = 2 AND TAG = 'mdot'", "",
      unreadable + "node 2, tag \"mdot\" in table Q: "},
     {"Text that is not UTF-8",
