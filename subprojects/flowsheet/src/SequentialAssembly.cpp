@@ -77,12 +77,15 @@ void SequentialAssembly::directstep() {
   VELTA_LOG(verbosity(), 1, name,
             "Entered with damping = " << damping_ << " and maximum relative step change = "
                                       << maxRelativeStepChange_);
+  stepLimited_ = false;
   for (auto first = ass_.begin(); first != ass_.end();) {
     auto last = std::next(first);
     if ((*first)->group >= 0)
       while (last != ass_.end() && (*last)->group == (*first)->group)
         ++last;
-    const double share = (1.0 - damping_) * groupLimitFactor(first, last);
+    const double factor = groupLimitFactor(first, last);
+    stepLimited_ = stepLimited_ || factor < 1.0;
+    const double share = (1.0 - damping_) * factor;
     for (; first != last; ++first)
       (*first)->advance(share);
   }

@@ -53,6 +53,8 @@ public:
   // Sum of the deltas of all Assignments.
   double deltaseq();
   void directstep();
+  // Whether the last direct step was cut short by the step limit.
+  bool stepLimited() const { return stepLimited_; }
   void wegsteinstep();
   // 0 <= c < 1 (fatal otherwise).
   void setMaxRelativeStepChange(double c);
@@ -78,4 +80,5 @@ protected:
   AssignmentList ass_;
   std::vector<std::unique_ptr<Scaler>> scalers_;
   int openGroup_ = -1;
+  bool stepLimited_ = false;
 };
