@@ -57,6 +57,9 @@ class Kernel:
         self.env = dict(os.environ)
         if home:
             self.env["HOME"] = os.path.abspath(home)
+            # unixODBC finds the user's data sources through the password
+            # database, not HOME: name the private file outright.
+            self.env["ODBCINI"] = os.path.join(os.path.abspath(home), ".odbc.ini")
 
     def run(self, args, timeout, cwd):
         """(status, stdout, stderr, seconds, cpu seconds); status None after the
