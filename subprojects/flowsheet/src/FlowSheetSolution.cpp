@@ -111,13 +111,10 @@ void FlowSheet::goSequential(int n, int level) {
       wegsteinstep();
     // Steps that the limit cut stay at the limit pass after pass and read
     // as a mode about to converge: a jump of many of them would undo the
-    // limit, and a section would wander on from where it landed.
-    if (accelerator_ && cutsSolution_ == CutsSolution::direct) {
-      if (stepLimited())
-        accelerator_->reset();
-      else
-        accelerator_->afterStep(ass_, k);
-    }
+    // limit, and a section would wander on from where it landed. They only
+    // tell the accelerator of an oscillation.
+    if (accelerator_ && cutsSolution_ == CutsSolution::direct)
+      accelerator_->afterStep(ass_, k, stepLimited());
     const double prev = seqErr.value();
     seqErr = Value(deltaseq());
     VELTA_LOG(verbosity(), -1, name,

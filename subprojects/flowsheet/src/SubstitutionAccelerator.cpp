@@ -15,6 +15,13 @@ constexpr int stepsBetweenJumps = 4;
 constexpr double largestJump = 50.0;
 // A non-negative variable keeps at least this share of its value.
 constexpr double keptShare = 0.1;
+// Two successive ratios below this are an oscillation worth correcting.
+constexpr double oscillationWorthTheCorrection = -0.5;
+// The steepest oscillation corrected as such (a multiple of -0.95).
+constexpr double steepestOscillation = -19.0;
+// A one-way jump needs this many steps since the limit last cut one: the
+// ratios it compares come from whole steps.
+constexpr int unlimitedStepsForJump = 3;
 
 } // namespace
 
@@ -22,6 +29,7 @@ void SubstitutionAccelerator::reset() {
   previous_.clear();
   previousRatio_ = 0.0;
   lastExtrapolation_ = -1000;
+  lastLimited_ = -1000;
 }
 
 std::vector<double>
@@ -47,7 +55,10 @@ SubstitutionAccelerator::largestMultiple(const SequentialAssembly::AssignmentLis
   return std::max(multiple, 0.0);
 }
 
-double SubstitutionAccelerator::afterStep(SequentialAssembly::AssignmentList &assignments, int k) {
+double SubstitutionAccelerator::afterStep(SequentialAssembly::AssignmentList &assignments, int k,
+                                          bool limited) {
+  if (limited)
+    lastLimited_ = k;
   std::vector<double> steps = relativeSteps(assignments);
   if (previous_.size() != steps.size()) {
     previous_ = std::move(steps);
@@ -60,13 +71,20 @@ double SubstitutionAccelerator::afterStep(SequentialAssembly::AssignmentList &as
   }
   const double ratio = before > 0.0 ? along / before : 0.0;
   const bool steady = std::fabs(ratio - previousRatio_) < steadiness;
+  const bool oscillating =
+      ratio < oscillationWorthTheCorrection && previousRatio_ < oscillationWorthTheCorrection;
   previousRatio_ = ratio;
   previous_ = std::move(steps);
-  if (!steady || ratio <= slowestWorthTheJump || ratio >= 1.0 ||
-      k - lastExtrapolation_ < stepsBetweenJumps)
-    return 0.0;
-  const double multiple =
-      largestMultiple(assignments, std::min(ratio / (1.0 - ratio), largestJump));
+  double multiple = 0.0;
+  if (oscillating) {
+    const double r = std::max(ratio, steepestOscillation);
+    multiple = r / (1.0 - r);
+  } else {
+    if (!steady || ratio <= slowestWorthTheJump || ratio >= 1.0 ||
+        k - lastExtrapolation_ < stepsBetweenJumps || k - lastLimited_ < unlimitedStepsForJump)
+      return 0.0;
+    multiple = largestMultiple(assignments, std::min(ratio / (1.0 - ratio), largestJump));
+  }
   for (auto &a : assignments) {
     const double step = a->LHSP->value() - a->oldLHS.value();
     a->LHSP->activeValue().value() += multiple * step;

@@ -79,6 +79,17 @@ const Case cases[] = {
     {{{"Chemical1", 0.5}, {"Chemical2", 0.5}}, 223.0603, 40, 20, 5, 5, 0.00552260015832,
      0.00447739984168, {0.0946293672072, 0.905370632793}, {1, 1.19803268526e-32},
      189.8281076799, 292.7764449954},
+    // Hydrogen in Chemical2 and Chemical1, 12.7 % vaporised, eight stages,
+    // RR 4.4, BR 5: the reflux leaves the condenser at 49 K and the column's
+    // passes swung its enthalpy between two states, each pass cut to the
+    // step limit, for their whole limit (at 194.34 K Newton's method happened
+    // to solve the column from where they stopped, at 194.3408 K it did
+    // not). The script's own start does not reach this solution: its
+    // equations were solved from this column's temperatures and flows at
+    // 194.34 K (residual 4.9e-13).
+    {{{"H2", 0.044}, {"Chemical2", 0.4849}, {"Chemical1", 0.4711}}, 194.340820312, 8, 5, 4.4, 5,
+     0.00569834258668, 0.00430165741332, {0.0772154347175, 0.850949089944, 0.071835475339},
+     {4.22863325707e-25, 1.30571577609e-07, 0.999999869428}, 48.6597174463, 292.7762974747},
     // Hydrogen in Chemical1, partly vaporised (feed vapour fraction
     // 0.106382), residual 9.1e-13: the reflux leaves the condenser at 44 K,
     // where Chemical1's liquid enthalpy falls steeply, and condenses most of

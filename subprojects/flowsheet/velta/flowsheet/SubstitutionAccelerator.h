@@ -14,10 +14,10 @@
 
 class SubstitutionAccelerator {
 public:
-  // After the step of iteration k: records it and, when the ratio of the
-  // last steps is steady, extrapolates. Returns the multiple applied (0 for
-  // none).
-  double afterStep(SequentialAssembly::AssignmentList &assignments, int k);
+  // After the step of iteration k (limited: a step limit cut it): records
+  // it and, when the ratio of the last steps is steady, extrapolates.
+  // Returns the multiple applied (0 for none).
+  double afterStep(SequentialAssembly::AssignmentList &assignments, int k, bool limited);
   // Forgets the history (a new sequential solution).
   void reset();
 
@@ -31,4 +31,5 @@ private:
   std::vector<double> previous_;
   double previousRatio_ = 0.0;
   int lastExtrapolation_ = -1000;
+  int lastLimited_ = -1000;
 };
