@@ -433,6 +433,7 @@ bool Column::newtonSolvesEarly(int level) {
     return true;
   resetErrors();
   profile.restore(*this);
+  dropDerivatives(*this);
   return false;
 }
 
