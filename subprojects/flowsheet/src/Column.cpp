@@ -1,5 +1,7 @@
 #include "velta/flowsheet/Column.h"
 
+#include "SavedState.h"
+
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
 #include "velta/core/ScopeExit.h"

@@ -2,6 +2,8 @@
 // stage specifications before a pass, the profiles and ratings after it,
 // the CMO design equations, and the set-up.
 
+#include "SavedState.h"
+
 #include "velta/core/MyCast.h"
 #include "velta/core/ScopeExit.h"
 #include "velta/flowsheet/Column.h"
@@ -69,6 +71,13 @@ constexpr double handoverErrors[] = {1e-2, 1e-4};
 // each iteration after the first must go below: near the solution each
 // takes off orders of magnitude, far from it the line search creeps.
 constexpr int trialIterations = 10;
+// The adiabatic passes of a column of an equation of state can come close
+// to its solution and then wander off again, in swings that they do not
+// leave: once they have come below this change and not come closer again
+// in this many passes, Newton's method takes over from their closest
+// profile.
+constexpr double wanderingPassesError = 1e-4;
+constexpr int wanderingPasses = 20;
 constexpr double trialShrink = 0.1;
 
 // The CMO ratios to the feed from the feed's vapour fraction alfa and solid
@@ -227,46 +236,6 @@ void Column::checkOptions(const char *caller) const {
 
 namespace {
 
-// The state of a model and of every object below it: its quantities, and
-// its integers and strings (calculation counts, options), which a start or
-// a trial of Newton's method changes as well (a unit that failed in it is
-// made pristine, to start afresh; a stream flashed from its enthalpy).
-class SavedState {
-public:
-  explicit SavedState(Object &root) {
-    root.forEachQuantityValue([this](Value &value) { values_.push_back(value); });
-    visit(root, [this](Object &o) {
-      for (const auto &[tag, i] : o.integers())
-        integers_.push_back(i->value());
-      for (const auto &[tag, s] : o.strings())
-        strings_.push_back(s->value());
-    });
-  }
-  void restore(Object &root) const {
-    auto value = values_.begin();
-    root.forEachQuantityValue([&value](Value &v) { v = *value++; });
-    auto integer = integers_.begin();
-    auto string = strings_.begin();
-    visit(root, [&](Object &o) {
-      for (const auto &[tag, i] : o.integers())
-        *i = *integer++;
-      for (const auto &[tag, s] : o.strings())
-        *s = *string++;
-    });
-  }
-
-private:
-  template <class F> static void visit(Object &o, const F &f) {
-    f(o);
-    for (const auto &[tag, child] : o.children())
-      if (auto *inner = dynamic_cast<Object *>(child.get()))
-        visit(*inner, f);
-  }
-  std::vector<Value> values_;
-  std::vector<int> integers_;
-  std::vector<std::string> strings_;
-};
-
 // Every quantity of the model and below it without derivatives, in the
 // dense slots of a context of few directions and in the list of a larger
 // one alike: a plain value assigned in a context clears only that
@@ -370,20 +339,49 @@ namespace {
 // Thrown from the start of a pass when Newton's method has solved the
 // column: the passes end there, on the solved state, with no pass after it.
 struct SolvedBeforeThePasses {};
+// Thrown from the start of a pass of a column of an equation of state whose
+// passes wander: they end there, on their closest profile.
+struct PassesWandering {};
 
 } // namespace
 
 void Column::sequentialPrecomputation(int level) {
   handover_ = earlyNewton_ ? 0 : -1;
   const ScopeExit noHandover([this] { handover_ = -1; });
+  closestPassError_ = std::numeric_limits<double>::infinity();
+  passesSinceClosest_ = 0;
+  const ScopeExit forgetClosest([this] { closestProfile_.reset(); });
   try {
     go(1, level);
   } catch (const SolvedBeforeThePasses &) {
     // A solved column has no recycle left to converge.
     return;
+  } catch (const PassesWandering &) {
+    // Newton's method goes on from the closest profile.
   }
   handover_ = -1;
   convergeRecycles(level);
+}
+
+void Column::endWanderingPasses() {
+  const double error = seqErr.value();
+  if (!std::isfinite(error))
+    return;
+  if (error < closestPassError_) {
+    closestPassError_ = error;
+    passesSinceClosest_ = 0;
+    closestProfile_ = std::make_unique<SavedState>(*this);
+    return;
+  }
+  if (++passesSinceClosest_ < wanderingPasses || !(closestPassError_ < wanderingPassesError))
+    return;
+  VELTA_LOG(verbosity(), -1, "Column::calculate",
+            "The passes have not come closer than their change of "
+                << closestPassError_ << " in " << passesSinceClosest_
+                << " passes: Newton's method from that profile");
+  closestProfile_->restore(*this);
+  dropDerivatives(*this);
+  throw PassesWandering();
 }
 
 void Column::handOverEarly(int level) {
@@ -523,6 +521,8 @@ void Column::pre(int mode, int level) {
     // After an adiabatic pass: Newton's method from its profile, if it is
     // near enough.
     handOverEarly(level);
+  } else if (mode == 1 && !earlyNewton_) {
+    endWanderingPasses();
   }
   VELTA_LOG(verbosity(), 2, name, "Ve = " << Ve);
   VELTA_LOG(verbosity(), 2, name, "Le = " << Le);

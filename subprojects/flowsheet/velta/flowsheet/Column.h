@@ -17,11 +17,13 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/String.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class ColumnSection;
+class SavedState;
 class Divider;
 class FlashDrumBase;
 class RatingColumn;
@@ -142,6 +144,10 @@ private:
   // profile of the last pass once its change is small enough; the passes
   // end if it solves the column.
   void handOverEarly(int level);
+  // Before an adiabatic pass of a column of an equation of state: keeps
+  // the profile of the smallest change so far, and ends passes that have
+  // not come closer to it for long, back on that profile.
+  void endWanderingPasses();
   // Newton's method from the passes' profile, within a few iterations;
   // whether it solved the column. If it did not, the column is back at
   // the state the passes left.
@@ -211,6 +217,11 @@ private:
   bool newtonTrial_ = false;
   // What the last iteration of the trial left.
   Convergence trialLeft_;
+  // The closest profile of the adiabatic passes of this start, its change
+  // and the passes since.
+  std::unique_ptr<SavedState> closestProfile_;
+  double closestPassError_ = 0.0;
+  int passesSinceClosest_ = 0;
   int sequentialPasses_ = 0;
   int cmoPass_ = 0;
   int cmoStalls_ = 0;

@@ -7,6 +7,13 @@
 // along the slow mode as a whole and stays a consistent state. A variable
 // that is not negative is never made negative: the common multiple is cut
 // back instead.
+//
+// A dominant mode that reverses the steps (r < 0) is an oscillation about
+// the fixed point: the same multiple, now between -1 and 0, takes the state
+// back to the estimate between its last two values. Steps that a step limit
+// cut bounce between the limits of such a mode for ever; they still say
+// that it oscillates, but not how fast a one-way mode would converge, so
+// they allow only the correction of an oscillation.
 
 #include "velta/flowsheet/SequentialAssembly.h"
 
