@@ -155,19 +155,38 @@ template <class Element> struct ElementRow {
   }
 };
 
-// The updates of a table with a later update of the same row (node, tag)
-// in place of an earlier one.
-template <class Update> std::vector<Update> lastOfEach(const std::vector<Update> &updates) {
+// True when each node's updates form one run of increasing tags, as one
+// update of a registry (ordered by tag) keeps them: then every row (node,
+// tag) comes once, which a pass over the updates tells without a lookup
+// per update. False says nothing.
+template <class Update> bool eachRowOnce(const std::vector<Update> &updates) {
+  std::vector<int> runNodes;
+  for (std::size_t i = 0; i < updates.size(); ++i) {
+    if (i > 0 && updates[i - 1].nid == updates[i].nid) {
+      if (!(updates[i - 1].tag < updates[i].tag))
+        return false;
+    } else {
+      runNodes.push_back(updates[i].nid);
+    }
+  }
+  std::sort(runNodes.begin(), runNodes.end());
+  return std::adjacent_find(runNodes.begin(), runNodes.end()) == runNodes.end();
+}
+
+// Leaves the later update of a row (node, tag) in place of an earlier one.
+template <class Update> void keepLastOfEach(std::vector<Update> &updates) {
+  if (eachRowOnce(updates))
+    return;
   std::map<std::pair<int, std::string>, std::size_t> position;
   std::vector<Update> kept;
-  for (const Update &update : updates) {
+  for (Update &update : updates) {
     const auto [found, added] = position.emplace(std::make_pair(update.nid, update.tag), kept.size());
     if (added)
-      kept.push_back(update);
+      kept.push_back(std::move(update));
     else
-      kept[found->second] = update;
+      kept[found->second] = std::move(update);
   }
-  return kept;
+  updates = std::move(kept);
 }
 
 // A variable of a node, for the messages.
@@ -483,12 +502,12 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
 }
 
 template <class T>
-void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpdate<T>> &kept,
+void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &updates,
                                         const std::string &table) {
-  if (kept.empty())
+  if (updates.empty())
     return;
   using Element = typename ElementOf<T>::type;
-  std::vector<odbcPending::ScalarUpdate<T>> updates = lastOfEach(kept);
+  keepLastOfEach(updates);
   // A value stored as it was read needs no row written, nor the check that
   // its row is there: nobody has written its node since the read saw the
   // row (see sendTouches).
@@ -559,14 +578,14 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
 }
 
 template <class T>
-void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpdate<T>> &kept,
+void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &updates,
                                         const std::string &table, const std::string &key) {
-  if (kept.empty())
+  if (updates.empty())
     return;
   const char *const function = vectorFunction;
   using Element = typename ElementOf<T>::type;
   const std::string elements = table + "V";
-  std::vector<odbcPending::VectorUpdate<T>> updates = lastOfEach(kept);
+  keepLastOfEach(updates);
   // Integer and text vectors stored as they were read are left as they are
   // (see sendScalarUpdates): no header to look up, no element to write.
   std::erase_if(updates, [&](const odbcPending::VectorUpdate<T> &update) {

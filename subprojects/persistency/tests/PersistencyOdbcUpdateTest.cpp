@@ -218,6 +218,32 @@ TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
   EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM S WHERE VALUE = '007'"), 1);
 }
 
+// A row updated twice in one transaction keeps the later value.
+TEST_P(PersistencyOdbcUpdateTest, TheLaterOfTwoUpdatesOfARowIsStored) {
+  PersistencyOdbc store(dsn_);
+  store.purgeAll();
+  Scalars scalars(2, 0, 0);
+  store.push_transaction();
+  store.insertObject(scalars.node, 0);
+  scalars.insert(store);
+  store.pop_transaction();
+
+  store.push_transaction();
+  for (const double first : {10.0, 20.0}) {
+    scalars.quantities[0] = Value(first, "K");
+    scalars.quantities[1] = Value(first + 1, "K");
+    scalars.update(store);
+  }
+  store.pop_transaction();
+
+  for (auto &quantity : scalars.quantities)
+    quantity = Value(9.0, "K");
+  PersistencyOdbc reader(dsn_);
+  scalars.read(reader);
+  EXPECT_EQ(scalars.quantities[0].value(), 20.0);
+  EXPECT_EQ(scalars.quantities[1].value(), 21.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, PersistencyOdbcUpdateTest,
                          ::testing::Values(Database::sqlite,
                                            Database::postgresql),

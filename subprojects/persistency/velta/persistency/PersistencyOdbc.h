@@ -177,10 +177,10 @@ private:
   void sendUpdates(PersistencyOdbcPending &pending);
   void sendTouches(const std::vector<std::pair<int, double>> &touched);
   template <class T>
-  void sendScalarUpdates(const std::vector<odbcPending::ScalarUpdate<T>> &kept,
+  void sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &updates,
                          const std::string &table);
   template <class T>
-  void sendVectorUpdates(const std::vector<odbcPending::VectorUpdate<T>> &kept,
+  void sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &updates,
                          const std::string &table, const std::string &key);
   template <class Value, class Extras, class T>
   void sendVectors(odbcPending::VectorRows<T> &rows, const char *header, const char *elements,
