@@ -325,6 +325,11 @@ std::string packedRow(const std::vector<std::string> &columns, const std::string
 TableQuery vectorQuery(const std::string &header, const std::string &elements,
                        const std::string &key, bool quantities, bool integers, bool exactText);
 
+// SQLite: the rowid of a Q row (column 6), by which an update finds it (see
+// SeenNumber); NULL where it does not fit an int.
+const char *const rowidColumn = "CASE WHEN rowid BETWEEN 1 AND 2147483647 THEN rowid END";
+const char *const rowidFailed = "Error in SQLGetData(hStatement_, 6, SQL_C_LONG, &rowid, 10, &ValueLen) ";
+
 // The query of a table of scalars (I, S or Q).
 TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialect) {
   const bool sqlite = dialect == PersistencyOdbc::Dialect::sqlite;
@@ -334,8 +339,9 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   else if (table == "S")
     query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}, {}};
   else
-    query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT", "Q", "NID", "",
-             sqlite ? "TTTFF" : "TDTFF", {}, {}, {}, {}};
+    query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT" +
+                      (sqlite ? std::string(", ") + rowidColumn : ""),
+             "Q", "NID", "", sqlite ? "TTTFFI" : "TDTFF", {}, {}, {}, {}};
   if (table == "I") {
     query.packedKinds = "TVC";
     query.packed =
@@ -343,14 +349,18 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   } else if (table == "S") {
     query.packedKinds = "TT";
     query.packed = packedRow({"TAG", "VALUE"}, query.packedKinds, sqlite);
+  } else if (sqlite) {
+    query.packedKinds = "TXTFFI";
+    query.packed = packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT", rowidColumn},
+                             query.packedKinds, sqlite);
+    // Most of a case's rows are quantities.
+    query.columnar = odbcColumns::select(
+        {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT", rowidColumn},
+        query.packedKinds);
   } else {
     query.packedKinds = "TXTFF";
     query.packed =
         packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT"}, query.packedKinds, sqlite);
-    // Most of a case's rows are quantities.
-    if (sqlite)
-      query.columnar = odbcColumns::select(
-          {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT"}, query.packedKinds);
   }
   return query;
 }
@@ -940,7 +950,7 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
         }
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
         if (notes)
-          noteValue(nodeId, &SeenNode::integers, tag, odbcElements::bitsOf(value));
+          noteValue(nodeId, &SeenNode::integers, tag, SeenNumber{odbcElements::bitsOf(value)});
         *found->second = value;
       }
       seen.check("I");
@@ -1014,7 +1024,10 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
           if (!value)
             throw RowFault{tag, "Q", "Could not read VALUE field in Q table", false};
           if (notes)
-            noteValue(nodeId, &SeenNode::quantities, tag, odbcElements::bitsOf(*value));
+            noteValue(nodeId, &SeenNode::quantities, tag,
+                      SeenNumber{odbcElements::bitsOf(*value),
+                                 sqlite ? rows.getInteger(6, function, rowidFailed).value_or(0)
+                                        : 0});
           const std::string unit =
               rows.getText(3, function,
                            "Error in SQLGetData(hStatement_, 3, SQL_C_WCHAR, szData, "

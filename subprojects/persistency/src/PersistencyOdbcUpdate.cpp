@@ -9,12 +9,13 @@
 // PersistencyOdbcPending.h); they are sent table by table for all nodes at
 // once: on PostgreSQL as arrays unnested into an UPDATE ... FROM, on SQLite
 // as WITH v AS (VALUES ...) UPDATE ... FROM v joins whose rows are plain
-// markers (see batchedUpdate). Setting a value twice is harmless, so a
-// run's tail is padded with its last row rather than split into many small
-// statements. Every variable must change exactly one row: when the rows
-// changed differ, the first variable without its row, or with two, is named
-// in the error, which then leaves the commit (or the call, outside a
-// transaction) and rolls the write back.
+// markers (see batchedUpdate), a quantity row by the rowid that its read
+// gave where nobody has written its node since. Setting a value twice is
+// harmless, so a run's tail is padded with its last row rather than split
+// into many small statements. Every variable must change exactly one row:
+// when the rows changed differ, the first variable without its row, or
+// with two, is named in the error, which then leaves the commit (or the
+// call, outside a transaction) and rolls the write back.
 
 #include "velta/persistency/PersistencyOdbc.h"
 
@@ -139,9 +140,9 @@ template <class Element> struct ScalarRow {
   }
 };
 
-// One element row: its id (in place) or its header's id (replacement), and
-// its value.
-template <class Element> struct ElementRow {
+// A row by one key, and its value: an element row by its id (in place) or
+// its header's id (replacement), a scalar row by its rowid.
+template <class Element> struct KeyedRow {
   static constexpr int markers = 2;
   int key = 0;
   Element value;
@@ -522,7 +523,7 @@ void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>
   std::erase_if(updates, [&](const odbcPending::ScalarUpdate<T> &update) {
     const auto *seen = seenOf(update);
     if constexpr (std::is_arithmetic_v<T>)
-      return seen && *seen == odbcElements::bitsOf(update.value);
+      return seen && seen->bits == odbcElements::bitsOf(update.value);
     else
       return seen && *seen == UtfConverter::wideToUtf8(update.value);
   });
@@ -557,15 +558,39 @@ void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>
             " SET VALUE = v.value FROM v WHERE " + matches + written,
         scalarFunction, verbosity(), true);
   } else {
-    RowBatches<ScalarRow<Element>> batches = batchedUpdate<ScalarRow<Element>>(
-        statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column3",
-        table + ".NID = v.column1 AND " + table + ".TAG = v.column2", scalarFunction,
-        verbosity());
-    changed = batches.send(updates.size(), [&](ScalarRow<Element> &row, std::size_t i) {
-      row.nid = updates[i].nid;
-      row.tag.assign(updates[i].tag);
-      row.value.set(updates[i].value);
-    });
+    // Rows whose rowid the read gave, of nodes nobody has written since, are
+    // found by it; the others by node and tag, through the table's index.
+    std::vector<std::pair<int, const T *>> byRowid;
+    std::vector<const odbcPending::ScalarUpdate<T> *> byTag;
+    for (const auto &update : updates) {
+      const auto *seen = seenOf(update);
+      if constexpr (std::is_arithmetic_v<T>)
+        if (seen && seen->row > 0) {
+          byRowid.emplace_back(seen->row, &update.value);
+          continue;
+        }
+      byTag.push_back(&update);
+    }
+    if (!byRowid.empty()) {
+      RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
+          statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column2",
+          table + ".rowid = v.column1", scalarFunction, verbosity());
+      changed += batches.send(byRowid.size(), [&](KeyedRow<Element> &row, std::size_t i) {
+        row.key = byRowid[i].first;
+        row.value.set(*byRowid[i].second);
+      });
+    }
+    if (!byTag.empty()) {
+      RowBatches<ScalarRow<Element>> batches = batchedUpdate<ScalarRow<Element>>(
+          statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column3",
+          table + ".NID = v.column1 AND " + table + ".TAG = v.column2", scalarFunction,
+          verbosity());
+      changed += batches.send(byTag.size(), [&](ScalarRow<Element> &row, std::size_t i) {
+        row.nid = byTag[i]->nid;
+        row.tag.assign(byTag[i]->tag);
+        row.value.set(byTag[i]->value);
+      });
+    }
   }
   if (changed != static_cast<long>(updates.size()))
     refuseUpdates(statement_, updates, table, scalarFunction);
@@ -662,10 +687,10 @@ void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>
             odbcElements::differs<Element>(elements + ".VALUE", "v.value"),
         function, verbosity());
   } else if (!inPlace.empty()) {
-    RowBatches<ElementRow<Element>> batches = batchedUpdate<ElementRow<Element>>(
+    RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
         statements(), dialect_, "UPDATE " + elements + " SET VALUE = v.column2",
         elements + ".ID = v.column1", function, verbosity());
-    batches.send(inPlace.size(), [&](ElementRow<Element> &row, std::size_t i) {
+    batches.send(inPlace.size(), [&](KeyedRow<Element> &row, std::size_t i) {
       row.key = inPlace[i].first;
       row.value.set(*inPlace[i].second);
     });
@@ -709,11 +734,11 @@ void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>
                                   "INSERT INTO " + elements + " (" + key + ", VALUE) SELECT * FROM ",
                                   {"INTEGER", Element::sqlType}, arrays, "", function, verbosity());
   } else if (!added.empty()) {
-    RowBatches<ElementRow<Element>> batches(
+    RowBatches<KeyedRow<Element>> batches(
         statements(),
         {"INSERT INTO " + elements + " (" + key + ", VALUE) VALUES ", "(?, ?)", ""}, function,
         verbosity());
-    batches.send(added.size(), [&](ElementRow<Element> &row, std::size_t i) {
+    batches.send(added.size(), [&](KeyedRow<Element> &row, std::size_t i) {
       row.key = added[i].first;
       row.value.set(*added[i].second);
     });
