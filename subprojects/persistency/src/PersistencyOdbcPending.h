@@ -76,6 +76,9 @@ template <class T> struct ScalarUpdate {
   std::string tag;      // for the messages
   std::string fullTag;  // the variable's, for the messages
   T value{};
+  // SQLite: the rowid of the row, where the read gave it and nobody has
+  // written the node since; else 0. Set when the updates are sent.
+  int row = 0;
 };
 
 // The new elements of a vector variable's rows.

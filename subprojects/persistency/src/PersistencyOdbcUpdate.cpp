@@ -520,13 +520,25 @@ void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>
     else
       return storedAsRead(update.nid, &SeenNode::texts, update.tag);
   };
-  std::erase_if(updates, [&](const odbcPending::ScalarUpdate<T> &update) {
+  // Each update's row looked up once: whether the read saw it, and its
+  // rowid where the read gave one.
+  bool allSeen = true;
+  std::size_t kept = 0;
+  for (auto &update : updates) {
     const auto *seen = seenOf(update);
-    if constexpr (std::is_arithmetic_v<T>)
-      return seen && seen->bits == odbcElements::bitsOf(update.value);
-    else
-      return seen && *seen == UtfConverter::wideToUtf8(update.value);
-  });
+    if constexpr (std::is_arithmetic_v<T>) {
+      if (seen && seen->bits == odbcElements::bitsOf(update.value))
+        continue;
+      update.row = seen ? seen->row : 0;
+    } else if (seen && *seen == UtfConverter::wideToUtf8(update.value)) {
+      continue;
+    }
+    allSeen = allSeen && seen;
+    if (&updates[kept] != &update)
+      updates[kept] = std::move(update);
+    ++kept;
+  }
+  updates.resize(kept);
   if (updates.empty())
     return;
   long changed = 0;
@@ -545,8 +557,6 @@ void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>
     const std::string t = table;
     const std::string matches = odbcElements::within(t + ".NID") + " AND " + t +
                                 ".NID = v.nid AND " + t + ".TAG = v.tag";
-    const bool allSeen = std::all_of(updates.begin(), updates.end(),
-                                     [&](const auto &update) { return seenOf(update) != nullptr; });
     const std::string written =
         allSeen ? " RETURNING 1) SELECT COUNT(*) FROM u"
                 : " AND " + odbcElements::differs<Element>(t + ".VALUE", "v.value") +
@@ -560,24 +570,17 @@ void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>
   } else {
     // Rows whose rowid the read gave, of nodes nobody has written since, are
     // found by it; the others by node and tag, through the table's index.
-    std::vector<std::pair<int, const T *>> byRowid;
+    std::vector<const odbcPending::ScalarUpdate<T> *> byRowid;
     std::vector<const odbcPending::ScalarUpdate<T> *> byTag;
-    for (const auto &update : updates) {
-      const auto *seen = seenOf(update);
-      if constexpr (std::is_arithmetic_v<T>)
-        if (seen && seen->row > 0) {
-          byRowid.emplace_back(seen->row, &update.value);
-          continue;
-        }
-      byTag.push_back(&update);
-    }
+    for (const auto &update : updates)
+      (update.row > 0 ? byRowid : byTag).push_back(&update);
     if (!byRowid.empty()) {
       RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
           statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column2",
           table + ".rowid = v.column1", scalarFunction, verbosity());
       changed += batches.send(byRowid.size(), [&](KeyedRow<Element> &row, std::size_t i) {
-        row.key = byRowid[i].first;
-        row.value.set(*byRowid[i].second);
+        row.key = byRowid[i]->row;
+        row.value.set(byRowid[i]->value);
       });
     }
     if (!byTag.empty()) {
