@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -244,7 +245,7 @@ template <class Update>
     auto &tags = tagsOfNode[update.nid];
     if (tags.empty())
       nodes.push_back(update.nid);
-    tags.push_back({update.tag, update.fullTag});
+    tags.push_back({update.tag, update.fullTag.text()});
   }
   for (const int nid : nodes)
     refuseUnmatched(statement, nid, tagsOfNode[nid], table, function);
@@ -355,11 +356,31 @@ void PersistencyOdbc::update(int id) {
 
 namespace {
 
+// The full tags of the variables of a registry: their parent's made once
+// for those that share it (as a node's variables do), not once a variable.
+class FullTags {
+public:
+  odbcPending::FullTag of(const Item &variable) {
+    if (!variable.hasParent())
+      return {nullptr, variable.tag()};
+    if (variable.parent() != parent_) {
+      parent_ = variable.parent();
+      parentTag_ = std::make_shared<const std::string>(parent_->fullTag());
+    }
+    return {parentTag_, variable.tag()};
+  }
+
+private:
+  const Item *parent_ = nullptr;
+  std::shared_ptr<const std::string> parentTag_;
+};
+
 template <class T, class Registry>
 void keepScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &kept, int nodeId,
                        const Registry &registry) {
+  FullTags fullTags;
   for (const auto &[key, variable] : registry) {
-    odbcPending::ScalarUpdate<T> update{nodeId, variable->tag(), variable->fullTag(), {}};
+    odbcPending::ScalarUpdate<T> update{nodeId, variable->tag(), fullTags.of(*variable), {}};
     using Variable = std::remove_pointer_t<typename Registry::mapped_type>;
     if constexpr (std::is_base_of_v<Value, Variable>)
       update.value = storedValue(static_cast<const Value &>(*variable));
@@ -372,8 +393,9 @@ void keepScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &kept, int node
 template <class T, class Registry>
 void keepVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &kept, int nodeId,
                        const Registry &registry) {
+  FullTags fullTags;
   for (const auto &[key, variable] : registry) {
-    odbcPending::VectorUpdate<T> update{nodeId, key, variable->fullTag(), {}};
+    odbcPending::VectorUpdate<T> update{nodeId, key, fullTags.of(*variable), {}};
     const auto &values = variable->value();
     update.values.reserve(values.size());
     for (const auto &value : values)
