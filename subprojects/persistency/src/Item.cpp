@@ -51,9 +51,7 @@ void Item::setDescription(const std::string &description) {
 }
 
 std::string Item::fullTag() const {
-  if (parent_ != nullptr && parent_ != this)
-    return parent_->fullTag() + ":" + tag_;
-  return tag_;
+  return hasParent() ? fullTagUnder(parent_->fullTag(), tag_) : tag_;
 }
 
 void Item::requireStorableTag(const std::string &tag, const char *function) {

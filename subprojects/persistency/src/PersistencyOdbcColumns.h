@@ -19,16 +19,16 @@ namespace odbcColumns {
 
 // The select list of a node's rows (grouped by node), for the columns of
 // packedRow's kinds T, X (its expression giving a number as "m k" or a
-// word, see doubleColumn) and F: the row count, then per T column its texts
-// and their count, per X column its numbers ('-' for NULL), per F column
-// one character a row.
+// word, see doubleColumn), I and F: the row count, then per T column its
+// texts and their count, per X or I column its numbers ('-' for NULL), per
+// F column one character a row.
 inline std::string select(const std::vector<std::string> &columns, const std::string &kinds) {
   std::string list = "count(*)";
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const std::string &column = columns[c];
     if (kinds[c] == 'T')
       list += ", group_concat(" + column + ", x'ff'), count(" + column + ")";
-    else if (kinds[c] == 'X')
+    else if (kinds[c] == 'X' || kinds[c] == 'I')
       list += ", group_concat(COALESCE(" + column + ", '-'), ',')";
     else
       list += ", group_concat(COALESCE(" + column + " <> 0, '-'), '')";
@@ -82,7 +82,7 @@ inline bool repack(const std::vector<odbcBlock::Cell> &row, const std::string &k
       at += 2;
       continue;
     }
-    if (kinds[c] == 'X' ? !split(texts.text, ',', n, columns[c]) : texts.text.size() != n)
+    if (kinds[c] == 'F' ? texts.text.size() != n : !split(texts.text, ',', n, columns[c]))
       return false;
     ++at;
   }
@@ -94,7 +94,7 @@ inline bool repack(const std::vector<odbcBlock::Cell> &row, const std::string &k
         packed.append(length, std::to_chars(length, length + sizeof(length), text.size()).ptr);
         packed += ':';
         packed += text;
-      } else if (kinds[c] == 'X') {
+      } else if (kinds[c] != 'F') {
         packed += columns[c][i];
         packed += ',';
       } else {

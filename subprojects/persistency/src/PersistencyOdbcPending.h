@@ -12,7 +12,10 @@
 // their ids when they are sent (see PersistencyOdbc::reserveIds); their
 // elements refer to them by position until then.
 
+#include "velta/persistency/Item.h"
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,19 +73,30 @@ struct NegativeZero {
   std::size_t element = 0;
 };
 
+// A variable's full tag, for the messages: its parent's, shared by the
+// variables of one parent, and its own tag. Joined only for a message.
+struct FullTag {
+  std::shared_ptr<const std::string> parent; // none for a variable without one
+  std::string tag;
+  std::string text() const { return parent ? Item::fullTagUnder(*parent, tag) : tag; }
+};
+
 // The new value of a scalar variable's row (node, tag).
 template <class T> struct ScalarUpdate {
   int nid = 0;
-  std::string tag;      // for the messages
-  std::string fullTag;  // the variable's, for the messages
+  std::string tag;
+  FullTag fullTag;
   T value{};
+  // SQLite: the rowid of the row, where the read gave it and nobody has
+  // written the node since; else 0. Set when the updates are sent.
+  int row = 0;
 };
 
 // The new elements of a vector variable's rows.
 template <class T> struct VectorUpdate {
   int nid = 0;
   std::string tag;
-  std::string fullTag;
+  FullTag fullTag;
   std::vector<T> values;
 };
 

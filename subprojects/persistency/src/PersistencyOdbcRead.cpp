@@ -97,24 +97,75 @@ template <class Rows> std::string requiredTag(Rows &statement, const std::string
   return *tag;
 }
 
+// x * 2^scale in SQL, exactly: products by integer literals of at most
+// 2^62, which SQLite takes as they are written, or a division by one.
+std::string timesPowerOfTwo(const std::string &x, int scale) {
+  if (scale < 0)
+    return x + " / " + std::to_string(1LL << -scale);
+  std::string product = x;
+  for (; scale > 62; scale -= 62)
+    product += " * " + std::to_string(1LL << 62);
+  return product + " * " + std::to_string(1LL << scale);
+}
+
+// The positive numbers of common magnitudes as "m k" (see doubleColumn) by
+// comparisons with constants, where the general way costs two log2, a pow
+// and their casts, each twice. Bin b holds [2^(lowest + 9b), 2^(lowest +
+// 9b + 9)) and scales by 2^k, k = 53 - lowest - 9b: a number of exponent e
+// from lowest + 9b - 1 to lowest + 9b + 9 becomes an integer below 2^63,
+// exactly. That one exponent more at either end covers a bound that SQLite
+// reads a little off.
+class CommonMagnitudes {
+public:
+  static constexpr int lowest = -70;
+  static constexpr int bins = 16;
+
+  static std::string bound(int bin) {
+    const int exponent = lowest + 9 * bin;
+    if (exponent >= 0 && exponent <= 62)
+      return std::to_string(1LL << exponent);
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof(text), std::ldexp(1.0, exponent)).ptr);
+  }
+  // The bins first to last, as a search by halves.
+  static std::string text(const std::string &x, int first = 0, int last = bins) {
+    if (last - first == 1) {
+      const int scale = 53 - lowest - 9 * first;
+      return "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER) || ' " + std::to_string(scale) +
+             "'";
+    }
+    const int middle = (first + last) / 2;
+    return "CASE WHEN " + x + " < " + bound(middle) + " THEN " + text(x, first, middle) +
+           " ELSE " + text(x, middle, last) + " END";
+  }
+};
+
 // The SQLite driver hands doubles over as text of 15 digits, and SQLite's
 // own printf is not exact either (nor are its conversions of huge or tiny
 // numbers). There the VALUE column is read as the text "m k" of two
-// integers, x = m * 2^-k exactly: m is x scaled by a power of two into
-// [2^59, 2^61], which multiplications by powers of two and the conversion
-// to an integer do without rounding. -0.0, which SQLite keeps as the bytes
+// integers, x = m * 2^-k exactly: m is x scaled by a power of two to an
+// integer below 2^63, which multiplications by powers of two and the
+// conversion to an integer do without rounding. -0.0, which SQLite keeps as the bytes
 // of its pattern (see setNegativeZero), reads "-0"; text or other bytes where
 // a number belongs read "text" or "blob", an infinity "inf" or "-inf".
 std::string doubleColumn(bool exactText, const std::string &column) {
   if (!exactText)
     return column;
+  // Most numbers are positive, of common magnitudes, or 0 (a text or blob
+  // compares above every number, NULL with none).
+  const std::string common = "CASE WHEN " + column + " >= " + CommonMagnitudes::bound(0) +
+                             " AND " + column + " < " +
+                             CommonMagnitudes::bound(CommonMagnitudes::bins) + " AND typeof(" +
+                             column + ") = 'real' THEN " + CommonMagnitudes::text(column) +
+                             " WHEN " + column + " = 0 THEN '0 0' ELSE ";
   // Below 1e-280 the power of two would pass 2^1023: applied in two steps.
   const std::string scale = "(60 - CAST(floor(log2(abs(" + column + "))) AS INTEGER))";
-  // The common case first, in the fewest steps.
-  const std::string common = "CAST(CAST(" + column + " * pow(2, " + scale +
+  // Then what has an exponent to be found, in the fewest steps.
+  const std::string scaled = "CAST(CAST(" + column + " * pow(2, " + scale +
                              ") AS INTEGER) AS TEXT) || ' ' || " + scale;
-  return "CASE WHEN abs(" + column + ") BETWEEN 1e-280 AND 1.7976931348623157e308 AND typeof(" +
-         column + ") = 'real' THEN " + common + " ELSE CASE typeof(" + column + ") WHEN 'null' THEN NULL WHEN 'integer' THEN printf('%lld 0', " +
+  return common + "CASE WHEN abs(" + column +
+         ") BETWEEN 1e-280 AND 1.7976931348623157e308 AND typeof(" + column + ") = 'real' THEN " +
+         scaled + " ELSE CASE typeof(" + column + ") WHEN 'null' THEN NULL WHEN 'integer' THEN printf('%lld 0', " +
          column + ") WHEN 'real' THEN CASE WHEN " + column + " = 0 THEN '0 0' WHEN abs(" + column +
          ") > 1.7976931348623157e308 THEN CASE WHEN " + column +
          " > 0 THEN 'inf' ELSE '-inf' END WHEN abs(" + column +
@@ -122,7 +173,7 @@ std::string doubleColumn(bool exactText, const std::string &column) {
          ") AS INTEGER), " + scale + ") ELSE printf('%lld %d', CAST(" + column + " * pow(2, " +
          scale + " / 2) * pow(2, " + scale + " - " + scale + " / 2) AS INTEGER), " + scale +
          ") END WHEN 'blob' THEN CASE WHEN " + column + " = " + odbcElements::negativeZeroBytes +
-         " THEN '-0' ELSE 'blob' END ELSE 'text' END END";
+         " THEN '-0' ELSE 'blob' END ELSE 'text' END END END";
 }
 
 // Where a stored number is read: for the error of a damaged row.
@@ -274,6 +325,11 @@ std::string packedRow(const std::vector<std::string> &columns, const std::string
 TableQuery vectorQuery(const std::string &header, const std::string &elements,
                        const std::string &key, bool quantities, bool integers, bool exactText);
 
+// SQLite: the rowid of a Q row (column 6), by which an update finds it (see
+// SeenNumber); NULL where it does not fit an int.
+const char *const rowidColumn = "CASE WHEN rowid BETWEEN 1 AND 2147483647 THEN rowid END";
+const char *const rowidFailed = "Error in SQLGetData(hStatement_, 6, SQL_C_LONG, &rowid, 10, &ValueLen) ";
+
 // The query of a table of scalars (I, S or Q).
 TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialect) {
   const bool sqlite = dialect == PersistencyOdbc::Dialect::sqlite;
@@ -283,8 +339,9 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   else if (table == "S")
     query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}, {}};
   else
-    query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT", "Q", "NID", "",
-             sqlite ? "TTTFF" : "TDTFF", {}, {}, {}, {}};
+    query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT" +
+                      (sqlite ? std::string(", ") + rowidColumn : ""),
+             "Q", "NID", "", sqlite ? "TTTFFI" : "TDTFF", {}, {}, {}, {}};
   if (table == "I") {
     query.packedKinds = "TVC";
     query.packed =
@@ -292,14 +349,18 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   } else if (table == "S") {
     query.packedKinds = "TT";
     query.packed = packedRow({"TAG", "VALUE"}, query.packedKinds, sqlite);
+  } else if (sqlite) {
+    query.packedKinds = "TXTFFI";
+    query.packed = packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT", rowidColumn},
+                             query.packedKinds, sqlite);
+    // Most of a case's rows are quantities.
+    query.columnar = odbcColumns::select(
+        {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT", rowidColumn},
+        query.packedKinds);
   } else {
     query.packedKinds = "TXTFF";
     query.packed =
         packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT"}, query.packedKinds, sqlite);
-    // Most of a case's rows are quantities.
-    if (sqlite)
-      query.columnar = odbcColumns::select(
-          {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT"}, query.packedKinds);
   }
   return query;
 }
@@ -889,7 +950,7 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
         }
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
         if (notes)
-          noteValue(nodeId, &SeenNode::integers, tag, odbcElements::bitsOf(value));
+          noteValue(nodeId, &SeenNode::integers, tag, SeenNumber{odbcElements::bitsOf(value)});
         *found->second = value;
       }
       seen.check("I");
@@ -963,7 +1024,10 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
           if (!value)
             throw RowFault{tag, "Q", "Could not read VALUE field in Q table", false};
           if (notes)
-            noteValue(nodeId, &SeenNode::quantities, tag, odbcElements::bitsOf(*value));
+            noteValue(nodeId, &SeenNode::quantities, tag,
+                      SeenNumber{odbcElements::bitsOf(*value),
+                                 sqlite ? rows.getInteger(6, function, rowidFailed).value_or(0)
+                                        : 0});
           const std::string unit =
               rows.getText(3, function,
                            "Error in SQLGetData(hStatement_, 3, SQL_C_WCHAR, szData, "

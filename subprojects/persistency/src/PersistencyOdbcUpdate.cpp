@@ -9,12 +9,13 @@
 // PersistencyOdbcPending.h); they are sent table by table for all nodes at
 // once: on PostgreSQL as arrays unnested into an UPDATE ... FROM, on SQLite
 // as WITH v AS (VALUES ...) UPDATE ... FROM v joins whose rows are plain
-// markers (see batchedUpdate). Setting a value twice is harmless, so a
-// run's tail is padded with its last row rather than split into many small
-// statements. Every variable must change exactly one row: when the rows
-// changed differ, the first variable without its row, or with two, is named
-// in the error, which then leaves the commit (or the call, outside a
-// transaction) and rolls the write back.
+// markers (see batchedUpdate), a quantity row by the rowid that its read
+// gave where nobody has written its node since. Setting a value twice is
+// harmless, so a run's tail is padded with its last row rather than split
+// into many small statements. Every variable must change exactly one row:
+// when the rows changed differ, the first variable without its row, or
+// with two, is named in the error, which then leaves the commit (or the
+// call, outside a transaction) and rolls the write back.
 
 #include "velta/persistency/PersistencyOdbc.h"
 
@@ -35,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -139,9 +141,9 @@ template <class Element> struct ScalarRow {
   }
 };
 
-// One element row: its id (in place) or its header's id (replacement), and
-// its value.
-template <class Element> struct ElementRow {
+// A row by one key, and its value: an element row by its id (in place) or
+// its header's id (replacement), a scalar row by its rowid.
+template <class Element> struct KeyedRow {
   static constexpr int markers = 2;
   int key = 0;
   Element value;
@@ -155,19 +157,38 @@ template <class Element> struct ElementRow {
   }
 };
 
-// The updates of a table with a later update of the same row (node, tag)
-// in place of an earlier one.
-template <class Update> std::vector<Update> lastOfEach(const std::vector<Update> &updates) {
+// True when each node's updates form one run of increasing tags, as one
+// update of a registry (ordered by tag) keeps them: then every row (node,
+// tag) comes once, which a pass over the updates tells without a lookup
+// per update. False says nothing.
+template <class Update> bool eachRowOnce(const std::vector<Update> &updates) {
+  std::vector<int> runNodes;
+  for (std::size_t i = 0; i < updates.size(); ++i) {
+    if (i > 0 && updates[i - 1].nid == updates[i].nid) {
+      if (!(updates[i - 1].tag < updates[i].tag))
+        return false;
+    } else {
+      runNodes.push_back(updates[i].nid);
+    }
+  }
+  std::sort(runNodes.begin(), runNodes.end());
+  return std::adjacent_find(runNodes.begin(), runNodes.end()) == runNodes.end();
+}
+
+// Leaves the later update of a row (node, tag) in place of an earlier one.
+template <class Update> void keepLastOfEach(std::vector<Update> &updates) {
+  if (eachRowOnce(updates))
+    return;
   std::map<std::pair<int, std::string>, std::size_t> position;
   std::vector<Update> kept;
-  for (const Update &update : updates) {
+  for (Update &update : updates) {
     const auto [found, added] = position.emplace(std::make_pair(update.nid, update.tag), kept.size());
     if (added)
-      kept.push_back(update);
+      kept.push_back(std::move(update));
     else
-      kept[found->second] = update;
+      kept[found->second] = std::move(update);
   }
-  return kept;
+  updates = std::move(kept);
 }
 
 // A variable of a node, for the messages.
@@ -224,7 +245,7 @@ template <class Update>
     auto &tags = tagsOfNode[update.nid];
     if (tags.empty())
       nodes.push_back(update.nid);
-    tags.push_back({update.tag, update.fullTag});
+    tags.push_back({update.tag, update.fullTag.text()});
   }
   for (const int nid : nodes)
     refuseUnmatched(statement, nid, tagsOfNode[nid], table, function);
@@ -335,11 +356,31 @@ void PersistencyOdbc::update(int id) {
 
 namespace {
 
+// The full tags of the variables of a registry: their parent's made once
+// for those that share it (as a node's variables do), not once a variable.
+class FullTags {
+public:
+  odbcPending::FullTag of(const Item &variable) {
+    if (!variable.hasParent())
+      return {nullptr, variable.tag()};
+    if (variable.parent() != parent_) {
+      parent_ = variable.parent();
+      parentTag_ = std::make_shared<const std::string>(parent_->fullTag());
+    }
+    return {parentTag_, variable.tag()};
+  }
+
+private:
+  const Item *parent_ = nullptr;
+  std::shared_ptr<const std::string> parentTag_;
+};
+
 template <class T, class Registry>
 void keepScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &kept, int nodeId,
                        const Registry &registry) {
+  FullTags fullTags;
   for (const auto &[key, variable] : registry) {
-    odbcPending::ScalarUpdate<T> update{nodeId, variable->tag(), variable->fullTag(), {}};
+    odbcPending::ScalarUpdate<T> update{nodeId, variable->tag(), fullTags.of(*variable), {}};
     using Variable = std::remove_pointer_t<typename Registry::mapped_type>;
     if constexpr (std::is_base_of_v<Value, Variable>)
       update.value = storedValue(static_cast<const Value &>(*variable));
@@ -352,8 +393,9 @@ void keepScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &kept, int node
 template <class T, class Registry>
 void keepVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &kept, int nodeId,
                        const Registry &registry) {
+  FullTags fullTags;
   for (const auto &[key, variable] : registry) {
-    odbcPending::VectorUpdate<T> update{nodeId, key, variable->fullTag(), {}};
+    odbcPending::VectorUpdate<T> update{nodeId, key, fullTags.of(*variable), {}};
     const auto &values = variable->value();
     update.values.reserve(values.size());
     for (const auto &value : values)
@@ -483,12 +525,12 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
 }
 
 template <class T>
-void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpdate<T>> &kept,
+void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &updates,
                                         const std::string &table) {
-  if (kept.empty())
+  if (updates.empty())
     return;
   using Element = typename ElementOf<T>::type;
-  std::vector<odbcPending::ScalarUpdate<T>> updates = lastOfEach(kept);
+  keepLastOfEach(updates);
   // A value stored as it was read needs no row written, nor the check that
   // its row is there: nobody has written its node since the read saw the
   // row (see sendTouches).
@@ -500,13 +542,25 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
     else
       return storedAsRead(update.nid, &SeenNode::texts, update.tag);
   };
-  std::erase_if(updates, [&](const odbcPending::ScalarUpdate<T> &update) {
+  // Each update's row looked up once: whether the read saw it, and its
+  // rowid where the read gave one.
+  bool allSeen = true;
+  std::size_t kept = 0;
+  for (auto &update : updates) {
     const auto *seen = seenOf(update);
-    if constexpr (std::is_arithmetic_v<T>)
-      return seen && *seen == odbcElements::bitsOf(update.value);
-    else
-      return seen && *seen == UtfConverter::wideToUtf8(update.value);
-  });
+    if constexpr (std::is_arithmetic_v<T>) {
+      if (seen && seen->bits == odbcElements::bitsOf(update.value))
+        continue;
+      update.row = seen ? seen->row : 0;
+    } else if (seen && *seen == UtfConverter::wideToUtf8(update.value)) {
+      continue;
+    }
+    allSeen = allSeen && seen;
+    if (&updates[kept] != &update)
+      updates[kept] = std::move(update);
+    ++kept;
+  }
+  updates.resize(kept);
   if (updates.empty())
     return;
   long changed = 0;
@@ -525,8 +579,6 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
     const std::string t = table;
     const std::string matches = odbcElements::within(t + ".NID") + " AND " + t +
                                 ".NID = v.nid AND " + t + ".TAG = v.tag";
-    const bool allSeen = std::all_of(updates.begin(), updates.end(),
-                                     [&](const auto &update) { return seenOf(update) != nullptr; });
     const std::string written =
         allSeen ? " RETURNING 1) SELECT COUNT(*) FROM u"
                 : " AND " + odbcElements::differs<Element>(t + ".VALUE", "v.value") +
@@ -538,15 +590,32 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
             " SET VALUE = v.value FROM v WHERE " + matches + written,
         scalarFunction, verbosity(), true);
   } else {
-    RowBatches<ScalarRow<Element>> batches = batchedUpdate<ScalarRow<Element>>(
-        statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column3",
-        table + ".NID = v.column1 AND " + table + ".TAG = v.column2", scalarFunction,
-        verbosity());
-    changed = batches.send(updates.size(), [&](ScalarRow<Element> &row, std::size_t i) {
-      row.nid = updates[i].nid;
-      row.tag.assign(updates[i].tag);
-      row.value.set(updates[i].value);
-    });
+    // Rows whose rowid the read gave, of nodes nobody has written since, are
+    // found by it; the others by node and tag, through the table's index.
+    std::vector<const odbcPending::ScalarUpdate<T> *> byRowid;
+    std::vector<const odbcPending::ScalarUpdate<T> *> byTag;
+    for (const auto &update : updates)
+      (update.row > 0 ? byRowid : byTag).push_back(&update);
+    if (!byRowid.empty()) {
+      RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
+          statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column2",
+          table + ".rowid = v.column1", scalarFunction, verbosity());
+      changed += batches.send(byRowid.size(), [&](KeyedRow<Element> &row, std::size_t i) {
+        row.key = byRowid[i]->row;
+        row.value.set(byRowid[i]->value);
+      });
+    }
+    if (!byTag.empty()) {
+      RowBatches<ScalarRow<Element>> batches = batchedUpdate<ScalarRow<Element>>(
+          statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column3",
+          table + ".NID = v.column1 AND " + table + ".TAG = v.column2", scalarFunction,
+          verbosity());
+      changed += batches.send(byTag.size(), [&](ScalarRow<Element> &row, std::size_t i) {
+        row.nid = byTag[i]->nid;
+        row.tag.assign(byTag[i]->tag);
+        row.value.set(byTag[i]->value);
+      });
+    }
   }
   if (changed != static_cast<long>(updates.size()))
     refuseUpdates(statement_, updates, table, scalarFunction);
@@ -559,14 +628,14 @@ void PersistencyOdbc::sendScalarUpdates(const std::vector<odbcPending::ScalarUpd
 }
 
 template <class T>
-void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpdate<T>> &kept,
+void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &updates,
                                         const std::string &table, const std::string &key) {
-  if (kept.empty())
+  if (updates.empty())
     return;
   const char *const function = vectorFunction;
   using Element = typename ElementOf<T>::type;
   const std::string elements = table + "V";
-  std::vector<odbcPending::VectorUpdate<T>> updates = lastOfEach(kept);
+  keepLastOfEach(updates);
   // Integer and text vectors stored as they were read are left as they are
   // (see sendScalarUpdates): no header to look up, no element to write.
   std::erase_if(updates, [&](const odbcPending::VectorUpdate<T> &update) {
@@ -643,10 +712,10 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
             odbcElements::differs<Element>(elements + ".VALUE", "v.value"),
         function, verbosity());
   } else if (!inPlace.empty()) {
-    RowBatches<ElementRow<Element>> batches = batchedUpdate<ElementRow<Element>>(
+    RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
         statements(), dialect_, "UPDATE " + elements + " SET VALUE = v.column2",
         elements + ".ID = v.column1", function, verbosity());
-    batches.send(inPlace.size(), [&](ElementRow<Element> &row, std::size_t i) {
+    batches.send(inPlace.size(), [&](KeyedRow<Element> &row, std::size_t i) {
       row.key = inPlace[i].first;
       row.value.set(*inPlace[i].second);
     });
@@ -690,11 +759,11 @@ void PersistencyOdbc::sendVectorUpdates(const std::vector<odbcPending::VectorUpd
                                   "INSERT INTO " + elements + " (" + key + ", VALUE) SELECT * FROM ",
                                   {"INTEGER", Element::sqlType}, arrays, "", function, verbosity());
   } else if (!added.empty()) {
-    RowBatches<ElementRow<Element>> batches(
+    RowBatches<KeyedRow<Element>> batches(
         statements(),
         {"INSERT INTO " + elements + " (" + key + ", VALUE) VALUES ", "(?, ?)", ""}, function,
         verbosity());
-    batches.send(added.size(), [&](ElementRow<Element> &row, std::size_t i) {
+    batches.send(added.size(), [&](KeyedRow<Element> &row, std::size_t i) {
       row.key = added[i].first;
       row.value.set(*added[i].second);
     });

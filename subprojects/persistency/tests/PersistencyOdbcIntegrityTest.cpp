@@ -276,6 +276,26 @@ TEST_P(PersistencyOdbcIntegrityTest, ValuesChangedBackToThoseReadAreStored) {
   EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{0});
 }
 
+// SQLite: a write finds the rows that the read saw by their rowids, or by
+// node and tag where a rowid does not fit an int; both kinds of rows of one
+// write get their values.
+TEST_P(PersistencyOdbcIntegrityTest, RowsOfRowidsBeyondAnIntAreWrittenToo) {
+  if (GetParam() != Database::sqlite)
+    GTEST_SKIP() << "rowids are SQLite's";
+  {
+    auto original = createCase();
+    visitCase(*original, Version{0});
+    PersistencyOdbc store(dsn_);
+    ASSERT_EQ(original->insert(store), 0);
+  }
+  RawConnection(dsn_).execute("UPDATE Q SET rowid = rowid + 3000000000 WHERE rowid % 2 = 0");
+  PersistencyOdbc store(dsn_);
+  auto calculated = readCase(store, 0);
+  visitCase(*calculated, Version{6});
+  calculated->update(store);
+  EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{6});
+}
+
 // A row that the read saw, lost afterwards without its node being written
 // (a damage by hand), fails the write that would change its value, and
 // nothing of the write is stored.

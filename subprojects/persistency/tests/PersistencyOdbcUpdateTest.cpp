@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -75,6 +76,19 @@ struct Scalars {
 };
 
 class PersistencyOdbcUpdateTest : public StoreTest {};
+
+// The powers of two of magnitudes well beyond those of common numbers, and
+// their neighbours: the read finds the exponent of common ones by
+// comparisons, of the others by computing it.
+std::vector<double> aroundPowersOfTwo() {
+  std::vector<double> values;
+  for (int exponent = -90; exponent <= 90; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    values.insert(values.end(), {std::nextafter(power, 0.0), power,
+                                 std::nextafter(power, 4 * power), -power});
+  }
+  return values;
+}
 
 } // namespace
 
@@ -152,11 +166,14 @@ TEST_P(PersistencyOdbcUpdateTest, RunsThroughEveryStatementSizeReachEveryRow) {
 
 // The updated values come back exactly as sent, whatever a column's type
 // conversion could make of them: doubles to the last bit (the smallest and
-// largest that the store keeps as they are, integral ones), the extreme
-// integers, and texts that read like numbers stay texts.
+// largest that the store keeps as they are, integral ones, those next to
+// powers of two), the extreme integers, and texts that read like numbers
+// stay texts.
 TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
-  const std::vector<double> doubles = {0.1, 1.0 / 3.0, 4.450147717014403e-308,
-                                       -8.988465674311579e307, 1e15 + 0.3, -2.5, 3.0, 1e300};
+  std::vector<double> doubles = {0.1, 1.0 / 3.0, 4.450147717014403e-308,
+                                 -8.988465674311579e307, 1e15 + 0.3, -2.5, 3.0, 1e300};
+  const std::vector<double> nearPowers = aroundPowersOfTwo();
+  doubles.insert(doubles.end(), nearPowers.begin(), nearPowers.end());
   const std::vector<int> ints = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
                                  0, 7};
   const std::vector<std::string> texts = {"007", "1e3", " 12 ", "-0", "0x10", "3.0", "", "x"};
@@ -199,6 +216,32 @@ TEST_P(PersistencyOdbcUpdateTest, UpdatedValuesComeBackExactly) {
     EXPECT_EQ(strings[i].value(), texts[i]);
   RawConnection raw(dsn_);
   EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM S WHERE VALUE = '007'"), 1);
+}
+
+// A row updated twice in one transaction keeps the later value.
+TEST_P(PersistencyOdbcUpdateTest, TheLaterOfTwoUpdatesOfARowIsStored) {
+  PersistencyOdbc store(dsn_);
+  store.purgeAll();
+  Scalars scalars(2, 0, 0);
+  store.push_transaction();
+  store.insertObject(scalars.node, 0);
+  scalars.insert(store);
+  store.pop_transaction();
+
+  store.push_transaction();
+  for (const double first : {10.0, 20.0}) {
+    scalars.quantities[0] = Value(first, "K");
+    scalars.quantities[1] = Value(first + 1, "K");
+    scalars.update(store);
+  }
+  store.pop_transaction();
+
+  for (auto &quantity : scalars.quantities)
+    quantity = Value(9.0, "K");
+  PersistencyOdbc reader(dsn_);
+  scalars.read(reader);
+  EXPECT_EQ(scalars.quantities[0].value(), 20.0);
+  EXPECT_EQ(scalars.quantities[1].value(), 21.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PersistencyOdbcUpdateTest,

@@ -264,6 +264,20 @@ TEST_P(PersistencyOdbcVariablesTest, ScalarUpdateMatchesTagsExactlyAndRefusesVar
     store.rollback_transaction();
     EXPECT_EQ(raw.integer("SELECT VALUE FROM Q WHERE NID = 1 AND TAG = 'T'"), 3);
   }
+  // The error names the variable by its full tag, under its own parent.
+  TestNode first("P1", nullptr, 1, 1), second("P2", nullptr, 1, 1);
+  Quantity matched("T", "", 5.0, "K", &first);
+  Quantity missing("zz", "", 6.0, "K", &second);
+  store.push_transaction();
+  try {
+    store.update(1, QuantityRegistry{{"T", &matched}, {"zz", &missing}});
+    store.pop_transaction();
+    ADD_FAILURE() << "no error for zz";
+  } catch (const ErrorOdbc &error) {
+    EXPECT_NE(error.message().find("variable P2:zz matched no stored row"), std::string::npos)
+        << error.message();
+  }
+  store.rollback_transaction();
   // So is touching a node without a row.
   EXPECT_THROW(store.update(999), ErrorOdbc);
 }

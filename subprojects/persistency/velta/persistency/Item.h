@@ -41,6 +41,12 @@ public:
 
   // Colon-joined tags from the root down to this item.
   std::string fullTag() const;
+  // Whether the item sits under another one (a root points to itself).
+  bool hasParent() const { return parent_ != nullptr && parent_ != this; }
+  // The full tag of an item with tag under the item of full tag parentFullTag.
+  static std::string fullTagUnder(const std::string &parentFullTag, const std::string &tag) {
+    return parentFullTag + ":" + tag;
+  }
 
   // Width of the TAG columns of the store, in UTF-16 units.
   static constexpr std::size_t storedTagLength = 50;

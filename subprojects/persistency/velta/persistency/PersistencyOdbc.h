@@ -177,10 +177,10 @@ private:
   void sendUpdates(PersistencyOdbcPending &pending);
   void sendTouches(const std::vector<std::pair<int, double>> &touched);
   template <class T>
-  void sendScalarUpdates(const std::vector<odbcPending::ScalarUpdate<T>> &kept,
+  void sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &updates,
                          const std::string &table);
   template <class T>
-  void sendVectorUpdates(const std::vector<odbcPending::VectorUpdate<T>> &kept,
+  void sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &updates,
                          const std::string &table, const std::string &key);
   template <class Value, class Extras, class T>
   void sendVectors(odbcPending::VectorRows<T> &rows, const char *header, const char *elements,
@@ -278,12 +278,19 @@ private:
   // node's row, still at the version read under the write's row locks;
   // SQLite by the whole store, unchanged since the read began (see
   // StoreState).
+  // A number read: its bits, and on SQLite the rowid of its row where the
+  // read asked for it (0 when not known), by which a write of the node
+  // that nobody has written since finds the row without its index.
+  struct SeenNumber {
+    std::uint64_t bits = 0;
+    int row = 0;
+  };
   struct SeenNode {
     long long version = -1;
     unsigned long versionRead = 0;
     unsigned long valuesRead = 0;
-    std::unordered_map<std::string, std::uint64_t> integers;
-    std::unordered_map<std::string, std::uint64_t> quantities;
+    std::unordered_map<std::string, SeenNumber> integers;
+    std::unordered_map<std::string, SeenNumber> quantities;
     std::unordered_map<std::string, std::string> texts;
     std::unordered_map<std::string, std::vector<int>> integerVectors;
     std::unordered_map<std::string, std::vector<std::string>> textVectors;
