@@ -8,8 +8,9 @@
 // the ODBC driver manager keeps the first data source a process reads, so
 // one process cannot serve both stores. The shares come from sampling the
 // child's call stacks every millisecond of CPU time while it calculates;
-// a sample counts for every category one of its frames belongs to (a flash
-// solves its own small linear systems: those count as flash only).
+// a sample counts for every category one of its frames belongs to by its
+// function's qualified name, not its parameters (a flash solves its own
+// small linear systems: those count as flash only).
 //
 // SQLite always runs, on a private database made from the schema script;
 // PostgreSQL when VELTA_TEST_POSTGRESQL_DSN names a prepared test database
@@ -89,6 +90,26 @@ void stopSampling() {
   setitimer(ITIMER_PROF, &off, nullptr);
 }
 
+// A function's qualified name without its parameter list: the object
+// constructors that take the store as a parameter build objects, they do
+// not store them.
+std::string withoutParameters(const std::string &signature) {
+  static const std::string anonymous = "(anonymous namespace)";
+  int depth = 0;
+  for (std::size_t i = 0; i < signature.size(); ++i) {
+    const char c = signature[i];
+    if (signature.compare(i, anonymous.size(), anonymous) == 0)
+      i += anonymous.size() - 1;
+    else if (c == '<')
+      ++depth;
+    else if (c == '>')
+      --depth;
+    else if (c == '(' && depth == 0)
+      return signature.substr(0, i);
+  }
+  return signature;
+}
+
 std::string functionName(void *address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_sname == nullptr)
@@ -96,7 +117,7 @@ std::string functionName(void *address) {
   int status = 0;
   std::unique_ptr<char, void (*)(void *)> demangled(
       abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), std::free);
-  return status == 0 ? demangled.get() : info.dli_sname;
+  return status == 0 ? withoutParameters(demangled.get()) : info.dli_sname;
 }
 
 bool contains(const std::string &name, std::initializer_list<const char *> parts) {
