@@ -1,11 +1,14 @@
 #include "velta/utility/Error.h"
 
-Error::Error(const char *function) : message_("Error was thrown by function: ") {
+Error::Error(const char *function)
+    : message_("Error was thrown by function: "), thrownBy_(function) {
   message_ += function;
   message_ += '\n';
 }
 
 void Error::addLine(const std::string &line) {
+  if (reason_.empty())
+    reason_ = line;
   message_ += line;
   message_ += '\n';
 }

@@ -3,6 +3,8 @@
 // text: a header naming the throwing function, one line specific to the
 // class, then one "Called from function: " line per function that passed it
 // on (innermost first). Thrown by value, caught by reference to Error.
+// The thrower and the class's line are kept apart as well, for a caller
+// that reports the reason in a sentence of its own.
 
 #include <string>
 
@@ -10,6 +12,9 @@ class Error {
 public:
   void append(const char *function);
   const std::string &message() const { return message_; }
+  // The function that threw, and the line that says what went wrong.
+  const std::string &thrownBy() const { return thrownBy_; }
+  const std::string &reason() const { return reason_; }
 
 protected:
   explicit Error(const char *function);
@@ -17,6 +22,8 @@ protected:
 
 private:
   std::string message_;
+  std::string thrownBy_;
+  std::string reason_;
 };
 
 class ErrorBrowsing : public Error {
