@@ -17,9 +17,7 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
-#include "velta/value/Active.h"
 #include "velta/value/Constants.h"
-#include "velta/value/DerivativeContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,19 +96,13 @@ Cmo cmo(const Value &RR, const Value &BR, const Value &alfa, const Value &beta) 
           RR / (One + RR)};
 }
 
-// The line of an error that says what went wrong, and where it was thrown.
+// What went wrong, and where it was thrown.
 std::string errorReason(const Error &e) {
-  std::istringstream lines(e.message());
-  std::string thrownBy, reason;
-  std::getline(lines, thrownBy);
-  std::getline(lines, reason);
+  std::string reason = e.reason();
   const std::string generic = "Generic Run-Time error: ";
   if (reason.rfind(generic, 0) == 0)
     reason.erase(0, generic.size());
-  const std::string by = "Error was thrown by function: ";
-  if (thrownBy.rfind(by, 0) == 0)
-    reason += " (" + thrownBy.substr(by.size()) + ")";
-  return reason;
+  return reason + " (" + e.thrownBy() + ")";
 }
 
 void throwUnsupported(const char *caller, const std::string &tag, const String &option) {
@@ -236,22 +228,6 @@ void Column::checkOptions(const char *caller) const {
 
 namespace {
 
-// Every quantity of the model and below it without derivatives, in the
-// dense slots of a context of few directions and in the list of a larger
-// one alike: a plain value assigned in a context clears only that
-// context's store. Values copied back from a snapshot outside any context
-// keep both stores as the last context left them, and a later context
-// would read those derivatives as its own (a failed start's lists gave a
-// stage's flash in the next start a Jacobian that no longer matched its
-// residuals).
-void dropDerivatives(Object &root) {
-  for (const int directions : {denseDirections, denseDirections + 1}) {
-    pushDerivativeContext(directions);
-    const ScopeExit pop([] { popDerivativeContext(); });
-    root.forEachQuantityValue([](Value &value) { value.activeValue() = value.value(); });
-  }
-}
-
 // The column and every unit in it as never calculated, the flowsheets (the
 // column, its sections) to start with their sequential passes.
 void makeFresh(Model &model) {
@@ -278,7 +254,6 @@ void Column::calculateFromStartUp(int level) {
   const auto startAgain = [&] {
     resetErrors();
     start.restore(*this);
-    dropDerivatives(*this);
     if (!fresh)
       makeFresh(*this);
   };
@@ -380,7 +355,6 @@ void Column::endWanderingPasses() {
                 << closestPassError_ << " in " << passesSinceClosest_
                 << " passes: Newton's method from that profile");
   closestProfile_->restore(*this);
-  dropDerivatives(*this);
   throw PassesWandering();
 }
 
@@ -431,7 +405,6 @@ bool Column::newtonSolvesEarly(int level) {
     return true;
   resetErrors();
   profile.restore(*this);
-  dropDerivatives(*this);
   return false;
 }
 

@@ -4,6 +4,9 @@
 #include "velta/persistency/Integer.h"
 #include "velta/persistency/Object.h"
 #include "velta/persistency/String.h"
+#include "velta/core/ScopeExit.h"
+#include "velta/value/Active.h"
+#include "velta/value/DerivativeContext.h"
 #include "velta/value/Value.h"
 
 #include <string>
@@ -13,6 +16,13 @@
 // its integers and strings (calculation counts, options), which a start or
 // a trial of Newton's method changes as well (a unit that failed in it is
 // made pristine, to start afresh; a stream flashed from its enthalpy).
+// Restored, the quantities carry no derivatives: in the dense slots of a
+// context of few directions and in the list of a larger one alike, since a
+// plain value assigned in a context clears only that context's store.
+// Values copied back outside any context would keep both stores as the
+// last context left them, and a later context would read those derivatives
+// as its own (a failed start's lists gave a stage's flash in the next start
+// a Jacobian that no longer matched its residuals).
 class SavedState {
 public:
   explicit SavedState(Object &root) {
@@ -35,6 +45,11 @@ public:
       for (const auto &[tag, s] : o.strings())
         *s = *string++;
     });
+    for (const int directions : {denseDirections, denseDirections + 1}) {
+      pushDerivativeContext(directions);
+      const ScopeExit pop([] { popDerivativeContext(); });
+      root.forEachQuantityValue([](Value &v) { v.activeValue() = v.value(); });
+    }
   }
 
 private:
