@@ -13,6 +13,7 @@ by outcome class.
 
   bench/column_sweep.py --kernel build/rel/subprojects/user/kernel --seed 1212 -n 90 -j 6
   bench/column_sweep.py ... --only 17          # one case of the draw again
+  bench/column_sweep.py ... -n 400 --within Chemical1 Chemical2 --models PR SRK
 
 --home DIR runs every kernel with HOME=DIR and a private SQLite store there
 (created from the schema), leaving the user's store alone.
@@ -317,6 +318,8 @@ def main():
     ap.add_argument("--only", type=int, nargs="*", help="case numbers of the draw to run")
     ap.add_argument("--home", help="a private store under this directory")
     ap.add_argument("--logs", help="a directory for each calculation's output")
+    ap.add_argument("--within", nargs="*", help="only cases whose components are among these")
+    ap.add_argument("--models", nargs="*", choices=list(TYPES), help="only cases of these models")
     a = ap.parse_args()
     if a.home:
         schema = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "subprojects",
@@ -328,6 +331,10 @@ def main():
     cases = draw(a.seed, a.n)
     if a.only:
         cases = [c for c in cases if c["k"] in a.only]
+    if a.within:
+        cases = [c for c in cases if set(c["x"]) <= set(a.within)]
+    if a.models:
+        cases = [c for c in cases if c["model"] in a.models]
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as pool:
         futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs) for c in cases]

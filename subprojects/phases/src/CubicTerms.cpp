@@ -666,10 +666,12 @@ public:
     const L &A = f.A, &B = f.B;
     const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx);
     L common = -lnZ(keptPositive(P));
-    if (phaseType == static_cast<int>(PhaseType::liquid) && PcalcValue.value() > Pvalue.value()) {
-      // The liquid carries the excess of its uncorrected pressure over P.
+    if (phaseType == static_cast<int>(PhaseType::liquid) &&
+        PcalcValue.value() > Pvalue.value() * liquidExcessFrom) {
+      // The liquid carries the excess of its uncorrected pressure over P,
+      // counted from a hair above P (see liquidExcessFrom).
       const L Pcalc = In::in(Pcalcn, slotPcalc);
-      common += log(keptPositive(Pcalc) / keptPositive(P));
+      common += log(keptPositive(Pcalc) / (keptPositive(P) * liquidExcessFrom));
     }
     // dF/dn_i = repulsion + b_i covolumeFactor - attractionFactor amix_i,
     // amix_i = s_i S0, with s_i a function of T; dI/dV = -1 / (R V1 V2).

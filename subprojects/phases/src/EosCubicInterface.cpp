@@ -427,10 +427,11 @@ void Interface::preparefugacity_eos(const Value &P, const Value &T, Vector, cons
   lnphiCommon_ = -log(Z);
   VELTA_LOG(verbosity(), 2, name, "helmholtzi isIdeal = " << lnphiCommon_);
   if (phaseType == static_cast<int>(PhaseType::liquid)) {
-    // The liquid carries the excess of its uncorrected pressure over P.
+    // The liquid carries the excess of its uncorrected pressure over P,
+    // counted from a hair above P (see liquidExcessFrom).
     Value ratio(dimensionlessOne);
-    if (Pcalc_.value() > P.value())
-      ratio = regularizePositive(Pcalc_) / regularizePositive(P);
+    if (Pcalc_.value() > P.value() * liquidExcessFrom)
+      ratio = regularizePositive(Pcalc_) / (regularizePositive(P) * liquidExcessFrom);
     VELTA_LOG(verbosity(), 2, name, "Pcalc / Pres = " << Pcalc_ / P << " ratio = " << ratio);
     lnphiCommon_ += log(ratio);
   }

@@ -174,3 +174,44 @@ TYPED_TEST(CubicIdentities, AutomaticDerivativesMatchFiniteDifferences) {
 }
 
 } // namespace
+
+// At a solved liquid root the uncorrected pressure equals P to rounding.
+// Which side the rounding falls on must not change the derivatives of
+// ln phi: a Newton iteration on a column of such liquids took them in and
+// out of its Jacobian from one iteration to the next and converged only
+// linearly.
+TYPED_TEST(CubicIdentities, LiquidLnPhiIsSmoothAcrossItsSolvedPressure) {
+  auto phase = makeEosPhase<TypeParam>("liquid", {0.2, 0.5, 0.3});
+  Phase::Eos<TypeParam> &model = phase->eos();
+  constexpr int directions = 2; // T and beta
+  static const Value anyDensity(1.0, "kmol/m3");
+  auto lnphiAt = [&](double relativeP, double *value, double (*derivative)[directions]) {
+    ScopedContext context(directions);
+    Value T(330.0, "K");
+    std::vector<Value> x = {Value(0.2), Value(0.5), Value(0.3)};
+    Vector xv(&x);
+    model.beta = Value(0.45);
+    T.activeValue().setActive(0);
+    model.beta.activeValue().setActive(1);
+    model.prepare(T, xv);
+    const double solved = model.calculate_P_(anyDensity, T, xv, model.sumx).value();
+    const Value P(solved * relativeP, "Pa");
+    model.preparefugacity(P, T, xv, model.sumx);
+    for (int i = 0; i < 3; ++i) {
+      value[i] = model.fugacity(i).value();
+      for (int d = 0; d < directions; ++d)
+        derivative[i][d] = model.fugacity(i).activeValue().derivative(d);
+    }
+    T.activeValue().setInactive(0);
+    model.beta.activeValue().setInactive(1);
+  };
+  double below[3], above[3], dBelow[3][directions], dAbove[3][directions];
+  lnphiAt(1.0 - 1e-13, below, dBelow);
+  lnphiAt(1.0 + 1e-13, above, dAbove);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(below[i], above[i], 1e-11) << "component " << i;
+    for (int d = 0; d < directions; ++d)
+      EXPECT_NEAR(dBelow[i][d], dAbove[i][d], 1e-9 * std::fabs(dAbove[i][d]) + 1e-12)
+          << "component " << i << " direction " << d;
+  }
+}

@@ -29,6 +29,15 @@
 
 namespace Phase::EosCubic {
 
+// A liquid whose uncorrected pressure exceeds P carries the excess in its
+// fugacity coefficients, counted from this multiple of P. At a solved liquid
+// root the two pressures agree to rounding; with the excess counted from P
+// itself the sign of that rounding switched the term's derivatives on and
+// off, so that Newton's method on a column of cubic stages lost its
+// quadratic convergence. The value stays continuous; the switch now lies
+// off every solved state.
+inline constexpr double liquidExcessFrom = 1.0 + 1e-9;
+
 // The constants of one cubic equation (van der Waals: P = R T / (v - b) -
 // a / v^2 with a temperature-independent a; the others the generalised form
 // with d1 and d2).
