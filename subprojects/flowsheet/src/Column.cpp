@@ -285,9 +285,11 @@ namespace {
 // relative or logarithmic in the flashes, per 1e5 J/kmol in the torn
 // streams' enthalpies and in kmol/s in their flows. The solver aims at
 // 1e-11, which rounding does not always allow: the torn streams'
-// enthalpies stop at up to 4e-10, and a condenser at its bubble point at
-// 5e-9, in columns that agree with an independent solution to 1e-7.
-constexpr double solvedResidual = 1e-8;
+// enthalpies stop at up to 4e-10, and a condenser at its bubble point, with
+// its vapour's density and the reflux's enthalpy, at up to 5e-8 (4e-3
+// J/kmol), where Newton's steps no longer lower them; such columns agree
+// with an independent solution to 1e-7.
+constexpr double solvedResidual = 1e-7;
 // The largest component balance of a converged column, as a share of its
 // feed.
 constexpr double solvedBalance = 1e-9;
