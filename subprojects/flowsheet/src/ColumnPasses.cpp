@@ -441,6 +441,14 @@ void Column::go(int mode, int level) {
     FlowSheet::go(mode, level);
     return;
   }
+  // Passes that converged leave a torn copy's own flash unknowns (its
+  // temperature and the packing fractions of its phases) where a flash of
+  // an earlier state put them: a vapour copy of a cubic column started
+  // Newton's method at a density residual of 5.8 after passes that had
+  // converged to 4e-9, and its line search failed at the first iteration.
+  // Passes handed over before they converged are left as they are.
+  if (seqErr.value() < FlowSheet::sequentialTolerance())
+    flashTornCopiesAfresh(level);
   // A Newton iterate can take a unit outside its model's domain where no
   // trial of the line search did (a stage whose enthalpy meets a NaN
   // temperature when the Jacobian is evaluated): the simultaneous solution
@@ -452,6 +460,17 @@ void Column::go(int mode, int level) {
     setError("simultaneous convergence failure; a Newton iterate left the model's domain: " +
              errorReason(e));
   }
+}
+
+void Column::flashTornCopiesAfresh(int level) {
+  for (const FlowSheet *sheet : {static_cast<const FlowSheet *>(this),
+                                 static_cast<const FlowSheet *>(parts_.enrich),
+                                 static_cast<const FlowSheet *>(parts_.strip)})
+    for (const auto &[tag, cut] : sheet->cuts()) {
+      Stream &copy = *cut->in;
+      copy.estimate(copy.P, copy.T);
+      copy.go(1, level + 1);
+    }
 }
 
 void Column::loosenSections() {

@@ -148,6 +148,10 @@ private:
   // the profile of the smallest change so far, and ends passes that have
   // not come closer to it for long, back on that profile.
   void endWanderingPasses();
+  // Flashes every torn copy of the column and of its sections afresh, from
+  // an estimate at its pressure and temperature, at the pressure, enthalpy
+  // and flows that the passes gave it.
+  void flashTornCopiesAfresh(int level);
   // Newton's method from the passes' profile, within a few iterations;
   // whether it solved the column. If it did not, the column is back at
   // the state the passes left.
