@@ -22,15 +22,9 @@ using Velta::Utility::xmlEscape;
 
 namespace {
 
-std::ostream &endLine(std::ostream &stream) { return stream << '\n' << std::flush; }
+std::ostream &endLine(std::ostream &stream) { return stream << '\n'; }
 
-// A double in the default format (six significant digits), locale-free.
-std::string number(double value) {
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << value;
-  return text.str();
-}
+const auto number = sixDigits;
 
 std::string unsignedId(int id) { return std::to_string(static_cast<std::uint32_t>(id)); }
 

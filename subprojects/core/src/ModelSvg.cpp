@@ -5,6 +5,7 @@
 #include "velta/core/Model.h"
 
 #include "velta/persistency/Icon.h"
+#include "velta/utility/StringEdits.h"
 #include "velta/utility/Error.h"
 
 #include <cstdint>
@@ -29,12 +30,7 @@ const char *iconName(int category) {
   }
 }
 
-std::string number(double value) {
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << value;
-  return text.str();
-}
+const auto number = sixDigits;
 
 } // namespace
 

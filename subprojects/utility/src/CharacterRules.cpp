@@ -4,6 +4,7 @@
 #include "velta/utility/UtfConverter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
@@ -59,10 +60,37 @@ static_assert(std::size(letterRanges) == 176);
 constexpr std::string_view descriptionPunctuation = " ,-.:<>[]_{}";
 constexpr std::string_view strictTagPunctuation = " ,-<>[]_{}";
 
-bool check(const std::string &text, std::string_view punctuation) {
+// What an ASCII byte is: a letter, or admitted after the first letter (a
+// digit or a character of the punctuation), or neither. Built once per
+// punctuation: every description of every stored quantity is checked.
+enum class AsciiKind : unsigned char { refused, letter, admitted };
+
+struct AsciiKinds {
+  std::array<AsciiKind, 128> kinds{};
+  explicit AsciiKinds(std::string_view punctuation) {
+    for (char32_t c = 0; c < 128; ++c) {
+      if (isLetter(c))
+        kinds[c] = AsciiKind::letter;
+      else if ((c >= '0' && c <= '9') ||
+               punctuation.find(static_cast<char>(c)) != std::string_view::npos)
+        kinds[c] = AsciiKind::admitted;
+    }
+  }
+};
+
+bool check(const std::string &text, const AsciiKinds &ascii) {
   const char *position = text.c_str();
   bool first = true;
   while (*position != '\0') {
+    if (const auto byte = static_cast<unsigned char>(*position); byte < 0x80) {
+      const AsciiKind kind = ascii.kinds[byte];
+      if (kind == AsciiKind::refused || (first && kind != AsciiKind::letter))
+        return false;
+      first = false;
+      ++position;
+      continue;
+    }
+    // Beyond ASCII only letters are admitted.
     char32_t codePoint;
     try {
       codePoint = UtfConverter::nextCodePoint(position);
@@ -72,19 +100,21 @@ bool check(const std::string &text, std::string_view punctuation) {
       std::fflush(stderr);
       return false;
     }
-    if (isLetter(codePoint)) {
-      first = false;
-      continue;
-    }
-    if (first)
+    if (!isLetter(codePoint))
       return false;
-    const bool admittedByte = codePoint < 0x80 && ((codePoint >= '0' && codePoint <= '9') ||
-                                                   punctuation.find(static_cast<char>(codePoint)) !=
-                                                       std::string_view::npos);
-    if (!admittedByte)
-      return false;
+    first = false;
   }
   return true;
+}
+
+const AsciiKinds &descriptionKinds() {
+  static const AsciiKinds kinds(descriptionPunctuation);
+  return kinds;
+}
+
+const AsciiKinds &strictTagKinds() {
+  static const AsciiKinds kinds(strictTagPunctuation);
+  return kinds;
 }
 
 } // namespace
@@ -97,8 +127,8 @@ bool isLetter(char32_t codePoint) {
   return range != std::end(letterRanges) && range->first <= codePoint;
 }
 
-bool checkDescription(const std::string &text) { return check(text, descriptionPunctuation); }
+bool checkDescription(const std::string &text) { return check(text, descriptionKinds()); }
 
-bool checkTag(const std::string &text) { return check(text, descriptionPunctuation); }
+bool checkTag(const std::string &text) { return check(text, descriptionKinds()); }
 
-bool checkTagStrict(const std::string &text) { return check(text, strictTagPunctuation); }
+bool checkTagStrict(const std::string &text) { return check(text, strictTagKinds()); }

@@ -2,6 +2,8 @@
 
 #include "velta/utility/Assert.h"
 
+#include <charconv>
+
 std::string replaceAngleBrackets(const std::string &text) {
   std::string result(text);
   for (char &c : result) {
@@ -36,4 +38,11 @@ std::string indexToLetter(int value) {
   VELTA_ASSERT_AS(value >= 0 && value < ('S' - 'A' - 1), "value < ('S' - 'A' - 1)",
                   "subprojects/utility/src/utility", 74);
   return std::string(1, "ABCDEFGHIJKLMNOPQRS"[value]);
+}
+
+std::string sixDigits(double value) {
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return std::string(buffer, result.ptr);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,23 @@ TEST(StringEdits, TrimSpacesRemovesOnlyBlanks) {
   for (auto [text, expected] : cases) {
     trimSpaces(text);
     EXPECT_EQ(text, expected);
+  }
+}
+
+TEST(StringEdits, SixDigitsWritesWhatADefaultStreamWrites) {
+  // Rounding at the sixth digit, the switch to exponents below 1e-4 and from
+  // 1e6, signed zero, subnormals, the largest double and the non-numbers.
+  const double values[] = {0.0,     -0.0,        1.0,          0.1,     123456.0, 1234567.0,
+                           999999.5, 0.0001,     0.00009999995, 1e-5,    -2.5e-300, 4.9e-324,
+                           1.7976931348623157e308, 273.15, 101325.0, -1e6,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double value : values) {
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << value;
+    EXPECT_EQ(sixDigits(value), stream.str()) << stream.str();
   }
 }
 

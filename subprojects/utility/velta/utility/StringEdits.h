@@ -17,3 +17,7 @@ void trimSpaces(std::string &text);
 // The one-letter string at position index of "ABCDEFGHIJKLMNOPQRS"; index
 // must lie in 0..16 (fatal assertion otherwise).
 std::string indexToLetter(int index);
+
+// A double as a default-formatted stream writes it in the classic locale
+// (six significant digits, "%g"), without building a stream.
+std::string sixDigits(double value);
