@@ -271,11 +271,21 @@ void Column::calculateFromStartUp(int level) {
   }
   // A top vapour that the model cannot condense at the column's pressure
   // leaves the column without a steady state from any start: the second
-  // start would spend as long again as the first to fail the same way.
-  if (explainFailure() == FailureCause::noCondensate) {
+  // start would spend as long again as the first to fail the same way. So
+  // does a feed whose liquid the model splits into two liquids: the stages
+  // around the feed hold such a liquid too, and the starts again that did
+  // converge (water with Chemical1 or Chemical2) ended on a profile with a
+  // liquid that splits, which is no steady state either, after minutes.
+  const FailureCause cause = explainFailure();
+  if (cause == FailureCause::noCondensate) {
     VELTA_LOG(verbosity(), -1, name,
               "Not starting again: the condenser liquid has no bubble point at the column's "
               "pressure");
+    return;
+  }
+  if (cause == FailureCause::feedLiquidSplits) {
+    VELTA_LOG(verbosity(), -1, name,
+              "Not starting again: the model splits the feed liquid into two liquids");
     return;
   }
   VELTA_LOG(verbosity(), -1, name,
@@ -345,7 +355,7 @@ void Column::endWanderingPasses() {
   if (error < closestPassError_) {
     closestPassError_ = error;
     passesSinceClosest_ = 0;
-    closestProfile_ = std::make_unique<SavedState>(*this);
+    closestProfile_ = std::make_unique<SavedState>(*this, SavedState::withUnknowns);
     return;
   }
   if (++passesSinceClosest_ < wanderingPasses || !(closestPassError_ < wanderingPassesError))

@@ -288,7 +288,8 @@ TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
 // "Computation complete", only its call trace ("temperature must be
 // positive: -nan K") and no error saying why the column has no steady
 // state. The failed solution is now filed like any other, and the column
-// ends with the reason: its feed's liquid splits into two liquids.
+// ends with the reason: its feed's liquid splits into two liquids, after
+// its first start.
 TEST_P(CubicColumnProgram, NewtonIterateOutsideTheModelFailsTheSolutionNotTheCalculation) {
   std::string quantities = R"("F.T":179.508056640625,"F.P":101325,"F:Tphase.ndot":0.01,"RR":3.5,"BR":3)";
   const std::pair<const char *, double> feed[] = {{"H2O", 0.1016}, {"H2", 0.0462}, {"Chemical2", 0.8522}};
@@ -315,6 +316,13 @@ TEST_P(CubicColumnProgram, NewtonIterateOutsideTheModelFailsTheSolutionNotTheCal
                  "[0-9.e-]+ at 179\\.508 K\\) is unstable: the model predicts a second liquid "
                  "phase")))
       << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
+  // No start again can give a steady state to a column whose feed liquid
+  // splits: the water columns that did converge on a start again held a
+  // stage liquid that splits, after minutes.
+  EXPECT_NE(calculated.out.find("Column::calculate * Not starting again: the model splits the "
+                                "feed liquid into two liquids"),
+            std::string::npos);
+  EXPECT_EQ(calculated.out.find("Starting again"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, CubicColumnProgram, ::testing::Values(odbctest::Database::sqlite),
