@@ -26,10 +26,7 @@ namespace {
 class ColumnRatingTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
-    useConstantVolatilityPair();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
+    startColumnTest();
     Defaults options("ENRICH", "section");
     options.setInteger("nStage", 1);
     options.setString("typeT", "FlashDegasser<StreamIdealLiquidVapor>");

@@ -37,10 +37,7 @@ const double L[] = {1.2, 0.8, 0.8, 0.8, 1.8, 1.8, 1.8, 0.6};
 class ColumnSolutionTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
-    useConstantVolatilityPair();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
+    startColumnTest();
     column_ = makeColumn(columnOptions(6, 3));
     column_->P1 = Value(1e5, "Pa");
     Stream &feed = streamOf(*column_, "F");
@@ -49,10 +46,8 @@ protected:
     column_->setup();
   }
   void TearDown() override {
-    verbosityGlobal = 2;
     column_.reset();
-    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-      std::remove(f);
+    endColumnTest();
     ComponentsFixture::TearDown();
   }
   void expectProfiles(double tolerance, const char *when) {
@@ -158,10 +153,8 @@ TEST_F(ColumnFiveComponentsTest, TwentyStagesConverge) {
   // The lightest component leaves mostly at the top, the heaviest at the bottom.
   EXPECT_GT(column->Q("D:Tphase.x[0]").value(), column->Q("B:Tphase.x[0]").value());
   EXPECT_LT(column->Q("D:Tphase.x[4]").value(), column->Q("B:Tphase.x[4]").value());
-  verbosityGlobal = 2;
   column.reset();
-  for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-    std::remove(f);
+  endColumnTest();
 }
 
 } // namespace

@@ -27,15 +27,10 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
-    useConstantVolatilityPair();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
+    startColumnTest();
   }
   void TearDown() override {
-    verbosityGlobal = 2;
-    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-      std::remove(f);
+    endColumnTest();
     components.clear();
   }
 };

@@ -20,16 +20,9 @@ namespace {
 
 class ColumnTest : public ComponentsFixture {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    useConstantVolatilityPair();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
-  }
+  void SetUp() override { startColumnTest(); }
   void TearDown() override {
-    verbosityGlobal = 2;
-    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-      std::remove(f);
+    endColumnTest();
     ComponentsFixture::TearDown();
   }
   static std::string messageOf(const std::function<void()> &f) {

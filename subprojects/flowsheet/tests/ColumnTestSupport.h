@@ -9,6 +9,7 @@
 
 #include "velta/flowsheet/Column.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,23 @@ inline void useFiveComponents() {
     components.add(
         new flashdrumtest::ClausiusComponent("C" + std::to_string(i + 1), d, 10.0));
   }
+}
+
+// A column test's start: the constant-volatility pair, the drum and
+// flowsheet types registered, logs off.
+inline void startColumnTest() {
+  verbosityGlobal = 0;
+  useConstantVolatilityPair();
+  flashdrumtest::registerDrumTypes();
+  registerFlowsheetTypes();
+}
+
+// A column test's end: logs on again, and the drawings of the sections'
+// passes removed.
+inline void endColumnTest() {
+  verbosityGlobal = 2;
+  for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
+    std::remove(f);
 }
 
 inline Defaults columnOptions(int stages, int feedStage,

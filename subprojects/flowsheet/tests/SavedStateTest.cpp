@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -20,16 +19,9 @@ namespace {
 
 class SavedStateTest : public ComponentsFixture {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    useConstantVolatilityPair();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
-  }
+  void SetUp() override { startColumnTest(); }
   void TearDown() override {
-    verbosityGlobal = 2;
-    for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
-      std::remove(f);
+    endColumnTest();
     ComponentsFixture::TearDown();
   }
   // Calls f on the value of every unknown of every equation system below o.
