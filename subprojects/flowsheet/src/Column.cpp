@@ -334,8 +334,10 @@ Column::Convergence Column::convergenceLeft() {
 // follow the residuals' curvature where a full step fails: a column whose
 // composition front sits on its feed stages moves it far for a small change
 // of its residuals, and straight steps then crawl along it. A state that is
-// solved is a solution, whatever the solver's dubious-convergence code said
-// about how it got there.
+// solved is a solution, whatever the solver's code said about how it got
+// there: a dubious convergence, or its iteration limit reached at a largest
+// residual of 1.6e-8 (filed as an error, that threw a solved column away
+// and started it again from scratch).
 void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
   static const char *const name = "Column::recordSimultaneousSolve";
   Convergence left = convergenceLeft();
@@ -366,7 +368,7 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int stat
                                                  : std::string())
                                 << ", component balance " << left.balance);
   if (left.solved()) {
-    if (status < 0)
+    if (status != SolverNleRecipes::convergedFine)
       VELTA_LOG(verbosity(), -1, name,
                 "The column's state is solved; the solver's \"" << solver.statusText(status)
                                                                  << "\" is not filed");

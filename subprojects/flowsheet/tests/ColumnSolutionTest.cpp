@@ -13,6 +13,7 @@
 
 #include "ColumnTestSupport.h"
 
+#include "velta/core/SolverNleRecipes.h"
 #include "velta/flowsheet/ColumnSection.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,20 @@ TEST_F(ColumnSolutionTest, CalculationConvergesToTheStageSolution) {
   }
 }
 
+
+// A solved state is the column's solution whatever code the solver ended
+// with: its iteration limit reached on a largest residual of 1.6e-8 used to
+// be filed as an error, and the column was thrown away and started again.
+TEST_F(ColumnSolutionTest, SolvedStateIsKeptWhateverCodeTheSolverEndedWith) {
+  column_->calculate(0);
+  ASSERT_TRUE(column_->errors.value().empty()) << column_->errors.value().front();
+  SolverNleRecipesAutomatic solver(static_cast<int>(column_->size()), column_.get());
+  for (const int status : {SolverNleRecipes::exceededMaximumIterations,
+                           SolverNleRecipes::noUsableDirection, SolverNleRecipes::plateau}) {
+    column_->recordSimultaneousSolve(solver, status);
+    EXPECT_TRUE(column_->errors.value().empty()) << status << ": " << column_->errors.value().front();
+  }
+}
 
 // Five components, 20 stages (feed stage 10), the same subcooled feed at
 // 250 K, RR = BR = 2. The feed flash's start sweep ends at a two-phase point
