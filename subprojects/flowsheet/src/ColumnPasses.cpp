@@ -355,7 +355,7 @@ void Column::endWanderingPasses() {
   if (error < closestPassError_) {
     closestPassError_ = error;
     passesSinceClosest_ = 0;
-    closestProfile_ = std::make_unique<SavedState>(*this, SavedState::withUnknowns);
+    closestProfile_ = std::make_unique<SavedState>(*this);
     return;
   }
   if (++passesSinceClosest_ < wanderingPasses || !(closestPassError_ < wanderingPassesError))
