@@ -24,8 +24,6 @@ namespace {
 
 std::ostream &endLine(std::ostream &stream) { return stream << '\n'; }
 
-const auto number = sixDigits;
-
 std::string unsignedId(int id) { return std::to_string(static_cast<std::uint32_t>(id)); }
 
 // Free text in XML: angle brackets replaced by parentheses, then escaped.
@@ -62,7 +60,7 @@ void closeWritten(std::ofstream &file, const char *function, const std::string &
 
 // --- spreadsheet cells
 void numberCell(std::ostream &stream, double value) {
-  stream << "      <table:table-cell office:value-type=\"float\" office:value=\"" << number(value)
+  stream << "      <table:table-cell office:value-type=\"float\" office:value=\"" << sixDigits(value)
          << "\"/>";
   endLine(stream);
 }
@@ -294,7 +292,7 @@ void Model::printXml(const char *directory, const Model *preceding, const Model 
     endLine(file << "    <quantity "
                  << "tag=\"" << replaced(quantity->tag()) << "\" "
                  << "description=\"" << replaced(quantity->description()) << "\" "
-                 << "value=\"" << (notComputed(*quantity) ? "NaN" : number(quantity->value()))
+                 << "value=\"" << (notComputed(*quantity) ? "NaN" : sixDigits(quantity->value()))
                  << "\" "
                  << "unit=\"" << xmlEscape(quantity->uom()) << "\" "
                  << "input=\"" << (quantity->input() ? "true" : "false") << "\" "

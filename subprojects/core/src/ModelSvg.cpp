@@ -10,9 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
-#include <locale>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -29,8 +27,6 @@ const char *iconName(int category) {
     return "other";
   }
 }
-
-const auto number = sixDigits;
 
 } // namespace
 
@@ -75,7 +71,7 @@ std::ostream &Model::printSvgIcon(std::ostream &stream, const Icon &icon, bool t
   stream << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
   stream << svgDocumentType(tiny) << ">\n";
   stream << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-         << " width=\"" << number(icon.width()) << "\" height=\"" << number(icon.height())
+         << " width=\"" << sixDigits(icon.width()) << "\" height=\"" << sixDigits(icon.height())
          << "\" version=\"1.1\"" << (tiny ? " baseProfile=\"tiny\"" : "") << ">\n";
   icon.printSvg(stream, 0.0, 0.0, "  ");
   stream << "</svg>\n";

@@ -28,14 +28,13 @@
 #include "velta/units/FlashDrumBase.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/StringEdits.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,13 +59,6 @@ std::optional<Liquid> liquidOf(Stream &s) {
       return std::nullopt;
   }
   return l;
-}
-
-std::string number(double v) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << std::setprecision(6) << v;
-  return out.str();
 }
 
 // The two phases of a fresh stream of the column's feed type: the models the
@@ -163,7 +155,7 @@ bool reportSplit(Model &column, Models &models, const std::string &what,
   const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
   if (!trial || !trial->splits())
     return false;
-  column.setError(what + " (" + moleFractionsText(l->x) + " at " + number(l->T) +
+  column.setError(what + " (" + moleFractionsText(l->x) + " at " + sixDigits(l->T) +
                   " K) is unstable: the model predicts a second liquid phase (" +
                   moleFractionsText(trial->W) + ")" + consequence);
   return true;
@@ -250,8 +242,8 @@ Column::FailureCause Column::explainFailure() {
   if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
     const Models::Range r = Models::scanned(l->x);
     setError("the condenser liquid (" + moleFractionsText(l->x) + ") has no bubble point at " +
-             number(l->P) + " Pa: the model boils it at every temperature from " +
-             number(r.low) + " to " + number(r.high) +
+             sixDigits(l->P) + " Pa: the model boils it at every temperature from " +
+             sixDigits(r.low) + " to " + sixDigits(r.high) +
              " K at which it holds it as a liquid, so the column cannot condense its top vapour");
     return FailureCause::noCondensate;
   }

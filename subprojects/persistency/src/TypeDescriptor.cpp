@@ -1,10 +1,9 @@
 #include "velta/persistency/TypeDescriptor.h"
 
 #include "velta/utility/Json.h"
+#include "velta/utility/StringEdits.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 #include <utility>
 
 using Velta::Utility::appendJsonEscaped;
@@ -32,10 +31,7 @@ void appendInteger(std::string &out, const char *key, int value) {
 std::string formatNumber(double value) {
   if (!std::isfinite(value))
     return "null";
-  std::ostringstream stream;
-  stream.imbue(std::locale::classic());
-  stream << value;
-  return stream.str();
+  return sixDigits(value);
 }
 
 template <class Record>
