@@ -272,10 +272,13 @@ void Column::calculateFromStartUp(int level) {
   // A top vapour that the model cannot condense at the column's pressure
   // leaves the column without a steady state from any start: the second
   // start would spend as long again as the first to fail the same way. So
-  // does a feed whose liquid the model splits into two liquids: the stages
-  // around the feed hold such a liquid too, and the starts again that did
-  // converge (water with Chemical1 or Chemical2) ended on a profile with a
-  // liquid that splits, which is no steady state either, after minutes.
+  // does, once its first start has failed, a column whose feed liquid the
+  // model splits into two liquids: of ten such water columns with Chemical1
+  // or Chemical2, none reached a steady state from a start again, and the
+  // two that converged ended, after minutes, on a profile with a liquid that
+  // splits. Such a feed alone does not rule a column out: one whose feed
+  // liquid splits but whose stage liquids do not converged on its first
+  // start.
   const FailureCause cause = explainFailure();
   if (cause == FailureCause::noCondensate) {
     VELTA_LOG(verbosity(), -1, name,

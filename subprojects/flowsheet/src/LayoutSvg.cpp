@@ -14,13 +14,12 @@
 #include "velta/flowsheet/Layout.h"
 
 #include "LayoutAssert.h"
+#include "velta/utility/StringEdits.h"
 #include "velta/utility/Xml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <locale>
-#include <sstream>
 
 namespace {
 
@@ -29,21 +28,13 @@ const char *const xlinkNamespace = "http://www.w3.org/1999/xlink";
 const char *const groupAttributes =
     "  <!ATTLIST g data-id CDATA #IMPLIED data-type CDATA #IMPLIED>\n";
 
-// Default stream format (six significant digits) in the classic locale.
-std::string num(double value) {
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << value;
-  return text.str();
-}
-
 using Velta::Utility::xmlEscape;
 
 std::string attribute(const char *name, const std::string &value) {
   return std::string(name) + "=\"" + xmlEscape(value) + "\"";
 }
 
-std::string attribute(const char *name, double value) { return attribute(name, num(value)); }
+std::string attribute(const char *name, double value) { return attribute(name, sixDigits(value)); }
 
 void openSvg(std::ostream &out, bool tiny, double width, double height, double p) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -53,7 +44,9 @@ void openSvg(std::ostream &out, bool tiny, double width, double height, double p
   out << "<svg " << attribute("version", "1.1") << (tiny ? " baseProfile=\"tiny\"" : "") << " "
       << attribute("xmlns", svgNamespace) << " " << attribute("xmlns:xlink", xlinkNamespace)
       << " " << attribute("width", w) << " " << attribute("height", h) << " "
-      << attribute("viewBox", num(-p) + " " + num(-p) + " " + num(w) + " " + num(h)) << " >\n";
+      << attribute("viewBox",
+                   sixDigits(-p) + " " + sixDigits(-p) + " " + sixDigits(w) + " " + sixDigits(h))
+      << " >\n";
 }
 
 void background(std::ostream &out, const char *fill, double x, double y, double w, double h) {
@@ -134,16 +127,16 @@ std::string pathData(std::vector<Layout::Point> points, bool reversed, double le
   }
   std::string d;
   for (std::size_t i = 0; i < points.size(); ++i)
-    d += std::string(i == 0 ? "M " : " L ") + num(points[i].x) + " " + num(points[i].y);
+    d += std::string(i == 0 ? "M " : " L ") + sixDigits(points[i].x) + " " + sixDigits(points[i].y);
   return d;
 }
 
 } // namespace
 
 std::string Layout::arrowUse(double x, double y, double angle) {
-  std::string transform = "translate(" + num(x) + " " + num(y);
+  std::string transform = "translate(" + sixDigits(x) + " " + sixDigits(y);
   if (angle != 0.0)
-    transform += ") rotate(" + num(angle) + " 0.0 0.0)";
+    transform += ") rotate(" + sixDigits(angle) + " 0.0 0.0)";
   else
     transform += ")";
   return "    <use xlink:href=\"#arrow\" " + attribute("transform", transform) + " />";
@@ -208,22 +201,23 @@ void Layout::printSvg(std::ostream &out) {
   for (const auto &style : drawing.styles.left)
     rule(out, ".style" + std::to_string(style.first),
          {"stroke: " + style.second.first + ";",
-          "stroke-width: " + num(style.second.second) + ";"});
+          "stroke-width: " + sixDigits(style.second.second) + ";"});
   out << "  </style>\n";
   out << "  <defs>\n";
   out << "    <marker id=\"arrowhead-forward\" markerUnits=\"userSpaceOnUse\" "
       << attribute("refY", A / 2.0) << " refX=\"0\" " << attribute("markerWidth", L) << " "
       << attribute("markerHeight", A) << " orient=\"auto\">\n";
   out << "      <path stroke-width=\"0\" fill=\"black\" "
-      << attribute("d", "M 0 0 L 0 " + num(A) + " L " + num(L) + " " + num(A / 2.0) + " Z")
+      << attribute("d", "M 0 0 L 0 " + sixDigits(A) + " L " + sixDigits(L) + " " +
+                            sixDigits(A / 2.0) + " Z")
       << " />\n";
   out << "    </marker>\n";
   out << "    <marker id=\"arrowhead-backward\" markerUnits=\"userSpaceOnUse\" "
       << attribute("refY", A / 2.0)
       << " refX=\"16\" markerWidth=\"16\" markerHeight=\"12\" orient=\"auto\">\n";
   out << "      <path stroke-width=\"0\" fill=\"black\" "
-      << attribute("d", "M " + num(L) + " 0 " + num(L) + " " + num(A) + " 0 " + num(A / 2.0) +
-                            " Z")
+      << attribute("d", "M " + sixDigits(L) + " 0 " + sixDigits(L) + " " + sixDigits(A) + " 0 " +
+                            sixDigits(A / 2.0) + " Z")
       << " />\n";
   out << "    </marker>\n";
   out << "    <filter id=\"dilate\">\n";
@@ -242,9 +236,10 @@ void Layout::printSvg(std::ostream &out) {
     out << "  <rect fill=\"#b2ffff\" stroke=\"none\" x=\"0\" y=\"0\" " << attribute("width", W)
         << " " << attribute("height", H) << " />\n";
     out << "  <path stroke=\"black\" "
-        << attribute("d", "M " + num(p_ / 2.0) + " 0 L " + num(-p_ / 2.0) + " 0") << "/>\n";
+        << attribute("d", "M " + sixDigits(p_ / 2.0) + " 0 L " + sixDigits(-p_ / 2.0) + " 0")
+        << "/>\n";
     out << "  <path stroke=\"black\" "
-        << attribute("d", "M 0 " + num(p_ / 2.0) + " L 0 " + num(-p_ / 2.0)) << "/>\n";
+        << attribute("d", "M 0 " + sixDigits(p_ / 2.0) + " L 0 " + sixDigits(-p_ / 2.0)) << "/>\n";
   }
   const auto labels = [&out, &drawing](const std::string &text) {
     const Label &label = labelOf(drawing, text);
@@ -304,8 +299,8 @@ void Layout::printSvgTiny(std::ostream &out) {
     openGroup(out, path.id, path.type);
     std::string d;
     for (std::size_t i = 0; i < path.points.size(); ++i)
-      d += std::string(i == 0 ? "M " : "L ") + num(path.points[i].x) + " " +
-           num(path.points[i].y) + " ";
+      d += std::string(i == 0 ? "M " : "L ") + sixDigits(path.points[i].x) + " " +
+           sixDigits(path.points[i].y) + " ";
     out << "    <path " << attribute("id", tinyId(k++)) << " fill=\"none\" "
         << attribute("stroke", style.first) << " " << attribute("stroke-width", style.second)
         << " " << attribute("d", d) << " />\n";

@@ -316,9 +316,9 @@ TEST_P(CubicColumnProgram, NewtonIterateOutsideTheModelFailsTheSolutionNotTheCal
                  "[0-9.e-]+ at 179\\.508 K\\) is unstable: the model predicts a second liquid "
                  "phase")))
       << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
-  // No start again can give a steady state to a column whose feed liquid
-  // splits: the water columns that did converge on a start again held a
-  // stage liquid that splits, after minutes.
+  // After a failed first start, a column whose feed liquid splits is not
+  // started again: the water columns that did converge on a start again
+  // held a stage liquid that splits, after minutes.
   EXPECT_NE(calculated.out.find("Column::calculate * Not starting again: the model splits the "
                                 "feed liquid into two liquids"),
             std::string::npos);
