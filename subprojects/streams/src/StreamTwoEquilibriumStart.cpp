@@ -516,6 +516,23 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
         return std::isfinite(r) ? r : 0.0;
       },
       a, b, fa, fb, 40);
+  // A feed that one component holds (almost) whole is liquid below its
+  // boiling point and vapour above it: the residual jumps there, and the
+  // root above is the jump, with the specification between the liquid and
+  // the vapour at that temperature. Started from either, Newton's steps
+  // went past the bound of alfa and stalled there. The residual is linear
+  // in alfa at one temperature (the lever rule): the start takes the alfa
+  // that meets the specification, with the vapour side's K-values and
+  // packing fractions, whose incipient liquid is the liquid.
+  if (const double fT = f(T); std::isfinite(fT) && !(std::fabs(fT) < 1e-8)) {
+    const double dT = 1e-9 * T;
+    const double fLow = f(T - dT), alfaLow = this->alfa.value();
+    const double fHigh = f(T + dT), alfaHigh = this->alfa.value();
+    if (std::isfinite(fLow) && std::isfinite(fHigh) && fLow * fHigh < 0.0 && alfaLow != alfaHigh) {
+      this->takeAlfa(Value(alfaLow + (alfaHigh - alfaLow) * fLow / (fLow - fHigh)));
+      return true;
+    }
+  }
   return apply(T);
 }
 

@@ -368,8 +368,54 @@ std::string rowName(const testing::TestParamInfo<Row> &info) {
   return std::string(info.param.eos) + "Row" + std::to_string(info.index);
 }
 
+// Chemical1 alone (and with 1e-10 of hydrogen) at its boiling point, PH
+// between its liquid and its vapour: the state lies on the boiling line, at
+// the fraction of the lever rule. The start's bracket of T ends on the jump
+// of the equilibrium states' enthalpy there (liquid below, vapour above),
+// and Newton's steps from either used to go past alfa 1 and stall: a
+// nearly pure bottom stage of a column failed at every pass. The saturation
+// temperature and the two enthalpies are CubicFlashReference.py's phase()
+// and enthalpy() for pure Chemical1 (ln phi of the liquid and the vapour
+// root equal, brentq to 1e-14 K); H = H_L + alfa (H_V - H_L). The ideal
+// stream's K-values follow from T alone, and its equilibrium states jump
+// at the boiling point the same way.
+// clang-format off
+const Row boilingLine[] = {
+    {"SRK", {0.0, 0.0, 1.0}, 297.0504025965039, 101325.0, 0.3, {0, 0, 1}, {0, 0, 1}, -294419626.7130259},
+    {"SRK", {0.0, 0.0, 1.0}, 297.0504025965039, 101325.0, 0.7, {0, 0, 1}, {0, 0, 1}, -282458091.9858694},
+    {"PR", {0.0, 0.0, 1.0}, 296.69822648481085, 101325.0, 0.3, {0, 0, 1}, {0, 0, 1}, -294073730.9870452},
+    {"PR", {0.0, 0.0, 1.0}, 342.46335552326036, 5.0e5, 0.7, {0, 0, 1}, {0, 0, 1}, -280537216.07306194},
+    // IdealFlashReference.py: K = 1 (brentq to 1e-13 K), hl and hv there.
+    {"ideal", {0.0, 0.0, 1.0}, 292.7764449953587, 101325.0, 0.3, {0, 0, 1}, {0, 0, 1}, -291170642.6498936},
+};
+// clang-format on
+
+class CubicFlashBoilingLine : public CubicFlash {};
+
+TEST_P(CubicFlashBoilingLine, PhGivesTheLeverRuleSplit) {
+  const Row &r = GetParam();
+  for (const double trace : {0.0, 1e-10})
+    for (const double offset : {-15.0, 0.0, 25.0}) {
+      Row fed = r;
+      fed.z = {0.0, trace, 1.0 - trace};
+      auto s = fresh(fed, r.T + offset);
+      dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(r.H, "J/kmol");
+      s->flashoption = "PH";
+      s->go(1);
+      ASSERT_EQ(s->errors.size(), 0u) << s->errors[0] << " (trace " << trace << ", estimate "
+                                      << r.T + offset << ")";
+      // The trace moves the boiling point by about 3e-7 K.
+      EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "trace " << trace;
+      EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).alfa.value(), r.alfa, 1e-8) << "trace " << trace;
+      EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WaterHydrogenChemical1, CubicFlash, testing::ValuesIn(rows), rowName);
+INSTANTIATE_TEST_SUITE_P(PureChemical1, CubicFlashBoilingLine, testing::ValuesIn(boilingLine),
+                         rowName);
 INSTANTIATE_TEST_SUITE_P(WaterChemical1, CubicFlashTwoLiquids, testing::ValuesIn(twoLiquids),
                          rowName);
 
 } // namespace
+
