@@ -338,7 +338,11 @@ void Column::sequentialPrecomputation(int level) {
   const ScopeExit noHandover([this] { handover_ = -1; });
   closestPassError_ = std::numeric_limits<double>::infinity();
   passesSinceClosest_ = 0;
-  const ScopeExit forgetClosest([this] { closestProfile_.reset(); });
+  const ScopeExit forgetClosest([this] {
+    closestProfile_.reset();
+    passFromClosest_ = false;
+    fromClosest_ = false;
+  });
   try {
     go(1, level);
   } catch (const SolvedBeforeThePasses &) {
@@ -352,6 +356,10 @@ void Column::sequentialPrecomputation(int level) {
 }
 
 void Column::endWanderingPasses() {
+  if (passFromClosest_) {
+    fromClosest_ = true;
+    throw PassesWandering();
+  }
   const double error = seqErr.value();
   if (!std::isfinite(error))
     return;
@@ -368,7 +376,10 @@ void Column::endWanderingPasses() {
                 << closestPassError_ << " in " << passesSinceClosest_
                 << " passes: Newton's method from that profile");
   closestProfile_->restore(*this);
-  throw PassesWandering();
+  // The snapshot holds the closest profile's quantities, not the units'
+  // other unknowns (a flash's packing fractions), which are where the last
+  // pass left them. One pass from the profile makes them its own.
+  passFromClosest_ = true;
 }
 
 void Column::handOverEarly(int level) {
@@ -459,8 +470,12 @@ void Column::go(int mode, int level) {
   // an earlier state put them: a vapour copy of a cubic column started
   // Newton's method at a density residual of 5.8 after passes that had
   // converged to 4e-9, and its line search failed at the first iteration.
-  // Passes handed over before they converged are left as they are.
-  if (seqErr.value() < FlowSheet::sequentialTolerance())
+  // So do the passes handed over from their closest profile: with their
+  // copies left as the last pass put them, Newton's method failed on a
+  // singular matrix in a 35-stage SRK and a 33-stage PR Chemical1/Chemical2
+  // column, which converge from copies flashed afresh. Passes handed over
+  // early are left as they are.
+  if (seqErr.value() < FlowSheet::sequentialTolerance() || fromClosest_)
     flashTornCopiesAfresh(level);
   // A Newton iterate can take a unit outside its model's domain where no
   // trial of the line search did (a stage whose enthalpy meets a NaN

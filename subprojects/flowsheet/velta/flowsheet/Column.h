@@ -226,6 +226,10 @@ private:
   std::unique_ptr<SavedState> closestProfile_;
   double closestPassError_ = 0.0;
   int passesSinceClosest_ = 0;
+  // The passes are back on their closest profile, for one pass more.
+  bool passFromClosest_ = false;
+  // Newton's method takes over from that pass.
+  bool fromClosest_ = false;
   int sequentialPasses_ = 0;
   int cmoPass_ = 0;
   int cmoStalls_ = 0;
