@@ -181,6 +181,27 @@ void Column::calculate(int level) {
   calculateFromStartUp(level);
   if (!failedAnywhere(*this))
     checkLiquidsStable();
+  reportProductRatios();
+}
+
+// The column's equations tie DF and BF to RR and BR by the CMO relations,
+// which start the passes; a column whose molar overflow is not constant
+// ends elsewhere (a 6-stage Chemical1/Chemical2 column: DF 0.375 by CMO,
+// 0.440 of the feed distilled). The results report what the column did.
+void Column::reportProductRatios() {
+  const Parts &p = parts_;
+  if (p.F == nullptr || p.B == nullptr || p.DV == nullptr)
+    return;
+  const Value &feed = p.F->Tphase->Q("ndot");
+  if (!(feed.value() > 0.0))
+    return;
+  const Value distillate = Q("D:Tphase.ndot") + p.DV->Tphase->Q("ndot");
+  const Value bottoms = p.B->Tphase->Q("ndot");
+  if (!std::isfinite(distillate.value()) || !std::isfinite(bottoms.value()))
+    return;
+  if (condenserOption.value() != "DF")
+    DF = distillate / feed;
+  BF = bottoms / feed;
 }
 
 std::vector<std::pair<std::string, Stream *>> Column::profileLiquids() const {

@@ -134,6 +134,9 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");
     const double V = column.Q("DV:Tphase.ndot").toDouble("kmol/s");
     EXPECT_NEAR((D + B + V) / F, 1.0, 1e-9) << name;
+    // The reported product ratios are the column's, not the CMO start's.
+    EXPECT_NEAR(column.DF.value(), (D + V) / F, 1e-12) << name;
+    EXPECT_NEAR(column.BF.value(), B / F, 1e-12) << name;
     EXPECT_NEAR(D / c.D, 1.0, 1e-6) << name;
     EXPECT_NEAR(B / c.B, 1.0, 1e-6) << name;
     const std::string light = std::to_string(components.lookup(c.light));

@@ -160,6 +160,9 @@ private:
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
   void checkLiquidsStable();
+  // DF and BF, where they are outputs, as the products' flows over the
+  // feed's.
+  void reportProductRatios();
   // The liquids of the profile from the condenser down, with their names
   // in messages.
   std::vector<std::pair<std::string, Stream *>> profileLiquids() const;
