@@ -312,10 +312,9 @@ Column::Convergence Column::convergenceLeft() {
     }
   }
   const Parts &p = parts_;
-  Stream &D = *my_cast<Stream *>(&child("D"), "Column::convergenceLeft");
   const double feed = p.F->Tphase->Q("ndot").value();
   for (int i = 0; i < components.count(); ++i) {
-    const double out = D.Tphase->flow(i).value() + p.B->Tphase->flow(i).value() +
+    const double out = p.D->Tphase->flow(i).value() + p.B->Tphase->flow(i).value() +
                        p.DV->Tphase->flow(i).value();
     const double balance = std::fabs(out - p.F->Tphase->flow(i).value()) / feed;
     if (!(balance <= left.balance))

@@ -190,12 +190,10 @@ void Column::calculate(int level) {
 // 0.440 of the feed distilled). The results report what the column did.
 void Column::reportProductRatios() {
   const Parts &p = parts_;
-  if (p.F == nullptr || p.B == nullptr || p.DV == nullptr)
-    return;
   const Value &feed = p.F->Tphase->Q("ndot");
   if (!(feed.value() > 0.0))
     return;
-  const Value distillate = Q("D:Tphase.ndot") + p.DV->Tphase->Q("ndot");
+  const Value distillate = p.D->Tphase->Q("ndot") + p.DV->Tphase->Q("ndot");
   const Value bottoms = p.B->Tphase->Q("ndot");
   if (!std::isfinite(distillate.value()) || !std::isfinite(bottoms.value()))
     return;

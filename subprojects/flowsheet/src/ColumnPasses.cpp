@@ -165,7 +165,8 @@ void Column::bindChildren_(const char *caller) {
     bool torn;
   } streams[] = {{&Parts::F, "F", false},        {&Parts::FV, "FV", false},
                  {&Parts::FL, "FL", false},      {&Parts::EF, "EF", false},
-                 {&Parts::SF, "SF", false},      {&Parts::DV, "DV", false},
+                 {&Parts::SF, "SF", false},      {&Parts::D, "D", false},
+                 {&Parts::DV, "DV", false},
                  {&Parts::DL, "DL", false},      {&Parts::BV, "BV", false},
                  {&Parts::B, "B", false},        {&Parts::SL, "SL", false},
                  {&Parts::ELbis, "ELbis", true}, {&Parts::BVbis, "BVbis", true},
@@ -340,7 +341,6 @@ void Column::sequentialPrecomputation(int level) {
   passesSinceClosest_ = 0;
   const ScopeExit forgetClosest([this] {
     closestProfile_.reset();
-    passFromClosest_ = false;
     fromClosest_ = false;
   });
   try {
@@ -356,10 +356,8 @@ void Column::sequentialPrecomputation(int level) {
 }
 
 void Column::endWanderingPasses() {
-  if (passFromClosest_) {
-    fromClosest_ = true;
+  if (fromClosest_)
     throw PassesWandering();
-  }
   const double error = seqErr.value();
   if (!std::isfinite(error))
     return;
@@ -379,7 +377,7 @@ void Column::endWanderingPasses() {
   // The snapshot holds the closest profile's quantities, not the units'
   // other unknowns (a flash's packing fractions), which are where the last
   // pass left them. One pass from the profile makes them its own.
-  passFromClosest_ = true;
+  fromClosest_ = true;
 }
 
 void Column::handOverEarly(int level) {

@@ -524,7 +524,10 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   // in alfa at one temperature (the lever rule): the start takes the alfa
   // that meets the specification, with the vapour side's K-values and
   // packing fractions, whose incipient liquid is the liquid.
-  if (const double fT = f(T); std::isfinite(fT) && !(std::fabs(fT) < 1e-8)) {
+  const double fT = f(T);
+  if (std::isfinite(fT) && std::fabs(fT) < 1e-8)
+    return true; // the root's state is in place
+  if (std::isfinite(fT)) {
     const double dT = 1e-9 * T;
     const double fLow = f(T - dT), alfaLow = this->alfa.value();
     const double fHigh = f(T + dT), alfaHigh = this->alfa.value();

@@ -418,4 +418,3 @@ INSTANTIATE_TEST_SUITE_P(WaterChemical1, CubicFlashTwoLiquids, testing::ValuesIn
                          rowName);
 
 } // namespace
-

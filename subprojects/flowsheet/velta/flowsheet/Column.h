@@ -113,7 +113,8 @@ private:
     FlashDrumBase *feedFlash = nullptr, *reboiler = nullptr, *condenser = nullptr;
     Divider *split = nullptr;
     Stream *F = nullptr, *FV = nullptr, *FL = nullptr, *EF = nullptr, *SF = nullptr;
-    Stream *DV = nullptr, *DL = nullptr, *BV = nullptr, *B = nullptr, *SL = nullptr;
+    Stream *D = nullptr, *DV = nullptr, *DL = nullptr, *BV = nullptr, *B = nullptr;
+    Stream *SL = nullptr;
     Stream *ELbis = nullptr, *BVbis = nullptr, *Rbis = nullptr;
   };
   void bindChildren_(const char *caller);
@@ -229,9 +230,8 @@ private:
   std::unique_ptr<SavedState> closestProfile_;
   double closestPassError_ = 0.0;
   int passesSinceClosest_ = 0;
-  // The passes are back on their closest profile, for one pass more.
-  bool passFromClosest_ = false;
-  // Newton's method takes over from that pass.
+  // The passes are back on their closest profile, for one pass more, from
+  // which Newton's method takes over.
   bool fromClosest_ = false;
   int sequentialPasses_ = 0;
   int cmoPass_ = 0;
