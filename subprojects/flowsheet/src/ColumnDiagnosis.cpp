@@ -23,6 +23,7 @@
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
+#include "velta/streams/Flash.h"
 #include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/FlashDrumBase.h"
@@ -93,8 +94,14 @@ public:
     } catch (const Error &) {
       return std::nullopt;
     }
-    if (!s->errors.value().empty() || !(s->phases()[0]->fraction.value() < 1.0 - 1e-9) ||
-        liquid_ == nullptr)
+    // A feed whose split holds a supersaturated vapour fails its flash as one
+    // that splits into two liquids, with the split in place: its liquid is
+    // still a liquid of the feed, whose test below names the second liquid.
+    const std::vector<std::string> &errors = s->errors.value();
+    const bool secondLiquidOnly =
+        errors.size() == 1 && errors[0] == s->solverMessage(Flash::secondLiquid);
+    if ((!errors.empty() && !secondLiquidOnly) ||
+        !(s->phases()[0]->fraction.value() < 1.0 - 1e-9) || liquid_ == nullptr)
       return std::nullopt;
     Liquid l{std::vector<double>(n), s->Q("T").value(), s->Q("P").value()};
     for (std::size_t i = 0; i < n; ++i)

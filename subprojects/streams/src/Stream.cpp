@@ -148,8 +148,10 @@ void Stream::go(int mode) {
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Tphase->totalFlow() = " << Tphase->totalFlow());
   held = held && is(this->mode, FlashMode::PH) && acceptSolvedState();
-  const int status =
+  int status =
       held ? 0 : solveFlash(mode >= 2, std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
+  if (!held && mode < 2)
+    status = checkCalculatedState(status);
   propertiesHeld_ = held;
   try {
     calculateX(goMassBalanceMode(cutMode));

@@ -108,6 +108,7 @@ public:
   std::optional<Split> at(double T, double P) {
     T_ = T;
     P_ = P;
+    twoLiquids_ = false;
     auto feedL = fugacities(liquid_, T, P, z_);
     auto feedV = fugacities(vapor_, T, P, z_);
     if (!feedL && !feedV)
@@ -133,6 +134,8 @@ public:
     // liquid branch) is no phase it can hold.
     const bool vaporSplits = vaporTrial.ok && !vaporTrial.trivial && vaporTrial.phi.vaporLike &&
                              vaporTrial.sumY > unstable;
+    twoLiquids_ = liquidFeed && vaporTrial.ok && !vaporTrial.trivial &&
+                  !vaporTrial.phi.vaporLike && vaporTrial.sumY > unstable;
     const bool liquidSplits = !liquidFeed && liquidTrial.ok && !liquidTrial.trivial &&
                               liquidTrial.sumY > unstable;
     if (vaporSplits || liquidSplits) {
@@ -165,6 +168,10 @@ public:
     s.betaV = liquidFeed ? incipient.phi.beta : reference.beta;
     return s;
   }
+
+  // Whether the last feed tested is a liquid that a second liquid, not a
+  // vapour, would lower: its vapour-side trial ends on the liquid branch.
+  bool twoLiquids() const { return twoLiquids_; }
 
 private:
   double rachfordRice(const std::vector<double> &K) const { return rachfordRiceRoot(z_, K); }
@@ -294,6 +301,7 @@ private:
   }
 
   bool vaporLike_ = false;
+  bool twoLiquids_ = false;
 };
 
 // The equilibrium of the feed x (negative fractions taken as 0) between a
@@ -343,24 +351,35 @@ template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, b
   }
 }
 
+template <class F>
+template <class Test>
+bool StreamTwo<F>::withFeedEquilibrium_(bool withoutFeed, Test test) {
+  std::optional<Equilibrium> equilibrium =
+      equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(), LphaseGeneric_->model(),
+                    Lphase->phaseType(), TphaseProperties_->x, this->kVL_.size());
+  if (!equilibrium)
+    return withoutFeed;
+  auto &veos = dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model());
+  auto &leos = dynamic_cast<Phase::EosInterface &>(LphaseGeneric_->model());
+  const Value betaV = veos.beta, betaL = leos.beta;
+  const bool result = test(*equilibrium);
+  // The test moved both sides' models: back to the flash's state.
+  veos.beta = betaV;
+  leos.beta = betaL;
+  prepare_residuals();
+  return result;
+}
+
 template <class F> bool StreamTwo<F>::isEquilibrium() {
   // With K from T alone a split in [0, 1] that solves the flash's equations
   // is the equilibrium (acceptSolution has checked the bounds).
   if constexpr (!compositionDependent)
     return true;
-  std::optional<Equilibrium> equilibrium =
-      equilibriumOf(VphaseGeneric_->model(), Vphase->phaseType(), LphaseGeneric_->model(),
-                    Lphase->phaseType(), TphaseProperties_->x, this->kVL_.size());
-  if (!equilibrium)
+  std::optional<Split> s;
+  withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
+    s = equilibrium.at(FlashBase::T.value(), FlashBase::P.value());
     return true;
-  auto &veos = dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model());
-  auto &leos = dynamic_cast<Phase::EosInterface &>(LphaseGeneric_->model());
-  const Value betaV = veos.beta, betaL = leos.beta;
-  const std::optional<Split> s = equilibrium->at(FlashBase::T.value(), FlashBase::P.value());
-  // The test moved both sides' models: back to the flash's state.
-  veos.beta = betaV;
-  leos.beta = betaL;
-  prepare_residuals();
+  });
   if (!s)
     return true;
   if (!(std::fabs(s->alfa - this->alfa.value()) < 1e-6))
@@ -372,6 +391,39 @@ template <class F> bool StreamTwo<F>::isEquilibrium() {
   return true;
 }
 
+template <class F> bool StreamTwo<F>::vaporIsMetastable() {
+  if constexpr (!compositionDependent) {
+    return false;
+  } else {
+    std::vector<double> y(this->y.size(), 0.0);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+      sum += y[i] = std::max(this->y[i].value(), 0.0);
+    if (!(sum > 0.0))
+      return false;
+    for (double &e : y)
+      e /= sum;
+    return withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
+      return equilibrium.liquidRootBelowVapor(FlashBase::T.value(), FlashBase::P.value(), y);
+    });
+  }
+}
+
+template <class F> int StreamTwo<F>::checkCalculatedState(int status) {
+  // Nor is a vapour on a root of its own whose composition has a liquid
+  // root of lower Gibbs energy a state of the feed: a supersaturated vapour
+  // (nearly pure Chemical1 at 10 bar and 282 K, where its vapour pressure
+  // is 0.54 bar) that a second liquid would replace. Units that flash
+  // their outlet for a start of their own solution keep such a state as a
+  // start: the passes of a column go through them.
+  if (status > 0 || !startsFromEquilibrium(false, false))
+    return status;
+  const double a = this->alfa.value();
+  if (a > 1e-9 && a < 1.0 - 1e-9 && vaporIsMetastable())
+    return Flash::secondLiquid;
+  return status;
+}
+
 template <class F> bool StreamTwo<F>::equilibriumStart() {
   const std::size_t n = this->kVL_.size();
   const double P = Pset_.value();
@@ -379,6 +431,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   std::function<bool(double)> apply;
   std::optional<Equilibrium> equilibrium;
   secondLiquid_.clear();
+  twoLiquidFeed_ = false;
   if constexpr (!compositionDependent) {
     // K from the components at T: the split is the Rachford-Rice root
     // between the poles, a one-phase state at the bound it passes.
@@ -418,8 +471,12 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
       return true;
     };
   }
-  if (is(mode, FlashMode::PT))
-    return apply(Tset_.value());
+  if (is(mode, FlashMode::PT)) {
+    const bool applied = apply(Tset_.value());
+    if constexpr (compositionDependent)
+      twoLiquidFeed_ = !applied && equilibrium && equilibrium->twoLiquids();
+    return applied;
+  }
   // PH, PS: the specification residual of the equilibrium state at T; NaN
   // where the stream holds no state (a second liquid, no split found).
   std::vector<Value> residuals(this->size());
@@ -591,6 +648,11 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   // there, or none the stream holds): a failure, never a silent number.
   const bool started = equilibriumStart();
   const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
+  // A feed that splits into two liquids and no vapour has no state the
+  // stream holds: Newton's method from the estimate fails on it, and the
+  // reason is the second liquid, not the iterations it ran out of.
+  if (status > 0 && !started && twoLiquidFeed_)
+    return Flash::secondLiquid;
   if (status <= 0 && !started && !isEquilibrium())
     return Flash::specificationMissed;
   // The split of least Gibbs energy the stream holds, whose liquid would
@@ -607,6 +669,8 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::startsFromEquilibrium(bool, bool);                                   \
   template bool StreamTwo<F>::equilibriumStart();                                                  \
   template bool StreamTwo<F>::isEquilibrium();                                                     \
+  template bool StreamTwo<F>::vaporIsMetastable();                                                 \
+  template int StreamTwo<F>::checkCalculatedState(int);                                            \
   template int StreamTwo<F>::acceptSolution(int);                                                 \
   template int StreamTwo<F>::solveFlash(bool, bool);
 

@@ -88,6 +88,25 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   return result;
 }
 
+bool TangentPlane::liquidRootBelowVapor(double T, double P, const std::vector<double> &y) {
+  const auto asVapor = fugacities(vapor_, T, P, y);
+  const auto asLiquid = fugacities(liquid_, T, P, y);
+  // Near the critical point the two sides' bounds overlap and both find
+  // one root: no second root, nothing to compare. At a saturated state of
+  // one component both roots have the same Gibbs energy, so only a clear
+  // margin (G / RT, far above a converged flash's error there and far
+  // below the ln(P / Psat) of a supersaturated vapour) counts.
+  constexpr double sameRoot = 1e-6, lower = 1e-6;
+  if (!asVapor || !asLiquid || !asVapor->vaporLike || !asLiquid->vaporLike ||
+      !(asLiquid->beta - asVapor->beta > sameRoot))
+    return false;
+  double difference = 0.0;
+  for (std::size_t i = 0; i < n_; ++i)
+    if (y[i] > 0.0)
+      difference += y[i] * (asLiquid->lnphi[i] - asVapor->lnphi[i]);
+  return difference < -lower;
+}
+
 double TangentPlane::gibbs(const Fugacities &f) const {
   double g = 0.0;
   for (std::size_t i = 0; i < n_; ++i)

@@ -61,6 +61,10 @@ public:
   // fraction in the side's bounds gives the pressure.
   std::optional<Fugacities> fugacities(const Side &side, double T, double P,
                                        const std::vector<double> &w);
+  // Whether the vapour side's root at normalised composition y is only
+  // metastable at (T, P): the equation also has a liquid root there whose
+  // Gibbs energy is lower, so that a phase of that composition is a liquid.
+  bool liquidRootBelowVapor(double T, double P, const std::vector<double> &y);
 
 protected:
   struct Trial {

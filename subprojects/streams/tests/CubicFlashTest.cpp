@@ -201,6 +201,30 @@ TEST_P(CubicFlashTwoLiquids, FailWithAnErrorNotANegativeFraction) {
   EXPECT_GE(ph->errors.size(), 1u);
 }
 
+// Water with 5 % Chemical1 at 282.2222 K, PT from a fresh stream, at 1, 10
+// and 20 bar. The model's vapour pressure of Chemical1 is 0.538 bar there
+// (Peng-Robinson, equal ln phi of the liquid and the vapour root, brentq in
+// python), and the water-rich liquid holds almost none of it: the feed
+// splits into two liquids. At 1 and 10 bar the flash used to end at a split
+// whose "vapour" was Chemical1 0.99 on the vapour root, supersaturated, where
+// the liquid root of the same composition has the lower Gibbs energy, and
+// stored it with a warning: an enthalpy off by its heat of vaporisation. At
+// 20 bar, where pure Chemical1 has no vapour root at all, it ran out of
+// iterations instead of naming the second liquid.
+TEST_F(CubicFlash, SupersaturatedVapourIsNoSplitOfTheFeed) {
+  for (const double P : {101325.0, 10.0e5, 20.0e5}) {
+    const Row r{"PR", {0.95, 0.0, 0.05}, 282.2222, P, 0, {}, {}, 0};
+    auto s = fresh(r, r.T);
+    s->flashoption = "PT";
+    s->go(1);
+    ASSERT_GE(s->errors.size(), 1u) << P << " Pa: alfa "
+                                    << dynamic_cast<FlashVl &>(*s).alfa.value();
+    EXPECT_EQ(s->errors[0],
+              "the feed splits into two liquids, which a vapour-liquid stream does not hold")
+        << P << " Pa";
+  }
+}
+
 // Water, hydrogen and Chemical1 at 50 bar (CubicFlashReference.py, pt_flash
 // over T): the reference's splits reach -269139706.7 J/kmol at 338.64 K;
 // from 338.66 K, where its vapour trial ends as a second liquid, it keeps

@@ -52,6 +52,10 @@ public:
   // sequential solution without solving (0 iterations, no residual left).
   // False, with nothing changed, for the streams that always solve.
   virtual bool acceptSolvedState() { return false; }
+  // The status of the stream's own calculation from its solve's status,
+  // made a failure where the solved state is no state the stream holds;
+  // solves that units run for a start of their own are not checked.
+  virtual int checkCalculatedState(int status) { return status; }
   virtual std::string solverMessage(int code) = 0;
   // Declares T, P and the extra unknowns (addresses of values with the
   // addresses of their bounds, read once) and configures the solver.

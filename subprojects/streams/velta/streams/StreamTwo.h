@@ -85,6 +85,9 @@ public:
   // an evaluation of the residuals leaves it, then the solver's acceptance.
   // Flashes whose K-values are unknowns do not take a held state.
   bool acceptSolvedState() override;
+  // A two-phase state of equation-of-state sides whose vapour is
+  // supersaturated is no state of the feed: Flash::secondLiquid.
+  int checkCalculatedState(int status) override;
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
   // Within [0, 1] the phases' fraction-weighted sum. Beyond it, where the
@@ -138,18 +141,29 @@ protected:
   // stream holds other than the flash's state; true too when it finds none
   // (the models are put back afterwards).
   bool isEquilibrium();
+  // Whether the vapour of the flash's state has, at its composition, a
+  // liquid root of lower Gibbs energy (the models are put back afterwards).
+  bool vaporIsMetastable();
   // The status of a solve, made a failure when the state is not one of the
-  // feed (Flash::specificationMissed) or its vapour is a second liquid
-  // (Flash::secondLiquid); a one-phase state gets alfa exactly at its bound.
+  // feed (Flash::specificationMissed) or its vapour is a second liquid on
+  // the vapour model's continued branch (Flash::secondLiquid); a one-phase
+  // state gets alfa exactly at its bound.
   int acceptSolution(int status);
 
 private:
+  // test(equilibrium) on the tangent-plane test of the feed between the two
+  // sides, with both sides' models put back to the flash's state after it;
+  // withoutFeed for an empty feed.
+  template <class Test> bool withFeedEquilibrium_(bool withoutFeed, Test test);
   // The held bound's total continued by the lever rule into total, when
   // alfa lies beyond [0, 1] and the split is held there; else false.
   bool continueBeyondBound_(Value &total, bool entropy);
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;
+  // Whether the last PT equilibrium start found a liquid feed that splits
+  // into two liquids and no vapour.
+  bool twoLiquidFeed_ = false;
 };
 
 template <> const char *StreamTwo<FlashVl>::typeName();
