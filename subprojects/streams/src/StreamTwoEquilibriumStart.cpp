@@ -304,6 +304,20 @@ private:
   bool twoLiquids_ = false;
 };
 
+// The first n entries of x as mole fractions summing to 1, negative ones
+// taken as 0; nullopt when none is positive.
+template <class X> std::optional<std::vector<double>> moleFractionsOf(const X &x, std::size_t n) {
+  std::vector<double> w(n, 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += w[i] = std::max(x[i].value(), 0.0);
+  if (!(sum > 0.0))
+    return std::nullopt;
+  for (double &e : w)
+    e /= sum;
+  return w;
+}
+
 // The equilibrium of the feed x (negative fractions taken as 0) between a
 // vapour and a liquid model, both equations of state; nullopt for an empty
 // feed.
@@ -313,18 +327,11 @@ std::optional<Equilibrium> equilibriumOf(Phase::Generic::Interface &vapor, int v
                                          const X &x, std::size_t n) {
   auto &veos = dynamic_cast<Phase::EosInterface &>(vapor);
   auto &leos = dynamic_cast<Phase::EosInterface &>(liquid);
-  std::vector<double> z(n, 0.0);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    z[i] = std::max(x[i].value(), 0.0);
-    sum += z[i];
-  }
-  if (!(sum > 0.0))
+  std::optional<std::vector<double>> z = moleFractionsOf(x, n);
+  if (!z)
     return std::nullopt;
-  for (double &e : z)
-    e /= sum;
   return Equilibrium(Side{&vapor, &veos, vaporType, 0.0, veos.betamax()},
-                     Side{&liquid, &leos, liquidType, leos.betamin(), 1.0}, std::move(z));
+                     Side{&liquid, &leos, liquidType, leos.betamin(), 1.0}, std::move(*z));
 }
 
 } // namespace
@@ -395,16 +402,11 @@ template <class F> bool StreamTwo<F>::vaporIsMetastable() {
   if constexpr (!compositionDependent) {
     return false;
   } else {
-    std::vector<double> y(this->y.size(), 0.0);
-    double sum = 0.0;
-    for (std::size_t i = 0; i < y.size(); ++i)
-      sum += y[i] = std::max(this->y[i].value(), 0.0);
-    if (!(sum > 0.0))
+    const std::optional<std::vector<double>> y = moleFractionsOf(this->y, this->y.size());
+    if (!y)
       return false;
-    for (double &e : y)
-      e /= sum;
     return withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
-      return equilibrium.liquidRootBelowVapor(FlashBase::T.value(), FlashBase::P.value(), y);
+      return equilibrium.liquidRootBelowVapor(FlashBase::T.value(), FlashBase::P.value(), *y);
     });
   }
 }
