@@ -143,6 +143,12 @@ void Model::setError(std::string message) {
     reportError(std::move(message));
 }
 
+void Model::setErrorOnce(std::string message) {
+  const std::vector<std::string> &held = errors.value();
+  if (std::find(held.begin(), held.end(), message) == held.end())
+    setError(std::move(message));
+}
+
 void Model::setWarning(std::string message) {
   if (!message.empty())
     reportWarning(std::move(message));

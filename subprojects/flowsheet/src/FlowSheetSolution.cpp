@@ -7,7 +7,9 @@
 #include "velta/flowsheet/FlowSheetPrivate.h"
 #include "velta/flowsheet/SubstitutionAccelerator.h"
 #include "velta/phases/MassMolarProperties.h"
+#include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
+#include "velta/units/FlashDrumBase.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
 #include "velta/value/DerivativeContext.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 using Velta::Utility::CutsSolution;
@@ -39,8 +42,30 @@ void FlowSheet::calculate(int level) {
   }
   // A nested flowsheet's balance is checked by its parent's passes; nobody
   // runs the root, whose balance would keep its initial values.
-  if (isRoot())
+  if (isRoot()) {
     checkBalance();
+    checkPhases();
+  }
+}
+
+void FlowSheet::checkPhases() {
+  // A drum whose outlet is one of the flowsheet's streams is tested with
+  // the stream; a drum's own internal outlet, with the drum.
+  std::set<const Stream *> streams;
+  for (const auto &[tag, child] : children())
+    if (auto *stream = dynamic_cast<Stream *>(child.get())) {
+      streams.insert(stream);
+      if (stream->holdsSupersaturatedVapor())
+        stream->setErrorOnce(stream->solverMessage(Flash::secondLiquid));
+    }
+  for (const auto &[tag, child] : children()) {
+    if (auto *drum = dynamic_cast<FlashDrumBase *>(child.get())) {
+      if (streams.count(drum->myout()) == 0)
+        drum->checkOutletPhases();
+    } else if (auto *sheet = dynamic_cast<FlowSheet *>(child.get())) {
+      sheet->checkPhases();
+    }
+  }
 }
 
 void FlowSheet::sequentialPrecomputation(int level) {

@@ -344,18 +344,22 @@ template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, b
       return false;
     if (!is(mode, FlashMode::PT) && !is(mode, FlashMode::PH) && !is(mode, FlashMode::PS))
       return false;
-    if constexpr (compositionDependent) {
-      if (isIdeal)
-        return false;
-      if (!dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model()) ||
-          !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
-        return false;
-    }
-    for (int i = 0; i < NCOMPONENTS; ++i)
-      if (components[i]->isSolid() && TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
-        return false;
-    return true;
+    return equilibriumTestsApply();
   }
+}
+
+template <class F> bool StreamTwo<F>::equilibriumTestsApply() {
+  if constexpr (compositionDependent) {
+    if (isIdeal)
+      return false;
+    if (!dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model()) ||
+        !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
+      return false;
+  }
+  for (int i = 0; i < NCOMPONENTS; ++i)
+    if (components[i]->isSolid() && TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
+      return false;
+  return true;
 }
 
 template <class F>
@@ -368,12 +372,22 @@ bool StreamTwo<F>::withFeedEquilibrium_(bool withoutFeed, Test test) {
     return withoutFeed;
   auto &veos = dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model());
   auto &leos = dynamic_cast<Phase::EosInterface &>(LphaseGeneric_->model());
+  // The test moves both sides' models: back to the flash's state, however
+  // it ends.
   const Value betaV = veos.beta, betaL = leos.beta;
-  const bool result = test(*equilibrium);
-  // The test moved both sides' models: back to the flash's state.
-  veos.beta = betaV;
-  leos.beta = betaL;
-  prepare_residuals();
+  const auto restore = [&] {
+    veos.beta = betaV;
+    leos.beta = betaL;
+    prepare_residuals();
+  };
+  bool result = false;
+  try {
+    result = test(*equilibrium);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
   return result;
 }
 
@@ -420,10 +434,24 @@ template <class F> int StreamTwo<F>::checkCalculatedState(int status) {
   // start: the passes of a column go through them.
   if (status > 0 || !startsFromEquilibrium(false, false))
     return status;
-  const double a = this->alfa.value();
-  if (a > 1e-9 && a < 1.0 - 1e-9 && vaporIsMetastable())
-    return Flash::secondLiquid;
-  return status;
+  return holdsSupersaturatedVapor() ? Flash::secondLiquid : status;
+}
+
+template <class F> bool StreamTwo<F>::holdsSupersaturatedVapor() {
+  if constexpr (!temperatureDependent || liquidLiquid) {
+    return false;
+  } else {
+    const double a = this->alfa.value();
+    if (!(a > 1e-9 && a < 1.0 - 1e-9) || !equilibriumTestsApply())
+      return false;
+    // The state of a failed calculation can be outside the models' domain:
+    // a test that cannot be evaluated finds nothing.
+    try {
+      return vaporIsMetastable();
+    } catch (const Error &) {
+      return false;
+    }
+  }
 }
 
 template <class F> bool StreamTwo<F>::equilibriumStart() {
@@ -673,7 +701,9 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::isEquilibrium();                                                     \
   template bool StreamTwo<F>::vaporIsMetastable();                                                 \
   template int StreamTwo<F>::checkCalculatedState(int);                                            \
-  template int StreamTwo<F>::acceptSolution(int);                                                 \
+  template bool StreamTwo<F>::holdsSupersaturatedVapor();                                          \
+  template bool StreamTwo<F>::equilibriumTestsApply();                                             \
+  template int StreamTwo<F>::acceptSolution(int);                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);
 
 VELTA_STREAMTWO_START(FlashVl)

@@ -2,6 +2,7 @@
 
 #include "velta/phases/Mass.h"
 #include "velta/phases/MassMolarProperties.h"
+#include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/Reaction.h"
 #include "velta/units/ReactionEquilibrium.h"
@@ -287,10 +288,18 @@ bool FlashDrumBase::startFromOutletFlash_() {
   }
   if (status <= 0)
     return true;
+  // The reason the drum cannot converge, where the outlet's flash knows it.
+  if (status == Flash::secondLiquid)
+    setError(myout_->solverMessage(status));
   // The first solve's state stands: the unknowns and what follows from them.
   setValues(failed.data());
   calculateResidualsLocal();
   return false;
+}
+
+void FlashDrumBase::checkOutletPhases() {
+  if (myout_ != nullptr && myout_->holdsSupersaturatedVapor())
+    setErrorOnce(myout_->solverMessage(Flash::secondLiquid));
 }
 
 void FlashDrumBase::go(int mode, int level) {

@@ -56,6 +56,10 @@ public:
   // made a failure where the solved state is no state the stream holds;
   // solves that units run for a start of their own are not checked.
   virtual int checkCalculatedState(int status) { return status; }
+  // Whether the state holds two phases whose vapour is supersaturated: at
+  // its own composition a liquid root has the lower Gibbs energy, so the
+  // contents split into two liquids instead (whatever the flash's mode).
+  virtual bool holdsSupersaturatedVapor() { return false; }
   virtual std::string solverMessage(int code) = 0;
   // Declares T, P and the extra unknowns (addresses of values with the
   // addresses of their bounds, read once) and configures the solver.

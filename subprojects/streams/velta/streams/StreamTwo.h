@@ -88,6 +88,7 @@ public:
   // A two-phase state of equation-of-state sides whose vapour is
   // supersaturated is no state of the feed: Flash::secondLiquid.
   int checkCalculatedState(int status) override;
+  bool holdsSupersaturatedVapor() override;
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
   // Within [0, 1] the phases' fraction-weighted sum. Beyond it, where the
@@ -133,6 +134,10 @@ protected:
   void idealKValues();
   // Whether solveFlash starts from the equilibrium at the flash state.
   bool startsFromEquilibrium(bool simultaneous, bool skip);
+  // Whether the equilibrium of the feed can be found at a given T and P:
+  // K from T alone, or equation-of-state sides (tangent-plane tests), and
+  // no solid in the feed.
+  bool equilibriumTestsApply();
   // Sets every unknown to the equilibrium at the flash state (PT) or on
   // the temperature that meets the enthalpy or entropy (PH, PS); false
   // when no such state was found.

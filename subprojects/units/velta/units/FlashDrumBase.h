@@ -83,6 +83,10 @@ public:
   void computeReactionConversions_();
   // Each equilibrium reaction evaluated at the outlet's flash state.
   void computeReactionEquilibria_();
+  // An error where the calculated outlet holds a supersaturated vapour: the
+  // contents split into two liquids, which the outlet does not hold. Run on
+  // the final state, not in the passes, whose starts may go through one.
+  void checkOutletPhases();
 
   Stream *myout() const { return myout_; }
   int flashUnknowns() const { return nFlash_; }
