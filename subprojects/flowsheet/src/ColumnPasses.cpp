@@ -151,7 +151,12 @@ Value solidFraction(Stream &feed, const char *caller) {
 // ---------------------------------------------------------------- children
 
 void Column::bindChildren_(const char *caller) {
-  auto flash = [&](const char *tag) { return my_cast<FlashDrumBase *>(&child(tag), caller); };
+  // The column tests its profile itself (checkLiquidsStable).
+  auto flash = [&](const char *tag) {
+    auto *drum = my_cast<FlashDrumBase *>(&child(tag), caller);
+    drum->testOutletEachSolve(false);
+    return drum;
+  };
   Parts p;
   p.enrich = my_cast<ColumnSection *>(&child("ENRICH"), caller);
   p.strip = my_cast<ColumnSection *>(&child("STRIP"), caller);

@@ -84,6 +84,7 @@ void ColumnSection::bindChildren_(const char *caller) {
   for (std::size_t i = 0; i < n; ++i) {
     const int k = static_cast<int>(i);
     stages_[i] = my_cast<FlashDrumBase *>(&child(stageTag(k)), caller);
+    stages_[i]->testOutletEachSolve(false);
     gas_[i] = my_cast<Stream *>(&child(streamTag(0, k)), caller);
     liquid_[i] = my_cast<Stream *>(&child(streamTag(1, k)), caller);
     if (k > 0 && hasChild(cutTag(0, k)))

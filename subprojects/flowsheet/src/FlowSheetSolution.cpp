@@ -55,8 +55,8 @@ void FlowSheet::checkPhases() {
   for (const auto &[tag, child] : children())
     if (auto *stream = dynamic_cast<Stream *>(child.get())) {
       streams.insert(stream);
-      if (stream->holdsSupersaturatedVapor())
-        stream->setErrorOnce(stream->solverMessage(Flash::secondLiquid));
+      if (const int status = stream->checkHeldState(); status != 0)
+        stream->setErrorOnce(stream->solverMessage(status));
     }
   for (const auto &[tag, child] : children()) {
     if (auto *drum = dynamic_cast<FlashDrumBase *>(child.get())) {

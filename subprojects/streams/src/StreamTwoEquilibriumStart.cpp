@@ -438,19 +438,26 @@ template <class F> int StreamTwo<F>::checkCalculatedState(int status) {
 }
 
 template <class F> bool StreamTwo<F>::holdsSupersaturatedVapor() {
+  const double a = this->alfa.value();
+  return a > 1e-9 && a < 1.0 - 1e-9 && equilibriumTestsApply() && vaporIsMetastable();
+}
+
+template <class F> int StreamTwo<F>::checkHeldState() {
   if constexpr (!temperatureDependent || liquidLiquid) {
-    return false;
+    return 0;
   } else {
-    const double a = this->alfa.value();
-    if (!(a > 1e-9 && a < 1.0 - 1e-9) || !equilibriumTestsApply())
-      return false;
+    if (!equilibriumTestsApply())
+      return 0;
     // The state of a failed calculation can be outside the models' domain:
     // a test that cannot be evaluated finds nothing.
     try {
-      return vaporIsMetastable();
+      if (holdsSupersaturatedVapor())
+        return Flash::secondLiquid;
+      if (!isEquilibrium())
+        return Flash::specificationMissed;
     } catch (const Error &) {
-      return false;
     }
+    return 0;
   }
 }
 
@@ -702,6 +709,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::vaporIsMetastable();                                                 \
   template int StreamTwo<F>::checkCalculatedState(int);                                            \
   template bool StreamTwo<F>::holdsSupersaturatedVapor();                                          \
+  template int StreamTwo<F>::checkHeldState();                                                     \
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

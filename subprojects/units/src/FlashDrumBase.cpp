@@ -265,7 +265,16 @@ void FlashDrumBase::estimate_() {
 void FlashDrumBase::solve_() {
   init(solver_.x());
   int status = solver_.solve();
-  if ((status > 0 || solver_.notConverged()) && startFromOutletFlash_()) {
+  const bool failed = status > 0 || solver_.notConverged();
+  // A converged solve can end at a root of the drum's equations that is not
+  // the equilibrium of its contents: a "vapour" of liquid density split off
+  // a feed that stays one liquid, or a split of a feed that stays one
+  // vapour. The outlet's own flash starts from that equilibrium.
+  const bool elsewhere = !failed && outletTested_ && myout_->checkHeldState() != 0;
+  if (elsewhere)
+    VELTA_LOG(verbosity(), 2, "FlashDrumBase::go",
+              "The solution is not the equilibrium of the outlet at its T and P");
+  if ((failed || elsewhere) && startFromOutletFlash_(elsewhere)) {
     init(solver_.x());
     status = solver_.solve();
   }
@@ -273,7 +282,7 @@ void FlashDrumBase::solve_() {
   NITER = solver_.iterations();
 }
 
-bool FlashDrumBase::startFromOutletFlash_() {
+bool FlashDrumBase::startFromOutletFlash_(bool fromEquilibrium) {
   static const char *const name = "FlashDrumBase::go";
   // The rates of equilibrium reactions are unknowns the outlet does not know.
   if (nreactionEquilibriums.value() > 0)
@@ -281,11 +290,17 @@ bool FlashDrumBase::startFromOutletFlash_() {
   const std::vector<double> failed(solver_.x(), solver_.x() + solver_.size());
   VELTA_LOG(verbosity(), 2, name, "Starting again from the outlet stream's own flash");
   int status = 1;
+  // A stream that has been calculated solves from its state first: as a
+  // pristine one it starts from the equilibrium instead.
+  const int calculations = myout_->nCalculations.value();
+  if (fromEquilibrium)
+    myout_->setPristine();
   try {
     status = myout_->solveFlash(false, false);
   } catch (const Error &e) {
     VELTA_LOG(verbosity(), 2, name, "The outlet stream's own flash failed: " << e.message());
   }
+  myout_->nCalculations = calculations;
   if (status <= 0)
     return true;
   // The reason the drum cannot converge, where the outlet's flash knows it.
@@ -298,8 +313,10 @@ bool FlashDrumBase::startFromOutletFlash_() {
 }
 
 void FlashDrumBase::checkOutletPhases() {
-  if (myout_ != nullptr && myout_->holdsSupersaturatedVapor())
-    setErrorOnce(myout_->solverMessage(Flash::secondLiquid));
+  if (myout_ == nullptr)
+    return;
+  if (const int status = myout_->checkHeldState(); status != 0)
+    setErrorOnce(myout_->solverMessage(status));
 }
 
 void FlashDrumBase::go(int mode, int level) {

@@ -48,7 +48,7 @@ public:
   // a converged one with an error when the model splits a liquid of its
   // profile.
   void calculate(int level) override;
-  // None: the column tests its profile's liquids (checkLiquidsStable), and a
+  // None: the column tests its profile's liquids (checkLiquidsStable); a
   // stage whose vapour is supersaturated has a liquid that splits.
   void checkPhases() override {}
   void pre(int mode, int level) override;

@@ -75,10 +75,10 @@ public:
   // --- solution
   void calculate(int level) override;
   // After the calculation of the root, whose last solution may have been
-  // Newton's method, which does not test the phases: each two-phase stream
-  // and each drum's internal outlet, in this flowsheet and the flowsheets
-  // within, has an error where its vapour is supersaturated (the contents
-  // split into two liquids, which a vapour-liquid stream does not hold).
+  // Newton's method, which does not test the phases: each stream and each
+  // drum's internal outlet, in this flowsheet and the flowsheets within,
+  // has an error where its state is not the equilibrium of its contents at
+  // its T and P (FlashBase::checkHeldState).
   virtual void checkPhases();
   // The sequential pre-computation of a first calculation, before the
   // simultaneous solution: the passes, then convergeRecycles.

@@ -56,10 +56,14 @@ public:
   // made a failure where the solved state is no state the stream holds;
   // solves that units run for a start of their own are not checked.
   virtual int checkCalculatedState(int status) { return status; }
-  // Whether the state holds two phases whose vapour is supersaturated: at
-  // its own composition a liquid root has the lower Gibbs energy, so the
-  // contents split into two liquids instead (whatever the flash's mode).
-  virtual bool holdsSupersaturatedVapor() { return false; }
+  // Whether the held state, however it was solved and whatever the flash's
+  // mode, is the equilibrium of the feed at its T and P: 0 where it is (or
+  // where the stream has no test for it), Flash::secondLiquid where its
+  // vapour is supersaturated (at its own composition a liquid root has the
+  // lower Gibbs energy: the contents split into two liquids instead),
+  // Flash::specificationMissed where the stability test at T and P finds
+  // another state.
+  virtual int checkHeldState() { return 0; }
   virtual std::string solverMessage(int code) = 0;
   // Declares T, P and the extra unknowns (addresses of values with the
   // addresses of their bounds, read once) and configures the solver.

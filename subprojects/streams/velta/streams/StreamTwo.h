@@ -88,7 +88,7 @@ public:
   // A two-phase state of equation-of-state sides whose vapour is
   // supersaturated is no state of the feed: Flash::secondLiquid.
   int checkCalculatedState(int status) override;
-  bool holdsSupersaturatedVapor() override;
+  int checkHeldState() override;
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
   // Within [0, 1] the phases' fraction-weighted sum. Beyond it, where the
@@ -149,6 +149,8 @@ protected:
   // Whether the vapour of the flash's state has, at its composition, a
   // liquid root of lower Gibbs energy (the models are put back afterwards).
   bool vaporIsMetastable();
+  // Whether the state holds two phases and its vapour is metastable.
+  bool holdsSupersaturatedVapor();
   // The status of a solve, made a failure when the state is not one of the
   // feed (Flash::specificationMissed) or its vapour is a second liquid on
   // the vapour model's continued branch (Flash::secondLiquid); a one-phase

@@ -83,10 +83,15 @@ public:
   void computeReactionConversions_();
   // Each equilibrium reaction evaluated at the outlet's flash state.
   void computeReactionEquilibria_();
-  // An error where the calculated outlet holds a supersaturated vapour: the
-  // contents split into two liquids, which the outlet does not hold. Run on
-  // the final state, not in the passes, whose starts may go through one.
+  // An error where the calculated outlet is not the equilibrium of its
+  // contents at its T and P (FlashBase::checkHeldState), for the final
+  // state of a calculation.
   void checkOutletPhases();
+  // Whether each solve that converges tests its outlet the same way and,
+  // where it fails, solves again from the outlet's own flash started at the
+  // equilibrium (on by default). A column's drums leave it to the column,
+  // which tests its profile's liquids: its passes go through such states.
+  void testOutletEachSolve(bool tested) { outletTested_ = tested; }
 
   Stream *myout() const { return myout_; }
   int flashUnknowns() const { return nFlash_; }
@@ -138,6 +143,7 @@ protected:
 
   Stream *myout_ = nullptr;
   Phase::MassMolarProperties *myout_Tphase_MNP = nullptr;
+  bool outletTested_ = true;
 
 private:
   // The set point of the outlet's PH or PS flash from the inlet flows less
@@ -154,9 +160,10 @@ private:
   // the set point (a stage between passes of a column, the enthalpy nearly
   // flat in T across a narrow two-phase range), stalls.
   void solve_();
-  // The outlet stream's own flash; false (and the state of the failed
-  // solve back) when it fails.
-  bool startFromOutletFlash_();
+  // The outlet stream's own flash, from the equilibrium at the outlet's T
+  // and P if fromEquilibrium; false (and the state of the failed solve
+  // back) when it fails.
+  bool startFromOutletFlash_(bool fromEquilibrium);
   void deriveResults_();
   void seriesReactions_();
   void parallelReactions_();

@@ -1,0 +1,174 @@
+// Cubic flash drums on the kernel's components, fed 0.01 kmol/s at 300 K:
+// a cooler C (PT) whose outlet S is a stream of the flowsheet, then a drum
+// DR (PT, the same T and P) with a vapour and a liquid outlet, from the
+// start-up a user gets.
+//
+// The drums' own Newton solutions used to end, with no error, at roots of
+// their equations that are not the equilibrium of their contents, where
+// the stream's own flash of the same feed finds it: a "vapour" of liquid
+// density split off a feed of water and Chemical1 at 20 bar that stays one
+// liquid, 2 % of liquid out of a vapour, a vapour at the feed's composition
+// for a liquid. A drum now tests its solution and starts again from the
+// outlet's own flash where it is not the equilibrium. The references are
+// the independent flash of CubicFlashReference.py (streams' tests),
+// pt_flash at each row.
+//
+// Water 0.95 and Chemical1 0.05 at 282.2222 K: the model's vapour pressure
+// of pure Chemical1 is 0.538 bar there and 1.159 bar at 300 K (equal ln
+// phi of the liquid and the vapour root, brentq in python), and the
+// water-rich liquid holds almost none of it. The drums converged, with no
+// error, to a "vapour" of nearly pure Chemical1 on the vapour root, where
+// the liquid root of the same composition has the lower Gibbs energy: a
+// supersaturated vapour whose enthalpy is off by its heat of vaporisation.
+// The contents split into two liquids, which a vapour-liquid outlet does
+// not hold: the calculation ends with that error on the cooled stream and
+// on the drum. At 300 K and 1 atm the Chemical1-rich vapour is real.
+
+#include "velta/components/ListComponents.h"
+#include "velta/flowsheet/FlowSheet.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/phases/MassMolar.h"
+#include "velta/streams/Stream.h"
+#include "velta/units/FlashDrumBase.h"
+#include "velta/user/KernelInitialization.h"
+#include "velta/utility/Diagnostic.h"
+#include "velta/utility/SharedEnumerations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// "PengRobinson" or "KwongRedlichSoave": the model of the next drums built.
+std::string model = "PengRobinson";
+
+// Feed F -> cooler C -> two-phase S -> drum DR -> vapour V and liquid L.
+class CubicDrums : public FlowSheet {
+public:
+  CubicDrums(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
+      : Object(defaults, id, persistency, parent, root),
+        Model(defaults, id, persistency, parent, root),
+        VertexBase(defaults, id, persistency, parent, root),
+        FlowSheet(defaults, id, persistency, parent, root) {
+    setType("CubicDrums");
+    if (persistency != nullptr)
+      return;
+    const std::string stream = "Stream" + model;
+    addUnit("FlashDrum", Defaults("C", "cooler"));
+    Defaults drum("DR", "drum");
+    drum.setString("embeddedTypeStream", stream + "LiquidVapor");
+    addUnit("FlashDegasser", drum);
+    addStream(stream + "LiquidVapor", Defaults("F", "feed"), "source", "out", "C", "in");
+    addStream(stream + "LiquidVapor", Defaults("S", "cooled"), "C", "out", "DR", "in");
+    addStream(stream + "Vapor", Defaults("V", "vapour"), "DR", "vapor", "sink", "in");
+    addStream(stream + "Liquid", Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
+  }
+  void pre(int, int) override {}
+  void post(int, int) override {}
+  void makeUserEquations(Position &) override {}
+};
+
+using Feed = std::vector<std::pair<const char *, double>>;
+
+class CubicDrum : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    initializeKernel();
+    NodeFactory().registerType<CubicDrums>("CubicDrums", "cubic drums", "flowsheet", true, {}, {},
+                                           {}, "", 100, 100);
+  }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+
+  // 0.01 kmol/s of the feed at 300 K and P, cooled and flashed at T and P.
+  static std::unique_ptr<FlowSheet> calculated(const Feed &z, double T, double P) {
+    std::unique_ptr<Node> node =
+        NodeFactory().create("CubicDrums", Defaults("FS", "drums"), 0, nullptr, nullptr, nullptr);
+    std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
+    auto &feed = dynamic_cast<Stream &>(fs->child("F"));
+    auto &total = dynamic_cast<Phase::MassMolar &>(*feed.Tphase);
+    total.ndot = Value(0.01, "kmol/s");
+    for (int i = 0; i < components.count(); ++i)
+      total.x[i] = Value(0.0);
+    for (const auto &[component, x] : z)
+      total.x[components.lookup(component)] = Value(x);
+    feed.T = Value(300.0, "K");
+    feed.P = Value(P, "Pa");
+    feed.setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
+    for (const char *tag : {"C", "DR"}) {
+      auto &drum = dynamic_cast<FlashDrumBase &>(fs->child(tag));
+      drum.option = "PT";
+      drum.T = Value(T, "K");
+      drum.P = Value(P, "Pa");
+    }
+    fs->setup();
+    verbosityGlobal = -20;
+    fs->calculate(0);
+    verbosityGlobal = 2;
+    return fs;
+  }
+  static const FlashDrumBase &drum(FlowSheet &fs, const char *tag) {
+    return dynamic_cast<const FlashDrumBase &>(fs.child(tag));
+  }
+  static void expectNoErrors(FlowSheet &fs, const std::string &row) {
+    for (const char *tag : {"C", "S", "DR"})
+      for (const std::string &e : dynamic_cast<Model &>(fs.child(tag)).errors.value())
+        ADD_FAILURE() << row << ": " << tag << ": " << e;
+    for (const std::string &e : fs.errors.value())
+      ADD_FAILURE() << row << ": " << e;
+  }
+  void TearDown() override { model = "PengRobinson"; }
+};
+
+} // namespace
+
+TEST_F(CubicDrum, ConvergesToTheEquilibriumOfItsContents) {
+  const Feed waterChemical1 = {{"H2O", 0.5}, {"Chemical1", 0.5}};
+  const Feed chemical1 = {{"H2O", 0.05}, {"Chemical1", 0.95}};
+  const struct {
+    const char *model;
+    Feed z;
+    double T, P, alfa; // K, Pa, the reference's vapour fraction
+  } rows[] = {
+      // was 0.4598, the "vapour" a second liquid
+      {"PengRobinson", waterChemical1, 300, 20e5, 0.0},
+      // was 0.9796
+      {"PengRobinson", chemical1, 300, 1e5, 1.0},
+      // were 1.0, a vapour of the feed's composition
+      {"PengRobinson", chemical1, 340, 5e5, 0.0},
+      {"KwongRedlichSoave", chemical1, 340, 5e5, 0.0},
+      {"PengRobinson", {{"H2O", 0.9}, {"H2", 0.1}}, 360, 1e5, 0.239260981096},
+      {"KwongRedlichSoave", waterChemical1, 300, 1e5, 0.513277749024},
+  };
+  for (const auto &r : rows) {
+    model = r.model;
+    const std::string row = std::string(r.model) + " at " + std::to_string(r.T) + " K and " +
+                            std::to_string(r.P) + " Pa";
+    auto fs = calculated(r.z, r.T, r.P);
+    expectNoErrors(*fs, row);
+    for (const char *tag : {"C", "DR"})
+      EXPECT_NEAR(drum(*fs, tag).alfa.value(), r.alfa, 1e-7) << row << ": " << tag;
+  }
+}
+
+TEST_F(CubicDrum, SupersaturatedVapourIsAnError) {
+  for (const double P : {101325.0, 10.0e5}) {
+    auto fs = calculated({{"H2O", 0.95}, {"Chemical1", 0.05}}, 282.2222, P);
+    for (const char *tag : {"S", "DR"}) {
+      const auto &model = dynamic_cast<Model &>(fs->child(tag));
+      ASSERT_EQ(model.errors.value().size(), 1u) << tag << " at " << P << " Pa";
+      EXPECT_EQ(model.errors.value().front(),
+                "the feed splits into two liquids, which a vapour-liquid stream does not hold")
+          << tag << " at " << P << " Pa";
+    }
+  }
+}
+
+TEST_F(CubicDrum, RealVapourIsNoError) {
+  auto fs = calculated({{"H2O", 0.95}, {"Chemical1", 0.05}}, 300.0, 101325.0);
+  expectNoErrors(*fs, "300 K");
+  EXPECT_GT(dynamic_cast<Stream &>(fs->child("V")).Tphase->mdot.value(), 0.0);
+}
