@@ -188,6 +188,8 @@ void Column::calculate(int level) {
   calculateFromStartUp(level);
   if (!failedAnywhere(*this))
     checkLiquidsStable();
+  if (!failedAnywhere(*this))
+    checkStagesEquilibrium();
   reportProductRatios();
 }
 
@@ -209,26 +211,40 @@ void Column::reportProductRatios() {
   BF = bottoms / feed;
 }
 
-std::vector<std::pair<std::string, Stream *>> Column::profileLiquids() const {
+std::vector<Column::ProfileStage> Column::profile() const {
   const Parts &p = parts_;
-  std::vector<std::pair<std::string, Stream *>> liquids{{"the condenser liquid", p.DL}};
+  std::vector<ProfileStage> stages{{"the condenser", "the condenser liquid", p.condenser, p.DL}};
   for (int n = 1; n <= stages_; ++n) {
     ColumnSection &section = n <= feedStage_ ? *p.enrich : *p.strip;
-    liquids.emplace_back("the liquid of stage " + std::to_string(n),
-                         &section.liquidFrom(n <= feedStage_ ? n - 1 : n - feedStage_ - 1));
+    const int i = n <= feedStage_ ? n - 1 : n - feedStage_ - 1;
+    const std::string number = std::to_string(n);
+    stages.push_back({"stage " + number, "the liquid of stage " + number, &section.stage(i),
+                      &section.liquidFrom(i)});
   }
-  liquids.emplace_back("the reboiler liquid", p.B);
-  return liquids;
+  stages.push_back({"the reboiler", "the reboiler liquid", p.reboiler, p.B});
+  return stages;
 }
 
 void Column::checkLiquidsStable() {
   if (parts_.B == nullptr || !liquidCanSplit(*parts_.B))
     return;
   Models models(typeU.value());
-  for (const auto &[what, stream] : profileLiquids())
-    if (reportSplit(*this, models, what, liquidOf(*stream),
+  for (const ProfileStage &stage : profile())
+    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid),
                     "; the column's vapour-liquid profile is not a physical steady state"))
       return;
+}
+
+void Column::checkStagesEquilibrium() {
+  for (const ProfileStage &stage : profile()) {
+    Stream &outlet = *stage.drum->myout();
+    if (const int status = outlet.checkHeldState(); status != 0) {
+      setError("the state of " + stage.name + " is not the equilibrium of its contents (" +
+               outlet.solverMessage(status) +
+               "); the column's vapour-liquid profile is not a physical steady state");
+      return;
+    }
+  }
 }
 
 void Column::endPassesWithoutCondensate() {
@@ -273,8 +289,8 @@ Column::FailureCause Column::explainFailure() {
              " K at which it holds it as a liquid, so the column cannot condense its top vapour");
     return FailureCause::noCondensate;
   }
-  for (const auto &[what, stream] : profileLiquids())
-    if (reportSplit(*this, models, what, liquidOf(*stream), cannotHold))
+  for (const ProfileStage &stage : profile())
+    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid), cannotHold))
       return FailureCause::profileLiquidSplits;
   return FailureCause::unknown;
 }

@@ -173,6 +173,42 @@ public:
   // vapour, would lower: its vapour-side trial ends on the liquid branch.
   bool twoLiquids() const { return twoLiquids_; }
 
+  // Whether the split of vapour fraction alfa, liquid x and vapour y (mole
+  // fractions) has the Gibbs energy of the equilibrium at (T, P), to 1e-6
+  // RT per mole of feed, with its vapour on a root of the equation itself.
+  // Where the equilibrium is not unique (a component at its saturation,
+  // where any vapour fraction is one) the splits differ but their Gibbs
+  // energies do not. The margin allows for a temperature converged to
+  // about 1e-5 K at the boiling point of a nearly pure component (a
+  // converged column's top stage of Chemical2 with 1e-16 of Chemical1
+  // differs from the equilibrium at its T by 1.2e-8), far below the
+  // differences of a split that is no equilibrium.
+  bool sameGibbsAsEquilibrium(double T, double P, double alfa, const std::vector<double> &x,
+                              const std::vector<double> &y) {
+    const auto gibbsOf = [&](const Side &side, const std::vector<double> &w) {
+      const std::optional<Fugacities> phi = fugacities(side, T, P, w);
+      if (!phi || (&side == &vapor_ && !phi->vaporLike))
+        return notANumber;
+      double g = 0.0;
+      for (std::size_t i = 0; i < n_; ++i)
+        if (w[i] > 0.0)
+          g += w[i] * (std::log(w[i]) + phi->lnphi[i]);
+      return g;
+    };
+    const auto splitGibbs = [&](double a, const std::vector<double> &l,
+                                const std::vector<double> &v) {
+      return (a > 1e-9 ? a * gibbsOf(vapor_, v) : 0.0) +
+             (a < 1.0 - 1e-9 ? (1.0 - a) * gibbsOf(liquid_, l) : 0.0);
+    };
+    const double held = splitGibbs(alfa, x, y);
+    const std::optional<Split> s = at(T, P);
+    if (!s)
+      return false;
+    std::vector<double> xs, ys;
+    sides(*s, xs, ys);
+    return std::fabs(splitGibbs(s->alfa, xs, ys) - held) <= 1e-6;
+  }
+
 private:
   double rachfordRice(const std::vector<double> &K) const { return rachfordRiceRoot(z_, K); }
 
@@ -442,6 +478,22 @@ template <class F> bool StreamTwo<F>::holdsSupersaturatedVapor() {
   return a > 1e-9 && a < 1.0 - 1e-9 && equilibriumTestsApply() && vaporIsMetastable();
 }
 
+template <class F> bool StreamTwo<F>::hasEquilibriumGibbs() {
+  if constexpr (!compositionDependent) {
+    return true;
+  } else {
+    const std::size_t n = this->kVL_.size();
+    const std::optional<std::vector<double>> x = moleFractionsOf(this->x, n);
+    const std::optional<std::vector<double>> y = moleFractionsOf(this->y, n);
+    if (!x || !y)
+      return true;
+    return withFeedEquilibrium_(true, [&](Equilibrium &equilibrium) {
+      return equilibrium.sameGibbsAsEquilibrium(FlashBase::T.value(), FlashBase::P.value(),
+                                                this->alfa.value(), *x, *y);
+    });
+  }
+}
+
 template <class F> int StreamTwo<F>::checkHeldState() {
   if constexpr (!temperatureDependent || liquidLiquid) {
     return 0;
@@ -453,7 +505,7 @@ template <class F> int StreamTwo<F>::checkHeldState() {
     try {
       if (holdsSupersaturatedVapor())
         return Flash::secondLiquid;
-      if (!isEquilibrium())
+      if (!isEquilibrium() && !hasEquilibriumGibbs())
         return Flash::specificationMissed;
     } catch (const Error &) {
     }
@@ -710,6 +762,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template int StreamTwo<F>::checkCalculatedState(int);                                            \
   template bool StreamTwo<F>::holdsSupersaturatedVapor();                                          \
   template int StreamTwo<F>::checkHeldState();                                                     \
+  template bool StreamTwo<F>::hasEquilibriumGibbs();                                               \
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

@@ -83,8 +83,10 @@ protected:
   }
   static void TearDownTestSuite() { uninitializeKernel(); }
 
-  // 0.01 kmol/s of the feed at 300 K and P, cooled and flashed at T and P.
-  static std::unique_ptr<FlowSheet> calculated(const Feed &z, double T, double P) {
+  // 0.01 kmol/s of the feed at 300 K and P, cooled and flashed at T and P
+  // (option PT) or at the vapour fraction alfa and P (option PA).
+  static std::unique_ptr<FlowSheet> calculated(const Feed &z, double T, double P,
+                                               const char *option = "PT", double alfa = 0.0) {
     std::unique_ptr<Node> node =
         NodeFactory().create("CubicDrums", Defaults("FS", "drums"), 0, nullptr, nullptr, nullptr);
     std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
@@ -100,9 +102,10 @@ protected:
     feed.setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
     for (const char *tag : {"C", "DR"}) {
       auto &drum = dynamic_cast<FlashDrumBase &>(fs->child(tag));
-      drum.option = "PT";
+      drum.option = option;
       drum.T = Value(T, "K");
       drum.P = Value(P, "Pa");
+      drum.alfa = Value(alfa);
     }
     fs->setup();
     verbosityGlobal = -20;
@@ -151,6 +154,20 @@ TEST_F(CubicDrum, ConvergesToTheEquilibriumOfItsContents) {
     expectNoErrors(*fs, row);
     for (const char *tag : {"C", "DR"})
       EXPECT_NEAR(drum(*fs, tag).alfa.value(), r.alfa, 1e-7) << row << ": " << tag;
+  }
+}
+
+// Pure Chemical1 half vaporised at 1 atm: at its boiling point, 296.6982264848
+// K in the model (Peng-Robinson with the kernel's Tc, Pc and omega, R 8314.4,
+// equal ln phi of the two roots, brentq in python), every vapour fraction
+// is an equilibrium: the test of the drums' solutions must not take the
+// one its stability test finds for the only one.
+TEST_F(CubicDrum, PureComponentAtItsBoilingPointIsAnyVapourFraction) {
+  auto fs = calculated({{"Chemical1", 1.0}}, 300.0, 101325.0, "PA", 0.5);
+  expectNoErrors(*fs, "pure Chemical1");
+  for (const char *tag : {"C", "DR"}) {
+    EXPECT_NEAR(drum(*fs, tag).T.value(), 296.6982264848, 1e-6) << tag;
+    EXPECT_NEAR(drum(*fs, tag).alfa.value(), 0.5, 1e-12) << tag;
   }
 }
 

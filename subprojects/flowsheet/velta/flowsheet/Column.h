@@ -48,8 +48,8 @@ public:
   // a converged one with an error when the model splits a liquid of its
   // profile.
   void calculate(int level) override;
-  // None: the column tests its profile's liquids (checkLiquidsStable); a
-  // stage whose vapour is supersaturated has a liquid that splits.
+  // None: the column tests its profile itself (checkLiquidsStable,
+  // checkStagesEquilibrium).
   void checkPhases() override {}
   void pre(int mode, int level) override;
   void post(int mode, int level) override;
@@ -164,12 +164,23 @@ private:
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
   void checkLiquidsStable();
+  // The first of the condenser, the stages and the reboiler whose state is
+  // not the equilibrium of its contents at its T and P
+  // (FlashBase::checkHeldState), as an error: a "vapour" that is a second
+  // liquid, which the liquids' test cannot tell from a vapour.
+  void checkStagesEquilibrium();
   // DF and BF, where they are outputs, as the products' flows over the
   // feed's.
   void reportProductRatios();
-  // The liquids of the profile from the condenser down, with their names
-  // in messages.
-  std::vector<std::pair<std::string, Stream *>> profileLiquids() const;
+  // The condenser, the stages and the reboiler from the top down: the name
+  // of each and of its liquid in messages, its drum and the liquid it sends
+  // down.
+  struct ProfileStage {
+    std::string name, liquidName;
+    FlashDrumBase *drum;
+    Stream *liquid;
+  };
+  std::vector<ProfileStage> profile() const;
   // Whether the model or any model below it holds an error.
   static bool failedAnywhere(const Model &model);
   // What is left of the column's equations at its current state: the
