@@ -62,7 +62,7 @@ public:
   // vapour is supersaturated (at its own composition a liquid root has the
   // lower Gibbs energy: the contents split into two liquids instead),
   // Flash::specificationMissed where the stability test at T and P finds
-  // another state.
+  // another state of lower Gibbs energy.
   virtual int checkHeldState() { return 0; }
   virtual std::string solverMessage(int code) = 0;
   // Declares T, P and the extra unknowns (addresses of values with the

@@ -90,7 +90,8 @@ public:
   // Whether each solve that converges tests its outlet the same way and,
   // where it fails, solves again from the outlet's own flash started at the
   // equilibrium (on by default). A column's drums leave it to the column,
-  // which tests its profile's liquids: its passes go through such states.
+  // which tests its profile once converged: its passes go through such
+  // states.
   void testOutletEachSolve(bool tested) { outletTested_ = tested; }
 
   Stream *myout() const { return myout_; }
