@@ -174,8 +174,9 @@ public:
   bool twoLiquids() const { return twoLiquids_; }
 
   // Whether the split of vapour fraction alfa, liquid x and vapour y (mole
-  // fractions) has the Gibbs energy of the equilibrium at (T, P), to 1e-6
-  // RT per mole of feed, with its vapour on a root of the equation itself.
+  // fractions) has the Gibbs energy of the split s that at(T, P) found, to
+  // 1e-6 RT per mole of feed, with its vapour on a root of the equation
+  // itself.
   // Where the equilibrium is not unique (a component at its saturation,
   // where any vapour fraction is one) the splits differ but their Gibbs
   // energies do not. The margin allows for a temperature converged to
@@ -183,30 +184,22 @@ public:
   // converged column's top stage of Chemical2 with 1e-16 of Chemical1
   // differs from the equilibrium at its T by 1.2e-8), far below the
   // differences of a split that is no equilibrium.
-  bool sameGibbsAsEquilibrium(double T, double P, double alfa, const std::vector<double> &x,
-                              const std::vector<double> &y) {
+  bool sameGibbsAs(const Split &s, double T, double P, double alfa, const std::vector<double> &x,
+                   const std::vector<double> &y) {
     const auto gibbsOf = [&](const Side &side, const std::vector<double> &w) {
       const std::optional<Fugacities> phi = fugacities(side, T, P, w);
       if (!phi || (&side == &vapor_ && !phi->vaporLike))
         return notANumber;
-      double g = 0.0;
-      for (std::size_t i = 0; i < n_; ++i)
-        if (w[i] > 0.0)
-          g += w[i] * (std::log(w[i]) + phi->lnphi[i]);
-      return g;
+      return gibbs(w, *phi);
     };
     const auto splitGibbs = [&](double a, const std::vector<double> &l,
                                 const std::vector<double> &v) {
       return (a > 1e-9 ? a * gibbsOf(vapor_, v) : 0.0) +
              (a < 1.0 - 1e-9 ? (1.0 - a) * gibbsOf(liquid_, l) : 0.0);
     };
-    const double held = splitGibbs(alfa, x, y);
-    const std::optional<Split> s = at(T, P);
-    if (!s)
-      return false;
     std::vector<double> xs, ys;
-    sides(*s, xs, ys);
-    return std::fabs(splitGibbs(s->alfa, xs, ys) - held) <= 1e-6;
+    sides(s, xs, ys);
+    return std::fabs(splitGibbs(s.alfa, xs, ys) - splitGibbs(alfa, x, y)) <= 1e-6;
   }
 
 private:
@@ -251,13 +244,7 @@ private:
     const auto phiV = fugacities(vapor_, T_, P_, y);
     if (!phiV)
       return v;
-    double gL = 0.0, gV = 0.0;
-    for (std::size_t i = 0; i < n_; ++i)
-      if (z_[i] > 0.0) {
-        gL += x[i] * (std::log(x[i]) + phiL->lnphi[i]);
-        gV += y[i] * (std::log(y[i]) + phiV->lnphi[i]);
-      }
-    v.gibbs = (1.0 - s.alfa) * gL + s.alfa * gV;
+    v.gibbs = (1.0 - s.alfa) * gibbs(x, *phiL) + s.alfa * gibbs(y, *phiV);
     return v;
   }
 
@@ -354,6 +341,19 @@ template <class X> std::optional<std::vector<double>> moleFractionsOf(const X &x
   return w;
 }
 
+// Whether the split s is the flash's state of vapour fraction alfa and
+// K-values K (for the components of the feed z): alfa to 1e-6, ln K to
+// 1e-5.
+template <class K, class Z>
+bool sameSplit(const Split &s, double alfa, const K &kVL, const Z &z) {
+  if (!(std::fabs(s.alfa - alfa) < 1e-6))
+    return false;
+  for (std::size_t i = 0; i < kVL.size(); ++i)
+    if (z[i].value() > 0.0 && !(std::fabs(std::log(s.K[i] / kVL[i].value())) < 1e-5))
+      return false;
+  return true;
+}
+
 // The equilibrium of the feed x (negative fractions taken as 0) between a
 // vapour and a liquid model, both equations of state; nullopt for an empty
 // feed.
@@ -432,20 +432,10 @@ template <class F> bool StreamTwo<F>::isEquilibrium() {
   // is the equilibrium (acceptSolution has checked the bounds).
   if constexpr (!compositionDependent)
     return true;
-  std::optional<Split> s;
-  withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
-    s = equilibrium.at(FlashBase::T.value(), FlashBase::P.value());
-    return true;
+  return withFeedEquilibrium_(true, [&](Equilibrium &equilibrium) {
+    const std::optional<Split> s = equilibrium.at(FlashBase::T.value(), FlashBase::P.value());
+    return !s || sameSplit(*s, this->alfa.value(), this->kVL_, TphaseProperties_->x);
   });
-  if (!s)
-    return true;
-  if (!(std::fabs(s->alfa - this->alfa.value()) < 1e-6))
-    return false;
-  for (std::size_t i = 0; i < this->kVL_.size(); ++i)
-    if (TphaseProperties_->x[i].value() > 0.0 &&
-        !(std::fabs(std::log(s->K[i] / this->kVL_[i].value())) < 1e-5))
-      return false;
-  return true;
 }
 
 template <class F> bool StreamTwo<F>::vaporIsMetastable() {
@@ -475,21 +465,22 @@ template <class F> int StreamTwo<F>::checkCalculatedState(int status) {
 
 template <class F> bool StreamTwo<F>::holdsSupersaturatedVapor() {
   const double a = this->alfa.value();
-  return a > 1e-9 && a < 1.0 - 1e-9 && equilibriumTestsApply() && vaporIsMetastable();
+  return a > 1e-9 && a < 1.0 - 1e-9 && vaporIsMetastable();
 }
 
-template <class F> bool StreamTwo<F>::hasEquilibriumGibbs() {
+template <class F> bool StreamTwo<F>::heldStateIsEquilibrium() {
   if constexpr (!compositionDependent) {
     return true;
   } else {
+    const double T = FlashBase::T.value(), P = FlashBase::P.value(), a = this->alfa.value();
     const std::size_t n = this->kVL_.size();
     const std::optional<std::vector<double>> x = moleFractionsOf(this->x, n);
     const std::optional<std::vector<double>> y = moleFractionsOf(this->y, n);
-    if (!x || !y)
-      return true;
     return withFeedEquilibrium_(true, [&](Equilibrium &equilibrium) {
-      return equilibrium.sameGibbsAsEquilibrium(FlashBase::T.value(), FlashBase::P.value(),
-                                                this->alfa.value(), *x, *y);
+      const std::optional<Split> s = equilibrium.at(T, P);
+      if (!s || sameSplit(*s, a, this->kVL_, TphaseProperties_->x))
+        return true;
+      return !x || !y || equilibrium.sameGibbsAs(*s, T, P, a, *x, *y);
     });
   }
 }
@@ -505,7 +496,7 @@ template <class F> int StreamTwo<F>::checkHeldState() {
     try {
       if (holdsSupersaturatedVapor())
         return Flash::secondLiquid;
-      if (!isEquilibrium() && !hasEquilibriumGibbs())
+      if (!heldStateIsEquilibrium())
         return Flash::specificationMissed;
     } catch (const Error &) {
     }
@@ -762,7 +753,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template int StreamTwo<F>::checkCalculatedState(int);                                            \
   template bool StreamTwo<F>::holdsSupersaturatedVapor();                                          \
   template int StreamTwo<F>::checkHeldState();                                                     \
-  template bool StreamTwo<F>::hasEquilibriumGibbs();                                               \
+  template bool StreamTwo<F>::heldStateIsEquilibrium();                                            \
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

@@ -107,11 +107,11 @@ bool TangentPlane::liquidRootBelowVapor(double T, double P, const std::vector<do
   return difference < -lower;
 }
 
-double TangentPlane::gibbs(const Fugacities &f) const {
+double TangentPlane::gibbs(const std::vector<double> &w, const Fugacities &f) const {
   double g = 0.0;
   for (std::size_t i = 0; i < n_; ++i)
-    if (z_[i] > 0.0)
-      g += z_[i] * (std::log(z_[i]) + f.lnphi[i]);
+    if (w[i] > 0.0)
+      g += w[i] * (std::log(w[i]) + f.lnphi[i]);
   return g;
 }
 

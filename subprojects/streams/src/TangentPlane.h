@@ -78,7 +78,10 @@ protected:
     bool splits() const { return ok && !trivial && sumY > 1.0 + 1e-6; }
   };
 
-  double gibbs(const Fugacities &f) const;
+  // G / RT per mole of the feed, or of the composition w, with the
+  // fugacity coefficients f of its phase.
+  double gibbs(const Fugacities &f) const { return gibbs(z_, f); }
+  double gibbs(const std::vector<double> &w, const Fugacities &f) const;
   std::vector<double> wilson() const;
   static std::vector<double> normalised(const std::vector<double> &v);
   // Successive substitution to a stationary point of the tangent-plane

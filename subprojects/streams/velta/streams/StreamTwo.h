@@ -151,10 +151,10 @@ protected:
   bool vaporIsMetastable();
   // Whether the state holds two phases and its vapour is metastable.
   bool holdsSupersaturatedVapor();
-  // Whether the state's Gibbs energy is that of the equilibrium at its T
-  // and P, which isEquilibrium cannot tell where the equilibrium is not
-  // unique (the models are put back afterwards).
-  bool hasEquilibriumGibbs();
+  // isEquilibrium, or else whether the state's Gibbs energy is that of the
+  // equilibrium at its T and P: a split test cannot tell where the
+  // equilibrium is not unique (the models are put back afterwards).
+  bool heldStateIsEquilibrium();
   // The status of a solve, made a failure when the state is not one of the
   // feed (Flash::specificationMissed) or its vapour is a second liquid on
   // the vapour model's continued branch (Flash::secondLiquid); a one-phase
