@@ -151,12 +151,7 @@ Value solidFraction(Stream &feed, const char *caller) {
 // ---------------------------------------------------------------- children
 
 void Column::bindChildren_(const char *caller) {
-  // The column tests its profile itself (checkLiquidsStable).
-  auto flash = [&](const char *tag) {
-    auto *drum = my_cast<FlashDrumBase *>(&child(tag), caller);
-    drum->testOutletEachSolve(false);
-    return drum;
-  };
+  auto flash = [&](const char *tag) { return my_cast<FlashDrumBase *>(&child(tag), caller); };
   Parts p;
   p.enrich = my_cast<ColumnSection *>(&child("ENRICH"), caller);
   p.strip = my_cast<ColumnSection *>(&child("STRIP"), caller);
@@ -181,6 +176,9 @@ void Column::bindChildren_(const char *caller) {
     if (!s.torn || hasChild(s.tag))
       p.*s.member = my_cast<Stream *>(&child(s.tag), caller);
   parts_ = p;
+  // The column tests its profile itself, once converged
+  // (checkLiquidsStable, checkStagesEquilibrium), its torn copies included.
+  testFlashesEachSolve(false);
 }
 
 void Column::initializeNonPersistents() {
@@ -231,21 +229,6 @@ void Column::checkOptions(const char *caller) const {
       throw ErrorRunTime(caller, text.str().c_str());
     }
 }
-
-namespace {
-
-// The column and every unit in it as never calculated, the flowsheets (the
-// column, its sections) to start with their sequential passes.
-void makeFresh(Model &model) {
-  model.setPristine();
-  if (auto *flowsheet = dynamic_cast<FlowSheet *>(&model))
-    flowsheet->NITER = -1;
-  for (const auto &[tag, child] : model.children())
-    if (auto *unit = dynamic_cast<Model *>(child.get()))
-      makeFresh(*unit);
-}
-
-} // namespace
 
 void Column::calculateFromStartUp(int level) {
   static const char *const name = "Column::calculate";
@@ -437,15 +420,6 @@ bool Column::newtonSolvesEarly(int level) {
 
 int Column::maxIterations() const {
   return newtonTrial_ ? 1 : FlowSheet::maxIterations();
-}
-
-bool Column::failedAnywhere(const Model &model) {
-  if (!model.errors.value().empty())
-    return true;
-  for (const auto &[tag, child] : model.children())
-    if (const auto *unit = dynamic_cast<const Model *>(child.get()); unit && failedAnywhere(*unit))
-      return true;
-  return false;
 }
 
 void Column::go(int mode, int level) {

@@ -84,7 +84,6 @@ void ColumnSection::bindChildren_(const char *caller) {
   for (std::size_t i = 0; i < n; ++i) {
     const int k = static_cast<int>(i);
     stages_[i] = my_cast<FlashDrumBase *>(&child(stageTag(k)), caller);
-    stages_[i]->testOutletEachSolve(false);
     gas_[i] = my_cast<Stream *>(&child(streamTag(0, k)), caller);
     liquid_[i] = my_cast<Stream *>(&child(streamTag(1, k)), caller);
     if (k > 0 && hasChild(cutTag(0, k)))
@@ -92,6 +91,8 @@ void ColumnSection::bindChildren_(const char *caller) {
   }
   gasFeed_ = my_cast<Stream *>(&child("FA"), caller);
   liquidFeed_ = my_cast<Stream *>(&child("FB"), caller);
+  // The column tests its profile once converged.
+  testFlashesEachSolve(false);
 }
 
 FlashDrumBase &ColumnSection::stage(int i) const { return *stages_.at(static_cast<std::size_t>(i)); }

@@ -2,12 +2,15 @@
 // Assignments, the simultaneous Newton solution, the assembly of the
 // equation system and its residuals.
 
+#include "SavedState.h"
+
 #include "velta/core/MyCast.h"
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/flowsheet/FlowSheetPrivate.h"
 #include "velta/flowsheet/SubstitutionAccelerator.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Flash.h"
+#include "velta/streams/FlashBase.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/FlashDrumBase.h"
 #include "velta/utility/Assert.h"
@@ -30,6 +33,27 @@ void FlowSheet::calculate(int level) {
   // messages of the calculation are logged only if they are still there
   // when the case reports them, so that the log holds what is counted.
   const ProvisionalErrors provisional;
+  if (isRoot() && supportsSimultaneous() && NITER.value() != -1 && startsAgainWhenFailed()) {
+    // Newton's method from the last state can fail where the new one is
+    // far from it (a drum's vapour condensing when its temperature moved
+    // 20 K) although a new flowsheet converges: it then starts again as a
+    // new flowsheet would, from this calculation's start.
+    const SavedState start(*this);
+    calculateFromState_(level);
+    if (failedAnywhere(*this)) {
+      VELTA_LOG(verbosity(), -1, "FlowSheet::calculate",
+                "Starting again as a new flowsheet: the solution from the last state failed");
+      resetErrors();
+      start.restore(*this);
+      makeFresh(*this);
+      calculateFromState_(level);
+    }
+  } else {
+    calculateFromState_(level);
+  }
+}
+
+void FlowSheet::calculateFromState_(int level) {
   if (!supportsSimultaneous()) {
     go(1, level);
   } else {
@@ -46,6 +70,24 @@ void FlowSheet::calculate(int level) {
     checkBalance();
     checkPhases();
   }
+}
+
+bool FlowSheet::failedAnywhere(const Model &model) {
+  if (!model.errors.value().empty())
+    return true;
+  for (const auto &[tag, child] : model.children())
+    if (const auto *unit = dynamic_cast<const Model *>(child.get()); unit && failedAnywhere(*unit))
+      return true;
+  return false;
+}
+
+void FlowSheet::makeFresh(Model &model) {
+  model.setPristine();
+  if (auto *flowsheet = dynamic_cast<FlowSheet *>(&model))
+    flowsheet->NITER = -1;
+  for (const auto &[tag, child] : model.children())
+    if (auto *unit = dynamic_cast<Model *>(child.get()))
+      makeFresh(*unit);
 }
 
 void FlowSheet::checkPhases() {
@@ -67,6 +109,22 @@ void FlowSheet::checkPhases() {
     }
   }
 }
+
+namespace {
+
+void testFlashesEachSolveBelow(Node &node, bool tested) {
+  for (const auto &[tag, child] : node.children()) {
+    if (auto *flash = dynamic_cast<FlashBase *>(child.get()))
+      flash->testEachSolve(tested);
+    if (auto *drum = dynamic_cast<FlashDrumBase *>(child.get()))
+      drum->testOutletEachSolve(tested);
+    testFlashesEachSolveBelow(*child, tested);
+  }
+}
+
+} // namespace
+
+void FlowSheet::testFlashesEachSolve(bool tested) { testFlashesEachSolveBelow(*this, tested); }
 
 void FlowSheet::sequentialPrecomputation(int level) {
   go(1, level);

@@ -718,7 +718,15 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     return Flash::solveFlash(simultaneous, skip);
   if (!isPristine()) {
     const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
-    if (status <= 0)
+    // Newton from the last state can end at a root of the flash's
+    // equations that is not the equilibrium at the flash state (SRK
+    // water/Chemical1 at 300 K from 320 K ended as one vapour, whose
+    // liquid would still form).
+    const bool elsewhere = status <= 0 && this->eachSolveTested() && checkHeldState() != 0;
+    if (elsewhere)
+      VELTA_LOG(streamVerbosity(), 2, name.c_str(),
+                "The solution from the last state is not the equilibrium at the flash state");
+    if (status <= 0 && !elsewhere)
       return status;
   }
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Starting from the equilibrium at the flash state");

@@ -85,6 +85,7 @@ const Row rows[] = {
     {"PR", {0.999, 0.0, 0.001}, 400.0, 20.0e5, 0, {0.999, 0, 0.001}, {0.655835349167122, 0, 0.344164650832878}, -279204073.953068},
     {"PR", {0.8, 0.05, 0.15}, 337.8, 50.0e5, 0.0847908965631151, {0.873396272810251, 0.000267245479069965, 0.126336481710679}, {0.00778126241090104, 0.586801372806181, 0.405417364782918}, -269247219.040538},  // another split of higher Gibbs energy has this H at 336.57 K; PH used to end there
     {"SRK", {0.5, 0.3, 0.2}, 330.0, 5.0e5, 0.514558198533373, {0.998418316810063, 1.64232792291196e-06, 0.00158004086201411}, {0.0297848012413928, 0.58302287982283, 0.387192318935778}, -196625708.421888},
+    {"SRK", {0.05, 0.0, 0.95}, 300.0, 1.0e5, 0.9760586295384621, {0.9991022680190852, 0, 0.0008977319809147517}, {0.02671983186576058, 0, 0.9732801681342395}, -272939987.6955186},  // solved again from 320 K, Newton from there ended at alfa 1
     // From IdealFlashReference.py.
     {"ideal", {0.0, 1e-05, 0.99999}, 269.6981, 101325.0, 0, {0.0, 1e-05, 0.99999}, {0.0, 0.5884551721830082, 0.41154390987216116}, -299339508.7019518},  // PH from above the dew point used to end at 292.85 K
     {"ideal", {0.0, 1e-05, 0.99999}, 285.0, 101325.0, 2.51201372378038e-05, {0.0, 3.79810260406093e-06, 0.999996201897396}, {0.0, 0.2468932691762617, 0.7531067308238155}, -298931714.33401257},
@@ -180,6 +181,29 @@ TEST_P(CubicFlash, PhFromTheEnthalpyGivesTheTemperatureBack) {
     s->go(1);
     expectSplit(*s, r);
     EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "estimate " << r.T + offset;
+    EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
+  }
+}
+
+// The same states solved again from the stream's own last state, as a
+// unit's outlet is at each pass of a flowsheet: Newton's method from there
+// can end at a root of the flash's equations that is not the equilibrium
+// (SRK water/Chemical1 at 300 K after 320 K ended at alfa 1, a vapour whose
+// liquid would still form). Such a state is solved again from the
+// equilibrium at the flash state.
+TEST_P(CubicFlash, PtFromTheLastStateGivesTheEquilibrium) {
+  const Row &r = GetParam();
+  for (double offset : {20.0, -20.0}) {
+    auto s = fresh(r, r.T + offset);
+    s->flashoption = "PT";
+    s->go(1);
+    // The first state may be one the stream does not hold (a second
+    // liquid): only the second solve is tested.
+    s->resetErrors();
+    s->Stream::T = Value(r.T, "K");
+    s->go(1);
+    SCOPED_TRACE("solved first at " + std::to_string(r.T + offset) + " K");
+    expectSplit(*s, r);
     EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
   }
 }

@@ -295,6 +295,7 @@ bool FlashDrumBase::startFromOutletFlash_(bool fromEquilibrium) {
   const int calculations = myout_->nCalculations.value();
   if (fromEquilibrium)
     myout_->setPristine();
+  myout_->testEachSolve(outletTested_);
   try {
     status = myout_->solveFlash(false, false);
   } catch (const Error &e) {

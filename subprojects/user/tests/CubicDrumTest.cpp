@@ -113,6 +113,14 @@ protected:
     verbosityGlobal = 2;
     return fs;
   }
+  // The drums at T, calculated again from the flowsheet's last state.
+  static void recalculate(FlowSheet &fs, double T) {
+    for (const char *tag : {"C", "DR"})
+      dynamic_cast<FlashDrumBase &>(fs.child(tag)).T = Value(T, "K");
+    verbosityGlobal = -20;
+    fs.calculate(0);
+    verbosityGlobal = 2;
+  }
   static const FlashDrumBase &drum(FlowSheet &fs, const char *tag) {
     return dynamic_cast<const FlashDrumBase &>(fs.child(tag));
   }
@@ -154,6 +162,16 @@ TEST_F(CubicDrum, ConvergesToTheEquilibriumOfItsContents) {
     expectNoErrors(*fs, row);
     for (const char *tag : {"C", "DR"})
       EXPECT_NEAR(drum(*fs, tag).alfa.value(), r.alfa, 1e-7) << row << ": " << tag;
+    // The same state from the last one at 20 K above and below, as a
+    // user's second calculation or a sensitivity's next point starts.
+    for (const double offset : {20.0, -20.0}) {
+      auto again = calculated(r.z, r.T + offset, r.P);
+      recalculate(*again, r.T);
+      const std::string from = row + " from " + std::to_string(r.T + offset) + " K";
+      expectNoErrors(*again, from);
+      for (const char *tag : {"C", "DR"})
+        EXPECT_NEAR(drum(*again, tag).alfa.value(), r.alfa, 1e-7) << from << ": " << tag;
+    }
   }
 }
 

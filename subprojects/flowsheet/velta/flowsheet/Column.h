@@ -48,6 +48,8 @@ public:
   // a converged one with an error when the model splits a liquid of its
   // profile.
   void calculate(int level) override;
+  // A column starts again itself, in more ways (calculateFromStartUp).
+  bool startsAgainWhenFailed() const override { return false; }
   // None: the column tests its profile itself (checkLiquidsStable,
   // checkStagesEquilibrium).
   void checkPhases() override {}
@@ -181,8 +183,6 @@ private:
     Stream *liquid;
   };
   std::vector<ProfileStage> profile() const;
-  // Whether the model or any model below it holds an error.
-  static bool failedAnywhere(const Model &model);
   // What is left of the column's equations at its current state: the
   // largest residual of its system (which, where, and whether it is finite)
   // and the largest component balance of the column over its feed.

@@ -73,13 +73,27 @@ public:
   void restoreCuts();
 
   // --- solution
+  // The passes first where the flowsheet is new, then Newton's method. A
+  // root calculated before that fails from its last state is calculated
+  // again as a new one (startsAgainWhenFailed).
   void calculate(int level) override;
+  // Whether a root calculated before starts again as a new flowsheet when
+  // its calculation from the last state fails.
+  virtual bool startsAgainWhenFailed() const { return true; }
+  // Whether the model or any model below it holds an error.
+  static bool failedAnywhere(const Model &model);
+  // The model and every unit in it as never calculated, the flowsheets to
+  // start with their sequential passes.
+  static void makeFresh(Model &model);
   // After the calculation of the root, whose last solution may have been
   // Newton's method, which does not test the phases: each stream and each
   // drum's internal outlet, in this flowsheet and the flowsheets within,
   // has an error where its state is not the equilibrium of its contents at
   // its T and P (FlashBase::checkHeldState).
   virtual void checkPhases();
+  // FlashBase::testEachSolve and FlashDrumBase::testOutletEachSolve on
+  // every stream and drum below this flowsheet, the units' own included.
+  void testFlashesEachSolve(bool tested);
   // The sequential pre-computation of a first calculation, before the
   // simultaneous solution: the passes, then convergeRecycles.
   virtual void sequentialPrecomputation(int level);
@@ -160,6 +174,10 @@ protected:
 
 private:
   struct Recycle;
+  // One calculation from the flowsheet's state: the sequential
+  // pre-computation where it is new, then the simultaneous solution; a
+  // root then checks its balances and its phases (checkPhases).
+  void calculateFromState_(int level);
   void goSequential(int n, int level);
   // Builds or refreshes the Assignments of one cut (pressure, enthalpy when
   // the streams carry it, component flows) from the position.

@@ -64,6 +64,13 @@ public:
   // Flash::specificationMissed where the stability test at T and P finds
   // another state of lower Gibbs energy.
   virtual int checkHeldState() { return 0; }
+  // Whether a solve from the stream's own last state that converges is
+  // tested the same way and, where the test fails, solved again from the
+  // equilibrium at the flash state (on by default). A column turns it off
+  // on its streams: its passes go through such states, and it tests its
+  // profile once converged.
+  void testEachSolve(bool tested) { eachSolveTested_ = tested; }
+  bool eachSolveTested() const { return eachSolveTested_; }
   virtual std::string solverMessage(int code) = 0;
   // Declares T, P and the extra unknowns (addresses of values with the
   // addresses of their bounds, read once) and configures the solver.
@@ -98,4 +105,7 @@ public:
   Value Hset_;
   Value Sset_;
   Value rhoset_;
+
+private:
+  bool eachSolveTested_ = true;
 };

@@ -89,9 +89,10 @@ public:
   void checkOutletPhases();
   // Whether each solve that converges tests its outlet the same way and,
   // where it fails, solves again from the outlet's own flash started at the
-  // equilibrium (on by default). A column's drums leave it to the column,
-  // which tests its profile once converged: its passes go through such
-  // states.
+  // equilibrium (on by default); the outlet's own flash then tests its
+  // solves as well (FlashBase::testEachSolve). A column's drums leave it to
+  // the column, which tests its profile once converged: its passes go
+  // through such states.
   void testOutletEachSolve(bool tested) { outletTested_ = tested; }
 
   Stream *myout() const { return myout_; }
