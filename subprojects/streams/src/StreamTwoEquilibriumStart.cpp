@@ -29,6 +29,7 @@
 #include "velta/streams/LiquidStability.h"
 
 #include "velta/components/ComponentGeneric.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/components/ListComponents.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
@@ -378,7 +379,11 @@ template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, b
   } else {
     if (simultaneous || skip)
       return false;
-    if (!is(mode, FlashMode::PT) && !is(mode, FlashMode::PH) && !is(mode, FlashMode::PS))
+    // A column's passes, which test their profile themselves, keep Newton's
+    // method from the estimate for a vapour fraction.
+    const bool vaporFraction = is(mode, FlashMode::PA) && this->eachSolveTested();
+    if (!is(mode, FlashMode::PT) && !is(mode, FlashMode::PH) && !is(mode, FlashMode::PS) &&
+        !vaporFraction)
       return false;
     return equilibriumTestsApply();
   }
@@ -557,20 +562,34 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
       twoLiquidFeed_ = !applied && equilibrium && equilibrium->twoLiquids();
     return applied;
   }
-  // PH, PS: the specification residual of the equilibrium state at T; NaN
-  // where the stream holds no state (a second liquid, no split found).
+  // PH, PS, PA: the specification residual of the equilibrium state at T;
+  // NaN where the stream holds no state (a second liquid, no split found).
+  // In PA the vapour fraction is the set point, not an unknown: the
+  // equilibrium's own fraction against it, and the set point back at the
+  // end, whatever the start found.
+  const bool vaporFraction = is(mode, FlashMode::PA);
+  const Value alfaSet = Vphase->fraction;
+  const ScopeExit keepSetPoint([&] {
+    if (vaporFraction)
+      this->takeAlfa(alfaSet);
+  });
   std::vector<Value> residuals(this->size());
   auto f = [&](double T) {
     if (!apply(T))
       return notANumber;
+    if (vaporFraction)
+      return this->alfa.value() - alfaSet.value();
     this->calculateResiduals(residuals, 0);
     return residuals[0].value();
   };
-  // Enthalpy and entropy of the equilibrium states rise with T, also across
-  // a phase boundary, so the sign of the residual says on which side the
-  // specification lies. The residual is relative to the set point (to the
-  // set point plus 1 near zero) and carries its sign.
-  const double set = is(mode, FlashMode::PH) ? this->Hset_.value() : this->Sset_.value();
+  // Enthalpy, entropy and the vapour fraction of the equilibrium states
+  // rise with T, also across a phase boundary, so the sign of the residual
+  // says on which side the specification lies. The residual of PH and PS
+  // is relative to the set point (to the set point plus 1 near zero) and
+  // carries its sign.
+  const double set = vaporFraction             ? 1.0
+                     : is(mode, FlashMode::PH) ? this->Hset_.value()
+                                               : this->Sset_.value();
   const double rising = std::fabs(set) < 0.1 || set > 0.0 ? 1.0 : -1.0;
   const double Tmin = 60.0, Tmax = 1490.0;
   const double T0 = std::clamp(FlashBase::T.value(), Tmin, Tmax);

@@ -164,6 +164,9 @@ TEST_F(CubicDrum, ConvergesToTheEquilibriumOfItsContents) {
       EXPECT_NEAR(drum(*fs, tag).alfa.value(), r.alfa, 1e-7) << row << ": " << tag;
     // The same state from the last one at 20 K above and below, as a
     // user's second calculation or a sensitivity's next point starts.
+    // Newton's method on the flowsheet from there used to fail on four of
+    // the rows (a second liquid, no state of the feed, the iteration
+    // limit) where a new flowsheet converges: it now starts again as one.
     for (const double offset : {20.0, -20.0}) {
       auto again = calculated(r.z, r.T + offset, r.P);
       recalculate(*again, r.T);
@@ -172,6 +175,51 @@ TEST_F(CubicDrum, ConvergesToTheEquilibriumOfItsContents) {
       for (const char *tag : {"C", "DR"})
         EXPECT_NEAR(drum(*again, tag).alfa.value(), r.alfa, 1e-7) << from << ": " << tag;
     }
+  }
+}
+
+// Drums at a vapour fraction (option PA), the temperature their unknown.
+// The outlet's flash had no start but Newton's method from its estimate,
+// and the drums failed ("the flash found no state of the feed that meets
+// its specification") on every row here: water and Chemical1 above their
+// three-phase temperature, where the vapour and a water-rich liquid
+// remain. It now starts from the equilibrium at the temperature where the
+// equilibrium's vapour fraction is the one asked for. The references are
+// CubicFlashReference.py's: brentq on T of pt_flash's vapour fraction.
+// Below about 0.55 the same feed forms two liquids and a vapour (no state
+// of the outlet): an error, as is a fraction of vapour smaller than the
+// hydrogen a feed holds.
+TEST_F(CubicDrum, VapourFractionGivesTheTemperature) {
+  const Feed waterChemical1 = {{"H2O", 0.5}, {"Chemical1", 0.5}};
+  const struct {
+    const char *model;
+    Feed z;
+    double P, alfa, T; // Pa, the vapour fraction asked for, the reference's K
+  } rows[] = {
+      {"PengRobinson", waterChemical1, 1e5, 0.62, 334.6070229467389},
+      {"PengRobinson", waterChemical1, 1e5, 0.74, 345.94267258875107},
+      {"KwongRedlichSoave", waterChemical1, 5e5, 0.86, 396.01161273680424},
+      {"PengRobinson", waterChemical1, 20e5, 0.98, 449.98411296262685},
+      {"KwongRedlichSoave", {{"H2O", 0.05}, {"Chemical1", 0.95}}, 1e5, 0.98, 302.1993081522699},
+      {"KwongRedlichSoave",
+       {{"H2O", 0.8}, {"H2", 0.05}, {"Chemical1", 0.15}},
+       1e5,
+       0.26,
+       339.96236561918573},
+  };
+  for (const auto &r : rows) {
+    model = r.model;
+    const std::string row = std::string(r.model) + " at " + std::to_string(r.P) + " Pa and " +
+                            std::to_string(r.alfa);
+    auto fs = calculated(r.z, 300.0, r.P, "PA", r.alfa);
+    expectNoErrors(*fs, row);
+    for (const char *tag : {"C", "DR"})
+      EXPECT_NEAR(drum(*fs, tag).T.value(), r.T, 1e-6) << row << ": " << tag;
+  }
+  for (const auto &[z, alfa] : {std::pair<Feed, double>{waterChemical1, 0.38},
+                                std::pair<Feed, double>{{{"H2O", 0.9}, {"H2", 0.1}}, 0.02}}) {
+    auto fs = calculated(z, 300.0, 1e5, "PA", alfa);
+    EXPECT_FALSE(dynamic_cast<Model &>(fs->child("S")).errors.value().empty()) << alfa;
   }
 }
 
