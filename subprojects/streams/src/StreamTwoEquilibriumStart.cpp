@@ -29,8 +29,8 @@
 #include "velta/streams/LiquidStability.h"
 
 #include "velta/components/ComponentGeneric.h"
-#include "velta/core/ScopeExit.h"
 #include "velta/components/ListComponents.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
@@ -128,8 +128,19 @@ public:
       Yl[i] = z_[i] / K[i];
     }
     const Trial vaporTrial = stationary(vapor_, d, Yv);
-    const Trial liquidTrial = stationary(liquid_, d, Yl);
+    Trial liquidTrial = stationary(liquid_, d, Yl);
     const double unstable = 1.0 + 1e-9;
+    // From Wilson's start the liquid trial of a vapour can end at a
+    // stationary point other than the liquid that would form: a vapour of
+    // 5 % water in Chemical1 at 300 K and 1 bar, which a water-rich liquid
+    // lowers (tangent-plane distance -0.5), came out stable, one vapour
+    // whose water would condense. A vapour that it finds stable is tested
+    // from each pure component as well.
+    if (!liquidFeed && !(liquidTrial.ok && !liquidTrial.trivial && liquidTrial.sumY > unstable)) {
+      Trial nearPure = largestTrial(liquid_, d, z_);
+      if (nearPure.sumY > unstable)
+        liquidTrial = std::move(nearPure);
+    }
     // Only a vapour and a liquid make a split of this stream: a second
     // liquid (a liquid feed's liquid trial, or a vapour-side trial on the
     // liquid branch) is no phase it can hold.

@@ -165,6 +165,18 @@ def pt_flash(eos, z, T, P):
     K = wilson(T, P)
     sv, Wv, tv = tpd_min(eos, T, P, z, ref, z * K, "vapor")
     sl, Wl, tl = tpd_min(eos, T, P, z, ref, z / K, "liquid")
+    # Wilson's start can miss the liquid that would form (a water-rich one
+    # out of 5 % water in Chemical1 at 300 K): a vapour it finds stable is
+    # tested from each pure component as well.
+    if not liquid_feed and not (sl > 1 + 1e-9 and not tl):
+        for j in range(3):
+            if not m[j]:
+                continue
+            Y = np.where(m, 1e-3, 0.0)
+            Y[j] = 1.0
+            s, W, t = tpd_min(eos, T, P, z, ref, Y, "liquid")
+            if s > 1 + 1e-9 and not t and s > sl:
+                sl, Wl, tl = s, W, t
     cand = []
     if sv > 1 + 1e-9 and not tv and vapor_like(eos, T, P, Wv):
         cand.append(np.where(m, Wv / np.where(m, z, 1), 1.0))

@@ -7,8 +7,7 @@
 // their equations that are not the equilibrium of their contents, where
 // the stream's own flash of the same feed finds it: a "vapour" of liquid
 // density split off a feed of water and Chemical1 at 20 bar that stays one
-// liquid, 2 % of liquid out of a vapour, a vapour at the feed's composition
-// for a liquid. A drum now tests its solution and starts again from the
+// liquid, a vapour at the feed's composition for a liquid. A drum now tests its solution and starts again from the
 // outlet's own flash where it is not the equilibrium. The references are
 // the independent flash of CubicFlashReference.py (streams' tests),
 // pt_flash at each row.
@@ -146,8 +145,10 @@ TEST_F(CubicDrum, ConvergesToTheEquilibriumOfItsContents) {
   } rows[] = {
       // was 0.4598, the "vapour" a second liquid
       {"PengRobinson", waterChemical1, 300, 20e5, 0.0},
-      // was 0.9796
-      {"PengRobinson", chemical1, 300, 1e5, 1.0},
+      // A water-rich liquid out of the vapour (tangent-plane distance -0.5):
+      // the stability tests from Wilson's start alone, the kernel's and the
+      // reference's, took the vapour for stable and the drums to 1.0.
+      {"PengRobinson", chemical1, 300, 1e5, 0.9796405955415299},
       // were 1.0, a vapour of the feed's composition
       {"PengRobinson", chemical1, 340, 5e5, 0.0},
       {"KwongRedlichSoave", chemical1, 340, 5e5, 0.0},

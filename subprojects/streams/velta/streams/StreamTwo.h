@@ -66,20 +66,23 @@ public:
 
   // --- FlashBase
   // The sequential solution. When both sides are equation-of-state phases
-  // whose K-values are unknowns (StreamVlTx), a PT, PH or PS flash that
+  // whose K-values are unknowns (StreamVlTx), a PT, PH, PS or PA flash that
   // has no solution of its own to start from (a pristine stream, or one
-  // whose Newton iteration from its last state failed) starts from the
-  // equilibrium at the flash state: a tangent-plane stability test picks
-  // one or two phases (a second liquid is no phase of this stream), successive substitution with a Rachford-Rice solved
-  // where its vapour fraction keeps every fraction positive gives the
-  // split, and in PH and PS the temperature is bracketed on the enthalpy or
-  // entropy asked for. Newton then polishes that state. A result that is
-  // not a state of the feed (a vapour fraction beyond [0, 1], a one-phase
-  // state whose K-values are all 1) or whose vapour is a second liquid is
-  // a failure; a one-phase state ends with the vapour fraction at its
-  // bound. With K from T alone (StreamVlT) the equilibrium at T is the
-  // Rachford-Rice root in [0, 1], and PT, PH and PS start there the same
-  // way.
+  // whose Newton iteration from its last state failed or, where each solve
+  // is tested (FlashBase::testEachSolve), ended at a state that is not the
+  // equilibrium at its flash state) starts from the equilibrium at the
+  // flash state: a tangent-plane stability test picks one or two phases (a
+  // second liquid is no phase of this stream), successive substitution
+  // with a Rachford-Rice solved where its vapour fraction keeps every
+  // fraction positive gives the split, and in PH, PS and PA the
+  // temperature is bracketed on the enthalpy, entropy or vapour fraction
+  // asked for (PA only where each solve is tested: a column's passes keep
+  // their paths). Newton then polishes that state. A result that is not a
+  // state of the feed (a vapour fraction beyond [0, 1], a one-phase state
+  // whose K-values are all 1) or whose vapour is a second liquid is a
+  // failure; a one-phase state ends with the vapour fraction at its bound.
+  // With K from T alone (StreamVlT) the equilibrium at T is the
+  // Rachford-Rice root in [0, 1], and the flashes start there the same way.
   int solveFlash(bool simultaneous, bool skip) override;
   // With K-values from the flash T and P: the split of the held state as
   // an evaluation of the residuals leaves it, then the solver's acceptance.
