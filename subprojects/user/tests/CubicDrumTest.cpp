@@ -202,6 +202,9 @@ TEST_F(CubicDrum, VapourFractionGivesTheTemperature) {
       {"KwongRedlichSoave", waterChemical1, 5e5, 0.86, 396.01161273680424},
       {"PengRobinson", waterChemical1, 20e5, 0.98, 449.98411296262685},
       {"KwongRedlichSoave", {{"H2O", 0.05}, {"Chemical1", 0.95}}, 1e5, 0.98, 302.1993081522699},
+      // Failed too while the vapour's stability test missed the water-rich
+      // liquid (see the PT rows above).
+      {"PengRobinson", {{"H2O", 0.05}, {"Chemical1", 0.95}}, 1e5, 0.98, 300.1916458605818},
       {"KwongRedlichSoave",
        {{"H2O", 0.8}, {"H2", 0.05}, {"Chemical1", 0.15}},
        1e5,
