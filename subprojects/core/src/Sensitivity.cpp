@@ -98,6 +98,17 @@ void Sensitivity::execute() {
     StudyRun::requireQuantity(model, variable.path, "controlled", executeName);
   for (const MonitoredVariable &variable : monitored)
     StudyRun::requireQuantity(model, variable.path, "monitored", executeName);
+  // Every row records the model's iteration count: a model without one (a
+  // stream) stops the study here, not after its first calculation.
+  try {
+    model.I("NITER");
+  } catch (Error &) {
+    throw ErrorRunTime(executeName,
+                       ("no iteration count \"NITER\" in " + model.type() + " " + model.tag() +
+                        ", which every row of a sensitivity study records: study a flowsheet or "
+                        "a unit that holds it")
+                           .c_str());
+  }
   model.push();
   // No snapshot outlives the run, whichever way it ends.
   const ScopeExit dropSnapshots([&model] { model.clear(); });

@@ -202,7 +202,7 @@ TEST_P(StudyVerbs, Homotopy) {
   }
 }
 
-TEST_P(StudyVerbs, HomotopyOverAStreamTemperature) {
+TEST_P(StudyVerbs, StudiesOfAStreamTemperature) {
   // Steam at 1 bar, walked from 400 K to 450 K in 3 points by the kernel
   // program itself; every point flashes the stream.
   const std::string steam =
@@ -222,6 +222,25 @@ TEST_P(StudyVerbs, HomotopyOverAStreamTemperature) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.lastLine(), id);
   EXPECT_TRUE(has(run.out, "Homotopy::execute * Performing point 1: [T = 425 ]\n")) << run.out;
+  EXPECT_EQ(storedMilliKelvin(id), 450000);
+
+  // A stream has no iteration count "NITER", which every row of a
+  // sensitivity study records: the study stops before its first round,
+  // naming it (it used to fail after the first calculation with "non-existant
+  // tag NITER").
+  writeFile(workFile("SensitivityInput.xml"),
+            declaration + "<sensitivity>\n  <name>steam</name>\n  <type>StreamIapwsVapor</type>\n"
+                          "  <id>" + id + "</id>\n  <order>lexicographical</order>\n  <timeout>60</timeout>\n"
+                          "  <startinground>0</startinground>\n"
+                          "  <controlled>\n"
+                          "    <variable start=\"400\" end=\"450\" points=\"3\">T</variable>\n"
+                          "  </controlled>\n"
+                          "  <monitored>\n    <variable>Tphase.h</variable>\n  </monitored>\n"
+                          "</sensitivity>\n");
+  const KernelRun study = kernel({"sensitivity", id});
+  EXPECT_EQ(study.status, 172);
+  EXPECT_TRUE(has(study.err, "no iteration count \"NITER\" in StreamOne S1")) << study.err;
+  EXPECT_FALSE(has(study.out, "Performing round"));
   EXPECT_EQ(storedMilliKelvin(id), 450000);
 }
 
