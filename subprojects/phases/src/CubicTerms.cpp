@@ -793,7 +793,20 @@ private:
       }
       if (valueOf(dpdbeta) < 0.0) {
         const L P0 = withoutDerivatives(P);
-        if (isLiquid)
+        // A liquid below betac adds a pole to the cubic in beta that it
+        // takes for a slope above the floor: its pressure does not jump where
+        // the slope at betac crosses the floor (with T or the composition).
+        // At betac the pole's term meets what the liquid has above betac:
+        // the same pole below Tcm, the equation's own pressure above. Such
+        // jumps left the incipient liquid of a vapour no root or no fixed
+        // point, and the flash no state (water and Chemical1 at 522.5 K and
+        // 1 bar, Chemical1 and Chemical2 at 455 K and 50 bar).
+        if (isLiquid && belowCritical) {
+          const L q = (beta - betamin) / (betac - betamin);
+          const double atBetac = valueOf(T) < Tcm ? 0.0 : 1.0 / (betac - betamin);
+          P = Pcm * (q * q * q) +
+              dpdbeta * (1.0 / poleDistance(beta, betamin, 1.0) - atBetac) / 10.0;
+        } else if (isLiquid)
           P = P0 + dpdbeta / poleDistance(beta, betamin, 1.0) / 10.0;
         else
           P = P0 + dpdbeta / poleDistance(beta, betamax, -1.0) / 10.0;

@@ -70,7 +70,23 @@ void EosInterface::pressureAtBeta(const Value &T, const Value &sumx, int phaseTy
       // A pole at the phase's bound pushes the solver out of the unstable
       // branch; the start pressure enters as a constant.
       const Value P0 = P.withoutDerivatives();
-      if (isLiquid) {
+      // A liquid below betac adds a pole to the cubic in beta that it takes
+      // for a slope above the floor: its pressure does not jump where the
+      // slope at betac crosses the floor (with T or the composition). At
+      // betac the pole's term meets what the liquid has above betac: the
+      // same pole below Tcm, the equation's own pressure above. Such jumps
+      // left the incipient liquid of a vapour no root or no fixed point, and
+      // the flash no state (water and Chemical1 at 522.5 K and 1 bar,
+      // Chemical1 and Chemical2 at 455 K and 50 bar).
+      if (isLiquid && belowCritical) {
+        const Value r = (beta - betamin_) / (critical - betamin_);
+        const Value atBetac = T.value() < pseudoCriticalT.value()
+                                  ? Value(0.0)
+                                  : 1.0 / (critical - betamin_);
+        P = Pcm * (r * r * r) +
+            dpdbeta * (1.0 / poleDistance(beta, betamin_, 1.0) - atBetac) / 10.0;
+        VELTA_LOG(verbosity(), 2, name, "corrected pressure 1 = " << P);
+      } else if (isLiquid) {
         P = P0 + dpdbeta / poleDistance(beta, betamin_, 1.0) / 10.0;
         VELTA_LOG(verbosity(), 2, name, "corrected pressure 1 = " << P);
       } else {

@@ -63,7 +63,7 @@ struct Region {
 void PrintTo(const Region &region, std::ostream *stream) { *stream << region.name; }
 
 const double c0 = 1e6;
-const double floor300 = R * 300.0 * 10.0 / 50.0;
+const double floor300 = R * 300.0 * 10.0 / 50.0, floor500 = R * 500.0 * 10.0 / 50.0;
 const double steep = 1e7, flat = 1e5;
 double eosAt(double beta, double slope) { return c0 + slope * beta; }
 constexpr int vapor = 1, liquid = 2, solid = 3;
@@ -82,16 +82,22 @@ const Region regions[] = {
     // A liquid at or beyond betac with a steep slope keeps the pressure.
     {"LiquidBeyondBetac", liquid, 300, 0.27, steep, eosAt(0.27, steep), steep},
     // Slopes below the floor: a pole at the phase's bound, the start
-    // pressure a constant.
+    // pressure a constant. A liquid below betac adds the pole to its cubic
+    // in beta, so that its pressure does not jump where the slope crosses
+    // the floor; above Tcm less its value at betac, where the equation's own
+    // pressure takes over.
     {"LiquidFlatBelowBetac", liquid, 300, 0.22, flat,
-     eosAt(0.25, flat) + (flat - floor300) / 0.02 / 10, -(flat - floor300) / (0.02 * 0.02) / 10},
+     eosAt(0.25, flat) * 0.064 + (flat - floor300) / 0.02 / 10,
+     eosAt(0.25, flat) * 3 * 0.4 * 0.4 / 0.05 - (flat - floor300) / (0.02 * 0.02) / 10},
+    {"LiquidFlatBelowBetacAboveTcm", liquid, 500, 0.22, flat,
+     eosAt(0.25, flat) * 0.064 + (flat - floor500) * (1 / 0.02 - 1 / 0.05) / 10,
+     eosAt(0.25, flat) * 3 * 0.4 * 0.4 / 0.05 - (flat - floor500) / (0.02 * 0.02) / 10},
     {"VaporFlat", vapor, 300, 0.1, flat, eosAt(0.1, flat) + (flat - floor300) / (-0.2) / 10,
      -(flat - floor300) / (0.2 * 0.2) / 10},
     {"SolidFlat", solid, 300, 0.28, -1e6, eosAt(0.28, -1e6) + (-1e6 - floor300) / (-0.02) / 10,
      -(-1e6 - floor300) / (0.02 * 0.02) / 10},
     // On the bound itself the pole is 1e-10 away on the phase's side: finite.
-    {"LiquidFlatOnBetamin", liquid, 300, 0.2, flat,
-     eosAt(0.25, flat) + (flat - floor300) / 1e-10 / 10, 0.0},
+    {"LiquidFlatOnBetamin", liquid, 300, 0.2, flat, (flat - floor300) / 1e-10 / 10, 0.0},
     {"VaporFlatOnBetamax", vapor, 300, 0.3, flat,
      eosAt(0.25, flat) + (flat - floor300) / -1e-10 / 10, 0.0},
     // A solid never takes the corrections of a steep slope.
@@ -122,6 +128,34 @@ TEST_P(CorrectedPressure, FollowsTheClosedFormOfItsRegion) {
 
 INSTANTIATE_TEST_SUITE_P(Eos, CorrectedPressure, testing::ValuesIn(regions),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A liquid below betac keeps its pressure where its slope at betac crosses
+// the floor (with T or its composition): the pole's term vanishes with the
+// slope; and at betac, below and above Tcm, where it meets the liquid's
+// pressure above betac. It used to jump from the cubic in beta to Pcm at the
+// floor, and by the pole's term at betac above Tcm, and a flash whose
+// incipient liquid sat at either jump had no state: vapours of water and
+// Chemical1 at 522.5 K and 1 bar, of Chemical1 and Chemical2 at 455 K and 50
+// bar failed.
+TEST(CorrectedPressureOfALiquid, IsContinuousAtTheFloorAndAtBetac) {
+  std::vector<Value> amounts = {Value(1.0)};
+  auto pressure = [&](double slope, double beta, double T) {
+    LinearEngine engine(c0, slope);
+    engine.beta = Value(beta);
+    Value P(0.0, "Pa");
+    engine.calculatePressureEos_(Value(T, "K"), Vector(&amounts), Value(1.0), liquid, P);
+    return P.value();
+  };
+  // Just below the floor the pole's term is -2.5 Pa at 1e-6; the old jump
+  // was about 1e6 Pa.
+  for (double below : {1e-9, 1e-6})
+    EXPECT_NEAR(pressure(floor300 * (1.0 - below), 0.22, 300), pressure(floor300, 0.22, 300), 10.0)
+        << below;
+  // 1e-9 below betac with a flat slope, below and above Tcm (400 K); above
+  // it the old jump was 1.5e6 Pa.
+  for (double T : {300.0, 500.0})
+    EXPECT_NEAR(pressure(flat, 0.25 - 1e-9, T), pressure(flat, 0.25, T), 1.0) << T;
+}
 
 TEST(EosInterfaceErrors, RoutinesAppendTheirNamesToTheTrace) {
   LinearEngine engine(c0, steep);
