@@ -114,7 +114,15 @@ public:
     auto feedV = fugacities(vapor_, T, P, z_);
     if (!feedL && !feedV)
       return std::nullopt;
-    const bool liquidFeed = feedL && (!feedV || gibbs(*feedL) <= gibbs(*feedV));
+    // A root on a corrected branch of its side's model is no phase of that
+    // side: where only the other side's root is real, the feed is that
+    // phase, whatever the Gibbs energies. A dense fluid below its
+    // pseudo-critical temperature (Chemical1/Chemical2 at 395 K and 100
+    // bar), whose vapour root is such a branch of lower Gibbs energy, was
+    // taken for a vapour with the enthalpy of that branch.
+    const bool realL = feedL && feedL->vaporLike, realV = feedV && feedV->vaporLike;
+    const bool liquidFeed = feedL && (!feedV || (realL && !realV) ||
+                                      (realL == realV && gibbs(*feedL) <= gibbs(*feedV)));
     const Fugacities &reference = liquidFeed ? *feedL : *feedV;
     std::vector<double> d(n_, 0.0);
     for (std::size_t i = 0; i < n_; ++i)
@@ -718,13 +726,14 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
     if (this->x[i].value() < -1e-12 || this->y[i].value() < -1e-12)
       return Flash::specificationMissed;
   const bool onePhase = a <= 1e-9 || a >= 1.0 - 1e-9;
-  if (compositionDependent && !onePhase) {
+  if (compositionDependent && a > 1e-9) {
     // A vapour on the corrected branch of its model is no vapour: a state
     // of the equation's own roots has none there (in practice a second
-    // liquid, with made-up properties).
+    // liquid, with made-up properties; for the feed alone, a dense fluid
+    // below its pseudo-critical temperature).
     if (!realRoot(dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model()),
                   FlashBase::P.value()))
-      return Flash::secondLiquid;
+      return onePhase ? Flash::specificationMissed : Flash::secondLiquid;
   }
   if (onePhase) {
     // A one-phase state must be the feed on one side and the incipient

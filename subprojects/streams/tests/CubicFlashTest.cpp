@@ -277,6 +277,33 @@ TEST_F(CubicFlash, PhToAnEnthalpyNoStateHasFails) {
   }
 }
 
+// Water 0.05 and Chemical1 0.95 at 100 bar, between 430 and 460 K: the
+// equation has one root, liquid-like (its packing fraction above the
+// critical one, T below the mixture's pseudo-critical temperature), a dense
+// fluid of -289.0, -287.2 and -285.0 MJ/kmol (CubicFlashReference.py, the
+// root's enthalpy). The vapour side's corrected branch has a root of lower
+// Gibbs energy there, and the stream reported it as a vapour, 15 MJ/kmol
+// off, its enthalpy falling as T rose. The stream does not find the dense
+// fluid's state either (its flash holds a vapour and a liquid side, and the
+// incipient vapour has no root): it fails with an error, never the vapour.
+TEST_F(CubicFlash, DenseFluidIsNoVapour) {
+  const struct {
+    double T, H;
+  } states[] = {{430.0, -289048906.0591783}, {445.0, -287185492.76227826},
+                {460.0, -285007138.78567946}};
+  for (const auto &state : states) {
+    const Row r{"PR", {0.05, 0.0, 0.95}, state.T, 100.0e5, 0, {}, {}, state.H};
+    auto s = fresh(r, r.T);
+    s->flashoption = "PT";
+    s->go(1);
+    if (s->errors.size() == 0) {
+      EXPECT_EQ(dynamic_cast<FlashVl &>(*s).alfa.value(), 0.0) << r.T;
+      EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H)) << r.T;
+    }
+    EXPECT_LT(dynamic_cast<FlashVl &>(*s).alfa.value(), 1.0) << r.T << " K: a vapour";
+  }
+}
+
 // A solid component, absent from the feed, next to the fluid ones. The
 // stream is solved again and again from its own last state, as a column's
 // stages are at every pass. The solid's K-value residual used to be K itself:
