@@ -38,12 +38,15 @@ struct PassCase {
 void PrintTo(const PassCase &c, std::ostream *stream) { *stream << c.name; }
 
 // Plain states and the corrected branches of the pressure: a vapour beyond
-// betac below the pseudo-critical temperature, liquids below betac, a
-// liquid whose uncorrected pressure exceeds P.
+// betac below the pseudo-critical temperature, liquids below betac (below
+// and just above it), a liquid whose uncorrected pressure exceeds P.
 const PassCase passCases[] = {
     {"PRVapour", PR, 1, 350.0, 2e6, 0.05, {0.6, 0.3, 0.1}},
     {"PRVapourBeyondBetac", PR, 1, 250.0, 2e6, 0.3, {0.5, 0.4, 0.1}},
     {"PRLiquidBelowBetac", PR, 2, 300.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
+    // Just above Tcm (393.6 K), the slope at betac still below the floor:
+    // the pole less its value at betac.
+    {"PRLiquidBelowBetacAboveTcm", PR, 2, 395.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
     {"PRCompressedLiquid", PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}},
     {"PRCompressedLiquidTwice", PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}, 2},
     {"SRKVapourWithAbsentCO2", SRK, 1, 320.0, 3e6, 0.08, {0.6, 0.4, 0.0}},
