@@ -216,6 +216,10 @@ std::string Flash::solverMessage(int code) {
     return "the flash found no state of the feed that meets its specification";
   if (code == secondLiquid)
     return "the feed splits into two liquids, which a vapour-liquid stream does not hold";
+  if (code == denseFluid)
+    return "the feed is one dense fluid (a single root of the equation of state, which no "
+           "second liquid lowers) for which the model gives no incipient vapour, which a "
+           "vapour-liquid stream needs for a state";
   return solver_.statusText(code);
 }
 

@@ -110,6 +110,7 @@ public:
     T_ = T;
     P_ = P;
     twoLiquids_ = false;
+    denseFluid_ = false;
     auto feedL = fugacities(liquid_, T, P, z_);
     auto feedV = fugacities(vapor_, T, P, z_);
     if (!feedL && !feedV)
@@ -154,8 +155,32 @@ public:
     // liquid branch) is no phase it can hold.
     const bool vaporSplits = vaporTrial.ok && !vaporTrial.trivial && vaporTrial.phi.vaporLike &&
                              vaporTrial.sumY > unstable;
+    // A liquid feed's vapour-side trial that ends on the corrected branch
+    // with sum Y above 1 is a second liquid only if a liquid of its
+    // composition, on the liquid's own root, lowers the feed as well: for
+    // a dense fluid below its pseudo-critical temperature (water/Chemical1
+    // 0.05/0.95 at 100 bar and 430 K) the branch lowers it where no liquid
+    // does, and the feed was said to split into two liquids. These trials
+    // leave the liquid's model where the trials above left it: Newton's
+    // method from the estimate starts from there.
+    const auto keepingLiquid = [this](auto trial) {
+      const Value beta = liquid_.eos->beta;
+      const bool result = trial();
+      liquid_.eos->beta = beta;
+      return result;
+    };
+    const auto liquidLowers = [&](std::vector<double> from) {
+      return keepingLiquid([&] {
+        const Trial t = stationary(liquid_, d, std::move(from), &z_);
+        return t.ok && !t.trivial && t.phi.vaporLike && t.sumY > unstable;
+      });
+    };
+    const auto liquidStable = [&] {
+      return keepingLiquid([&] { return !(largestTrial(liquid_, d, z_).sumY > unstable); });
+    };
     twoLiquids_ = liquidFeed && vaporTrial.ok && !vaporTrial.trivial &&
-                  !vaporTrial.phi.vaporLike && vaporTrial.sumY > unstable;
+                  !vaporTrial.phi.vaporLike && vaporTrial.sumY > unstable &&
+                  (liquidLowers(vaporTrial.W) || !liquidStable());
     const bool liquidSplits = !liquidFeed && liquidTrial.ok && !liquidTrial.trivial &&
                               liquidTrial.sumY > unstable;
     if (vaporSplits || liquidSplits) {
@@ -173,8 +198,14 @@ public:
     // Its K-values solve the flash's one-phase equations only when the
     // incipient phase would not form (sum Y at most 1).
     const Trial &incipient = liquidFeed ? vaporTrial : liquidTrial;
-    if (!incipient.ok || incipient.sumY > unstable)
+    if (!incipient.ok || incipient.sumY > unstable) {
+      // A feed on the liquid's root, which the vapour side has no root of
+      // its own for and which no second liquid lowers, is one dense fluid
+      // whose incipient vapour the model does not give.
+      denseFluid_ = liquidFeed && realL && !realV && !twoLiquids_ &&
+                    (!incipient.ok || !incipient.phi.vaporLike) && liquidStable();
       return std::nullopt;
+    }
     Split s;
     s.alfa = liquidFeed ? 0.0 : 1.0;
     s.K.assign(n_, 1.0);
@@ -192,6 +223,10 @@ public:
   // Whether the last feed tested is a liquid that a second liquid, not a
   // vapour, would lower: its vapour-side trial ends on the liquid branch.
   bool twoLiquids() const { return twoLiquids_; }
+  // Whether at(T, P) found no split because the feed is one dense fluid:
+  // a single root, on the liquid's side, that no second liquid lowers and
+  // that has no incipient vapour on a root of the vapour's model.
+  bool denseFluid() const { return denseFluid_; }
 
   // Whether the split of vapour fraction alfa, liquid x and vapour y (mole
   // fractions) has the Gibbs energy of the split s that at(T, P) found, to
@@ -345,6 +380,7 @@ private:
 
   bool vaporLike_ = false;
   bool twoLiquids_ = false;
+  bool denseFluid_ = false;
 };
 
 // The first n entries of x as mole fractions summing to 1, negative ones
@@ -509,6 +545,34 @@ template <class F> bool StreamTwo<F>::heldStateIsEquilibrium() {
   }
 }
 
+template <class F> int StreamTwo<F>::phaseOffItsRoot() {
+  if constexpr (!compositionDependent) {
+    return 0;
+  } else {
+    static const Value anyDensity(1.0, "kmol/m3");
+    const double T = FlashBase::T.value(), P = FlashBase::P.value(), a = this->alfa.value();
+    // Each phase present is evaluated afresh at its held packing fraction
+    // and composition, not read from the state its model was last left in:
+    // a unit's solution evaluates the phases its own way.
+    prepare_residuals();
+    const auto onItsRoot = [&](Phase::Generic *phase, int index) {
+      const Value p =
+          phase->model().calculate_P_(anyDensity, FlashBase::T, this->X(index), this->sumx(index));
+      return std::fabs(p.value() / P - 1.0) < 1e-6 &&
+             realRoot(dynamic_cast<Phase::EosInterface &>(phase->model()), P);
+    };
+    const bool vapor = a > 1e-9 && !onItsRoot(VphaseGeneric_, this->vaporIndex_);
+    const bool liquid = a < 1.0 - 1e-9 && !onItsRoot(LphaseGeneric_, this->liquidIndex_);
+    if (!vapor && !liquid)
+      return 0;
+    const bool dense = withFeedEquilibrium_(
+        false, [&](Equilibrium &e) { return !e.at(T, P) && e.denseFluid(); });
+    if (dense)
+      return Flash::denseFluid;
+    return vapor && a < 1.0 - 1e-9 ? Flash::secondLiquid : Flash::specificationMissed;
+  }
+}
+
 template <class F> int StreamTwo<F>::checkHeldState() {
   if constexpr (!temperatureDependent || liquidLiquid) {
     return 0;
@@ -520,6 +584,8 @@ template <class F> int StreamTwo<F>::checkHeldState() {
     try {
       if (holdsSupersaturatedVapor())
         return Flash::secondLiquid;
+      if (const int branch = phaseOffItsRoot(); branch != 0)
+        return branch;
       if (!heldStateIsEquilibrium())
         return Flash::specificationMissed;
     } catch (const Error &) {
@@ -536,6 +602,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   std::optional<Equilibrium> equilibrium;
   secondLiquid_.clear();
   twoLiquidFeed_ = false;
+  denseFeed_ = false;
   if constexpr (!compositionDependent) {
     // K from the components at T: the split is the Rachford-Rice root
     // between the poles, a one-phase state at the bound it passes.
@@ -577,8 +644,10 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   }
   if (is(mode, FlashMode::PT)) {
     const bool applied = apply(Tset_.value());
-    if constexpr (compositionDependent)
+    if constexpr (compositionDependent) {
       twoLiquidFeed_ = !applied && equilibrium && equilibrium->twoLiquids();
+      denseFeed_ = !applied && equilibrium && equilibrium->denseFluid();
+    }
     return applied;
   }
   // PH, PS, PA: the specification residual of the equilibrium state at T;
@@ -780,6 +849,11 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   // reason is the second liquid, not the iterations it ran out of.
   if (status > 0 && !started && twoLiquidFeed_)
     return Flash::secondLiquid;
+  // Nor can it hold a dense fluid without an incipient vapour: Newton's
+  // method ends at a split with a "vapour" on the corrected branch, or
+  // nowhere.
+  if (status > 0 && !started && denseFeed_)
+    return Flash::denseFluid;
   if (status <= 0 && !started && !isEquilibrium())
     return Flash::specificationMissed;
   // The split of least Gibbs energy the stream holds, whose liquid would
@@ -803,6 +877,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::heldStateIsEquilibrium();                                            \
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
+  template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template int StreamTwo<F>::solveFlash(bool, bool);
 
 VELTA_STREAMTWO_START(FlashVl)

@@ -277,30 +277,45 @@ TEST_F(CubicFlash, PhToAnEnthalpyNoStateHasFails) {
   }
 }
 
-// Water 0.05 and Chemical1 0.95 at 100 bar, between 430 and 460 K: the
-// equation has one root, liquid-like (its packing fraction above the
-// critical one, T below the mixture's pseudo-critical temperature), a dense
-// fluid of -289.0, -287.2 and -285.0 MJ/kmol (CubicFlashReference.py, the
-// root's enthalpy). The vapour side's corrected branch has a root of lower
-// Gibbs energy there, and the stream reported it as a vapour, 15 MJ/kmol
-// off, its enthalpy falling as T rose. The stream does not find the dense
-// fluid's state either (its flash holds a vapour and a liquid side, and the
-// incipient vapour has no root): it fails with an error, never the vapour.
+// Water 0.05 and Chemical1 0.95 at 100 bar, between 430 and 480 K: the
+// equation has one root, a dense fluid of -289.0, -287.2, -285.0 and
+// -281.1 MJ/kmol (CubicFlashReference.py, the root's enthalpy); no trial
+// near either pure component, on either root, lowers it (tpd_min from each,
+// sum Y 1 at the feed itself). Below 465 K the root is liquid-like (its
+// packing fraction above the critical one, T below the mixture's
+// pseudo-critical temperature); at 480 K, above that temperature, the
+// script counts it as vapour-like. The vapour side's corrected branch has a
+// root of lower Gibbs energy below 465 K, and the stream reported it as a
+// vapour, 15 MJ/kmol off, its enthalpy falling as T rose. The stream does
+// not find the dense fluid's state either (its flash holds a vapour and a
+// liquid side, and the incipient vapour has no root): it fails, never with
+// the vapour, and with the reason, not "the feed splits into two liquids"
+// (430 to 460 K) or "exceeded maximum iterations limit" (480 K), which it
+// gave before. The SRK row: 440 K, -287.8 MJ/kmol, liquid-like.
 TEST_F(CubicFlash, DenseFluidIsNoVapour) {
   const struct {
+    const char *eos;
     double T, H;
-  } states[] = {{430.0, -289048906.0591783}, {445.0, -287185492.76227826},
-                {460.0, -285007138.78567946}};
+    bool liquidLike;
+  } states[] = {{"PR", 430.0, -289048906.0591783, true},
+                {"PR", 445.0, -287185492.76227826, true},
+                {"PR", 460.0, -285007138.78567946, true},
+                {"PR", 480.0, -281094817.131349, false},
+                {"SRK", 440.0, -287813784.4953702, true}};
   for (const auto &state : states) {
-    const Row r{"PR", {0.05, 0.0, 0.95}, state.T, 100.0e5, 0, {}, {}, state.H};
+    const Row r{state.eos, {0.05, 0.0, 0.95}, state.T, 100.0e5, 0, {}, {}, state.H};
     auto s = fresh(r, r.T);
     s->flashoption = "PT";
     s->go(1);
+    SCOPED_TRACE(std::string(state.eos) + " at " + std::to_string(r.T) + " K");
+    const double alfa = dynamic_cast<FlashVl &>(*s).alfa.value();
     if (s->errors.size() == 0) {
-      EXPECT_EQ(dynamic_cast<FlashVl &>(*s).alfa.value(), 0.0) << r.T;
-      EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H)) << r.T;
+      EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
+    } else {
+      EXPECT_EQ(s->errors[0], s->solverMessage(Flash::denseFluid));
     }
-    EXPECT_LT(dynamic_cast<FlashVl &>(*s).alfa.value(), 1.0) << r.T << " K: a vapour";
+    if (state.liquidLike)
+      EXPECT_LT(alfa, 1.0) << "a vapour";
   }
 }
 

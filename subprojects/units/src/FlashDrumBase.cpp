@@ -305,7 +305,7 @@ bool FlashDrumBase::startFromOutletFlash_(bool fromEquilibrium) {
   if (status <= 0)
     return true;
   // The reason the drum cannot converge, where the outlet's flash knows it.
-  if (status == Flash::secondLiquid)
+  if (status == Flash::secondLiquid || status == Flash::denseFluid)
     setError(myout_->solverMessage(status));
   // The first solve's state stands: the unknowns and what follows from them.
   setValues(failed.data());

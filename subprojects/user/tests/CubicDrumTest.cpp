@@ -27,6 +27,7 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/MassMolar.h"
+#include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/FlashDrumBase.h"
 #include "velta/user/KernelInitialization.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -250,6 +252,53 @@ TEST_F(CubicDrum, SupersaturatedVapourIsAnError) {
       EXPECT_EQ(model.errors.value().front(),
                 "the feed splits into two liquids, which a vapour-liquid stream does not hold")
           << tag << " at " << P << " Pa";
+    }
+  }
+}
+
+// States the drums' own solutions held, with no error, whose phases are
+// not on roots of their models (a "vapour" on the vapour model's corrected
+// branch, a liquid whose pressure at its packing fraction is not the
+// drum's), where the stream's own flash of the same feed fails:
+// - water 0.05 and Chemical1 0.95 at 100 bar and 450 K, one dense fluid:
+//   the equation has a single root, which no trial near either pure
+//   component lowers, of -286.5 MJ/kmol (CubicFlashReference.py). Both
+//   drums held it as a vapour of -275.8 MJ/kmol.
+// - water 0.8, hydrogen 0.05 and Chemical1 0.15 at 50 bar and 345 K, in
+//   the script's three-phase range (its split's liquid is unstable, see
+//   PhToAnEnthalpyNoStateHasFails in the streams' tests): both drums held
+//   a vapour-liquid split whose "vapour" is a second liquid.
+// - Chemical1 0.9 and Chemical2 0.1 at 100 bar and 401 K, a single-root
+//   fluid as well (the script with Chemical2's Tc, Pc and omega): the
+//   cooler held a liquid of -275.32 MJ/kmol, 1.6 MJ/kmol below the line
+//   between the stream's own flashes at 398 K (-273.99) and 409 K
+//   (-272.83), and so from 399 to 408 K.
+// Each ends with an error that names the reason on the stream S (tested
+// with the flowsheet's streams) and, where its own state is off as well,
+// on the drum DR.
+TEST_F(CubicDrum, StateOffTheModelsRootsIsAnError) {
+  const struct {
+    Feed z;
+    double T, P;
+    int reason;
+    bool drumToo;
+  } rows[] = {{{{"H2O", 0.05}, {"Chemical1", 0.95}}, 450.0, 100.0e5, Flash::denseFluid, true},
+              {{{"H2O", 0.8}, {"H2", 0.05}, {"Chemical1", 0.15}},
+               345.0,
+               50.0e5,
+               Flash::secondLiquid,
+               true},
+              {{{"Chemical1", 0.9}, {"Chemical2", 0.1}}, 401.0, 100.0e5, Flash::denseFluid, false}};
+  for (const auto &r : rows) {
+    auto fs = calculated(r.z, r.T, r.P);
+    const std::string reason = dynamic_cast<Stream &>(fs->child("S")).solverMessage(r.reason);
+    for (const char *tag : {"S", "DR"}) {
+      if (std::string(tag) == "DR" && !r.drumToo)
+        continue;
+      const auto &errors = dynamic_cast<Model &>(fs->child(tag)).errors.value();
+      EXPECT_NE(std::find(errors.begin(), errors.end(), reason), errors.end())
+          << tag << " at " << r.T << " K: "
+          << (errors.empty() ? std::string("no error") : errors.front());
     }
   }
 }

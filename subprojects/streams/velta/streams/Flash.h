@@ -48,6 +48,10 @@ public:
   static constexpr int specificationMissed = 20;
   // A two-phase flash whose "vapour" would be a second liquid: a failure.
   static constexpr int secondLiquid = 21;
+  // A feed of one dense fluid (a single root of the equation of state, on
+  // the liquid's branch, that no second liquid lowers) whose incipient
+  // vapour the model does not give: a failure.
+  static constexpr int denseFluid = 22;
   // Relative residuals of enthalpy and entropy set points near zero stall
   // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
   static constexpr double landingTolerance = 1e-7;

@@ -61,8 +61,10 @@ public:
   // where the stream has no test for it), Flash::secondLiquid where its
   // vapour is supersaturated (at its own composition a liquid root has the
   // lower Gibbs energy: the contents split into two liquids instead),
-  // Flash::specificationMissed where the stability test at T and P finds
-  // another state of lower Gibbs energy.
+  // Flash::denseFluid, Flash::secondLiquid or Flash::specificationMissed
+  // where a phase is not on a root of the equation itself (a "vapour" on
+  // its model's corrected branch), Flash::specificationMissed where the
+  // stability test at T and P finds another state of lower Gibbs energy.
   virtual int checkHeldState() { return 0; }
   // Whether a solve from the stream's own last state that converges is
   // tested the same way and, where the test fails, solved again from the

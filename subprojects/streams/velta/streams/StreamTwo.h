@@ -163,6 +163,14 @@ protected:
   // the vapour model's continued branch (Flash::secondLiquid); a one-phase
   // state gets alfa exactly at its bound.
   int acceptSolution(int status);
+  // Where a phase of the held state is not on a root of the equation itself
+  // at its packing fraction and composition (a "vapour" on the corrected
+  // branch of its model, or a liquid whose pressure there is not P):
+  // Flash::denseFluid for a feed that the equilibrium at T and P finds one
+  // dense fluid, else Flash::secondLiquid for such a vapour in a split and
+  // Flash::specificationMissed for the rest; 0 where every phase present
+  // is on a root of its own.
+  int phaseOffItsRoot();
 
 private:
   // test(equilibrium) on the tangent-plane test of the feed between the two
@@ -178,6 +186,9 @@ private:
   // Whether the last PT equilibrium start found a liquid feed that splits
   // into two liquids and no vapour.
   bool twoLiquidFeed_ = false;
+  // Whether the last PT equilibrium start found one dense fluid, without a
+  // second liquid or an incipient vapour.
+  bool denseFeed_ = false;
 };
 
 template <> const char *StreamTwo<FlashVl>::typeName();
