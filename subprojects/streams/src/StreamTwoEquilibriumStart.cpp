@@ -204,6 +204,16 @@ public:
       // whose incipient vapour the model does not give.
       denseFluid_ = liquidFeed && realL && !realV && !twoLiquids_ &&
                     (!incipient.ok || !incipient.phi.vaporLike) && liquidStable();
+      if (denseFluid_) {
+        denseLiquid_.alfa = 0.0;
+        denseLiquid_.K = K;
+        if (incipient.ok)
+          for (std::size_t i = 0; i < n_; ++i)
+            if (z_[i] > 0.0)
+              denseLiquid_.K[i] = incipient.Y[i] / z_[i];
+        denseLiquid_.betaL = reference.beta;
+        denseLiquid_.betaV = incipient.ok ? incipient.phi.beta : notANumber;
+      }
       return std::nullopt;
     }
     Split s;
@@ -227,6 +237,11 @@ public:
   // a single root, on the liquid's side, that no second liquid lowers and
   // that has no incipient vapour on a root of the vapour's model.
   bool denseFluid() const { return denseFluid_; }
+  // Where at(T, P) found one dense fluid: the feed as one liquid on its
+  // root, with the incipient vapour of its trial (its Wilson K-values where
+  // the trial failed; betaV NaN then). No state of the flash's equations,
+  // but the liquid's own enthalpy and a start near one.
+  const Split &denseLiquid() const { return denseLiquid_; }
 
   // Whether the split of vapour fraction alfa, liquid x and vapour y (mole
   // fractions) has the Gibbs energy of the split s that at(T, P) found, to
@@ -381,6 +396,7 @@ private:
   bool vaporLike_ = false;
   bool twoLiquids_ = false;
   bool denseFluid_ = false;
+  Split denseLiquid_;
 };
 
 // The first n entries of x as mole fractions summing to 1, negative ones
@@ -565,11 +581,20 @@ template <class F> int StreamTwo<F>::phaseOffItsRoot() {
     const bool liquid = a < 1.0 - 1e-9 && !onItsRoot(LphaseGeneric_, this->liquidIndex_);
     if (!vapor && !liquid)
       return 0;
-    const bool dense = withFeedEquilibrium_(
-        false, [&](Equilibrium &e) { return !e.at(T, P) && e.denseFluid(); });
-    if (dense)
+    if (endsInDenseFluid())
       return Flash::denseFluid;
     return vapor && a < 1.0 - 1e-9 ? Flash::secondLiquid : Flash::specificationMissed;
+  }
+}
+
+template <class F> bool StreamTwo<F>::endsInDenseFluid() {
+  if constexpr (!compositionDependent) {
+    return false;
+  } else {
+    const double T = FlashBase::T.value(), P = FlashBase::P.value();
+    return std::isfinite(T) && withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
+             return !equilibrium.at(T, P) && equilibrium.denseFluid();
+           });
   }
 }
 
@@ -602,7 +627,6 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   std::optional<Equilibrium> equilibrium;
   secondLiquid_.clear();
   twoLiquidFeed_ = false;
-  denseFeed_ = false;
   if constexpr (!compositionDependent) {
     // K from the components at T: the split is the Rachford-Rice root
     // between the poles, a one-phase state at the bound it passes.
@@ -626,8 +650,18 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
                                 TphaseProperties_->x, n);
     if (!equilibrium)
       return false;
-    apply = [this, P, n, veos, leos, &equilibrium](double T) {
-      const std::optional<Split> s = equilibrium->at(T, P);
+    // A PH or PS flash walks in T through a dense fluid's range as one
+    // liquid on its root: a compressed liquid near its pseudo-critical
+    // temperature (Chemical1/Chemical2 at 100 bar and 332 K), whose
+    // incipient vapour the equilibrium does not give, is otherwise a gap
+    // without states, and the flash failed from most estimates where the
+    // PT flash converges. At the T it is given (PT), Newton's method starts
+    // from the estimate, as before.
+    const bool throughDenseFluid = is(mode, FlashMode::PH) || is(mode, FlashMode::PS);
+    apply = [this, P, n, veos, leos, &equilibrium, throughDenseFluid](double T) {
+      std::optional<Split> s = equilibrium->at(T, P);
+      if (!s && throughDenseFluid && equilibrium->denseFluid())
+        s = equilibrium->denseLiquid();
       if (!s)
         return false;
       FlashBase::T = Value(T, "K");
@@ -637,17 +671,16 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
       for (std::size_t i = 0; i < n; ++i)
         this->kVL_[i] =
             components[static_cast<int>(i)]->isSolid() ? Value(1e-100) : Value(s->K[i]);
-      veos->beta = Value(s->betaV);
+      if (std::isfinite(s->betaV))
+        veos->beta = Value(s->betaV);
       leos->beta = Value(s->betaL);
       return true;
     };
   }
   if (is(mode, FlashMode::PT)) {
     const bool applied = apply(Tset_.value());
-    if constexpr (compositionDependent) {
+    if constexpr (compositionDependent)
       twoLiquidFeed_ = !applied && equilibrium && equilibrium->twoLiquids();
-      denseFeed_ = !applied && equilibrium && equilibrium->denseFluid();
-    }
     return applied;
   }
   // PH, PS, PA: the specification residual of the equilibrium state at T;
@@ -851,8 +884,9 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     return Flash::secondLiquid;
   // Nor can it hold a dense fluid without an incipient vapour: Newton's
   // method ends at a split with a "vapour" on the corrected branch, or
-  // nowhere.
-  if (status > 0 && !started && denseFeed_)
+  // nowhere. Only at the temperature it is given: the temperature where a
+  // PH or PS flash ended says nothing of the state its specification has.
+  if (status > 0 && !started && is(mode, FlashMode::PT) && endsInDenseFluid())
     return Flash::denseFluid;
   if (status <= 0 && !started && !isEquilibrium())
     return Flash::specificationMissed;
@@ -878,6 +912,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
+  template bool StreamTwo<F>::endsInDenseFluid();                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);
 
 VELTA_STREAMTWO_START(FlashVl)

@@ -27,6 +27,7 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/MassMolar.h"
+#include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/FlashDrumBase.h"
@@ -301,6 +302,53 @@ TEST_F(CubicDrum, StateOffTheModelsRootsIsAnError) {
           << (errors.empty() ? std::string("no error") : errors.front());
     }
   }
+}
+
+// A stream's PH flash, on the kernel's components. Chemical1 and Chemical2
+// 0.5/0.5 at 100 bar is a compressed liquid a little below the range
+// where the feed is one dense fluid (369 to 424 K with SRK): the
+// equilibrium's trial gives it no incipient vapour on a root of the
+// vapour's model. The PT flash converges from its estimate; a PH flash to
+// the same enthalpy used to fail with "no state" from most estimates within
+// 20 K, its start having no state to walk through in T. The two must
+// agree: the PT state's T back to 1e-6 K.
+TEST_F(CubicDrum, PhReachesACompressedLiquidNearItsPseudoCriticalTemperature) {
+  const auto stream = [](const char *type, double T) {
+    std::unique_ptr<Node> node =
+        NodeFactory().create(type, Defaults("S", "stream"), 0, nullptr, nullptr, nullptr);
+    auto &s = dynamic_cast<Stream &>(*node);
+    auto &total = dynamic_cast<Phase::MassMolar &>(*s.Tphase);
+    total.ndot = Value(0.01, "kmol/s");
+    for (int i = 0; i < components.count(); ++i)
+      total.x[i] = Value(0.0);
+    total.x[components.lookup("Chemical1")] = Value(0.5);
+    total.x[components.lookup("Chemical2")] = Value(0.5);
+    s.T = Value(T, "K");
+    s.P = Value(100.0e5, "Pa");
+    return node;
+  };
+  verbosityGlobal = -20;
+  for (const char *type : {"StreamPengRobinsonLiquidVapor", "StreamKwongRedlichSoaveLiquidVapor"})
+    for (const double T : {332.0, 336.0}) {
+      std::unique_ptr<Node> ptNode = stream(type, T);
+      auto &pt = dynamic_cast<Stream &>(*ptNode);
+      pt.flashoption = "PT";
+      pt.go(1);
+      ASSERT_EQ(pt.errors.value().size(), 0u) << type << " at " << T << " K";
+      for (const double estimate : {T - 20.0, T - 5.0, T + 5.0, T + 20.0}) {
+        SCOPED_TRACE(testing::Message() << type << " at " << T << " K from " << estimate << " K");
+        std::unique_ptr<Node> phNode = stream(type, estimate);
+        auto &ph = dynamic_cast<Stream &>(*phNode);
+        dynamic_cast<Phase::MassMolarProperties &>(*ph.Tphase).H =
+            dynamic_cast<Phase::MassMolarProperties &>(*pt.Tphase).H;
+        ph.flashoption = "PH";
+        ph.go(1);
+        EXPECT_EQ(ph.errors.value().size(), 0u)
+            << (ph.errors.value().empty() ? std::string() : ph.errors.value().front());
+        EXPECT_NEAR(ph.T.value(), T, 1e-6);
+      }
+    }
+  verbosityGlobal = 2;
 }
 
 TEST_F(CubicDrum, RealVapourIsNoError) {

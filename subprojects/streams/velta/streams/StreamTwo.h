@@ -171,6 +171,10 @@ protected:
   // Flash::specificationMissed for the rest; 0 where every phase present
   // is on a root of its own.
   int phaseOffItsRoot();
+  // Whether the feed at the flash's T and P is one dense fluid, without a
+  // second liquid or an incipient vapour (the models are put back
+  // afterwards).
+  bool endsInDenseFluid();
 
 private:
   // test(equilibrium) on the tangent-plane test of the feed between the two
@@ -186,9 +190,6 @@ private:
   // Whether the last PT equilibrium start found a liquid feed that splits
   // into two liquids and no vapour.
   bool twoLiquidFeed_ = false;
-  // Whether the last PT equilibrium start found one dense fluid, without a
-  // second liquid or an incipient vapour.
-  bool denseFeed_ = false;
 };
 
 template <> const char *StreamTwo<FlashVl>::typeName();
