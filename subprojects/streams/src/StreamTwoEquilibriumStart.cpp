@@ -110,7 +110,7 @@ public:
     T_ = T;
     P_ = P;
     twoLiquids_ = false;
-    denseFluid_ = false;
+    denseLiquid_.reset();
     auto feedL = fugacities(liquid_, T, P, z_);
     auto feedV = fugacities(vapor_, T, P, z_);
     if (!feedL && !feedV)
@@ -175,8 +175,13 @@ public:
         return t.ok && !t.trivial && t.phi.vaporLike && t.sumY > unstable;
       });
     };
+    // Asked at most once per state: n trials from the pure components.
+    std::optional<bool> stableLiquid;
     const auto liquidStable = [&] {
-      return keepingLiquid([&] { return !(largestTrial(liquid_, d, z_).sumY > unstable); });
+      if (!stableLiquid)
+        stableLiquid =
+            keepingLiquid([&] { return !(largestTrial(liquid_, d, z_).sumY > unstable); });
+      return *stableLiquid;
     };
     twoLiquids_ = liquidFeed && vaporTrial.ok && !vaporTrial.trivial &&
                   !vaporTrial.phi.vaporLike && vaporTrial.sumY > unstable &&
@@ -202,17 +207,17 @@ public:
       // A feed on the liquid's root, which the vapour side has no root of
       // its own for and which no second liquid lowers, is one dense fluid
       // whose incipient vapour the model does not give.
-      denseFluid_ = liquidFeed && realL && !realV && !twoLiquids_ &&
-                    (!incipient.ok || !incipient.phi.vaporLike) && liquidStable();
-      if (denseFluid_) {
-        denseLiquid_.alfa = 0.0;
-        denseLiquid_.K = K;
+      if (liquidFeed && realL && !realV && !twoLiquids_ &&
+          (!incipient.ok || !incipient.phi.vaporLike) && liquidStable()) {
+        Split &dense = denseLiquid_.emplace();
+        dense.alfa = 0.0;
+        dense.K = K;
         if (incipient.ok)
           for (std::size_t i = 0; i < n_; ++i)
             if (z_[i] > 0.0)
-              denseLiquid_.K[i] = incipient.Y[i] / z_[i];
-        denseLiquid_.betaL = reference.beta;
-        denseLiquid_.betaV = incipient.ok ? incipient.phi.beta : notANumber;
+              dense.K[i] = incipient.Y[i] / z_[i];
+        dense.betaL = reference.beta;
+        dense.betaV = incipient.ok ? incipient.phi.beta : notANumber;
       }
       return std::nullopt;
     }
@@ -236,12 +241,12 @@ public:
   // Whether at(T, P) found no split because the feed is one dense fluid:
   // a single root, on the liquid's side, that no second liquid lowers and
   // that has no incipient vapour on a root of the vapour's model.
-  bool denseFluid() const { return denseFluid_; }
+  bool denseFluid() const { return denseLiquid_.has_value(); }
   // Where at(T, P) found one dense fluid: the feed as one liquid on its
   // root, with the incipient vapour of its trial (its Wilson K-values where
   // the trial failed; betaV NaN then). No state of the flash's equations,
   // but the liquid's own enthalpy and a start near one.
-  const Split &denseLiquid() const { return denseLiquid_; }
+  const std::optional<Split> &denseLiquid() const { return denseLiquid_; }
 
   // Whether the split of vapour fraction alfa, liquid x and vapour y (mole
   // fractions) has the Gibbs energy of the split s that at(T, P) found, to
@@ -395,8 +400,7 @@ private:
 
   bool vaporLike_ = false;
   bool twoLiquids_ = false;
-  bool denseFluid_ = false;
-  Split denseLiquid_;
+  std::optional<Split> denseLiquid_;
 };
 
 // The first n entries of x as mole fractions summing to 1, negative ones
@@ -660,7 +664,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
     const bool throughDenseFluid = is(mode, FlashMode::PH) || is(mode, FlashMode::PS);
     apply = [this, P, n, veos, leos, &equilibrium, throughDenseFluid](double T) {
       std::optional<Split> s = equilibrium->at(T, P);
-      if (!s && throughDenseFluid && equilibrium->denseFluid())
+      if (!s && throughDenseFluid)
         s = equilibrium->denseLiquid();
       if (!s)
         return false;
