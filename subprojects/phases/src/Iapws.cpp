@@ -148,11 +148,45 @@ double Iapws::spinodal(double T) {
   return spinodalDelta_;
 }
 
+double Iapws::spinodalSlope(double T) {
+  if (T != spinodalSlopeT_) {
+    // The spinodal moves with T: a flash that solves T too (PH, PS) needs
+    // that in the derivatives of the continued pressure, or its Newton steps
+    // miss by the move and stall next to the state. A central difference
+    // over 1e-4 K on either side, one-sided below T where T + 1e-4 K has no
+    // spinodal (near the critical temperature); 0 where the bound replaces
+    // the spinodal.
+    const bool vapor = phaseType() == static_cast<int>(PhaseType::vapor);
+    const double step = 1e-4, star = iapwsSpinodalDelta(T, vapor);
+    double slope = 0.0;
+    if (!std::isnan(star)) {
+      const double above = iapwsSpinodalDelta(T + step, vapor);
+      const double below = iapwsSpinodalDelta(T - step, vapor);
+      slope = std::isnan(above) ? (star - below) / step : (above - below) / (2.0 * step);
+    }
+    spinodalSlope_ = std::isfinite(slope) ? slope : 0.0;
+    spinodalSlopeT_ = T;
+  }
+  return spinodalSlope_;
+}
+
+bool Iapws::beyondSpinodal(double T) {
+  if (!(T < c::criticalTemperature))
+    return false;
+  const double star = spinodal(T);
+  return phaseType() == static_cast<int>(PhaseType::vapor) ? delta.value() > star
+                                                           : delta.value() < star;
+}
+
 Active Iapws::evaluationDelta(const Value &T, bool &continued) {
   const double star = spinodal(T.value());
   continued = phaseType() == static_cast<int>(PhaseType::vapor) ? delta.value() > star
                                                                 : delta.value() < star;
-  return continued ? Active(star) : delta.activeValue();
+  if (!continued)
+    return delta.activeValue();
+  Active moving = spinodalSlope(T.value()) * T.activeValue();
+  moving.value() = star;
+  return moving;
 }
 
 void Iapws::evaluate(const Value &T) {
@@ -177,7 +211,7 @@ Value Iapws::cachedPressure(const Value &T) const {
     // Monotonic beyond the spinodal, with a pole at the critical density;
     // on the bound itself the pole sits 1e-10 away (the distance keeps its
     // derivatives, so that the solver still sees the slope there).
-    const double star = deltaVar_->value.value();
+    const Value &star = evaluated;
     const Value idealSlope = specificGasConstant() * criticalDensity() * T;
     const bool vapor = phaseType() == static_cast<int>(PhaseType::vapor);
     Value distance = vapor ? 1.0 - delta : delta - 1.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Phase {
 
@@ -36,7 +37,9 @@ IapwsDensitySolution solveIapwsDelta(double P, double T, double delta0, int maxE
   const double tau = c::criticalTemperature / T;
   const double target = P / (c::criticalDensity * c::gasConstant * 1000.0 * T);
   IapwsDensitySolution solution;
-  double delta = delta0;
+  // A start beyond the ceiling (the ideal gas at hundreds of MPa) would
+  // leave no step that the halving below brings back inside.
+  double delta = std::clamp(delta0, 1e-12, deltaCeiling);
   while (solution.evaluations < maxEvaluations) {
     const PressureSlope at = reducedPressure(delta, tau);
     ++solution.evaluations;
@@ -126,6 +129,100 @@ double iapwsSpinodalDelta(double T, bool vapor) {
     inside = next;
   }
   return none;
+}
+
+IapwsStableState iapwsStableState(double P, double T) {
+  namespace c = IapwsCoefficients;
+  IapwsStableState best;
+  if (!(P > 0.0 && T > 0.0))
+    return best;
+  const double tau = c::criticalTemperature / T;
+  const double idealGas = P / (c::criticalDensity * c::gasConstant * 1000.0 * T);
+  const double liquid =
+      T < c::criticalTemperature ? std::max(iapwsSaturatedLiquidDelta(T), 1.0) : 3.0;
+  const double molarR = c::gasConstant * c::molarMass * 1000.0; // J/(kmol K)
+  double leastGibbs = std::numeric_limits<double>::infinity();
+  // Where the vapour has a root, Newton's method from the ideal gas finds it
+  // in a few evaluations (at most 11 from 250 to 1500 K and 100 Pa to 22
+  // MPa, the most near the critical point); where it has none, the
+  // iterations would run on in the unstable region.
+  for (const auto [start, evaluations] : {std::pair{idealGas, 30}, std::pair{liquid, 50}}) {
+    const IapwsDensitySolution root = solveIapwsDelta(P, T, start, evaluations);
+    if (!root.converged || !(reducedPressure(root.delta, tau).slope > 0.0))
+      continue;
+    // Between the spinodals IAPWS-95 has roots of positive slope that are
+    // no states (at 600.5 K and 1 MPa one at delta 1.065 of a Gibbs energy
+    // below the vapour's): below the critical temperature a root counts
+    // only on its side of saturation, within 2 % of the saturated density.
+    const bool subcritical = T < c::criticalTemperature;
+    if (subcritical && root.delta < 1.0 && root.delta > 1.02 * iapwsSaturatedVaporDelta(T))
+      continue;
+    if (subcritical && root.delta >= 1.0 && root.delta < 0.98 * iapwsSaturatedLiquidDelta(T))
+      continue;
+    using First = IapwsGradient<double>;
+    const First d = First::variable(root.delta, 0), t = First::variable(tau, 1);
+    const First phi0 = iapwsPhi0(d, t), phir = iapwsPhir(d, t);
+    const double z = 1.0 + root.delta * phir.dDelta();
+    const double gibbs = phi0.value + phir.value + z; // g / RT
+    if (!(gibbs < leastGibbs))
+      continue;
+    leastGibbs = gibbs;
+    const double tauDerivative = tau * (phi0.dTau() + phir.dTau());
+    best = {root.delta, molarR * T * (tauDerivative + z),
+            molarR * (tauDerivative - phi0.value - phir.value), true};
+  }
+  return best;
+}
+
+IapwsTemperatureBracket iapwsTemperatureOf(double P, double target, bool enthalpy) {
+  IapwsTemperatureBracket bracket{250.0, 1500.0, iapwsStableState(P, 250.0),
+                                  iapwsStableState(P, 1500.0), enthalpy, false};
+  if (!bracket.low.found || !bracket.high.found ||
+      !(bracket.of(bracket.low) <= target && target <= bracket.of(bracket.high)))
+    return bracket;
+  // Within one phase the property is smooth in T: false position (Illinois:
+  // the residual of an end kept twice in a row is halved) until the secant
+  // of the two ends puts the new point within 1e-4 K, which then closes the
+  // bracket. Across the jump at saturation, bisection to 1e-6 K.
+  double lowResidual = bracket.of(bracket.low) - target;
+  double highResidual = bracket.of(bracket.high) - target;
+  double lowWeight = 1.0, highWeight = 1.0;
+  int kept = 0; // the end the last step kept: 1 high, -1 low
+  while (bracket.hi - bracket.lo > 1e-6) {
+    const double width = bracket.hi - bracket.lo;
+    const bool onePhase = bracket.low.vaporSide() == bracket.high.vaporSide();
+    const double below = lowWeight * lowResidual, above = highWeight * highResidual;
+    const double middle =
+        onePhase ? std::clamp(bracket.hi - above * width / (above - below),
+                              bracket.lo + 1e-3 * width, bracket.hi - 1e-3 * width)
+                 : 0.5 * (bracket.lo + bracket.hi);
+    const IapwsStableState state = iapwsStableState(P, middle);
+    if (!state.found)
+      return bracket;
+    const double residual = bracket.of(state) - target;
+    if (onePhase && std::fabs(residual) * width <= 1e-4 * (highResidual - lowResidual)) {
+      bracket.lo = bracket.hi = middle;
+      bracket.low = bracket.high = state;
+      break;
+    }
+    if (residual < 0.0) {
+      bracket.lo = middle;
+      bracket.low = state;
+      lowResidual = residual;
+      highWeight = kept == 1 ? 0.5 * highWeight : 1.0;
+      lowWeight = 1.0;
+      kept = 1;
+    } else {
+      bracket.hi = middle;
+      bracket.high = state;
+      highResidual = residual;
+      lowWeight = kept == -1 ? 0.5 * lowWeight : 1.0;
+      highWeight = 1.0;
+      kept = -1;
+    }
+  }
+  bracket.found = true;
+  return bracket;
 }
 
 } // namespace Phase

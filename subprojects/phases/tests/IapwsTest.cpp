@@ -180,13 +180,14 @@ struct SaturationState {
   double T, psat, rhoLiquid, rhoVapour;
 };
 
+constexpr SaturationState saturationTable[] = {
+    {275.0, 0.698451167e-3, 0.999887406e3, 0.550664919e-2},
+    {450.0, 0.932203564, 0.890341250e3, 0.481200360e1},
+    {625.0, 0.169082693e2, 0.567090385e3, 0.118290280e3},
+};
+
 TEST_F(WaterFixture, IapwsSaturationGivesEqualLiquidAndVapourLnPhi) {
-  const SaturationState table[] = {
-      {275.0, 0.698451167e-3, 0.999887406e3, 0.550664919e-2},
-      {450.0, 0.932203564, 0.890341250e3, 0.481200360e1},
-      {625.0, 0.169082693e2, 0.567090385e3, 0.118290280e3},
-  };
-  for (const SaturationState &state : table) {
+  for (const SaturationState &state : saturationTable) {
     SCOPED_TRACE(state.T);
     const double P = state.psat * 1e6;
     double lnPhi[2];
@@ -203,6 +204,59 @@ TEST_F(WaterFixture, IapwsSaturationGivesEqualLiquidAndVapourLnPhi) {
     }
     EXPECT_NEAR(lnPhi[0], lnPhi[1], 5e-9); // psat is printed to 9 digits
   }
+}
+
+// The stable state at (P, T) on plain numbers, for the temperature starts
+// of PH and PS flashes: the release's states of Table 7 at their printed
+// pressures (the vapours and liquids, not the dense 647 K state), and the
+// temperature that brackets an enthalpy or entropy at psat (Table 8) closes
+// on the saturation temperature with the saturated phases on its sides.
+TEST_F(WaterFixture, IapwsStableStateIsTheReleasesStateAndBracketsSaturation) {
+  for (const SinglePhaseState &row : singlePhaseTable) {
+    if (row.T == 647.0)
+      continue;
+    SCOPED_TRACE(std::to_string(row.T) + " K, " + std::to_string(row.rho) + " kg/m3");
+    const Phase::IapwsStableState state = Phase::iapwsStableState(row.p * 1e6, row.T);
+    ASSERT_TRUE(state.found);
+    expectRelative(row.rho / 322.0, state.delta, 1e-8, "delta");
+    expectRelative(row.h, state.h / molarMass / 1000.0, 1e-8, "h");
+    expectRelative(row.s, state.s / molarMass / 1000.0, 1e-8, "s");
+    // A bracket on the state's own enthalpy and entropy returns its T.
+    for (bool enthalpy : {true, false}) {
+      const Phase::IapwsTemperatureBracket bracket =
+          Phase::iapwsTemperatureOf(row.p * 1e6, enthalpy ? state.h : state.s, enthalpy);
+      ASSERT_TRUE(bracket.found);
+      EXPECT_EQ(bracket.lo, bracket.hi);
+      EXPECT_NEAR(bracket.lo, row.T, 1e-4);
+    }
+  }
+  // At 600.5 K and 1 MPa IAPWS-95 has a root of positive slope at delta
+  // 1.065, between the spinodals, whose Gibbs energy lies below the
+  // vapour's; the state is the vapour.
+  const Phase::IapwsDensitySolution spurious = Phase::solveIapwsDelta(1e6, 600.5, 1.2);
+  ASSERT_TRUE(spurious.converged);
+  EXPECT_NEAR(spurious.delta, 1.065, 1e-3);
+  EXPECT_LT(Phase::iapwsStableState(1e6, 600.5).delta, 0.02);
+
+  for (const SaturationState &row : saturationTable) {
+    SCOPED_TRACE(row.T);
+    const double P = row.psat * 1e6;
+    const Phase::IapwsStableState liquidSide = Phase::iapwsStableState(P, row.T - 0.01);
+    const Phase::IapwsStableState vaporSide = Phase::iapwsStableState(P, row.T + 0.01);
+    for (bool enthalpy : {true, false}) {
+      const double target = enthalpy ? 0.5 * (liquidSide.h + vaporSide.h)
+                                     : 0.5 * (liquidSide.s + vaporSide.s);
+      const Phase::IapwsTemperatureBracket bracket = Phase::iapwsTemperatureOf(P, target, enthalpy);
+      ASSERT_TRUE(bracket.found);
+      EXPECT_LE(bracket.hi - bracket.lo, 1e-6);
+      // psat is printed to 9 digits.
+      EXPECT_NEAR(bracket.lo, row.T, 1e-5);
+      expectRelative(row.rhoLiquid / 322.0, bracket.low.delta, 1e-7, "rho'");
+      expectRelative(row.rhoVapour / 322.0, bracket.high.delta, 1e-7, "rho''");
+    }
+  }
+  // Outside 250 to 1500 K there is no bracket.
+  EXPECT_FALSE(Phase::iapwsTemperatureOf(1e5, 1e9, true).found);
 }
 
 // ------------------------------------------------------------ caches
@@ -432,6 +486,28 @@ TEST_F(WaterFixture, IapwsBeyondTheSpinodalContinuesFromIt) {
     phase.at(row.T, beyond + (isVapor ? 0.01 : -0.01) * std::fabs(beyond - 1.0));
     EXPECT_GT(isVapor ? phase.pressure() - p : p - phase.pressure(), 0.0);
   }
+  // The spinodal moves with T, and the continued pressure and enthalpy
+  // with it: their derivatives in T against central differences (the
+  // Newton steps of PH and PS flashes through an absent phase stalled
+  // without the spinodal's move).
+  pushDerivativeContext(1);
+  for (const Spinodal &row : spinodals) {
+    SCOPED_TRACE(std::to_string(row.T) + (row.type == vapor ? " vapour" : " liquid"));
+    const double beyond = 0.5 * (row.delta + 1.0), dT = 1e-3;
+    WaterPhase phase(row.type);
+    phase.at(row.T, beyond);
+    phase.T_.activeValue().setDerivative(0, 1.0);
+    const Value P = phase.calculate_P(Value(0.0, "kmol/m3"), phase.T_);
+    const Value H = phase.calculate_H(P, phase.T_);
+    WaterPhase plus(row.type), minus(row.type);
+    plus.at(row.T + dT, beyond);
+    minus.at(row.T - dT, beyond);
+    const double dP = (plus.pressure() - minus.pressure()) / (2 * dT);
+    const double dH = (plus.h() - minus.h()) * molarMass * 1000.0 / (2 * dT);
+    EXPECT_NEAR(P.activeValue().derivative(0), dP, 1e-5 * std::fabs(dP) + 1e-3) << "dP/dT";
+    EXPECT_NEAR(H.activeValue().derivative(0), dH, 1e-5 * std::fabs(dH)) << "dH/dT";
+  }
+  popDerivativeContext();
   // At 300 K and 1 atm, where no vapour exists (the spinodal is at 39.8
   // kPa), the continued vapour's root has the higher ln phi: water is liquid.
   WaterPhase vapour(vapor), water(liquid);

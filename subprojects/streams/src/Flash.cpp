@@ -220,6 +220,9 @@ std::string Flash::solverMessage(int code) {
     return "the feed is one dense fluid (a single root of the equation of state, which no "
            "second liquid lowers) for which the model gives no incipient vapour, which a "
            "vapour-liquid stream needs for a state";
+  if (code == beyondSpinodal)
+    return "the stream's phase has no state of its kind at the flash's temperature and pressure "
+           "(its density would lie beyond the phase's spinodal)";
   return solver_.statusText(code);
 }
 

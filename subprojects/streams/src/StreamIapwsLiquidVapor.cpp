@@ -3,6 +3,7 @@
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/Iapws.h"
 #include "velta/phases/IapwsHelmholtz.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::flashModeName;
@@ -155,6 +157,75 @@ void StreamIapwsLiquidVapor::estimateEos(const Value &Pe, const Value &Te) {
     vapor = Value(Phase::Iapws::deltac() - offBound);
   VELTA_LOG(streamVerbosity(), 2, name,
             "Vapour delta = " << vapor.value() << " liquid delta = " << liquid.value());
+  VELTA_TRACE_END(name)
+}
+
+void StreamIapwsLiquidVapor::estimate(const Value &P, const Value &T) {
+  FlashVlT::estimate(P, T);
+  estimated_ = true;
+}
+
+int StreamIapwsLiquidVapor::solveFlash(bool simultaneous, bool skip) {
+  static const char *const name = "StreamIapwsLiquidVapor::solveFlash";
+  VELTA_TRACE_BEGIN
+  const bool estimated = std::exchange(estimated_, false);
+  if (simultaneous || skip || !(is(mode, FlashMode::PH) || is(mode, FlashMode::PS)))
+    return FlashVlT::solveFlash(simultaneous, skip);
+  if (!estimated) {
+    const int status = FlashVlT::solveFlash(false, false);
+    if (status <= 0 || !temperatureStart())
+      return status;
+  } else {
+    temperatureStart();
+  }
+  return FlashVlT::solveFlash(false, false);
+  VELTA_TRACE_END(name)
+}
+
+bool StreamIapwsLiquidVapor::temperatureStart() {
+  static const char *const name = "StreamIapwsLiquidVapor::temperatureStart";
+  VELTA_TRACE_BEGIN
+  const bool enthalpy = is(mode, FlashMode::PH);
+  const double target = (enthalpy ? Hset_ : Sset_).value();
+  const Phase::IapwsTemperatureBracket bracket =
+      Phase::iapwsTemperatureOf(Pset_.value(), target, enthalpy);
+  if (!bracket.found) {
+    VELTA_LOG(streamVerbosity(), 2, name, "No temperature between 250 and 1500 K has the set point");
+    return false;
+  }
+  const double lo = bracket.lo, hi = bracket.hi;
+  const Phase::IapwsStableState &low = bracket.low, &high = bracket.high;
+  // Above the critical temperature the fluid crosses the critical density
+  // without a jump: one phase, on the side of the nearer bracket's end.
+  const bool split = low.vaporSide() != high.vaporSide() &&
+                     hi < Phase::IapwsCoefficients::criticalTemperature;
+  const double T = split ? hi : 0.5 * (lo + hi);
+  const bool nearerLow = target - bracket.of(low) < bracket.of(high) - target;
+  const double vaporFraction = split ? (target - bracket.of(low)) /
+                                           (bracket.of(high) - bracket.of(low))
+                               : (nearerLow ? low : high).vaporSide() ? 1.0
+                                                                      : 0.0;
+  VELTA_LOG(streamVerbosity(), 2, name,
+            "Starting from T = " << T << " K with alfa = " << vaporFraction);
+  {
+    const int energyMode = mode;
+    const Value energyTemperature = Tset_;
+    const ScopeExit restore([&] {
+      mode = energyMode;
+      Tset_ = energyTemperature;
+    });
+    setFlash_(static_cast<int>(FlashMode::PT), Pset_, Value(T, "K"), true);
+    FlashVlT::estimate(Pset_, Tset_);
+    takeAlfa(Value(vaporFraction < 0.5 ? 0.0 : 1.0));
+    calculateSplit(feed());
+    const int status = FlashVlT::solveFlash(false, false);
+    VELTA_LOG(streamVerbosity(), 2, name, "PT flash at the start's temperature: status " << status);
+    if (status > 0)
+      FlashVlT::estimate(Pset_, Tset_);
+  }
+  takeAlfa(Value(vaporFraction));
+  calculateSplit(feed());
+  return true;
   VELTA_TRACE_END(name)
 }
 

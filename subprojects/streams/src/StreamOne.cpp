@@ -3,8 +3,18 @@
 #include "velta/streams/EmbeddedType.h"
 
 #include "velta/phases/Generic.h"
+#include "velta/phases/Iapws.h"
+#include "velta/phases/IapwsHelmholtz.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
+
+using Velta::Utility::FlashMode;
+
+namespace {
+
+bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
+
+} // namespace
 
 StreamOne::StreamOne(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
     : Object(defaults, id, persistency, parent, root),
@@ -52,4 +62,44 @@ void StreamOne::prepare_residuals() {
   VELTA_LOG(streamVerbosity() + verbosity(), 2, "StreamOne::prepare_residuals",
             "Now prepare residuals for phase " << phase_->fullTag());
   phase_->prepare(FlashBase::T);
+}
+
+int StreamOne::solveFlash(bool simultaneous, bool skip) {
+  static const char *const name = "StreamOne::solveFlash";
+  VELTA_TRACE_BEGIN
+  auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
+  if (simultaneous || skip || !water)
+    return Flash::solveFlash(simultaneous, skip);
+  const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
+  int status = Flash::solveFlash(false, false);
+  if (stateOfWater(status))
+    return status;
+  if ((is(mode, FlashMode::PH) || is(mode, FlashMode::PS)) && waterTemperatureStart(*water)) {
+    VELTA_LOG(streamVerbosity(), 2, name, "Starting again from water's stable state");
+    status = Flash::solveFlash(false, false);
+    if (stateOfWater(status))
+      return status;
+  }
+  return status > 0 ? status : beyondSpinodal;
+  VELTA_TRACE_END(name)
+}
+
+int StreamOne::checkHeldState() {
+  auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
+  return water && water->beyondSpinodal(FlashBase::T.value()) ? beyondSpinodal : 0;
+}
+
+bool StreamOne::waterTemperatureStart(Phase::Iapws &water) {
+  const bool enthalpy = is(mode, FlashMode::PH);
+  const Phase::IapwsTemperatureBracket bracket =
+      Phase::iapwsTemperatureOf(Pset_.value(), (enthalpy ? Hset_ : Sset_).value(), enthalpy);
+  const bool vapor = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+  // Inside the jump at saturation the ends are the saturated liquid and
+  // vapour, and no single phase has the set point.
+  if (!bracket.found || bracket.low.vaporSide() != bracket.high.vaporSide() ||
+      bracket.low.vaporSide() != vapor)
+    return false;
+  Flash::estimate(Pset_, Value(0.5 * (bracket.lo + bracket.hi), "K"));
+  water.delta = Value(bracket.low.delta);
+  return true;
 }

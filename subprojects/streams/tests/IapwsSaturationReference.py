@@ -60,5 +60,6 @@ def equations(T, dl, dv):
     return [pressure(dl, T) / P - 1, pressure(dv, T) / P - 1, gibbs(dl, T) - gibbs(dv, T)]
 
 
-T, dl, dv = findroot(equations, (mpf("372.76"), mpf("958.4") / 322, mpf("0.5898") / 322))
-print("Tsat(1 bar) =", mp.nstr(T, 20), "K")
+if __name__ == "__main__":
+    T, dl, dv = findroot(equations, (mpf("372.76"), mpf("958.4") / 322, mpf("0.5898") / 322))
+    print("Tsat(1 bar) =", mp.nstr(T, 20), "K")

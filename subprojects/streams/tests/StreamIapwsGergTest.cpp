@@ -101,6 +101,39 @@ TEST_F(StreamIapws, WaterAndSteamAgreeWithIapws95) {
   }
 }
 
+// A water phase beyond its spinodal, where the model continues it, is no
+// state of water. Superheated steam at 600 K and 1 MPa solved PH or PS from
+// a new stream's 298.15 K ended there, PS at 221 K, without an error; it
+// now returns 600 K. A vapour at 300 K and 1 MPa (its spinodal lies at 39.8
+// kPa) and a liquid at 640 K and 1 MPa have no state.
+TEST_F(StreamIapws, ContinuedStatesAreNoneAndPhPsFromTheDefaultStartReachSteam) {
+  auto steam = makeStreamOne("PhaseIapws<vapor>", "A");
+  setFeed(*steam, {1.0}, 600.0, 1e6);
+  calculate(*steam);
+  for (const char *mode : {"PH", "PS"}) {
+    SCOPED_TRACE(mode);
+    auto other = makeStreamOne("PhaseIapws<vapor>", "B");
+    setFeed(*other, {1.0}, 298.15, 1e6);
+    total(*other).H = total(*steam).H;
+    total(*other).S = total(*steam).S;
+    other->flashoption = mode;
+    calculate(*other);
+    EXPECT_NEAR(other->T.value(), 600.0, 1e-5);
+  }
+  const std::string none = "the stream's phase has no state of its kind at the flash's "
+                           "temperature and pressure (its density would lie beyond the phase's "
+                           "spinodal)";
+  for (const auto &[phase, T] : {std::pair{"PhaseIapws<vapor>", 300.0},
+                                 std::pair{"PhaseIapws<liquid>", 640.0}}) {
+    SCOPED_TRACE(phase);
+    auto s = makeStreamOne(phase, "C");
+    setFeed(*s, {1.0}, T, 1e6);
+    s->go(1);
+    ASSERT_FALSE(s->errors.value().empty());
+    EXPECT_EQ(s->errors.value().front(), none);
+  }
+}
+
 struct Trip {
   const char *name;
   const char *phase;

@@ -126,7 +126,8 @@ TEST_F(StreamIapwsLiquidVaporTest, SaturationPressuresOfTheRelease) {
 // temperature the liquid has no state at 1 bar, the vapour none at 100 MPa
 // (the dense fluid is reported as liquid). The PH and PS flashes
 // of a fresh stream at the PT state's H and S, started 2 % off on the
-// phase's side, return T.
+// phase's side or from 298.15 K (a new stream's temperature), return T:
+// from 298.15 K most of the vapours used to fail.
 struct WaterState {
   const char *name;
   double T, P;
@@ -160,17 +161,19 @@ TEST_P(StreamIapwsLiquidVaporRegions, PtMatchesIapws95AndPhPsReturnT) {
   EXPECT_NEAR(total.v.value() / waterMolarMass / c.v, 1.0, 1e-7);
   if (std::isnan(c.Ttol))
     return;
-  for (FlashMode mode : {FlashMode::PH, FlashMode::PS}) {
-    auto other = makeWaterSteam("B");
-    setFeed(*other, {1.0}, (c.vaporFraction > 0.5 ? 1.02 : 0.98) * c.T, c.P);
-    auto &otherTotal = dynamic_cast<Phase::MassMolarProperties &>(*other->Tphase);
-    otherTotal.H = total.H;
-    otherTotal.S = total.S;
-    flash(*other, mode);
-    EXPECT_NEAR(other->T.value(), c.T, c.Ttol)
-        << Velta::Utility::flashModeName(static_cast<int>(mode));
-    EXPECT_NEAR(other->VphaseGeneric_->fraction.value(), c.vaporFraction, 1e-8);
-  }
+  for (FlashMode mode : {FlashMode::PH, FlashMode::PS})
+    for (double start : {(c.vaporFraction > 0.5 ? 1.02 : 0.98) * c.T, 298.15}) {
+      SCOPED_TRACE(Velta::Utility::flashModeName(static_cast<int>(mode)) + " from " +
+                   std::to_string(start) + " K");
+      auto other = makeWaterSteam("B");
+      setFeed(*other, {1.0}, start, c.P);
+      auto &otherTotal = dynamic_cast<Phase::MassMolarProperties &>(*other->Tphase);
+      otherTotal.H = total.H;
+      otherTotal.S = total.S;
+      flash(*other, mode);
+      EXPECT_NEAR(other->T.value(), c.T, c.Ttol);
+      EXPECT_NEAR(other->VphaseGeneric_->fraction.value(), c.vaporFraction, 1e-8);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

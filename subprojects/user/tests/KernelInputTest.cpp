@@ -36,38 +36,44 @@ TEST_P(KernelInput, DescriptorFaultsAreNamedOrRefused) {
                               "store holds";
   const Row rows[] = {
       {"Text after the JSON",
-       {"new", "StreamIapwsVapor", "S", "", R"({"quantities":{"T":400}} xyz)"},
+       {"new", "StreamIapwsLiquid", "S", "", R"({"quantities":{"T":400}} xyz)"},
        163,
        {"Failed to parse Case descriptor: "}},
-      {"Tag argument too long", {"new", "StreamIapwsVapor", tag51, "d", "{}"}, 163, {tooLong}},
+      {"Tag argument too long", {"new", "StreamIapwsLiquid", tag51, "d", "{}"}, 163, {tooLong}},
       {"Tag in the JSON too long",
-       {"new", "StreamIapwsVapor", "S", "d", R"({"tag":")" + tag51 + R"("})"},
+       {"new", "StreamIapwsLiquid", "S", "d", R"({"tag":")" + tag51 + R"("})"},
        163,
        {tooLong}},
       {"Unknown keys",
-       {"new", "StreamIapwsVapor", "S", "", R"({"quantitiez":{"T":400},"Tag":"x"})"},
+       {"new", "StreamIapwsLiquid", "S", "", R"({"quantitiez":{"T":400},"Tag":"x"})"},
        0,
        {R"(Warning: the case descriptor's keys "Tag" and "quantitiez" are unknown and ignored)"}},
       {"Options that nothing reads",
-       {"new", "StreamIapwsVapor", "S", "",
+       {"new", "StreamIapwsLiquid", "S", "",
         R"({"integerOptions":{"stagez":3},"stringOptions":{"typeQ":"x","typeZ":"y"}})"},
        0,
-       {R"(Warning: StreamIapwsVapor and its parts read no integer option "stagez" and no string )"
+       {R"(Warning: StreamIapwsLiquid and its parts read no integer option "stagez" and no string )"
         R"(options "typeQ" and "typeZ" of the case descriptor; they are ignored)"}},
       {"Quantities that are no object",
-       {"new", "StreamIapwsVapor", "S", "", R"({"quantities":5})"},
+       {"new", "StreamIapwsLiquid", "S", "", R"({"quantities":5})"},
        0,
        {R"(Warning: the case descriptor's "quantities" is not an object of names and values; )"
         "it is ignored"}},
       {"One entry of a vector",
-       {"new", "StreamIapwsVapor", "S", "", R"({"quantities":{"Tphase.x[2]":1}})"},
+       {"new", "StreamIapwsLiquid", "S", "", R"({"quantities":{"Tphase.x[2]":1}})"},
        0,
        {R"(Warning: the case descriptor gives "Tphase.x[2]" but not the other entries of )"
         "Tphase.x, which keep their defaults: Tphase.x[0] = ",
         "Warning: the entries of Tphase.x sum to 1.90909, not 1; the calculation normalises "
         "them to Tphase.x[0] = 0.047619, Tphase.x[1] = 0.047619, Tphase.x[2] = 0.52381, "}},
+      {"A steam stream at the default state, where no steam exists",
+       {"new", "StreamIapwsVapor", "S", "d", "{}"},
+       163,
+       {"a case of type StreamIapwsVapor cannot be calculated on its own: its flash at the state "
+        "it was created with ends with errors (the stream's phase has no state of its kind at "
+        "the flash's temperature and pressure"}},
       {"A composition that does not sum to 1",
-       {"new", "StreamIapwsVapor", "S", "",
+       {"new", "StreamIapwsLiquid", "S", "",
         R"({"quantities":{"Tphase.x[0]":1,"Tphase.x[1]":1,"Tphase.x[2]":0,"Tphase.x[3]":0,)"
         R"("Tphase.x[4]":0,"Tphase.x[5]":0,"Tphase.x[6]":0,"Tphase.x[7]":0,"Tphase.x[8]":0,)"
         R"("Tphase.x[9]":0,"Tphase.x[10]":0}})"},

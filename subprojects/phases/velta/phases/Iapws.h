@@ -89,6 +89,11 @@ public:
   // fugacity entry at a state whose pressure is P; in between it tells the
   // sign of ln K of a flash that has not yet found its densities.
   double waterLnPhiAt(const Value &P, const Value &T);
+  // Whether delta lies beyond this phase's spinodal at T (within 1 % of the
+  // critical density where the side has none), below the critical
+  // temperature: the model continues the phase there only so that a
+  // flash's equations keep a root; it is no state of water.
+  bool beyondSpinodal(double T);
   // The reduced critical density, 1.
   static const double &deltac();
   // Bounds of delta as a flash unknown, as addresses of process-lifetime
@@ -116,8 +121,10 @@ private:
   // 1.01 where its side has none), NaN for any phase type but vapour and
   // liquid; kept for the last T.
   double spinodal(double T);
-  // The density the caches belong to at T: delta, or delta* (a constant)
-  // where delta lies beyond the spinodal.
+  // d delta* / dT at T, kept for the last T.
+  double spinodalSlope(double T);
+  // The density the caches belong to at T: delta, or delta* (moving with T
+  // alone) where delta lies beyond the spinodal.
   Active evaluationDelta(const Value &T, bool &continued);
   // The caches and deltaPhirDelta_ at (evaluationDelta, 647.096 / T).
   void evaluate(const Value &T);
@@ -138,6 +145,8 @@ private:
   bool continued_ = false; // the caches belong to the spinodal state
   double spinodalT_ = std::numeric_limits<double>::quiet_NaN();
   double spinodalDelta_ = std::numeric_limits<double>::quiet_NaN();
+  double spinodalSlopeT_ = std::numeric_limits<double>::quiet_NaN();
+  double spinodalSlope_ = 0.0;
 };
 
 } // namespace Phase

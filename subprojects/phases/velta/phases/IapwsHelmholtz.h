@@ -63,7 +63,7 @@ template <class N> N iapwsPhir(const N &delta, const N &tau) {
 
 // Reduced density of water at pressure P (Pa) and temperature T (K), by
 // Newton's method on p(delta) = rhoc R T delta (1 + delta phir_delta) from
-// delta0, in plain doubles. An increase is capped at 30 % of delta, and a
+// delta0 (brought into (0, 4.5]), in plain doubles. An increase is capped at 30 % of delta, and a
 // step that would leave (0, 4.5] is halved; at a
 // point of the unstable region (dp/ddelta <= 0) the iterate moves away from
 // it on the side of the start: up by 10 % from a liquid-like start
@@ -92,5 +92,40 @@ double iapwsSaturatedVaporDelta(double T);
 // just below delta = 1). NaN when T is at or above the critical temperature
 // or when dp/ddelta stays above that floor up to 1.
 double iapwsSpinodalDelta(double T, bool vapor);
+
+// The state of water at pressure P (Pa) and temperature T (K) on plain
+// numbers: of the mechanically stable roots of p(delta) = P (dp/ddelta > 0),
+// the one of least Gibbs energy, with its molar enthalpy and entropy on the
+// model's reference. Below the critical temperature a root counts only
+// within 2 % of its side's saturated density or beyond it (away from the
+// critical density). The roots are looked for from the ideal gas and from a
+// liquid start (the saturated liquid below the critical temperature, three
+// times the critical density above it); found is false when neither start
+// reaches one.
+struct IapwsStableState {
+  double delta = 0.0;
+  double h = 0.0; // J/kmol
+  double s = 0.0; // J/(kmol K)
+  bool found = false;
+  // On the vapour's side of the critical density (a flash's vapour phase).
+  bool vaporSide() const { return delta < 1.0; }
+};
+IapwsStableState iapwsStableState(double P, double T);
+
+// The temperature between 250 and 1500 K at which the stable state of water
+// at P has the molar enthalpy (enthalpy true, J/kmol) or entropy
+// (J/(kmol K)) target, on iapwsStableState: within one phase to 1e-4 K,
+// lo = hi; across the jump at saturation to 1e-6 K, where low and high are
+// then the saturated liquid and vapour. found is false where the target
+// lies outside the states of the range, or where P gives no state.
+struct IapwsTemperatureBracket {
+  double lo = 0.0, hi = 0.0; // K
+  IapwsStableState low, high;
+  bool enthalpy = true;
+  bool found = false;
+  // The enthalpy or the entropy of a state, as the target is one.
+  double of(const IapwsStableState &state) const { return enthalpy ? state.h : state.s; }
+};
+IapwsTemperatureBracket iapwsTemperatureOf(double P, double target, bool enthalpy);
 
 } // namespace Phase

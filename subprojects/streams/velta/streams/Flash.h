@@ -52,6 +52,9 @@ public:
   // the liquid's branch, that no second liquid lowers) whose incipient
   // vapour the model does not give: a failure.
   static constexpr int denseFluid = 22;
+  // A single-phase stream whose phase would lie beyond its spinodal, where
+  // its model continues it without a state of the fluid: a failure.
+  static constexpr int beyondSpinodal = 23;
   // Relative residuals of enthalpy and entropy set points near zero stall
   // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
   static constexpr double landingTolerance = 1e-7;

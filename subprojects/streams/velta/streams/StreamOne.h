@@ -13,7 +13,8 @@
 
 namespace Phase {
 class Generic;
-}
+class Iapws;
+} // namespace Phase
 
 class StreamOne : public Stream, public Flash {
 public:
@@ -35,10 +36,22 @@ public:
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &, unsigned) override { return 0; }
   bool acceptSolvedState() override { return takeStartAsSolution_(); }
+  // Of a water phase (IAPWS-95), a state beyond the phase's spinodal, where
+  // the model continues it, is none: superheated steam solved PS from
+  // 298.15 K ended there at 221 K. PH and PS then start again from the
+  // temperature where water's stable state has the set point, where that
+  // state is of the phase's kind; a state still beyond the spinodal fails
+  // with beyondSpinodal.
+  int solveFlash(bool simultaneous, bool skip) override;
+  // beyondSpinodal where a water phase lies beyond its spinodal.
+  int checkHeldState() override;
 
   String embeddedTypePhase;
 
 protected:
+  // PH and PS of a water phase: T and the phase's density at the stable
+  // state of water with the set point, where it is of the phase's kind.
+  bool waterTemperatureStart(Phase::Iapws &water);
   // The one phase (not owned: the child "Tphase").
   Phase::Generic *phase_ = nullptr;
 };
