@@ -12,6 +12,7 @@
 #include "velta/streams/Flash.h"
 #include "velta/streams/FlashBase.h"
 #include "velta/streams/Stream.h"
+#include "velta/units/Compressor.h"
 #include "velta/units/FlashDrumBase.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
@@ -104,6 +105,8 @@ void FlowSheet::checkPhases() {
     if (auto *drum = dynamic_cast<FlashDrumBase *>(child.get())) {
       if (streams.count(drum->myout()) == 0)
         drum->checkOutletPhases();
+    } else if (auto *compressor = dynamic_cast<Compressor *>(child.get())) {
+      compressor->checkIsentropicState();
     } else if (auto *sheet = dynamic_cast<FlowSheet *>(child.get())) {
       sheet->checkPhases();
     }

@@ -101,6 +101,13 @@ void Compressor::initializeNonPersistents() {
   VELTA_TRACE_END(name)
 }
 
+void Compressor::checkIsentropicState() {
+  if (!isentropic_)
+    return;
+  if (const int status = isentropic_->checkHeldState(); status != 0)
+    setErrorOnce("isentropic state: " + isentropic_->solverMessage(status));
+}
+
 void Compressor::setup_of() {
   static const char *const name = "Compressor::setup_of";
   VELTA_LOG(verbosity(), 1, name, "Entered with " << id());
@@ -157,6 +164,11 @@ void Compressor::go(int mode, int level) {
   if (mode < 2) {
     isentropic_->estimate(myout_->P, myout_->T);
     isentropic_->calculate(level + 1);
+    // The isentropic stream is no child of the flowsheet: its failure is
+    // the compressor's, or the work would be reported from a state that
+    // misses the inlet's entropy.
+    for (const std::string &error : isentropic_->errors.value())
+      setError("isentropic state: " + error);
   } else {
     isentropic_->objectiveFunction()->calculateResiduals(residuals,
                                                          myout_->objectiveFunction()->size());

@@ -12,6 +12,15 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
+std::unique_ptr<Compressor> connect(Stream &in, Stream &out) {
+  auto c = makeUnit<Compressor>("Compressor");
+  std::string port = "in";
+  c->attach(&in, port);
+  port = "out";
+  c->attach(&out, port);
+  return c;
+}
+
 // Air as an ideal gas with constant cp = 3.5 R (R = 8314.4 J/(kmol*K)),
 // 1 kmol/s. Hand calculation (python3):
 //   T2s = 300 K * 10^(R/cp) = 300 * 10^(1/3.5) = 579.2093186649751 K
@@ -30,14 +39,6 @@ protected:
     setFeed(*s, {1.0}, T, P, 1.0);
     s->go(1);
     return s;
-  }
-  std::unique_ptr<Compressor> connect(Stream &in, Stream &out) {
-    auto c = makeUnit<Compressor>("Compressor");
-    std::string port = "in";
-    c->attach(&in, port);
-    port = "out";
-    c->attach(&out, port);
-    return c;
   }
   static constexpr double cp = 3.5 * 8314.4;
   static constexpr double T2s = 579.2093186649751;
@@ -130,11 +131,7 @@ TEST_F(PengRobinsonGas, CompressorFollowsTheIsentropicFlash) {
   setFeed(*in, {0.6, 0.4}, 350.0, 2e5);
   in->go(1);
   auto out = makeStreamOne("PhasePengRobinson<vapor>", "OUT");
-  auto c = makeUnit<Compressor>("Compressor");
-  std::string port = "in";
-  c->attach(in.get(), port);
-  port = "out";
-  c->attach(out.get(), port);
+  auto c = connect(*in, *out);
   c->P = Value(1e6, "Pa");
   for (Quantity *eta : {&c->theta, &c->etaM, &c->etaE})
     *eta = Value(1.0);
@@ -154,6 +151,53 @@ TEST_F(PengRobinsonGas, CompressorFollowsTheIsentropicFlash) {
   EXPECT_NEAR(c->Wfis.value(), ndot * (props(*reference).H.value() - props(*in).H.value()), 1.0);
   EXPECT_DOUBLE_EQ(c->We.value(), c->Wfis.value());
   EXPECT_GT(c->T.value(), 350.0);
+}
+
+// Steam at 673.15 K and 4 MPa expanded to 10 kPa without losses, where the
+// isentropic state is wet steam. SteamTurbineReference.py (mpmath at 40
+// digits, independent of the kernel) gives Tsat(10 kPa) = 318.9563289239364
+// K, a vapour fraction of 0.8163289394148579 and an isentropic work of
+// -19275704.03490637 J/kmol. Both outlets start from a new stream's state,
+// 298.15 K: the isentropic flash used to stop off the inlet's entropy and
+// the compressor reported that state's work, -54.4 MJ/kmol, without an
+// error. A vapour-only outlet has no state there, and says so.
+class Steam : public ComponentsFixture {
+protected:
+  void SetUp() override {
+    PureData water;
+    water.mw = 18.015268;
+    components.clear();
+    components.add(new CriticalComponent("H2O", water, 647.096, 22.064e6, 0.3443));
+  }
+  std::unique_ptr<Compressor> expand(Stream &in, Stream &out) {
+    auto c = connect(in, out);
+    c->P = Value(1e4, "Pa");
+    for (Quantity *eta : {&c->theta, &c->etaM, &c->etaE})
+      *eta = Value(1.0);
+    c->go(1, 0);
+    return c;
+  }
+};
+
+TEST_F(Steam, ExpansionIntoWetSteamFollowsTheReference) {
+  auto in = makeStreamOne("PhaseIapws<vapor>", "IN");
+  setFeed(*in, {1.0}, 673.15, 4e6);
+  in->go(1);
+  ASSERT_TRUE(in->errors.value().empty()) << in->errors.value().front();
+
+  auto wet = makeStream("StreamIapwsLiquidVapor", "OUT");
+  auto c = expand(*in, *wet);
+  ASSERT_TRUE(c->errors.value().empty()) << c->errors.value().front();
+  EXPECT_NEAR(c->Tis.value(), 318.9563289239364, 1e-6);
+  EXPECT_NEAR(c->Wfis.value() / -19275704.03490637, 1.0, 1e-8);
+  EXPECT_NEAR(c->alfa.value(), 0.8163289394148579, 1e-7);
+  EXPECT_NEAR(props(*wet).S.value() / props(*in).S.value(), 1.0, 1e-9);
+
+  auto vapour = makeStreamOne("PhaseIapws<vapor>", "V");
+  auto d = expand(*in, *vapour);
+  EXPECT_TRUE(has(d->errors, "isentropic state: the stream's phase has no state of its kind at "
+                             "the flash's temperature and pressure (its density would lie beyond "
+                             "the phase's spinodal)"));
 }
 
 } // namespace

@@ -89,7 +89,8 @@ public:
   // Newton's method, which does not test the phases: each stream and each
   // drum's internal outlet, in this flowsheet and the flowsheets within,
   // has an error where its state is not the equilibrium of its contents at
-  // its T and P (FlashBase::checkHeldState).
+  // its T and P (FlashBase::checkHeldState); so has a compressor whose
+  // isentropic state is none of its stream's phases.
   virtual void checkPhases();
   // FlashBase::testEachSolve and FlashDrumBase::testOutletEachSolve on
   // every stream and drum below this flowsheet, the units' own included.

@@ -50,6 +50,9 @@ public:
 
   // The private stream of the isentropic state (null before the set-up).
   Stream *isentropic() const { return isentropic_.get(); }
+  // An error where the solved isentropic state is none of its stream's
+  // phases (the flowsheet's test of its streams, for this private one).
+  void checkIsentropicState();
 
   static const char *const typeName;
 
