@@ -174,6 +174,22 @@ IapwsStableState iapwsStableState(double P, double T) {
   return best;
 }
 
+double iapwsSaturationTemperature(double P) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  double lo = 250.0, hi = IapwsCoefficients::criticalTemperature;
+  const IapwsStableState low = iapwsStableState(P, lo), high = iapwsStableState(P, hi);
+  if (!low.found || !high.found || low.vaporSide() || !high.vaporSide())
+    return none;
+  while (hi - lo > 1e-6) {
+    const double middle = 0.5 * (lo + hi);
+    const IapwsStableState state = iapwsStableState(P, middle);
+    if (!state.found)
+      return none;
+    (state.vaporSide() ? hi : lo) = middle;
+  }
+  return hi;
+}
+
 IapwsTemperatureBracket iapwsTemperatureOf(double P, double target, bool enthalpy) {
   IapwsTemperatureBracket bracket{250.0, 1500.0, iapwsStableState(P, 250.0),
                                   iapwsStableState(P, 1500.0), enthalpy, false};

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using Velta::Utility::FlashMode;
@@ -169,7 +170,8 @@ int StreamIapwsLiquidVapor::solveFlash(bool simultaneous, bool skip) {
   static const char *const name = "StreamIapwsLiquidVapor::solveFlash";
   VELTA_TRACE_BEGIN
   const bool estimated = std::exchange(estimated_, false);
-  if (simultaneous || skip || !(is(mode, FlashMode::PH) || is(mode, FlashMode::PS)))
+  if (simultaneous || skip ||
+      !(is(mode, FlashMode::PH) || is(mode, FlashMode::PS) || is(mode, FlashMode::PA)))
     return FlashVlT::solveFlash(simultaneous, skip);
   if (!estimated) {
     const int status = FlashVlT::solveFlash(false, false);
@@ -185,26 +187,32 @@ int StreamIapwsLiquidVapor::solveFlash(bool simultaneous, bool skip) {
 bool StreamIapwsLiquidVapor::temperatureStart() {
   static const char *const name = "StreamIapwsLiquidVapor::temperatureStart";
   VELTA_TRACE_BEGIN
-  const bool enthalpy = is(mode, FlashMode::PH);
-  const double target = (enthalpy ? Hset_ : Sset_).value();
-  const Phase::IapwsTemperatureBracket bracket =
-      Phase::iapwsTemperatureOf(Pset_.value(), target, enthalpy);
-  if (!bracket.found) {
-    VELTA_LOG(streamVerbosity(), 2, name, "No temperature between 250 and 1500 K has the set point");
+  double T = 0.0, vaporFraction = 0.0;
+  if (is(mode, FlashMode::PA)) {
+    T = Phase::iapwsSaturationTemperature(Pset_.value());
+    vaporFraction = std::clamp(alfaset.value(), 0.0, 1.0);
+  } else {
+    const bool enthalpy = is(mode, FlashMode::PH);
+    const double target = (enthalpy ? Hset_ : Sset_).value();
+    const Phase::IapwsTemperatureBracket bracket =
+        Phase::iapwsTemperatureOf(Pset_.value(), target, enthalpy);
+    const Phase::IapwsStableState &low = bracket.low, &high = bracket.high;
+    // Above the critical temperature the fluid crosses the critical density
+    // without a jump: one phase, on the side of the nearer bracket's end.
+    const bool split = low.vaporSide() != high.vaporSide() &&
+                       bracket.hi < Phase::IapwsCoefficients::criticalTemperature;
+    const bool nearerLow = target - bracket.of(low) < bracket.of(high) - target;
+    T = !bracket.found ? std::numeric_limits<double>::quiet_NaN()
+        : split        ? bracket.hi
+                       : 0.5 * (bracket.lo + bracket.hi);
+    vaporFraction = split ? (target - bracket.of(low)) / (bracket.of(high) - bracket.of(low))
+                    : (nearerLow ? low : high).vaporSide() ? 1.0
+                                                           : 0.0;
+  }
+  if (std::isnan(T)) {
+    VELTA_LOG(streamVerbosity(), 2, name, "No start from water's stable states at this pressure");
     return false;
   }
-  const double lo = bracket.lo, hi = bracket.hi;
-  const Phase::IapwsStableState &low = bracket.low, &high = bracket.high;
-  // Above the critical temperature the fluid crosses the critical density
-  // without a jump: one phase, on the side of the nearer bracket's end.
-  const bool split = low.vaporSide() != high.vaporSide() &&
-                     hi < Phase::IapwsCoefficients::criticalTemperature;
-  const double T = split ? hi : 0.5 * (lo + hi);
-  const bool nearerLow = target - bracket.of(low) < bracket.of(high) - target;
-  const double vaporFraction = split ? (target - bracket.of(low)) /
-                                           (bracket.of(high) - bracket.of(low))
-                               : (nearerLow ? low : high).vaporSide() ? 1.0
-                                                                      : 0.0;
   VELTA_LOG(streamVerbosity(), 2, name,
             "Starting from T = " << T << " K with alfa = " << vaporFraction);
   {

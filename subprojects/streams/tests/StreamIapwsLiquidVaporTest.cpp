@@ -86,16 +86,21 @@ TEST_F(StreamIapwsLiquidVaporTest, SaturationPressuresOfTheRelease) {
               {625.0, 16908269.31857283, 1e-2, 1945.6036910654132, 4.216881125401601,
                0.003770505291471704}};
   for (const auto &row : rows) {
-    // PA at the saturation pressure returns the saturation temperature.
-    auto pa = makeWaterSteam("PA");
-    setFeed(*pa, {1.0}, row.T - 2.0, row.P);
-    pa->VphaseGeneric_->fraction = 0.3;
-    flash(*pa, FlashMode::PA);
-    EXPECT_NEAR(pa->T.value(), row.T, 1e-5 * row.T) << row.T;
-    auto &total = dynamic_cast<Phase::MassMolarProperties &>(*pa->Tphase);
-    EXPECT_NEAR(total.H.value() / waterMolarMass / 1000.0 / row.h, 1.0, 1e-6) << row.T;
-    EXPECT_NEAR(total.S.value() / waterMolarMass / 1000.0 / row.s, 1.0, 1e-6) << row.T;
-    EXPECT_NEAR(total.v.value() / waterMolarMass / row.v, 1.0, 1e-6) << row.T;
+    // PA at the saturation pressure returns the saturation temperature, from
+    // 2 K below it and from a new stream's 298.15 K (from which it used to
+    // find no state).
+    for (double start : {row.T - 2.0, 298.15}) {
+      SCOPED_TRACE("PA from " + std::to_string(start) + " K");
+      auto pa = makeWaterSteam("PA");
+      setFeed(*pa, {1.0}, start, row.P);
+      pa->VphaseGeneric_->fraction = 0.3;
+      flash(*pa, FlashMode::PA);
+      EXPECT_NEAR(pa->T.value(), row.T, 1e-5 * row.T) << row.T;
+      auto &total = dynamic_cast<Phase::MassMolarProperties &>(*pa->Tphase);
+      EXPECT_NEAR(total.H.value() / waterMolarMass / 1000.0 / row.h, 1.0, 1e-6) << row.T;
+      EXPECT_NEAR(total.S.value() / waterMolarMass / 1000.0 / row.s, 1.0, 1e-6) << row.T;
+      EXPECT_NEAR(total.v.value() / waterMolarMass / row.v, 1.0, 1e-6) << row.T;
+    }
     // PT just above the saturation pressure is all liquid, just below all
     // vapour: the K-value of water brackets 1 there (at 625 K the vapour
     // side starts from the ideal gas at half its density).

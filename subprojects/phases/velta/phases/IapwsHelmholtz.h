@@ -112,6 +112,12 @@ struct IapwsStableState {
 };
 IapwsStableState iapwsStableState(double P, double T);
 
+// The saturation temperature of water at P (K) to 1e-6 K, where the stable
+// state turns from liquid to vapour between 250 K and the critical
+// temperature; NaN at and above the critical pressure, or where P gives no
+// state there.
+double iapwsSaturationTemperature(double P);
+
 // The temperature between 250 and 1500 K at which the stable state of water
 // at P has the molar enthalpy (enthalpy true, J/kmol) or entropy
 // (J/(kmol K)) target, on iapwsStableState: within one phase to 1e-4 K,

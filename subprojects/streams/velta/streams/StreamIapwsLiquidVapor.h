@@ -61,7 +61,7 @@ public:
   // An estimate is a guess of T alone: a PH or PS flash started from one
   // first looks for its temperature (temperatureStart).
   void estimate(const Value &P, const Value &T) override;
-  // PH and PS: Newton's method from the last state; from a fresh estimate,
+  // PH, PS and PA: Newton's method from the last state; from a fresh estimate,
   // or where Newton's method from the last state fails, from the
   // temperature start. Newton's method on T, both densities and alfa at
   // once stalls far from the state: from 298.15 K, or even at the state's
@@ -89,9 +89,10 @@ private:
   // zero for two phases at K = 1 and for alfa at the bound that K chooses.
   Value phaseChoiceResidual();
   // The temperature where the stable water state at Pset_ has the set
-  // enthalpy (PH) or entropy (PS), bisected on plain numbers between 250
-  // and 1500 K; where the set point lies inside the jump at saturation, the
-  // saturation temperature and alfa by the lever rule. The PT flash at that
+  // enthalpy (PH) or entropy (PS), found on plain numbers between 250 and
+  // 1500 K; where the set point lies inside the jump at saturation, the
+  // saturation temperature and alfa by the lever rule; in PA the saturation
+  // temperature and the set alfa. The PT flash at that
   // temperature gives both densities, the absent phase's too, and alfa is
   // then set. False where the set point lies outside the range, or the
   // pressure gives no state: the flash then starts as it was.
