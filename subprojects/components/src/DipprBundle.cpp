@@ -145,7 +145,8 @@ double DipprBundle::liquidDensityPressureSlope(const Value &T, const Value &P) c
 }
 
 Value DipprBundle::computeSl(const Value &T, const Value &P) const {
-  return sv(T, P) - dhvl(T) / T;
+  const Value saturation = psat(T);
+  return (saturation.value() < 1e-100 ? sv(T, P) : sv(T, saturation)) - dhvl(T) / T;
 }
 
 Value DipprBundle::computeCpl(const char *name, const Value &T, bool logTerms) const {

@@ -125,15 +125,21 @@ TEST(RouteFamilies, LiquidHeatFollowsTheVapour) {
       const Value t = kelvins(T);
       const Value psat = c.psat(t);
       const double dhvl = c.dhvl(t).value();
-      // hl + dhvl = hv(T, psat) and sl + dhvl/T = sv at the same P.
+      // hl + dhvl = hv(T, psat) and sl + dhvl/T = sv(T, psat), whatever P:
+      // the liquid is the saturated vapour less its heat of vaporisation.
       EXPECT_TRUE(close(c.hl(t, pascals(P)).value() + dhvl, c.hv(t, psat).value(), 1e-12, 1e8));
-      EXPECT_TRUE(
-          close(c.sl(t, pascals(P)).value() + dhvl / T, c.sv(t, pascals(P)).value(), 1e-12, 1e5));
+      EXPECT_TRUE(close(c.sl(t, pascals(P)).value() + dhvl / T, c.sv(t, psat).value(), 1e-12, 1e5));
       // cpl = d(hl)/dT (exact as far as d(dhvl)/dT is).
       const double fdHl = centralT(hl, T, P, h);
       EXPECT_TRUE(close(evaluateSeeded(hl, T, P).derivative, fdHl, 1e-5, 1e4));
       EXPECT_TRUE(close(c.cpl(t, pascals(P)).value(), fdHl, s.dhvlSlopeTolerance, 1e4));
       EXPECT_TRUE(close(evaluateSeeded(sl, T, P).derivative, centralT(sl, T, P, h), 1e-5, 10.0));
+      // dh = T ds along T, up to what dhvl's Clausius-Clapeyron keeps beyond
+      // the ideal gas (the liquid's volume, the vapour's real density): 2 %
+      // up to a vapour pressure of 1 bar, 15 % nearer the critical point.
+      // The vapour's entropy at P instead of psat put dhvl / T between the
+      // two, more than the heat capacity itself.
+      EXPECT_TRUE(close(T * centralT(sl, T, P, h), fdHl, psat.value() < 1e5 ? 2e-2 : 0.15, 1e4));
     }
   }
 }

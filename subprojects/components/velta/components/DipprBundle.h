@@ -38,6 +38,12 @@ protected:
   // The algorithms; the bundles wrap them with their own trace names.
   Value computePsat(const Value &T, double *d1, double *d2) const;
   Value computeDhvl(const char *name, const Value &T, double *derT) const;
+  // The liquid's entropy, sv(T, psat(T)) - dhvl(T) / T: the saturated
+  // vapour's less the heat of vaporisation over T, as hl is hv(T, psat(T))
+  // - dhvl(T). With the vapour's entropy at P instead, T dS/dT exceeded
+  // dH/dT by dhvl / T and H - TS was the vapour's Gibbs energy at P, not
+  // the liquid's. Where psat underflows (below 1e-100 Pa, dhvl is then its
+  // fixed value) the vapour's entropy is taken at P.
   Value computeSl(const Value &T, const Value &P) const;
   // d(rhol)/dP at T and P, from the liquid route's automatic derivative.
   double liquidDensityPressureSlope(const Value &T, const Value &P) const;
