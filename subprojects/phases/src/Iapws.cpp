@@ -135,6 +135,7 @@ double Iapws::spinodal(double T) {
     return std::numeric_limits<double>::quiet_NaN();
   if (T != spinodalT_) {
     spinodalDelta_ = iapwsSpinodalDelta(T, vapor);
+    spinodalFound_ = !std::isnan(spinodalDelta_);
     // Without a spinodal (at and above the critical temperature, or where
     // the isotherm rises up to the critical density) the phase still lacks
     // a state for the pressures beyond that of its bound: it is continued
@@ -157,9 +158,9 @@ double Iapws::spinodalSlope(double T) {
     // spinodal (near the critical temperature); 0 where the bound replaces
     // the spinodal.
     const bool vapor = phaseType() == static_cast<int>(PhaseType::vapor);
-    const double step = 1e-4, star = iapwsSpinodalDelta(T, vapor);
+    const double step = 1e-4, star = spinodal(T);
     double slope = 0.0;
-    if (!std::isnan(star)) {
+    if (spinodalFound_) {
       const double above = iapwsSpinodalDelta(T + step, vapor);
       const double below = iapwsSpinodalDelta(T - step, vapor);
       slope = std::isnan(above) ? (star - below) / step : (above - below) / (2.0 * step);
@@ -173,15 +174,17 @@ double Iapws::spinodalSlope(double T) {
 bool Iapws::beyondSpinodal(double T) {
   if (!(T < c::criticalTemperature))
     return false;
-  const double star = spinodal(T);
+  return beyond(spinodal(T));
+}
+
+bool Iapws::beyond(double star) const {
   return phaseType() == static_cast<int>(PhaseType::vapor) ? delta.value() > star
                                                            : delta.value() < star;
 }
 
 Active Iapws::evaluationDelta(const Value &T, bool &continued) {
   const double star = spinodal(T.value());
-  continued = phaseType() == static_cast<int>(PhaseType::vapor) ? delta.value() > star
-                                                                : delta.value() < star;
+  continued = beyond(star);
   if (!continued)
     return delta.activeValue();
   Active moving = spinodalSlope(T.value()) * T.activeValue();

@@ -123,6 +123,8 @@ private:
   double spinodal(double T);
   // d delta* / dT at T, kept for the last T.
   double spinodalSlope(double T);
+  // Whether delta lies beyond delta* on this phase's side.
+  bool beyond(double star) const;
   // The density the caches belong to at T: delta, or delta* (moving with T
   // alone) where delta lies beyond the spinodal.
   Active evaluationDelta(const Value &T, bool &continued);
@@ -145,6 +147,7 @@ private:
   bool continued_ = false; // the caches belong to the spinodal state
   double spinodalT_ = std::numeric_limits<double>::quiet_NaN();
   double spinodalDelta_ = std::numeric_limits<double>::quiet_NaN();
+  bool spinodalFound_ = false; // spinodalDelta_ is a spinodal, not the bound's 1 %
   double spinodalSlopeT_ = std::numeric_limits<double>::quiet_NaN();
   double spinodalSlope_ = 0.0;
 };
