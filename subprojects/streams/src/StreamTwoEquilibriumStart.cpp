@@ -820,6 +820,16 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   return apply(T);
 }
 
+template <class F> bool StreamTwo<F>::sidesOnDistinctRoots_() {
+  if constexpr (!compositionDependent) {
+    return true;
+  } else {
+    const double betaV = dynamic_cast<Phase::EosInterface &>(VphaseGeneric_->model()).beta.value();
+    const double betaL = dynamic_cast<Phase::EosInterface &>(LphaseGeneric_->model()).beta.value();
+    return std::fabs(betaL - betaV) > 1e-6 * std::fabs(betaL);
+  }
+}
+
 template <class F> int StreamTwo<F>::acceptSolution(int status) {
   if (status > 0)
     return status;
@@ -845,9 +855,16 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
     // A one-phase state must be the feed on one side and the incipient
     // phase on the other, not the trivial split of identical sides.
     bool split = false;
+    int present = 0;
     for (std::size_t i = 0; i < this->kVL_.size(); ++i)
-      if (TphaseProperties_->x[i].value() > 0.0)
+      if (TphaseProperties_->x[i].value() > 0.0) {
+        ++present;
         split = split || std::fabs(std::log(this->kVL_[i].value())) > 1e-6;
+      }
+    // One component at its bubble or dew point has K = 1 between two
+    // distinct phases; only sides on one root of the equation are trivial.
+    if (!split && present == 1)
+      split = !compositionDependent || sidesOnDistinctRoots_();
     if (!split)
       return Flash::specificationMissed;
     this->takeAlfa(Value(a < 0.5 ? 0.0 : 1.0));
@@ -915,6 +932,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::heldStateIsEquilibrium();                                            \
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
+  template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template bool StreamTwo<F>::endsInDenseFluid();                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

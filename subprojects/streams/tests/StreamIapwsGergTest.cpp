@@ -22,13 +22,6 @@ Phase::MassMolarProperties &total(Stream &s) {
   return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase);
 }
 
-void useWater() {
-  components.clear();
-  PureData water;
-  water.mw = waterMolarMass;
-  components.add(new CriticalComponent("H2O", water, 647.096, 22.064e6, 0.3443));
-}
-
 // The 18 GERG-2004 fluids in the equation's order (molar mass, Tc, Pc, omega).
 void useGergFluids() {
   const struct {
@@ -71,7 +64,7 @@ void calculate(Stream &s) {
 
 class StreamIapws : public ComponentsFixture {
 protected:
-  void SetUp() override { useWater(); }
+  void SetUp() override { useCriticalWater(); }
 };
 
 TEST_F(StreamIapws, ReducedDensityIsTheFlashUnknownWithThePhaseBounds) {

@@ -50,6 +50,15 @@ inline void useMethanePropane() {
   components.add(new CriticalComponent("Propane", propane, 369.8, 42.48e5, 0.152));
 }
 
+// Water (Tc 647.096 K, Pc 22.064 MPa, omega 0.3443) with the routes of
+// LinearComponent: the one component of the water and steam tests.
+inline void useCriticalWater() {
+  components.clear();
+  PureData water;
+  water.mw = 18.015268;
+  components.add(new CriticalComponent("H2O", water, 647.096, 22.064e6, 0.3443));
+}
+
 // A solid component (for the routing of the simple streams).
 class SolidComponent : public CriticalComponent {
 public:

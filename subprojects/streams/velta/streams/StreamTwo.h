@@ -184,6 +184,9 @@ private:
   // The held bound's total continued by the lever rule into total, when
   // alfa lies beyond [0, 1] and the split is held there; else false.
   bool continueBeyondBound_(Value &total, bool entropy);
+  // Whether the vapour and the liquid sit on different roots of the
+  // equation (a packing fraction apart); always for K-values from T alone.
+  bool sidesOnDistinctRoots_();
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;
