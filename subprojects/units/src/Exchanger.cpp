@@ -1,5 +1,6 @@
 #include "velta/units/Exchanger.h"
 
+#include "velta/core/NumericHelpers.h"
 #include "velta/core/ValueHelpers.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
@@ -10,8 +11,12 @@
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::MassBalanceMode;
@@ -62,6 +67,85 @@ void checkReactionMassBalance(Model &unit, const Value &in, const Value &out,
     unit.setError(text);
   else if (d > s / 100000.0)
     unit.setWarning(text);
+}
+
+namespace {
+
+bool flashAfresh(Stream &outlet, FlashMode mode) {
+  outlet.setFlash(static_cast<int>(mode));
+  const int calculations = outlet.nCalculations.value();
+  outlet.setPristine();
+  outlet.estimate(outlet.P, outlet.T);
+  bool solved = false;
+  try {
+    solved = outlet.solveFlash(false, false) <= 0;
+  } catch (const Error &) {
+  }
+  outlet.nCalculations = calculations;
+  return solved;
+}
+
+} // namespace
+
+bool flashOnItsOwn(Stream &outlet, const Value &P, const Value &H) {
+  outlet.P = P;
+  dynamic_cast<Phase::MassMolarProperties &>(*outlet.Tphase).H = H;
+  return flashAfresh(outlet, FlashMode::PH);
+}
+
+bool flashOnItsOwnAt(Stream &outlet, const Value &P, const Value &T) {
+  outlet.P = P;
+  outlet.T = T;
+  if (!flashAfresh(outlet, FlashMode::PT))
+    return false;
+  // The total's enthalpy follows from the state.
+  try {
+    outlet.calculateX(MassBalanceMode::N);
+  } catch (const Error &) {
+    return false;
+  }
+  return true;
+}
+
+UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
+                            const std::vector<Stream *> &outlets,
+                            const std::function<bool()> &start) {
+  UnitSolve result;
+  result.status = solver.solve();
+  result.iterations = solver.iterations();
+  result.converged = result.status <= 0 && !solver.notConverged();
+  // A converged solve can end at a root of an outlet's flash equations that
+  // is no state of its contents (SRK water heated at 1 bar by 16 kW ended
+  // as a "liquid" at 375 K).
+  const bool elsewhere =
+      result.converged && std::any_of(outlets.begin(), outlets.end(),
+                                      [](Stream *s) { return s->checkHeldState() != 0; });
+  if (result.converged && !elsewhere)
+    return result;
+  const std::vector<double> first(solver.x(), solver.x() + solver.size());
+  if (start()) {
+    unit.init(solver.x());
+    const int again = solver.solve();
+    result.iterations += solver.iterations();
+    if (again <= 0 && !solver.notConverged()) {
+      result.status = again;
+      result.converged = true;
+      return result;
+    }
+  }
+  unit.setValues(first.data());
+  unit.calculateResidualsLocal();
+  return result;
+}
+
+void recordUnitSolve(Model &unit, const SolverNleInterface &solver, const UnitSolve &solve,
+                     const std::string &failure) {
+  if (solve.status < 0)
+    unit.setWarning(solver.statusText(solve.status));
+  else if (solve.status > 0)
+    unit.setError(solver.statusText(solve.status));
+  if (!solve.converged)
+    unit.setError(failure);
 }
 
 // ---------------------------------------------------------------- construction
@@ -399,6 +483,66 @@ void Exchanger::bypass_(int mode, const std::string &warning) {
   }
 }
 
+double Exchanger::dutyResidual_(double duty) {
+  dutyhot = Value(duty, "W");
+  dutycold = dutyhot * eta;
+  if (!flashOnItsOwn(*hoto_, hotP, (hothfluxin - dutyhot) / hotoTotal_->ndot) ||
+      !flashOnItsOwn(*coldo_, coldP, (coldhfluxin + dutycold) / coldoTotal_->ndot))
+    return std::nan("");
+  const Value &Tho = flashTemperature(*hoto_);
+  const Value &Tco = flashTemperature(*coldo_);
+  if (option.value() == "Thot")
+    return (hotT - Tho).value();
+  if (option.value() == "Tcold")
+    return (Tco - coldT).value();
+  // The duty less what the area transfers: with an approach closed the
+  // area transfers nothing more.
+  calculateApproaches(false, Tco, Tho);
+  if (!(deltaTcoldApproach.value() > 0.0 && deltaThotApproach.value() > 0.0))
+    return duty;
+  calculateAverage(MTDoption.value(), deltaTcoldApproach, deltaThotApproach, MTD);
+  return (dutyhot - U * Ft * A * MTD).value();
+}
+
+std::string Exchanger::unreachableOutletTemperature_() const {
+  return option.value() == "Thot"
+             ? "Specified hot side outlet temperature needs more duty than the cold side can take "
+               "without temperature crossing"
+             : "Specified cold side outlet temperature needs more duty than the hot side can give "
+               "without temperature crossing";
+}
+
+bool Exchanger::startFromDutySearch_() {
+  static const char *const name = "Exchanger::go";
+  // The extents of equilibrium reactions are unknowns the outlets do not know.
+  if (hasEquilibria_)
+    return false;
+  VELTA_LOG(verbosity() + 10, 2, name,
+            "Starting again from the duty where the outlets' own flashes meet the calculation "
+            "mode");
+  const double high = maxduty.value();
+  const double fLow = dutyResidual_(0.0);
+  // A flash that fails at the largest duty (an outlet brought to the other
+  // side's inlet temperature) says only that the root lies below it.
+  double fHigh = dutyResidual_(high);
+  VELTA_LOG(verbosity() + 10, 3, name,
+            "residual " << fLow << " at no duty, " << fHigh << " at " << high << " W");
+  if (option.value() != "UA" && fLow < 0.0 && fHigh < 0.0)
+    setErrorOnce(unreachableOutletTemperature_());
+  if (std::isnan(fHigh))
+    fHigh = std::numeric_limits<double>::max();
+  const std::function<double(double)> residual = [&](double duty) {
+    const double f = dutyResidual_(duty);
+    VELTA_LOG(verbosity() + 10, 3, name, "duty = " << duty << " W: residual " << f);
+    return f;
+  };
+  // The outlets are left at the flashes of the root.
+  if (fLow < 0.0 && rootBetween(residual, 0.0, high, fLow, fHigh, 40))
+    return true;
+  VELTA_LOG(verbosity() + 10, 2, name, "No duty found where the residual changes sign");
+  return false;
+}
+
 void Exchanger::go(int mode, int) {
   static const char *const name = "Exchanger::go";
   VELTA_TRACE_BEGIN
@@ -572,8 +716,10 @@ void Exchanger::go(int mode, int) {
 
     solver_.resize(static_cast<int>(size()));
     init(solver_.x());
-    recordSolve(solver_, solver_.solve(), "MTD convergence failure;");
-    NITER_Exchanger = solver_.iterations();
+    const UnitSolve solve = solveOrStartAgain(solver_, *this, {hoto_, coldo_},
+                                              [this] { return startFromDutySearch_(); });
+    recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
+    NITER_Exchanger = solve.iterations;
   } else {
     setup_of();
     calculateResidualsLocal();
@@ -585,6 +731,10 @@ void Exchanger::go(int mode, int) {
   VELTA_LOG(v, 2, name, "coldi->T = " << coldi_->T << " coldo->T = " << coldo_->T);
   VELTA_LOG(v, 2, name, "hoti->T = " << hoti_->T << " hoto->T = " << hoto_->T);
   calculateApproaches(true, coldo_->T, hoto_->T);
+  // A given outlet temperature that only a temperature cross reaches asks
+  // for more duty than the other side can exchange: no area gives it.
+  if (option.value() != "UA" && (negativeColdApproach_ || negativeHotApproach_))
+    setErrorOnce(unreachableOutletTemperature_());
 
   VELTA_LOG(v, 2, name,
             "duty = " << dutyhot << " = " << 100.0 * (dutyhot / maxduty).value()

@@ -2,6 +2,7 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/core/NumericHelpers.h"
 #include "velta/core/ValueHelpers.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/phases/PhaseTotal.h"
@@ -17,7 +18,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::MassBalanceMode;
@@ -432,6 +436,67 @@ void MultiExchanger::calculateResidualsLocal() {
 
 // ---------------------------------------------------------------- calculation
 
+double MultiExchanger::coupleDuty_(std::size_t i, double solid) {
+  static const char *const name = "MultiExchanger::go";
+  Stream &in = *inletStreams_[i];
+  Stream &out = *outletStreams_[i];
+  Phase::MassMolarProperties &outTotal = properties(out, name);
+  const Value solidT(solid, "K");
+  inletApproach[i] = in.T - solidT;
+  // The duty less what the area transfers (U A MTD + Qoffset) with the
+  // outlet flashed at the duty's enthalpy; with the outlet at the solid's
+  // temperature the area transfers nothing more.
+  const std::function<double(double)> residual = [&](double d) {
+    duty[i] = Value(d, "W");
+    if (!flashOnItsOwn(out, P[i], (hfluxin[i] - duty[i]) / outTotal.ndot))
+      return std::nan("");
+    outletApproach[i] = flashTemperature(out) - solidT;
+    if (outletApproach[i].value() * inletApproach[i].value() <= 0.0)
+      return d - Qoffset[i].value();
+    calculateAverage(MTDoption.value(), inletApproach[i], outletApproach[i], MTD[i]);
+    return d - (U[i] * A * MTD[i] + Qoffset[i]).value();
+  };
+  // At the solid's temperature the couple exchanges its offset only.
+  if (std::fabs(inletApproach[i].value()) <= 1e-9 * solid)
+    return std::isnan(residual(Qoffset[i].value())) ? std::nan("") : Qoffset[i].value();
+  // The largest duty brings the outlet to the solid's temperature.
+  if (!flashOnItsOwnAt(out, P[i], solidT))
+    return std::nan("");
+  const double largest = hfluxin[i].value() - (outTotal.ndot * outTotal.H).value();
+  return rootWithin(residual, 0.0, largest, 40) ? duty[i].value() : std::nan("");
+}
+
+bool MultiExchanger::startFromSolidSearch_() {
+  static const char *const name = "MultiExchanger::go";
+  // Reaction heat and extents are not in the couples' own balances.
+  if (hasEquilibria_ || !reactions.empty() || !multiReactions.empty())
+    return false;
+  VELTA_LOG(verbosity(), 2, name,
+            "Starting again from the solid temperature where the couples' own balances close "
+            "the solid's");
+  const std::function<double(double)> imbalance = [&](double solid) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < outletStreams_.size(); ++i)
+      sum += coupleDuty_(i, solid);
+    VELTA_LOG(verbosity(), 3, name, "Ts = " << solid << " K: duties less netDuty " << sum - netDuty.value());
+    return sum - netDuty.value();
+  };
+  double solid = TsSet.value();
+  if (option.value() == "Ts") {
+    if (std::isnan(imbalance(solid)))
+      return false;
+  } else {
+    const std::optional<double> root = rootWithin(imbalance, minT.value(), maxT.value(), 40);
+    if (!root)
+      return false;
+    solid = *root;
+  }
+  Ts = Value(solid, "K");
+  for (std::size_t i = 0; i < outletStreams_.size(); ++i)
+    outletApproach[i] = flashTemperature(*outletStreams_[i]) - Ts;
+  return true;
+}
+
 void MultiExchanger::go(int mode, int) {
   static const char *const name = "MultiExchanger::go";
   VELTA_TRACE_BEGIN
@@ -509,8 +574,10 @@ void MultiExchanger::go(int mode, int) {
     }
     init(solver_.x());
     solver_.setVerbosity(0);
-    recordSolve(solver_, solver_.solve(), "MTD convergence failure;");
-    NITER_Exchanger = solver_.iterations();
+    const UnitSolve solve = solveOrStartAgain(solver_, *this, outletStreams_,
+                                              [this] { return startFromSolidSearch_(); });
+    recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
+    NITER_Exchanger = solve.iterations;
   } else {
     calculateResidualsLocal();
   }

@@ -164,10 +164,7 @@ TEST_F(PengRobinsonGas, CompressorFollowsTheIsentropicFlash) {
 class Steam : public ComponentsFixture {
 protected:
   void SetUp() override {
-    PureData water;
-    water.mw = 18.015268;
-    components.clear();
-    components.add(new CriticalComponent("H2O", water, 647.096, 22.064e6, 0.3443));
+    useCriticalWater();
   }
   std::unique_ptr<Compressor> expand(Stream &in, Stream &out) {
     auto c = connect(in, out);

@@ -190,6 +190,41 @@ TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   EXPECT_NEAR(unit->coldT.value(), 399.9, 1e-9);
 }
 
+// An outlet temperature that only a temperature cross reaches: the cold
+// side (60 kW/K) heated from 300 to 380 K takes 4800 kW, while the hot side
+// (30 kW/K) gives at most 3000 kW, cooled to 300 K; mirrored, the hot side
+// (now 60 kW/K) cooled to 320 K gives 4800 kW to a cold side (30 kW/K) that
+// takes at most 3000 kW. The solution held the other outlet far beyond the
+// cold inlet (240 K) and only warned of the negative approach.
+TEST_F(ExchangerRig, OutletTemperatureBeyondTheOtherSidesDutyIsAnError) {
+  const struct {
+    const char *mode;
+    double hotFlow, coldFlow, T;
+    const char *error;
+  } rows[] = {
+      {"Tcold", 1.0, 2.0, 380.0,
+       "Specified cold side outlet temperature needs more duty than the hot side can give "
+       "without temperature crossing"},
+      {"Thot", 2.0, 1.0, 320.0,
+       "Specified hot side outlet temperature needs more duty than the cold side can take "
+       "without temperature crossing"},
+  };
+  for (const auto &row : rows) {
+    SetUp();
+    feed(400.0, 300.0, row.hotFlow, row.coldFlow);
+    unit->option = row.mode;
+    (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
+    unit->go(1, 0);
+    EXPECT_TRUE(failed(row.error)) << row.mode;
+  }
+  // Reachable ones stay clean: 3000 kW heat the cold side to 350 K.
+  SetUp();
+  unit->option = "Tcold";
+  unit->coldT = Value(349.0, "K");
+  unit->go(1, 0);
+  EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
+}
+
 // Heat lost to the surroundings leaves the stream enthalpies unbalanced by
 // exactly heat_losses, which the unit reports as its own energy term: the
 // balance check files nothing.
@@ -255,6 +290,79 @@ TEST_F(ExchangerRig, NewExchangerIsCounterCurrentUaWithoutReactions) {
   std::string port = "coldout";
   unit->translate(port);
   EXPECT_EQ(port, "out2");
+}
+
+// A steam condenser: steam at 460 K and 1 MPa (0.01 kmol/s) against water
+// at 300 K and 3 bar (0.1 kmol/s), U = 500 W/(m2 K), counter-current LMTD,
+// from the unit's own start. Up to about 6 m2 the steam condenses in part
+// and leaves as wet steam at Tsat(1 MPa) = 453.0280078816742 K
+// (IapwsSaturationReference.py, mpmath at 40 digits); at 10 m2 it leaves
+// subcooled. Newton's method from the ten-per-cent estimates (a hot outlet
+// at 444 K, liquid) did not reach the wet outlets at 0.5 and 5 m2:
+// "MTD convergence failure;". Checked by identities: each side's enthalpy
+// balance, duty = U A LMTD of the end differences. With Peng-Robinson
+// water the unit's solution left the wet outlet 1e-4 K below its
+// saturation temperature (its flash residual had a double root there), and
+// the flowsheet's test took it for a supersaturated vapour ("the feed
+// splits into two liquids").
+class SteamCondenser : public ComponentsFixture {
+protected:
+  void SetUp() override {
+    verbosityGlobal = 0;
+    useCriticalWater();
+  }
+  void TearDown() override {
+    verbosityGlobal = 2;
+    ComponentsFixture::TearDown();
+  }
+};
+
+TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
+  const struct {
+    const char *type;
+    double area;
+    bool wet;
+  } rows[] = {
+      {"StreamIapwsLiquidVapor", 0.5, true},
+      {"StreamIapwsLiquidVapor", 5.0, true},
+      {"StreamIapwsLiquidVapor", 10.0, false},
+      {"StreamPengRobinsonLiquidVapor", 3.0, true},
+  };
+  for (const auto &row : rows) {
+    const std::string what = std::string(row.type) + " " + std::to_string(row.area) + " m2";
+    auto unit = makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser"));
+    unit->setVerbosity(-10);
+    auto hotIn = makeStream(row.type, "HI");
+    auto coldIn = makeStream(row.type, "CI");
+    auto hotOut = makeStream(row.type, "HO");
+    auto coldOut = makeStream(row.type, "CO");
+    setFeed(*hotIn, {1.0}, 460.0, 1e6, 0.01);
+    setFeed(*coldIn, {1.0}, 300.0, 3e5, 0.1);
+    flash(*hotIn);
+    flash(*coldIn);
+    unit->attach(hotIn.get(), "in1");
+    unit->attach(coldIn.get(), "in2");
+    unit->attach(hotOut.get(), "out1");
+    unit->attach(coldOut.get(), "out2");
+    unit->U = Value(500.0, "W/(m2*K)");
+    unit->A = Value(row.area, "m2");
+    unit->go(1, 0);
+    for (const std::string &e : unit->errors.value())
+      ADD_FAILURE() << what << ": " << e;
+    const double duty = unit->dutyhot.value();
+    EXPECT_NEAR(0.01 * (props(*hotIn).H.value() - props(*hotOut).H.value()), duty, 1e-7 * duty)
+        << what;
+    EXPECT_NEAR(0.1 * (props(*coldOut).H.value() - props(*coldIn).H.value()), duty, 1e-7 * duty)
+        << what;
+    const double dT1 = 460.0 - coldOut->T.value(), dT2 = hotOut->T.value() - 300.0;
+    EXPECT_NEAR(500.0 * row.area * (dT1 - dT2) / std::log(dT1 / dT2), duty, 1e-7 * duty) << what;
+    // The wet outlet is no second liquid, as a flowsheet tests its streams.
+    EXPECT_EQ(hotOut->checkHeldState(), 0) << what;
+    if (!row.wet)
+      EXPECT_LT(hotOut->T.value(), 453.0) << what;
+    else if (std::string(row.type) == "StreamIapwsLiquidVapor")
+      EXPECT_NEAR(hotOut->T.value(), 453.0280078816742, 1e-6) << what;
+  }
 }
 
 } // namespace

@@ -130,6 +130,61 @@ TEST_F(MultiExchangerRig, KeepsTheWidestInletTemperatureRange) {
   EXPECT_NEAR(unit->Ts.value(), 355.0, 1e-6);
 }
 
+// Steam at 460 K and 1 MPa (0.01 kmol/s) condensed through an adiabatic
+// solid by water at 300 K and 3 bar (0.1 kmol/s), U = 500 W/(m2 K) on both
+// couples, from the unit's own start (the solid 50 K above the hottest
+// inlet). Newton's method from there failed at these areas ("MTD
+// convergence failure;", a Peng-Robinson steam outlet at 259 K and a water
+// outlet at 97 K). Checked by identities: each couple's duty is its
+// enthalpy loss and U A LMTD of its approaches to the solid, the duties
+// close the solid's balance, and the steam leaves wet at its saturation
+// temperature (IAPWS-95: 453.0280078816742 K, IapwsSaturationReference.py).
+TEST_F(MultiExchangerRig, SteamCondensesThroughTheSolidFromItsOwnStart) {
+  useCriticalWater();
+  const struct {
+    const char *type;
+    double area;
+  } rows[] = {{"StreamIapwsLiquidVapor", 0.5},
+              {"StreamPengRobinsonLiquidVapor", 3.0},
+              {"StreamPengRobinsonLiquidVapor", 10.0}};
+  for (const auto &row : rows) {
+    const std::string what = std::string(row.type) + " " + std::to_string(row.area) + " m2";
+    Defaults options("M", "multi-stream exchanger");
+    options.setInteger("nStreams", 2);
+    unit = makeUnit<MultiExchanger>("MultiExchanger", options);
+    std::vector<std::unique_ptr<Stream>> ins, outs;
+    const double T[] = {460.0, 300.0}, P[] = {1e6, 3e5}, flow[] = {0.01, 0.1};
+    for (int i = 0; i < 2; ++i) {
+      ins.push_back(makeStream(row.type, "I" + std::to_string(i)));
+      outs.push_back(makeStream(row.type, "O" + std::to_string(i)));
+      setFeed(*ins.back(), {1.0}, T[i], P[i], flow[i]);
+      flash(*ins.back());
+      unit->attach(ins.back().get(), "in" + std::to_string(i + 1));
+      unit->attach(outs.back().get(), "out" + std::to_string(i + 1));
+      unit->U[static_cast<std::size_t>(i)] = Value(500.0, "W/(m2*K)");
+    }
+    unit->A = Value(row.area, "m2");
+    unit->go(1, 0);
+    for (const std::string &e : unit->errors.value())
+      ADD_FAILURE() << what << ": " << e;
+    const double Ts = unit->Ts.value();
+    for (std::size_t i = 0; i < 2; ++i) {
+      const double duty = unit->duty[i].value();
+      EXPECT_NEAR(flow[i] * (props(*ins[i]).H.value() - props(*outs[i]).H.value()), duty,
+                  1e-7 * std::fabs(duty))
+          << what << " " << i;
+      const double dT1 = T[i] - Ts, dT2 = outs[i]->T.value() - Ts;
+      EXPECT_NEAR(500.0 * row.area * (dT1 - dT2) / std::log(dT1 / dT2), duty,
+                  1e-7 * std::fabs(duty))
+          << what << " " << i;
+      EXPECT_EQ(outs[i]->checkHeldState(), 0) << what << " " << i;
+    }
+    EXPECT_NEAR(unit->duty[0].value() + unit->duty[1].value(), 0.0, 1e-6) << what;
+    if (std::string(row.type) == "StreamIapwsLiquidVapor")
+      EXPECT_NEAR(outs[0]->T.value(), 453.0280078816742, 1e-6) << what;
+  }
+}
+
 TEST_F(MultiExchangerRig, PortsAndConstruction) {
   build({400.0, 300.0}, {1.0, 1.0});
   EXPECT_EQ(unit->type(), "MultiExchanger");

@@ -20,6 +20,7 @@
 #include "velta/persistency/String.h"
 #include "velta/units/Connectivity.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,19 @@ private:
   // The unit is left as it is and, from mode 2 on, its unknowns are held
   // by identity residuals.
   void bypass_(int mode, const std::string &warning);
+  // Where Newton's method from the estimates fails (a side that condenses
+  // or boils): the duty where the calculation mode's residual changes sign,
+  // bisected on [0, maxduty] with each outlet flashed on its own, a start
+  // the unknowns are left at. False where an outlet's flash fails or no
+  // sign change is found.
+  bool startFromDutySearch_();
+  // The calculation mode's residual at a duty (W) with both outlets flashed
+  // on their own, made to rise with the duty: +infinity where an approach
+  // closes, NaN where an outlet's flash fails.
+  double dutyResidual_(double duty);
+  // The error of a "Thot" or "Tcold" outlet temperature that only a
+  // temperature cross reaches.
+  std::string unreachableOutletTemperature_() const;
 
   Stream *hoti_ = nullptr;
   Stream *hoto_ = nullptr;
@@ -132,7 +146,7 @@ private:
   bool hasEquilibria_ = false;
 };
 
-// Helpers shared by the exchangers that carry reactions.
+// Helpers shared by the exchangers.
 
 // The flash temperature of a stream: an unknown of its flash system, which
 // carries the derivatives while a unit evaluates its residuals.
@@ -151,3 +165,35 @@ void startEquilibriumExtent(Reaction &reaction, double zStart);
 // hundred-thousandth.
 void checkReactionMassBalance(Model &unit, const Value &in, const Value &out,
                               const std::string &text);
+
+// The outlet's own PH flash at (P, H), started afresh as for a new stream
+// (Newton's method from a far-off last state can run to its iteration
+// limit), for a start of a unit's solution: whether it found a state. It
+// files no message: the trial's outcome is not kept.
+bool flashOnItsOwn(Stream &outlet, const Value &P, const Value &H);
+// The same at (P, T), a PT flash, with the outlet's properties (its
+// enthalpy) brought up to date.
+bool flashOnItsOwnAt(Stream &outlet, const Value &P, const Value &T);
+
+// The outcome of a unit's own Newton solution.
+struct UnitSolve {
+  int status = 0; // the solver's status of the solve that stands
+  bool converged = false;
+  int iterations = 0; // of every solve
+};
+
+// Solves the unit's own system from its unknowns' present values. Where
+// Newton's method fails, or ends at a root of an outlet's flash equations
+// that is no state of its contents, start() may put the unknowns at a
+// better start (returning true), and the system is solved again from
+// there. A failure is reported, with its state, as the first solve left
+// it.
+UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
+                            const std::vector<Stream *> &outlets,
+                            const std::function<bool()> &start);
+
+// Files the outcome of solveOrStartAgain on the unit: the solver's text as
+// a warning (status below 0) or an error (above 0), and failure as an error
+// when it did not converge.
+void recordUnitSolve(Model &unit, const SolverNleInterface &solver, const UnitSolve &solve,
+                     const std::string &failure);

@@ -105,6 +105,16 @@ private:
   void checkSlots_(const char *function, bool withInlets) const;
   // Whether reaction j acts on an existing couple.
   bool sideValid_(std::size_t j) const;
+  // Where Newton's method from the estimates fails: the solid temperature
+  // where the couples' duties close the solid's balance (TsSet in mode
+  // "Ts"), each couple's outlet at the root of its own balance, flashed on
+  // its own; the unknowns are left there. False for a unit with reactions,
+  // or where a flash fails or no root is bracketed.
+  bool startFromSolidSearch_();
+  // Couple i's duty (W) at the solid temperature solid (K): its outlet
+  // flashed on its own at the outlet temperature whose duty, U A MTD +
+  // Qoffset, gives that temperature back; NaN without one.
+  double coupleDuty_(std::size_t i, double solid);
 
   std::vector<ReactionEquilibrium *> reactionEquilibria_;
   std::vector<Stream *> inletStreams_;
