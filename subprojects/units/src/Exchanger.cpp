@@ -528,7 +528,7 @@ bool Exchanger::startFromDutySearch_() {
   VELTA_LOG(verbosity() + 10, 3, name,
             "residual " << fLow << " at no duty, " << fHigh << " at " << high << " W");
   if (option.value() != "UA" && fLow < 0.0 && fHigh < 0.0)
-    setErrorOnce(unreachableOutletTemperature_());
+    unreachable_ = true;
   if (std::isnan(fHigh))
     fHigh = std::numeric_limits<double>::max();
   const std::function<double(double)> residual = [&](double duty) {
@@ -628,6 +628,7 @@ void Exchanger::go(int mode, int) {
   VELTA_LOG(v, 2, name, "hotT = " << hotT);
 
   if (mode < 2) {
+    unreachable_ = false;
     // The largest duty each side can exchange: cooled (heated) to the
     // other side's inlet temperature.
     coldhfluxin = coldiTotal_->mdot * coldiTotal_->h;
@@ -732,9 +733,13 @@ void Exchanger::go(int mode, int) {
   VELTA_LOG(v, 2, name, "hoti->T = " << hoti_->T << " hoto->T = " << hoto_->T);
   calculateApproaches(true, coldo_->T, hoto_->T);
   // A given outlet temperature that only a temperature cross reaches asks
-  // for more duty than the other side can exchange: no area gives it.
-  if (option.value() != "UA" && (negativeColdApproach_ || negativeHotApproach_))
-    setErrorOnce(unreachableOutletTemperature_());
+  // for more duty than the other side can exchange: no area gives it. The
+  // sequential calculation's finding stands while a flowsheet's solution
+  // leaves the temperature unmet.
+  const bool crossed =
+      option.value() != "UA" && (negativeColdApproach_ || negativeHotApproach_);
+  if (crossed || (unreachable_ && (mode < 2 || !(std::fabs(residuals[0].value()) <= 1e-6))))
+    setError(unreachableOutletTemperature_());
 
   VELTA_LOG(v, 2, name,
             "duty = " << dutyhot << " = " << 100.0 * (dutyhot / maxduty).value()

@@ -216,12 +216,17 @@ TEST_F(ExchangerRig, OutletTemperatureBeyondTheOtherSidesDutyIsAnError) {
     (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
     unit->go(1, 0);
     EXPECT_TRUE(failed(row.error)) << row.mode;
+    // A flowsheet's evaluation of the unit's residuals keeps the reason.
+    unit->go(3, 0);
+    EXPECT_TRUE(failed(row.error)) << row.mode << " in a flowsheet's evaluation";
   }
   // Reachable ones stay clean: 3000 kW heat the cold side to 350 K.
   SetUp();
   unit->option = "Tcold";
   unit->coldT = Value(349.0, "K");
   unit->go(1, 0);
+  EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
+  unit->go(3, 0);
   EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
 }
 

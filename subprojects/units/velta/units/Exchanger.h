@@ -144,6 +144,9 @@ private:
   bool negativeColdApproach_ = false;
   bool negativeHotApproach_ = false;
   bool hasEquilibria_ = false;
+  // Whether the last sequential calculation found the "Thot" or "Tcold"
+  // temperature reachable only by a temperature cross.
+  bool unreachable_ = false;
 };
 
 // Helpers shared by the exchangers.
