@@ -141,30 +141,19 @@ void FlashVl::calculateSplit(Vector z) {
   }
 }
 
-Value FlashVl::oneComponentResidual_(const Value &K) const {
-  // alfa as the split was computed with (see calculateSplit).
-  const bool inside = alfa.value() >= 0.0 && alfa.value() <= 1.0;
-  const Value a = inside || !holdsTheBoundSplitBeyond() ? alfa : Value(alfaClipped_.value());
-  const Value e = K - 1.0;
-  return K.value() >= 1.0 ? (1.0 - a) * e / (K * (1.0 + a * e)) : a * e / (1.0 + a * e);
-}
-
 Value FlashVl::calculateResidualsRrg() {
   static const char *const name = "FlashVl::calculateResidualsRrg";
   Value res(0.0);
   VELTA_LOG(flashVerbosity(), 1, name,
             "Entered with vapor fraction in the fluid phases = " << alfa);
   bool split = false;
-  int present = 0, vaporising = -1;
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     if (x[k].value() + y[k].value() <= 0.0)
       continue;
-    ++present;
     if (kVL_[k].value() <= 0.0) {
       res -= x[k];
     } else {
-      vaporising = i;
       VELTA_LOG(flashVerbosity(), 2, name, "y[" << i << "] " << y[k] << " x[" << i << "] = " << x[k]);
       res += y[k] - x[k];
       split = split || std::fabs(kVL_[k].value() - 1.0) > std::sqrt(epsilon);
@@ -184,17 +173,9 @@ Value FlashVl::calculateResidualsRrg() {
               "subtract correction " << (kz_ - 1.0) << " since liquid-only");
     res -= kz_ - 1.0;
   }
-  const bool oneComponent = present == 1 && vaporising >= 0;
-  if (oneComponent)
-    res = oneComponentResidual_(kVL_[static_cast<std::size_t>(vaporising)]);
-  // Keeps the residual's value but gives it slope 1 in alfa, so that the
-  // Jacobian stays regular when every K-value is 1. Not for one component
-  // whose enthalpy or entropy is set: its K-value is 1 at every wet state,
-  // where the balance holds alfa.
-  const bool balanceHoldsAlfa =
-      present == 1 && (mode == static_cast<int>(FlashMode::PH) ||
-                       mode == static_cast<int>(FlashMode::PS));
-  if (!split && !balanceHoldsAlfa)
+  if (!split)
+    // Keeps the residual's value but gives it slope 1 in alfa, so that the
+    // Jacobian stays regular when every K-value is 1.
     res += Value(alfa.activeValue().derivativePart(), dimensionless);
   // Between 0 and 1 every denominator is positive and sum(y - x) falls
   // with alfa, so a root there is the only one and a valid split. The pull
@@ -208,16 +189,11 @@ Value FlashVl::calculateResidualsRrg() {
   // bound, which is negative: its residual has the sign that points back,
   // and a Newton step from a hair beyond the bound (where a one-phase
   // state ends) sees the Jacobian of the split inside, not a kink.
-  // One component's split at K = 1 has slope 0 at either bound: every
-  // alfa beyond would be a root there, so its residual leaves with slope 1.
   const bool linear = holdsTheBoundSplitBeyond();
-  const auto slopeAtBound = [&](double bound) {
-    return oneComponent ? Value(-1.0) : splitSlopeAtBound_(bound);
-  };
   if (alfa.value() > upper) {
     const Value d = alfa - upper;
     if (linear)
-      res += slopeAtBound(1.0) * d;
+      res += splitSlopeAtBound_(1.0) * d;
     else
       res -= (1.0 + r) * d * d;
     VELTA_LOG(flashVerbosity(), 2, name,
@@ -226,7 +202,7 @@ Value FlashVl::calculateResidualsRrg() {
   } else if (alfa.value() < lower) {
     const Value d = lower - alfa;
     if (linear)
-      res -= slopeAtBound(0.0) * d;
+      res -= splitSlopeAtBound_(0.0) * d;
     else
       res += (1.0 + r) * d * d;
     VELTA_LOG(flashVerbosity(), 2, name,

@@ -306,10 +306,11 @@ TEST_F(ExchangerRig, NewExchangerIsCounterCurrentUaWithoutReactions) {
 // at 444 K, liquid) did not reach the wet outlets at 0.5 and 5 m2:
 // "MTD convergence failure;". Checked by identities: each side's enthalpy
 // balance, duty = U A LMTD of the end differences. With Peng-Robinson
-// water the unit's solution left the wet outlet 1e-4 K below its
-// saturation temperature (its flash residual had a double root there), and
-// the flowsheet's test took it for a supersaturated vapour ("the feed
-// splits into two liquids").
+// water the unit's Newton solution left the wet outlet 1e-4 K below its
+// saturation temperature (a one-component flash residual has a double root
+// there), which a flowsheet's test takes for a supersaturated vapour ("the
+// feed splits into two liquids"); the unit now starts again from the
+// searched duty, where the outlet lands on its saturation.
 class SteamCondenser : public ComponentsFixture {
 protected:
   void SetUp() override {

@@ -88,13 +88,6 @@ protected:
   // The slope in alfa of the split's residual at alfa = bound (0 or 1),
   // from the held split there.
   Value splitSlopeAtBound_(double bound);
-  // The corrected residual of a feed of one component with K-value K,
-  // divided by |K - 1|: the corrected sum(y - x) is (1 - alfa) (K - 1)^2 /
-  // (K (1 + alfa (K - 1))) above K = 1 and -alfa (K - 1)^2 / (1 + alfa (K -
-  // 1)) below, so that every wet state (K = 1) would be a double root, where
-  // Newton's method creeps and stops off the saturation temperature. The
-  // quotient has the same roots, simple ones, and the same sign.
-  Value oneComponentResidual_(const Value &K) const;
 
   Value zk_;
   Value kz_;
