@@ -30,6 +30,7 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/core/NumericHelpers.h"
 #include "velta/core/ScopeExit.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -86,9 +86,8 @@ double rachfordRiceRoot(const std::vector<double> &z, const std::vector<double> 
     b = hi - 0.5 * (hi - b);
     gb = g(b);
   }
-  if (ga * gb > 0.0)
-    return std::fabs(ga) < std::fabs(gb) ? a : b;
-  return rootOn(g, a, b, ga, gb, 52);
+  const double nearer = std::fabs(ga) < std::fabs(gb) ? a : b;
+  return rootBetween(g, a, b, ga, gb, 52).value_or(nearer);
 }
 
 // The equilibrium at one (T, P): alfa, K-values of every component, the
@@ -570,7 +569,7 @@ template <class F> int StreamTwo<F>::phaseOffItsRoot() {
     return 0;
   } else {
     static const Value anyDensity(1.0, "kmol/m3");
-    const double T = FlashBase::T.value(), P = FlashBase::P.value(), a = this->alfa.value();
+    const double P = FlashBase::P.value(), a = this->alfa.value();
     // Each phase present is evaluated afresh at its held packing fraction
     // and composition, not read from the state its model was last left in:
     // a unit's solution evaluates the phases its own way.
@@ -791,12 +790,15 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
     std::swap(a, b);
     std::swap(fa, fb);
   }
-  double T = rootOn(
+  const std::optional<double> root = rootBetween(
       [&](double t) {
         const double r = f(t);
         return std::isfinite(r) ? r : 0.0;
       },
       a, b, fa, fb, 40);
+  if (!root)
+    return false;
+  double T = *root;
   // A feed that one component holds (almost) whole is liquid below its
   // boiling point and vapour above it: the residual jumps there, and the
   // root above is the jump, with the specification between the liquid and
@@ -864,7 +866,7 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
     // One component at its bubble or dew point has K = 1 between two
     // distinct phases; only sides on one root of the equation are trivial.
     if (!split && present == 1)
-      split = !compositionDependent || sidesOnDistinctRoots_();
+      split = sidesOnDistinctRoots_();
     if (!split)
       return Flash::specificationMissed;
     this->takeAlfa(Value(a < 0.5 ? 0.0 : 1.0));

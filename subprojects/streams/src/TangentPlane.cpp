@@ -5,30 +5,18 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/core/NumericHelpers.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/streams/LiquidStability.h"
 
-#include <boost/math/tools/roots.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 
 namespace tangentplane {
-
-double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
-              int bits) {
-  std::uintmax_t iterations = 200;
-  // By reference: the solver copies its function at every step, and a copy
-  // of f may allocate.
-  const auto r = boost::math::tools::toms748_solve(
-      std::cref(f), a, b, fa, fb, boost::math::tools::eps_tolerance<double>(bits), iterations);
-  return 0.5 * (r.first + r.second);
-}
 
 bool realRoot(Phase::EosInterface &eos, double P) {
   return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
@@ -73,7 +61,10 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   }
   if (!(std::isfinite(fa) && std::isfinite(fb)) || fa * fb > 0.0)
     return std::nullopt;
-  const double beta = fa == 0.0 ? a : fb == 0.0 ? b : rootOn(f, a, b, fa, fb, 52);
+  const std::optional<double> root = rootBetween(f, a, b, fa, fb, 52);
+  if (!root)
+    return std::nullopt;
+  const double beta = *root;
   side.eos->beta = Value(beta);
   side.model->preparefugacity(Pv, Tv, view, sum);
   Fugacities result;

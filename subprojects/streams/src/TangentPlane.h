@@ -10,7 +10,6 @@
 
 #include "velta/phases/Generic.h"
 
-#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -22,10 +21,6 @@ class EosInterface;
 namespace tangentplane {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-// A root of f on [a, b], where f(a) and f(b) differ in sign.
-double rootOn(const std::function<double(double)> &f, double a, double b, double fa, double fb,
-              int bits);
 
 // Whether the engine's last pressure is the equation's own at P, not one
 // of the corrections that continue a phase where it has no root.

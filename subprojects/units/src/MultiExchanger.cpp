@@ -478,7 +478,8 @@ bool MultiExchanger::startFromSolidSearch_() {
     double sum = 0.0;
     for (std::size_t i = 0; i < outletStreams_.size(); ++i)
       sum += coupleDuty_(i, solid);
-    VELTA_LOG(verbosity(), 3, name, "Ts = " << solid << " K: duties less netDuty " << sum - netDuty.value());
+    VELTA_LOG(verbosity(), 3, name,
+              "Ts = " << solid << " K: duties less netDuty " << sum - netDuty.value());
     return sum - netDuty.value();
   };
   double solid = TsSet.value();
