@@ -249,11 +249,19 @@ double Iapws::waterLnPhiAt(const Value &P, const Value &T) {
 
 // ---------------------------------------------------------------- state
 
-void Iapws::initializeNonPersistents(Vector, const Value &rho, const Value &) {
+void Iapws::initializeNonPersistents(Vector, const Value &rho, const Value &MW) {
   static const char *const name = "Phase::Iapws::initializeNonPersistents";
   VELTA_LOG(verbosity(), 1, name, "Entered");
   VELTA_TRACE_BEGIN
-  delta = rho / criticalDensity();
+  // The phase's mass density is its molar density times the components'
+  // molar mass (18.015324 kg/kmol for H2O), not the formulation's
+  // 18.015268: the molar density is the state the model left, and rho
+  // over 322 kg/m3 would move it by 3 ppm (7 kPa in a liquid) at every
+  // copy or restore.
+  if (MW.value() > 0.0 && std::isfinite(MW.value()))
+    delta = rho / MW / molarCriticalDensity();
+  else
+    delta = rho / criticalDensity();
   VELTA_LOG(verbosity(), 2, name, "Done, delta = " << delta);
   VELTA_TRACE_END(name)
 }

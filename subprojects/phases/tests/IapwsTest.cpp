@@ -364,10 +364,15 @@ TEST_F(WaterFixture, IapwsEstimateGivesTheCorrelationAndIdealGasValues) {
   }
   // A stored mass density restores delta; a molar one is refused, with
   // the call trace.
+  // A phase's rho is its molar density times the components' molar mass
+  // (18.015324 kg/kmol for H2O, not the formulation's 18.015268): it gives
+  // back the delta it came from, not one 3 ppm denser, which a copied
+  // liquid would have held 7 kPa above its pressure.
   WaterPhase stored(liquid);
-  stored.rho = Value(644.0, "kg/m3");
+  stored.AMW = Value(18.015324, "kg/kmol");
+  stored.rho = Value(2.0 * 322.0 / molarMass * 18.015324, "kg/m3");
   stored.initializeNonPersistents();
-  EXPECT_DOUBLE_EQ(stored.water().delta.value(), 2.0);
+  EXPECT_NEAR(stored.water().delta.value(), 2.0, 1e-15);
   try {
     stored.restoreFrom(Value(35.0, "kmol/m3"));
     ADD_FAILURE() << "no ErrorUnit";
