@@ -41,6 +41,19 @@ void PipeBase::calculateGeometry() {
             << " of " << tag() << ": the length must be positive and at least |h|";
     throw ErrorRunTime(name, message.str().c_str());
   }
+  // A wall as thick as the radius leaves no bore: the flow's velocity
+  // and Reynolds number would change sign or become infinite.
+  if (!(de.value() - 2.0 * s.value() > 0.0) || !(s.value() >= 0.0)) {
+    std::ostringstream message;
+    message << "external diameter de = " << de << " and thickness s = " << s << " of " << tag()
+            << ": the internal diameter de - 2 s must be positive";
+    throw ErrorRunTime(name, message.str().c_str());
+  }
+  if (!(eps.value() >= 0.0)) {
+    std::ostringstream message;
+    message << "rugosity eps = " << eps << " of " << tag() << " must not be negative";
+    throw ErrorRunTime(name, message.str().c_str());
+  }
   di = de - 2.0 * s;
   At = std::numbers::pi / 4.0 * di * di;
   theta = asin(h / L);

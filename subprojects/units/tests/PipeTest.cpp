@@ -123,14 +123,28 @@ TEST_F(PipeTest, LiquidPipeDropsFlashesAndInclinations) {
     EXPECT_NEAR(p.deltaP.value(), p.deltaPfrictional.value() + g * rise.h * 1000.0, 1e-9)
         << rise.h;
   }
-  // No straight pipe rises more than its length.
-  p.h = Value(10.5, "m");
-  try {
-    p.go(1, 0);
-    FAIL() << "an elevation above the length was accepted";
-  } catch (ErrorRunTime &error) {
-    EXPECT_NE(error.message().find("PipeBase::calculateGeometry"), std::string::npos);
-    EXPECT_NE(error.message().find("Called from function: Pipe::go"), std::string::npos);
+  // Impossible geometries are errors, not a zero or NaN drop: no straight
+  // pipe rises more than its length; a wall of half the external diameter
+  // (50 mm) or more leaves no bore, where the drop came out 0 or NaN.
+  const struct {
+    double h, s, eps;
+    const char *what;
+  } impossible[] = {{10.5, 5.0, 0.0457, "at least |h|"},
+                    {0.0, 25.0, 0.0457, "internal diameter de - 2 s must be positive"},
+                    {0.0, 30.0, 0.0457, "internal diameter de - 2 s must be positive"},
+                    {0.0, 5.0, -1.0, "must not be negative"}};
+  for (const auto &geometry : impossible) {
+    p.h = Value(geometry.h, "m");
+    p.s = Value(geometry.s, "mm");
+    p.eps = Value(geometry.eps, "mm");
+    try {
+      p.go(1, 0);
+      ADD_FAILURE() << "accepted: " << geometry.what;
+    } catch (ErrorRunTime &error) {
+      EXPECT_NE(error.message().find(geometry.what), std::string::npos) << error.message();
+      EXPECT_NE(error.message().find("PipeBase::calculateGeometry"), std::string::npos);
+      EXPECT_NE(error.message().find("Called from function: Pipe::go"), std::string::npos);
+    }
   }
 }
 
