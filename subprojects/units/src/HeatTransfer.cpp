@@ -7,6 +7,8 @@
 #include "velta/utility/Error.h"
 
 #include <climits>
+#include <cmath>
+#include <sstream>
 
 const char *const HeatTransfer::typeName = "HeatTransfer";
 
@@ -121,10 +123,31 @@ void HeatTransfer::go(int mode, int level) {
   deltaT2 = Tin2 - T2;
   calculateApproaches_();
   calculateAverage(MTDoption.value(), approach1, approach2, MTD);
+  // With the approaches of opposite signs (or one of them zero) heat would
+  // flow from the colder side somewhere: the clipped mean still gives a
+  // finite, meaningless area.
+  const bool crossed = duty1.value() != 0.0 && !(approach1.value() * approach2.value() > 0.0);
+  if (crossed) {
+    std::ostringstream message;
+    message << "Temperature cross in " << tag() << ": approach1 = " << approach1
+            << ", approach2 = " << approach2
+            << "; no exchanger transfers this duty, so its rating means nothing";
+    setError(message.str());
+  }
   for (RatingHeat *rating : ratings) {
     rating->preCalculate();
     rating->rate(duty2, MTD);
     rating->calculate(0);
+    const bool finite = std::isfinite(rating->U.value()) && std::isfinite(rating->Areq.value());
+    if (!crossed && !finite && rating->errors.value().empty()) {
+      std::ostringstream message;
+      message << "The rating " << rating->tag() << " of " << tag()
+              << " gives no finite overall coefficient and required area (U = "
+              << rating->U.value() << " W/(m2*K), Areq = " << rating->Areq.value()
+              << " m2): check its geometry, that both sides flow and that a boiling side does not "
+                 "vaporise whole";
+      rating->setError(message.str());
+    }
   }
   VELTA_LOG(verbosity(), 2, name, "Done");
   incrementCalculations();

@@ -7,6 +7,7 @@
 #include "velta/utility/Error.h"
 
 #include <numbers>
+#include <sstream>
 
 const char *const ShellAndTube::typeName = "ShellAndTube";
 
@@ -66,6 +67,7 @@ void ShellAndTube::calculateGeometry() {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered with " << id());
   constexpr double pi = std::numbers::pi;
+  checkGeometry_();
   di = de - 2.0 * s;
   At = N * di * di * pi / 4.0 / m;
   A = N * (di + de) * pi * L / 2.0;
@@ -73,7 +75,7 @@ void ShellAndTube::calculateGeometry() {
   // vertical tube (h = L) stands at 90 degrees. No tube rises more than
   // its length.
   Value rise = h / L;
-  if (!(std::fabs(rise.value()) <= 1.0)) {
+  if (L.value() > 0.0 && !(std::fabs(rise.value()) <= 1.0)) {
     setError("Elevation of the tubes greater than their length");
     rise = Value(rise.value() < 0.0 ? -1.0 : 1.0);
   }
@@ -81,6 +83,27 @@ void ShellAndTube::calculateGeometry() {
   ed = eps / di;
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
+}
+
+void ShellAndTube::checkGeometry_() {
+  // Each of these made the rating's coefficients or area 0, infinite or
+  // NaN without a word.
+  std::ostringstream impossible;
+  const auto require = [&](bool holds, const char *what) {
+    if (!holds)
+      impossible << (impossible.tellp() > 0 ? "; " : "") << what;
+  };
+  require(N.value() >= 1.0, "at least one tube (N >= 1)");
+  require(m.value() >= 1.0, "at least one pass (m >= 1)");
+  require(L.value() > 0.0, "a positive tube length L");
+  require(s.value() >= 0.0 && de.value() - 2.0 * s.value() > 0.0,
+          "a tube wall thinner than the tube's radius (0 <= s < de / 2)");
+  require(D.value() > 0.0, "a positive shell diameter D");
+  require(b.value() >= 0.0, "no negative number of baffles b");
+  require(c.value() >= 0.0 && c.value() < 0.5, "a baffle cut c from 0 to below 0.5");
+  require(d1.value() > 0.0 && d2.value() > 0.0, "positive nozzle diameters d1 and d2");
+  if (impossible.tellp() > 0)
+    setError("Impossible geometry of " + tag() + ": it needs " + impossible.str());
 }
 
 void ShellAndTube::preCalculate() {

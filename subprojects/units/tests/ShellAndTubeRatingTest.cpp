@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace pipetest;
@@ -176,6 +178,50 @@ TEST_F(ShellAndTubeRatingTest, RecoveryRatedByItsUnit) {
   EXPECT_NEAR(rating.U1.value(), 5112.33575178682, 1e-8);
   EXPECT_NEAR(rating.U.value(), 60.1768261544701, 1e-10);
   EXPECT_NEAR(rating.Areq.value(), 976.296980251305, 1e-8);
+}
+
+// Input no exchanger has is an error, not a NaN, zero or infinite
+// coefficient or area with at most a range warning: an impossible
+// geometry, a side without flow, and steam cooled to 290 K by water heated
+// from 300 K (approach2 -10 K against approach1 50 K), whose clipped mean
+// still rated a finite area.
+TEST_F(ShellAndTubeRatingTest, ImpossibleInputIsAnErrorNotANumber) {
+  const struct {
+    const char *what;
+    double T2;
+    std::function<void(RatingHeatShellAndTubeRecovery &, Stream &)> change;
+    const char *error;
+  } cases[] = {
+      {"no tube", 380.0, [](auto &r, auto &) { r.N = Value(0.0); }, "at least one tube"},
+      {"no pass", 380.0, [](auto &r, auto &) { r.m = Value(0.0); }, "at least one pass"},
+      {"wall past the axis", 380.0, [](auto &r, auto &) { r.s = Value(13.0, "mm"); },
+       "a tube wall thinner than the tube's radius"},
+      {"half the shell cut", 380.0, [](auto &r, auto &) { r.c = Value(0.5); },
+       "a baffle cut c from 0 to below 0.5"},
+      {"no tube length", 380.0, [](auto &r, auto &) { r.L = Value(0.0, "m"); },
+       "a positive tube length L"},
+      {"no shell-side flow", 380.0,
+       [](auto &, auto &steam) {
+         setFeed(steam, {1.0}, 400.0, 1e5, 0.0);
+         steam.go(1);
+       },
+       "gives no finite overall coefficient and required area"},
+      {"temperature cross", 290.0, [](auto &, auto &) {}, "Temperature cross in HOT"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    holder = std::make_unique<Holder>("FS");
+    auto &rating = build<RatingHeatShellAndTubeRecovery>("StreamVapor", c.T2);
+    c.change(rating, *feedHot);
+    run();
+    const auto mentions = [&](const StringVector &list) {
+      return std::any_of(list.value().begin(), list.value().end(), [&](const std::string &m) {
+        return m.find(c.error) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(mentions(rating.errors) || mentions(hot->errors))
+        << messages(rating) << messages(*hot);
+  }
 }
 
 // The tube-side correlation by name, with a warning for each violated

@@ -33,7 +33,8 @@ public:
 
   // di, At (one pass), A (on the mean of both diameters), theta, ed. An
   // elevation beyond the tube length records an error and is taken as the
-  // length.
+  // length; so does every impossible dimension (no tube, a wall as thick as
+  // the radius, a baffle cut of half the shell or more, ...), in one error.
   void calculateGeometry();
 
   // The owning heat transfer unit (ErrorDynamicCast naming the caller when
@@ -67,4 +68,7 @@ public:
   Quantity Rm;
   Quantity theta;
   Quantity ed;
+
+private:
+  void checkGeometry_();
 };
