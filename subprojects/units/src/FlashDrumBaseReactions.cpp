@@ -154,7 +154,7 @@ void FlashDrumBase::checkReactionBalance_() {
   const double d = std::fabs(pin.mdot.value() - out.mdot.value());
   // 0.1 kg/h keeps an almost empty drum from failing on rounding.
   const double s = std::fabs(pin.mdot.value() + out.mdot.value()) + 0.1 / 3600.0;
-  if (d > s / 1000.0)
+  if (!(d <= s / 1000.0)) // a NaN flow is no balance either
     setError("unbalanced reactions");
   else if (d > s / 100000.0)
     setWarning("unbalanced reactions");

@@ -65,12 +65,15 @@ void ReactionEquilibrium::calculateKIstWert(const Vector &x) {
   static const char *const name = "ReactionEquilibrium::calculateKIstWert";
   VELTA_LOG(verbosity(), 1, name, "Entered for " << type());
   Kist = 1.0;
+  reactantAbsent_ = productAbsent_ = false;
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const Quantity &nu = coeff[static_cast<std::size_t>(i)];
     if (nu.value() == 0.0 || components[i]->isSolid())
       continue;
     VELTA_LOG(verbosity(), 2, name, "x[" << i << "] = " << x[i].activeValue().toString());
     const Value p = x[i] * P;
+    if (!(p.value() > 0.0))
+      (nu.value() < 0.0 ? reactantAbsent_ : productAbsent_) = true;
     const Value clipped = regularizePositive(p);
     Kist = Kist * pow(clipped / referencePressure, nu);
     VELTA_LOG(verbosity(), 2, name,
@@ -91,7 +94,13 @@ void ReactionEquilibrium::calculateResidual(Value &y) {
                        << " Kist = " << Kist.activeValue().toString());
   y = log(kappa) - log(Kist);
   VELTA_LOG(verbosity(), 2, name, "residual for Reaction " << type() << " = " << y);
-  if (std::fabs(conv.value()) <= std::fabs(actconv.value()) * (1.0 + delta1))
+  // Forwards with a reactant absent, or backwards with a product absent,
+  // the extent cannot move: the partial pressure's smooth floor left the
+  // equation without a root there (water-gas shift fed CO and H2 alone),
+  // and the extent stays at its bound instead.
+  const bool blocked =
+      (y.value() > 0.0 && reactantAbsent_) || (y.value() < 0.0 && productAbsent_);
+  if (std::fabs(conv.value()) <= std::fabs(actconv.value()) * (1.0 + delta1) && !blocked)
     return;
   VELTA_LOG(verbosity(), 2, name, "conv = " << conv << " actconv = " << actconv);
   // One unit of conv's own units, so that mass-flow reactions work too.

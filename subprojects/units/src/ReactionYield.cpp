@@ -67,6 +67,12 @@ bool ReactionYield::checkBypass() {
   // The extent follows from a division by the key coefficient.
   else if (coeff[static_cast<std::size_t>(key)].value() == 0.0)
     text = "zero coefficient of key component, bypassing block";
+  // A NaN yield or extent made every outlet flow NaN, reported only as
+  // unbalanced flows.
+  else if (option.value() == "z" && !std::isfinite(z.value()))
+    text = "the yield z is not a number, bypassing block";
+  else if (option.value() == "conv" && !std::isfinite(conv.value()))
+    text = "the extent conv is not a number, bypassing block";
   if (text.empty())
     return false;
   setError(text);

@@ -66,6 +66,21 @@ const Rate dimerize{-2.0, 1.0, 0, 0.5};
 const Rate dimerizeFast{-2.0, 1.0, 0, 1.0};
 const Rate split{2.0, -1.0, 1, 0.25};
 
+// A rate that is not a number is the reaction's error, and the drum
+// passes its feed on: it made every outlet flow NaN, reported only as
+// unbalanced flows (and not at all by the drum's own balance test).
+TEST_F(DrumReactions, NotANumberRateIsAnErrorNotNanFlows) {
+  const Rate nan{-2.0, 1.0, 0, std::nan("")};
+  for (const char *mode : {"series", "parallel"}) {
+    SCOPED_TRACE(mode);
+    auto d = run(mode, {nan});
+    EXPECT_TRUE(has(d->reactions[0]->errors, "the extent conv is not a number, bypassing block"))
+        << messages(*d->reactions[0]);
+    EXPECT_NEAR(outFlow(0), 1.0, 1e-12);
+    EXPECT_NEAR(outFlow(1), 1.0, 1e-12);
+  }
+}
+
 TEST_F(DrumReactions, ParallelRatesAreClippedPerConsumingReaction) {
   const struct {
     const char *label;
@@ -240,6 +255,30 @@ TEST_F(EquilibriumDrum, ExtentSolvedWithTheFlashAndDutyBalances) {
   ASSERT_TRUE(ph->errors.value().empty() && ph->warnings.value().empty()) << messages(*ph);
   EXPECT_NEAR(ph->T.value(), 1000.0, 1e-6);
   EXPECT_NEAR(ph->reactions[0]->conv.value(), xi, 1e-8);
+}
+
+// The shift fed CO and H2 alone can go neither way (no H2O forwards, no
+// CO2 backwards), nor can methane reforming fed methane and nitrogen: the
+// extent stays 0. The absent partial pressures sit on their smooth floor,
+// where ln K = ln Kist has no root, and the drum reported a convergence
+// failure for the right answer.
+TEST_F(EquilibriumDrum, ReactionBlockedBothWaysKeepsNoExtentWithoutFailing) {
+  using namespace reactiontest;
+  const struct {
+    const char *reaction;
+    std::map<int, double> feed;
+  } cases[] = {{"ReactionWaterGasShiftEquilibrium", {{CO, 0.5}, {H2, 0.5}}},
+               {"ReactionWaterGasShiftEquilibrium", {{CO2, 0.5}, {N2, 0.5}}},
+               {"ReactionReformingEquilibriumCH4", {{CH4, 0.5}, {N2, 0.5}}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.reaction);
+    VaporDrum v = vaporDrum({c.reaction}, c.feed, 2.0);
+    v.drum->go(1, 0);
+    EXPECT_TRUE(v.drum->errors.value().empty()) << messages(*v.drum);
+    EXPECT_NEAR(v.drum->reactions[0]->conv.value(), 0.0, 1e-15);
+    for (int i = 0; i < NCOMPONENTS; ++i)
+      EXPECT_GE(v.out->Tphase->flow(i).value(), -1e-15) << i;
+  }
 }
 
 } // namespace

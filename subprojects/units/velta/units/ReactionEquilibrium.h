@@ -34,7 +34,9 @@ public:
   // part, p_i = x_i P made smoothly positive.
   void calculateKIstWert(const Vector &x);
   // ln K - ln Kist, K clipped into [2^-52, 2^52]; replaced by a penalty
-  // when bound cut the extent below conv.
+  // when bound cut the extent below conv, or when the equation pushes the
+  // extent towards a fluid component that is absent (the extent then
+  // stays where it is: no root of the equation, a bound).
   void calculateResidual(Value &y);
 
   Quantity Teq;
@@ -43,4 +45,10 @@ public:
   Quantity P;
   Quantity K;
   Quantity Kist;
+
+private:
+  // From the last calculateKIstWert: a reactant, or a product, that the
+  // phase holds none of.
+  bool reactantAbsent_ = false;
+  bool productAbsent_ = false;
 };
