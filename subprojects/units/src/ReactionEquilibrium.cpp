@@ -8,6 +8,7 @@
 #include "velta/value/Constants.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 // The residual decides with delta1 that the extent was cut; the penalties
@@ -65,15 +66,12 @@ void ReactionEquilibrium::calculateKIstWert(const Vector &x) {
   static const char *const name = "ReactionEquilibrium::calculateKIstWert";
   VELTA_LOG(verbosity(), 1, name, "Entered for " << type());
   Kist = 1.0;
-  reactantAbsent_ = productAbsent_ = false;
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const Quantity &nu = coeff[static_cast<std::size_t>(i)];
     if (nu.value() == 0.0 || components[i]->isSolid())
       continue;
     VELTA_LOG(verbosity(), 2, name, "x[" << i << "] = " << x[i].activeValue().toString());
     const Value p = x[i] * P;
-    if (!(p.value() > 0.0))
-      (nu.value() < 0.0 ? reactantAbsent_ : productAbsent_) = true;
     const Value clipped = regularizePositive(p);
     Kist = Kist * pow(clipped / referencePressure, nu);
     VELTA_LOG(verbosity(), 2, name,
@@ -94,17 +92,13 @@ void ReactionEquilibrium::calculateResidual(Value &y) {
                        << " Kist = " << Kist.activeValue().toString());
   y = log(kappa) - log(Kist);
   VELTA_LOG(verbosity(), 2, name, "residual for Reaction " << type() << " = " << y);
-  // Forwards with a reactant absent, or backwards with a product absent,
-  // the extent cannot move: the partial pressure's smooth floor left the
-  // equation without a root there (water-gas shift fed CO and H2 alone),
-  // and the extent stays at its bound instead.
-  const bool blocked =
-      (y.value() > 0.0 && reactantAbsent_) || (y.value() < 0.0 && productAbsent_);
-  if (std::fabs(conv.value()) <= std::fabs(actconv.value()) * (1.0 + delta1) && !blocked)
-    return;
-  VELTA_LOG(verbosity(), 2, name, "conv = " << conv << " actconv = " << actconv);
   // One unit of conv's own units, so that mass-flow reactions work too.
   const Value c = conv / Value(1.0, conv.units());
+  if (std::fabs(conv.value()) <= std::fabs(actconv.value()) * (1.0 + delta1)) {
+    y = keptWithinTheLimits_(y, c);
+    return;
+  }
+  VELTA_LOG(verbosity(), 2, name, "conv = " << conv << " actconv = " << actconv);
   const double a = (1.0 - delta2) * actconv.value();
   if (heterogeneousLimit == -1 && Kist < kappa) {
     y = y.value() + weight * (a - c);
@@ -127,4 +121,57 @@ void ReactionEquilibrium::calculateResidual(Value &y) {
     y = (c - a) / delta1 + y.activeValue().derivativePart();
     VELTA_LOG(verbosity(), 2, name, "clipping reaction " << type() << " new residual = " << y);
   }
+}
+
+Value ReactionEquilibrium::keptWithinTheLimits_(const Value &y, const Value &c) {
+  static const char *const name = "ReactionEquilibrium::keptWithinTheLimits_";
+  // The extents at which the reaction, from where it is, uses up its first
+  // fluid reactant (forwards) or product (backwards), the others' rates
+  // held; and the scale of the extent.
+  if (!coeffActive || !out)
+    return y; // not bound to a phase yet
+  const Value unit(1.0, conv.units());
+  std::optional<Value> forwards, backwards;
+  double scale = 0.0;
+  for (int i = 0; i < NCOMPONENTS; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const double nu = (*coeffActive)[k].value();
+    if (nu == 0.0 || components[i]->isSolid())
+      continue;
+    const Value limit = (actconv - outFlow(i) / (*coeffActive)[k]) / unit;
+    scale += std::fabs(outFlow(i).value() / nu);
+    std::optional<Value> &side = nu < 0.0 ? forwards : backwards;
+    if (!side || (nu < 0.0 ? limit < *side : *side < limit))
+      side = limit;
+  }
+  if (!forwards && !backwards)
+    return y;
+  // Near a limit the equation's residual gives way to the distance left,
+  // less a margin of 1e-12 of the scale, over 1e-9 of it. Both fall as the
+  // reaction goes on, so their smaller one has a single root: the
+  // equation's, where it has one short of the margin; the limit less the
+  // margin where the partial pressures' smooth floor caps Kist and ln K =
+  // ln Kist has no root before it (methane burnt in excess air, K = 6e41
+  // at 1000 K, where Newton's steps stalled 4.5e-10 kmol/s short; the
+  // shift fed CO and H2 alone, blocked both ways).
+  const double margin = 1e-12 * scale, width = 1e-9 * scale;
+  if (!(margin > 0.0))
+    return y;
+  if (forwards && backwards && forwards->value() - backwards->value() <= 2.0 * margin)
+    return (c - 0.5 * (*forwards + *backwards)) / width; // nowhere to go
+  Value result = y;
+  if (forwards) {
+    const Value left = (*forwards - margin - c) / width;
+    if (left < result)
+      result = left;
+  }
+  if (backwards) {
+    const Value left = (*backwards + margin - c) / width;
+    if (result < left)
+      result = left;
+  }
+  if (result.value() != y.value())
+    VELTA_LOG(verbosity(), 2, name,
+              "reaction " << type() << " at its limit, residual " << y << " -> " << result);
+  return result;
 }

@@ -257,27 +257,37 @@ TEST_F(EquilibriumDrum, ExtentSolvedWithTheFlashAndDutyBalances) {
   EXPECT_NEAR(ph->reactions[0]->conv.value(), xi, 1e-8);
 }
 
-// The shift fed CO and H2 alone can go neither way (no H2O forwards, no
-// CO2 backwards), nor can methane reforming fed methane and nitrogen: the
-// extent stays 0. The absent partial pressures sit on their smooth floor,
-// where ln K = ln Kist has no root, and the drum reported a convergence
-// failure for the right answer.
-TEST_F(EquilibriumDrum, ReactionBlockedBothWaysKeepsNoExtentWithoutFailing) {
+// Equilibria at the limits of their extents, where ln K = ln Kist has no
+// root because the partial pressures' smooth floor (below 2e-5 Pa) caps
+// Kist, converge to the limit instead of failing:
+// - the shift fed CO and H2 alone can go neither way (no H2O forwards, no
+//   CO2 backwards), nor can reforming fed methane and nitrogen: extent 0;
+// - methane burnt in excess air at 1000 K (K = 6.5e41) and a trace of
+//   methane reformed in steam (K = 26 at 1000 K; the equilibrium leaves
+//   about 1e-15 kmol/s) use the methane up, to within 1e-12 of the flows.
+// Each was the right extent, or within 5e-10 kmol/s of it, reported as a
+// convergence failure.
+TEST_F(EquilibriumDrum, ReactionsAtTheLimitsOfTheirExtentsConverge) {
   using namespace reactiontest;
   const struct {
     const char *reaction;
-    std::map<int, double> feed;
-  } cases[] = {{"ReactionWaterGasShiftEquilibrium", {{CO, 0.5}, {H2, 0.5}}},
-               {"ReactionWaterGasShiftEquilibrium", {{CO2, 0.5}, {N2, 0.5}}},
-               {"ReactionReformingEquilibriumCH4", {{CH4, 0.5}, {N2, 0.5}}}};
+    std::map<int, double> feed; // mole fractions of 2 kmol/s
+    double extent;              // kmol/s
+  } cases[] = {
+      {"ReactionWaterGasShiftEquilibrium", {{CO, 0.5}, {H2, 0.5}}, 0.0},
+      {"ReactionWaterGasShiftEquilibrium", {{CO2, 0.5}, {N2, 0.5}}, 0.0},
+      {"ReactionReformingEquilibriumCH4", {{CH4, 0.5}, {N2, 0.5}}, 0.0},
+      {"ReactionOxidationEquilibriumCH4", {{CH4, 0.05}, {O2, 0.15}, {N2, 0.8}}, 0.1},
+      {"ReactionReformingEquilibriumCH4", {{CH4, 0.0005}, {H2O, 0.2}, {N2, 0.7995}}, 0.001},
+  };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.reaction);
     VaporDrum v = vaporDrum({c.reaction}, c.feed, 2.0);
     v.drum->go(1, 0);
     EXPECT_TRUE(v.drum->errors.value().empty()) << messages(*v.drum);
-    EXPECT_NEAR(v.drum->reactions[0]->conv.value(), 0.0, 1e-15);
+    EXPECT_NEAR(std::fabs(v.drum->reactions[0]->conv.value()), c.extent, 1e-11);
     for (int i = 0; i < NCOMPONENTS; ++i)
-      EXPECT_GE(v.out->Tphase->flow(i).value(), -1e-15) << i;
+      EXPECT_GE(v.out->Tphase->flow(i).value(), 0.0) << i;
   }
 }
 

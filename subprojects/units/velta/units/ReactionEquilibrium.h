@@ -34,9 +34,9 @@ public:
   // part, p_i = x_i P made smoothly positive.
   void calculateKIstWert(const Vector &x);
   // ln K - ln Kist, K clipped into [2^-52, 2^52]; replaced by a penalty
-  // when bound cut the extent below conv, or when the equation pushes the
-  // extent towards a fluid component that is absent (the extent then
-  // stays where it is: no root of the equation, a bound).
+  // when bound cut the extent below conv, and by the distance to the
+  // extent that uses up a fluid reactant or product within about 1e-10 of
+  // it (where the equation may have no root).
   void calculateResidual(Value &y);
 
   Quantity Teq;
@@ -47,8 +47,8 @@ public:
   Quantity Kist;
 
 private:
-  // From the last calculateKIstWert: a reactant, or a product, that the
-  // phase holds none of.
-  bool reactantAbsent_ = false;
-  bool productAbsent_ = false;
+  // The residual y of the extent c (in plain numbers) clamped between the
+  // distances to the extents that use up the first reactant and the first
+  // product.
+  Value keptWithinTheLimits_(const Value &y, const Value &c);
 };
