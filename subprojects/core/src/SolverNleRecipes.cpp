@@ -163,6 +163,11 @@ int SolverNleRecipes::solve() {
       unscale();
       return r;
     }
+    // The full Newton step's largest relative size, before the search
+    // shortens it.
+    double newtonStep = 0.0;
+    for (int i = 0; i < n_; ++i)
+      newtonStep = std::max(newtonStep, std::fabs(p_[i]) / std::max(std::fabs(x_[i]), 1.0));
     // Bring the model to the current iterate once per iteration.
     unscale();
     objective_->scalex(x_.data());
@@ -183,6 +188,19 @@ int SolverNleRecipes::solve() {
     if (test < TOLF_) {
       unscale();
       VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLF");
+      return convergedFine;
+    }
+    // Where the whole Newton correction is below the step tolerance and
+    // the residuals within five times their tolerance, rounding keeps the
+    // merit function from falling: the iterate is solved, not a local
+    // minimum or a plateau (a converged flowsheet of IAPWS water ended at
+    // 3.3e-11 against 1e-11 and was reported so). Farther, a step the
+    // search rejects stays a dubious convergence.
+    if (check != 0 && newtonStep < TOLX_ && test < 5.0 * TOLF_) {
+      unscale();
+      VELTA_LOG(logVerbosity(), 1, solveName,
+                "newton converged: Newton step " << newtonStep << " < TOLX, test " << test
+                                                 << " < 5*TOLF");
       return convergedFine;
     }
     if (check != 0) {
