@@ -211,6 +211,11 @@ void FlashDrumBase::setFlash_() {
     myout_->T = T;
     myout_->setFlash(static_cast<int>(FlashMode::PT));
   } else if (letter == "A") {
+    if (!myout_->hasChild("Vphase"))
+      throw ErrorRunTime(name, ("the vapour fraction that option " + option.value() + " of " +
+                                tag() + " sets needs an outlet with a vapour phase, which " +
+                                myout_->tag() + " has not")
+                                   .c_str());
     myout_->Q("Vphase.fraction") = alfa;
     myout_->setFlash(static_cast<int>(FlashMode::PA));
   } else if (letter == "H") {

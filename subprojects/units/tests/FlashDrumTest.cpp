@@ -252,6 +252,19 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
       EXPECT_NE(e.message().find("Called from function: FlashDrumBase::go"), std::string::npos);
     }
   }
+  // A vapour fraction set on an outlet without a vapour phase names what is
+  // missing ("non-existant tag Vphase" before).
+  out = makeStream<Stream>("StreamLiquid", "OUT");
+  auto liquidOnly = drum("PA");
+  try {
+    liquidOnly->go(1, 0);
+    ADD_FAILURE() << "PA on a liquid outlet";
+  } catch (const ErrorRunTime &e) {
+    EXPECT_NE(e.message().find("the vapour fraction that option PA of D1 sets needs an outlet "
+                               "with a vapour phase, which OUT has not"),
+              std::string::npos)
+        << e.message();
+  }
 }
 
 } // namespace
