@@ -196,7 +196,7 @@ int SolverNleRecipes::solve() {
     // minimum or a plateau (a converged flowsheet of IAPWS water ended at
     // 3.3e-11 against 1e-11 and was reported so). Farther, a step the
     // search rejects stays a dubious convergence.
-    if (check != 0 && newtonStep < TOLX_ && test < 5.0 * TOLF_) {
+    if (check != 0 && roundingStallConverges_ && newtonStep < TOLX_ && test < 5.0 * TOLF_) {
       unscale();
       VELTA_LOG(logVerbosity(), 1, solveName,
                 "newton converged: Newton step " << newtonStep << " < TOLX, test " << test

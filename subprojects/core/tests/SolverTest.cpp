@@ -191,25 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.values[0].value(), 1.0);
                      EXPECT_NEAR(solver.F()[0], -1e-4, 1e-9);
                    }},
-        // A residual that rounding keeps from 1.5e-5 to 3e-5 (up to three
-        // times TOLF) on either side of its root x = 1, which the Jacobian
-        // does not see: the search finds no lower merit there, with Newton
-        // steps of 3e-11. That is the solution to the step tolerance, not a
-        // plateau or a local minimum; ten times TOLF (the case above) stays
-        // dubious.
-        StatusCase{"RoundingFloorNearTheTolerance",
-                   [] {
-                     return std::make_unique<TestSystem>(
-                         "floor", std::vector<double>{1.5},
-                         [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
-                           y[start] = 1e6 * (x[0] - 1.0) + (x[0].value() >= 1.0 ? 1.5e-5 : -1.5e-5);
-                         });
-                   },
-                   200, 0, "converged fine",
-                   [](const TestSystem &s, const SolverNleRecipesAutomatic &solver) {
-                     EXPECT_NEAR(s.values[0].value(), 1.0, 1e-10);
-                     EXPECT_LT(std::fabs(solver.F()[0]), 5e-5);
-                   }},
         // F = e + e^2 with e = x - 1e9, from e = 0.3: every Newton step is
         // below TOLX relative to x, yet each one cuts the residual by an order
         // of magnitude or more. The solve takes them and goes on until the
@@ -427,6 +408,30 @@ TEST(SolverNleRecipes, UnevaluableTrialsShortenTheStep) {
     // The residual tolerance 1e-5 of ln x: x within 3e-5 of 3.
     EXPECT_NEAR(system.values[0].value(), 3.0, 3e-5);
     EXPECT_FALSE(solver.notConverged());
+  }
+}
+
+// A residual that rounding keeps from 1.5e-5 to 3e-5 (up to three times
+// TOLF) on either side of its root x = 1, which the Jacobian does not see:
+// the search finds no lower merit there, with Newton steps of 3e-11. For a
+// flowsheet's solve that is the solution to the step tolerance; by default
+// it stays "objective function insensitive (plateau)", as a flash drum
+// expects. Ten times TOLF (StepBelowToleranceRejected) stays dubious.
+TEST(SolverNleRecipes, RoundingStallNextToTheToleranceConvergesWhereAsked) {
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    TestSystem system("floor", {1.5},
+                      [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
+                        y[start] = 1e6 * (x[0] - 1.0) + (x[0].value() >= 1.0 ? 1.5e-5 : -1.5e-5);
+                      });
+    SolverNleRecipesAutomatic solver(1, &system);
+    solver.setRoundingStallConverges(asked);
+    system.init(solver.x());
+    const int code = solver.solve();
+    EXPECT_EQ(solver.statusText(code),
+              asked ? "converged fine" : "objective function insensitive (plateau)");
+    EXPECT_NEAR(system.values[0].value(), 1.0, 1e-10);
+    EXPECT_LT(std::fabs(solver.F()[0]), 5e-5);
   }
 }
 

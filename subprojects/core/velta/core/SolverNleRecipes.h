@@ -40,6 +40,12 @@ public:
   // Where the full Newton step is rejected, first tries steps along the
   // Newton step bent by the residuals' curvature along it (off by default).
   void setCurvedSteps(bool curved) { curvedSteps_ = curved; }
+  // Whether a search that stalls where the whole Newton correction is below
+  // TOLX and the residuals within five times TOLF ends as converged, not as
+  // a local minimum or a plateau: for a flowsheet, whose residuals rounding
+  // keeps near its tolerance. Off by default: a flash drum that hands its
+  // state on only after a solve without a warning keeps its behaviour.
+  void setRoundingStallConverges(bool converges) { roundingStallConverges_ = converges; }
 
 protected:
   // Backtracking along p from xold; f receives the new merit value.
@@ -66,6 +72,7 @@ private:
   double TOLF_ = 1e-5;
   double TOLMIN_ = 1e-6;
   bool curvedSteps_ = false;
+  bool roundingStallConverges_ = false;
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration
