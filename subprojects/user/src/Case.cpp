@@ -24,6 +24,9 @@ struct Case::Record {
   // id names no stored object, -84 when the store or the case could not be
   // read (the verb fails; the case is not said to be missing).
   int withoutModel = -81;
+  // The id and the case that holds it, when that is another object.
+  int id = -1;
+  int heldBy = -1;
 };
 
 namespace {
@@ -95,6 +98,9 @@ std::unique_ptr<Model> loadModel(Persistency &persistency, int id) {
 
 Case::Case(const Handle &handle) : record_(std::make_unique<Record>()) {
   const char *const name = "Velta::User::Case::Case";
+  record_->id = handle.id();
+  if (handle.caseId() >= 0 && handle.caseId() != handle.id())
+    record_->heldBy = handle.caseId();
   if (!handle.isValid()) {
     record_->withoutModel = handle.namesNoObject() ? -81 : -84;
     return;
@@ -130,11 +136,23 @@ Model *Case::mutableModel() const { return record_->model.get(); }
 
 int Case::withoutModel() const { return record_->withoutModel; }
 
+bool Case::refusedInsideCase(const char *caller) const {
+  if (record_->heldBy < 0)
+    return false;
+  std::cerr << "Error was thrown by function: " << caller << std::endl
+            << "object " << record_->id << " is not the root of a case, it belongs to the case at "
+            << record_->heldBy << ": calculated alone, its state would be stored into that case"
+            << std::endl;
+  return true;
+}
+
 int Case::calculateSync() {
   const char *const name = "Velta::User::Case::calculateSync";
   Model *model = record_->model.get();
   if (!model)
     return withoutModel();
+  if (refusedInsideCase(name))
+    return -81;
   try {
     // The report covers this calculation, not the messages stored before.
     model->resetErrors();

@@ -47,6 +47,8 @@ int Case::homotopySync(const HomotopyInput &input) {
   Model *model = mutableModel();
   if (!model)
     return withoutModel();
+  if (refusedInsideCase(name))
+    return -81;
   try {
     VELTA_LOG_FREE(-1, name, "Entering homotopy mode");
     Homotopy run{HomotopyInput(input)};

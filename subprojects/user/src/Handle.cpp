@@ -20,6 +20,7 @@ struct Handle::Record {
   double updated = 0.0;
   // The store answered that no object has the id.
   bool missing = false;
+  int caseId = -1;
 };
 
 Handle::Handle(int id) : record_(std::make_unique<Record>()) {
@@ -33,6 +34,7 @@ Handle::Handle(int id) : record_(std::make_unique<Record>()) {
     persistency->retrieveObjectRow(id, record_->uuid, record_->tag, record_->description,
                                   record_->type, parentId, rootId, record_->created,
                                   record_->updated);
+    record_->caseId = parentId == id ? id : rootId;
   } catch (ErrorOdbcNotFound &error) {
     record_->missing = true;
     invalidate(error);
@@ -51,7 +53,7 @@ Handle::Handle(int id, std::string uuid, std::string type, std::string tag,
                std::string description, double created, double updated)
     : record_(std::make_unique<Record>(Record{id, std::move(uuid), std::move(type),
                                               std::move(tag), std::move(description), created,
-                                              updated, false})) {}
+                                              updated, false, id})) {}
 
 Handle::Handle(const Handle &other) : record_(std::make_unique<Record>(*other.record_)) {}
 
@@ -72,6 +74,7 @@ std::string Handle::tag() const { return record_->tag; }
 std::string Handle::description() const { return record_->description; }
 bool Handle::isValid() const { return isValidUuid(record_->uuid); }
 bool Handle::namesNoObject() const { return record_->missing; }
+int Handle::caseId() const { return record_->caseId; }
 
 bool Handle::isValidUuid(const std::string &uuid) {
   if (uuid.size() != 36)

@@ -92,6 +92,10 @@ TEST_P(KernelCommandLine, VerbsInSequence) {
       // A stream case (the stream and its phase): created, then flashed.
       {{"new", "StreamIapwsVapor", "S1", "steam", steam}, 0, "1", 3},
       {{"calculate", "1"}, 0, "1", 3},
+      // The stream's phase is inside the case: calculated alone it stored
+      // its own state into the case. Exports of it stay possible.
+      {{"calculate", "2"}, 175, "-", 3},
+      {{"txt", "2"}, 0, "2", 3, false},
   };
   for (const Step &step : steps) {
     if (!step.everyStore && GetParam() != odbctest::Database::sqlite)

@@ -75,6 +75,10 @@ private:
   Model *mutableModel() const;
   // The result of an operation when there is no model: -81 or -84.
   int withoutModel() const;
+  // For an operation that stores the model: whether the id names an
+  // object inside a case, whose state alone it would store into that case
+  // (the refusal written to standard error under caller).
+  bool refusedInsideCase(const char *caller) const;
 
   struct Record;
   std::unique_ptr<Record> record_;

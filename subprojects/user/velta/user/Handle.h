@@ -36,6 +36,9 @@ public:
   // The store was read and holds no object of this id (as against a store
   // that could not be read, which also leaves the handle invalid).
   bool namesNoObject() const;
+  // The id of the case that holds the object: its own id for a case, that
+  // of the case above for an object inside one (as read; -1 when unread).
+  int caseId() const;
 
   static bool isValidUuid(const std::string &uuid);
 
