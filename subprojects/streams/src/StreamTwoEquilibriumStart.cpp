@@ -832,6 +832,26 @@ template <class F> bool StreamTwo<F>::sidesOnDistinctRoots_() {
   }
 }
 
+template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    if (!(this->alfa.value() < 1.0 - 1e-9))
+      return false; // no liquid held
+    std::vector<double> x(this->x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+      x[i] = this->x[i].value();
+    const std::optional<LiquidStabilityTrial> trial = activityLiquidStabilityTrial(
+        *LphaseGeneric_, x, FlashBase::T.value(), FlashBase::P.value());
+    if (!trial || !trial->splits())
+      return false;
+    this->setWarning("the liquid is unstable: the model predicts a second liquid phase (" +
+                     moleFractionsText(trial->W) +
+                     "), which a vapour-liquid stream does not hold");
+    return true;
+  }
+}
+
 template <class F> int StreamTwo<F>::acceptSolution(int status) {
   if (status > 0)
     return status;
@@ -878,8 +898,14 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
 template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   const std::string name = qualified("solveFlash");
   VELTA_TRACE_BEGIN
-  if (!startsFromEquilibrium(simultaneous, skip))
-    return Flash::solveFlash(simultaneous, skip);
+  if (!startsFromEquilibrium(simultaneous, skip)) {
+    const int status = Flash::solveFlash(simultaneous, skip);
+    // A liquid in an activity model's miscibility gap was held as one,
+    // with its bubble point 25 K low (n-hexane/water in UNIFAC).
+    if (status <= 0 && !simultaneous && !skip && activityLiquidSplits_())
+      return Flash::secondLiquid;
+    return status;
+  }
   if (!isPristine()) {
     const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
     // Newton from the last state can end at a root of the flash's
@@ -935,6 +961,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
+  template bool StreamTwo<F>::activityLiquidSplits_();                                             \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template bool StreamTwo<F>::endsInDenseFluid();                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

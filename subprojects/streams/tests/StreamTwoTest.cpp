@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace streamtwotest;
@@ -303,6 +304,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LlCase{"InsideTheGap", 0.5, 0.990724588450, 0.020966493430, 0.493972165873},
                     LlCase{"OutsideTheGap", 0.01, 0.0, 0.01, 0.0}),
     [](const testing::TestParamInfo<LlCase> &info) { return info.param.name; });
+
+// The same NRTL liquid in a vapour-liquid stream at 1 atm: an equimolar
+// feed lies in the gap, where the stream held one liquid, with a bubble
+// point (PA at vapour fraction 0) of 291.73 K, 10 K below the
+// heterogeneous one where the vapour meets both liquids (301.96 K, equal
+// activities and modified Raoult by scipy). The liquid that would split is
+// now an error naming the second liquid; outside the gap (x0 = 0.01, x0 =
+// 0.995) the bubble point stands.
+TEST_F(StreamTwoBuild, ActivityLiquidInItsMiscibilityGapIsNoState) {
+  useFluids({&pentane, &hexane});
+  setNrtlBinary(0.2, 1000.0, 700.0);
+  for (const double z0 : {0.5, 0.01, 0.995}) {
+    SCOPED_TRACE(z0);
+    auto s = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseNrtl1");
+    setFeed(*s, {z0, 1.0 - z0}, 300.0, 101325.0);
+    s->Vphase->fraction = Value(0.0);
+    s->flashoption = "PA";
+    s->go(1);
+    const std::vector<std::string> &errors = s->errors.value();
+    const bool split = std::find(errors.begin(), errors.end(),
+                                 "the feed splits into two liquids, which a vapour-liquid stream "
+                                 "does not hold") != errors.end();
+    EXPECT_EQ(split, z0 == 0.5) << (errors.empty() ? "" : errors.front());
+    if (z0 != 0.5)
+      EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+}
 
 TEST_F(StreamTwoBuild, LiquidLiquidRefusesEveryModeButPtAndKeepsTheStoredMode) {
   useFluids({&pentane, &hexane});

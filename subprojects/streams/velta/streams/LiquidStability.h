@@ -41,6 +41,14 @@ std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
                                                          const std::vector<double> &z, double T,
                                                          double P, bool vaporTrials);
 
+// The same test of a liquid of an activity model (NRTL, UNIFAC) at (T,
+// P): trials near each pure component of z against the activity
+// coefficients, whose reference fugacities cancel. nullopt when the
+// liquid's model is no activity model or a trial leaves the model's range.
+std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic &liquid,
+                                                                 const std::vector<double> &z,
+                                                                 double T, double P);
+
 // "H2O 0.5012, Chemical1 0.4988": the components present in x (mole
 // fractions of every component), to four digits, for messages.
 std::string moleFractionsText(const std::vector<double> &x);

@@ -187,6 +187,11 @@ private:
   // Whether the vapour and the liquid sit on different roots of the
   // equation (a packing fraction apart); always for K-values from T alone.
   bool sidesOnDistinctRoots_();
+  // Whether the held liquid of an activity model (NRTL, UNIFAC) would split
+  // into two liquids, which the stream does not hold (the tests of the
+  // equilibrium start are those of equation-of-state models); with the
+  // warning that names the second liquid.
+  bool activityLiquidSplits_();
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;

@@ -1,0 +1,96 @@
+// The tangent-plane stability test of a liquid of an activity model.
+
+#include "velta/streams/LiquidStability.h"
+
+#include "velta/core/Vector.h"
+#include "velta/phases/ActivityLiquid.h"
+#include "velta/phases/Generic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ln phi_i = ln(kvl_i gamma_i) of the liquid model at the mole fractions w.
+std::vector<double> lnPhi(Phase::Generic::Interface &model, const std::vector<double> &w,
+                          const Value &T, const Value &P) {
+  std::vector<Value> fractions(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i)
+    fractions[i] = Value(w[i]);
+  const Vector view(&fractions);
+  model.preparefugacity(P, T, view, Value(1.0));
+  std::vector<double> result(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i)
+    result[i] = model.fugacity(static_cast<int>(i)).value();
+  return result;
+}
+
+} // namespace
+
+std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic &liquid,
+                                                                 const std::vector<double> &z,
+                                                                 double T, double P) {
+  auto *activity = dynamic_cast<Phase::Activity::Liquid *>(&liquid.model());
+  if (activity == nullptr)
+    return std::nullopt;
+  const std::size_t n = z.size();
+  std::vector<double> w(n, 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += w[i] = std::max(z[i], 0.0);
+  if (!(sum > 0.0))
+    return std::nullopt;
+  for (double &e : w)
+    e /= sum;
+  const Value Tv(T, "K"), Pv(P, "Pa");
+  // The reference fugacities (kvl at T and P) are the same in the liquid
+  // and its trials, so the test is one of the activity coefficients alone.
+  const std::vector<double> reference = lnPhi(liquid.model(), w, Tv, Pv);
+  std::vector<double> d(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (w[i] > 0.0)
+      d[i] = std::log(w[i]) + reference[i];
+  LiquidStabilityTrial best;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(w[k] > 0.0))
+      continue;
+    // From near pure k, successive substitution to a stationary point
+    // ln Y_i = d_i - ln phi_i(Y / sum Y).
+    std::vector<double> Y(n, 0.0), W(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      if (w[i] > 0.0)
+        Y[i] = i == k ? 1.0 : 1e-3;
+    double sumY = 0.0;
+    bool converged = false;
+    for (int iteration = 0; iteration < 500 && !converged; ++iteration) {
+      sumY = 0.0;
+      for (double y : Y)
+        sumY += y;
+      for (std::size_t i = 0; i < n; ++i)
+        W[i] = Y[i] / sumY;
+      const std::vector<double> phi = lnPhi(liquid.model(), W, Tv, Pv);
+      double change = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!(w[i] > 0.0))
+          continue;
+        const double next = std::exp(d[i] - phi[i]);
+        if (!std::isfinite(next))
+          return std::nullopt;
+        change = std::max(change, std::fabs(std::log(next / Y[i])));
+        Y[i] = next;
+      }
+      converged = change < 1e-10;
+    }
+    double distance = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+      distance = std::max(distance, std::fabs(W[i] - w[i]));
+    // A trial back at the liquid itself is the trivial stationary point.
+    if (converged && distance > 1e-5 && sumY > best.sumY) {
+      best.sumY = sumY;
+      best.W = W;
+    }
+  }
+  // The model is left prepared at the liquid's own composition again.
+  lnPhi(liquid.model(), w, Tv, Pv);
+  return best;
+}
