@@ -2,6 +2,7 @@
 
 #include "velta/streams/LiquidStability.h"
 
+#include "velta/core/NumericHelpers.h"
 #include "velta/core/Vector.h"
 #include "velta/phases/ActivityLiquid.h"
 #include "velta/phases/Generic.h"
@@ -93,4 +94,48 @@ std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic 
   // The model is left prepared at the liquid's own composition again.
   lnPhi(liquid.model(), w, Tv, Pv);
   return best;
+}
+
+bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, double T, double P,
+                         std::vector<double> &K, double &beta) {
+  if (dynamic_cast<Phase::Activity::Liquid *>(&liquid.model()) == nullptr)
+    return false;
+  const std::size_t n = z.size();
+  const Value Tv(T, "K"), Pv(P, "Pa");
+  std::vector<double> x(n), y(n);
+  bool settled = false;
+  for (int iteration = 0; iteration < 200 && !settled; ++iteration) {
+    const auto rachfordRice = [&](double b) {
+      double sum = 0.0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (z[i] > 0.0)
+          sum += z[i] * (K[i] - 1.0) / (1.0 + b * (K[i] - 1.0));
+      return sum;
+    };
+    const std::optional<double> root = rootWithin(rachfordRice, 0.0, 1.0, 52);
+    if (!root)
+      return false; // one liquid at these K-values
+    beta = *root;
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;
+      y[i] = K[i] * x[i];
+    }
+    // Equal activities: K_i = gamma_i(x) / gamma_i(y), the reference
+    // fugacities cancelling.
+    const std::vector<double> phiX = lnPhi(liquid.model(), x, Tv, Pv);
+    const std::vector<double> phiY = lnPhi(liquid.model(), y, Tv, Pv);
+    double change = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(z[i] > 0.0))
+        continue;
+      const double next = std::exp(phiX[i] - phiY[i]);
+      if (!std::isfinite(next))
+        return false;
+      change = std::max(change, std::fabs(std::log(next / K[i])));
+      K[i] = next;
+    }
+    settled = change < 1e-8;
+  }
+  lnPhi(liquid.model(), z, Tv, Pv);
+  return settled && beta > 0.0 && beta < 1.0;
 }

@@ -852,6 +852,40 @@ template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
   }
 }
 
+template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
+  if constexpr (!liquidLiquid) {
+    return false;
+  } else {
+    const std::size_t n = this->kVL_.size();
+    for (std::size_t i = 0; i < n && !evenIfApart; ++i)
+      if (std::fabs(this->x[i].value() - this->y[i].value()) > 1e-6)
+        return false; // two liquids apart
+    std::vector<double> z(n), K(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i)
+      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    const std::optional<LiquidStabilityTrial> trial = activityLiquidStabilityTrial(
+        *LphaseGeneric_, z, FlashBase::T.value(), FlashBase::P.value());
+    if (!trial || !trial->splits())
+      return false; // one liquid indeed
+    // The second liquid's stationary point Y (sum Y > 1) against the
+    // feed, whose Rachford-Rice root then lies inside (0, 1).
+    for (std::size_t i = 0; i < n; ++i)
+      if (z[i] > 0.0)
+        K[i] = std::max(trial->W[i] * trial->sumY, 1e-12) / z[i];
+    double beta = std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0);
+    // Newton's method from there stalled at the bound of an equimolar
+    // feed: successive substitution brings the split near first.
+    std::vector<double> settled = K;
+    if (activityLiquidSplit(*LphaseGeneric_, z, FlashBase::T.value(), FlashBase::P.value(),
+                            settled, beta))
+      K = settled;
+    for (std::size_t i = 0; i < n; ++i)
+      this->kVL_[i] = Value(K[i]);
+    this->takeAlfa(Value(beta));
+    return true;
+  }
+}
+
 template <class F> int StreamTwo<F>::acceptSolution(int status) {
   if (status > 0)
     return status;
@@ -899,10 +933,22 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   const std::string name = qualified("solveFlash");
   VELTA_TRACE_BEGIN
   if (!startsFromEquilibrium(simultaneous, skip)) {
-    const int status = Flash::solveFlash(simultaneous, skip);
+    int status = Flash::solveFlash(simultaneous, skip);
+    if (simultaneous || skip)
+      return status;
+    // Two identical liquids of a feed that splits stood for its split,
+    // 5 % off in enthalpy (pentane/hexane in NRTL without K estimates);
+    // a failure from the given estimates starts again from the split too.
+    if (startLiquidsApart_(status > 0)) {
+      status = Flash::solveFlash(simultaneous, skip);
+      if (status <= 0 && startLiquidsApart_(false))
+        return Flash::specificationMissed;
+    }
+    if (status > 0)
+      return status;
     // A liquid in an activity model's miscibility gap was held as one,
     // with its bubble point 25 K low (n-hexane/water in UNIFAC).
-    if (status <= 0 && !simultaneous && !skip && activityLiquidSplits_())
+    if (status <= 0 && activityLiquidSplits_())
       return Flash::secondLiquid;
     return status;
   }
@@ -962,6 +1008,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
   template bool StreamTwo<F>::activityLiquidSplits_();                                             \
+  template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template bool StreamTwo<F>::endsInDenseFluid();                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

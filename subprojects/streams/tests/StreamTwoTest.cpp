@@ -305,6 +305,27 @@ INSTANTIATE_TEST_SUITE_P(
                     LlCase{"OutsideTheGap", 0.01, 0.0, 0.01, 0.0}),
     [](const testing::TestParamInfo<LlCase> &info) { return info.param.name; });
 
+// Without K-value estimates (the kernel program sets none) the flash
+// started from K = 1 and stopped on its trivial root: two identical
+// liquids, 5 % off in enthalpy. The activity test of the feed now starts
+// it from its second liquid: the same split as from the estimates, and for
+// x0 = 0.3 the lever rule's (0.3 - 0.020966493430) / (0.990724588450 -
+// 0.020966493430) = 0.287735166124 in the rich liquid.
+TEST_F(StreamTwoBuild, LiquidLiquidWithoutEstimatesFindsTheSplit) {
+  useFluids({&pentane, &hexane});
+  setNrtlBinary(0.2, 1000.0, 700.0);
+  kllEstimates.clear();
+  for (const auto &[z0, alfa] : {std::pair{0.5, 0.493972165873}, std::pair{0.3, 0.287735166124}}) {
+    SCOPED_TRACE(z0);
+    auto s = makeTwo<StreamLlTx>("StreamLlTx", "PhaseNrtl1", "PhaseNrtl1");
+    setFeed(*s, {z0, 1.0 - z0}, 300.0, 101325.0);
+    flash(*s, "PT");
+    EXPECT_NEAR(s->Vphase->fraction.value(), alfa, 1e-6);
+    EXPECT_NEAR(s->Vphase->fracs()[0].value(), 0.990724588450, 1e-6);
+    EXPECT_NEAR(s->Lphase->fracs()[0].value(), 0.020966493430, 1e-6);
+  }
+}
+
 // The same NRTL liquid in a vapour-liquid stream at 1 atm: an equimolar
 // feed lies in the gap, where the stream held one liquid, with a bubble
 // point (PA at vapour fraction 0) of 291.73 K, 10 K below the

@@ -49,6 +49,14 @@ std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic 
                                                                  const std::vector<double> &z,
                                                                  double T, double P);
 
+// A liquid-liquid split of z (mole fractions) in an activity model at (T,
+// P) by successive substitution from the K-values K (the second liquid's
+// mole fractions over the first's): K and the second liquid's fraction
+// beta where it settles inside (0, 1); false otherwise, or for a model
+// that is no activity model.
+bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, double T, double P,
+                         std::vector<double> &K, double &beta);
+
 // "H2O 0.5012, Chemical1 0.4988": the components present in x (mole
 // fractions of every component), to four digits, for messages.
 std::string moleFractionsText(const std::vector<double> &x);

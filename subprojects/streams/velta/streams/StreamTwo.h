@@ -192,6 +192,12 @@ private:
   // equilibrium start are those of equation-of-state models); with the
   // warning that names the second liquid.
   bool activityLiquidSplits_();
+  // For a liquid-liquid stream whose two liquids came out identical (the
+  // trivial root that K = 1 starts on, without K-value estimates), or
+  // evenIfApart after a failure: whether the feed splits by the activity
+  // test, and then K-values and a split from its second liquid to start
+  // again from.
+  bool startLiquidsApart_(bool evenIfApart);
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;
