@@ -137,6 +137,24 @@ TEST_F(SimpleStreams, ClonesKeepQuantitiesButNotIntegersAndStrings) {
   EXPECT_EQ(c.flowoption.value(), "Mw");
 }
 
+// A liquid copied into a slurry (a flowsheet's inlet relayed into a
+// sub-flowsheet) gives it the liquid and the total; its solid phase held
+// its construction defaults (fraction 1, 10000 kg/h), stored and exported
+// beside them. It now holds nothing.
+TEST_F(SimpleStreams, APhaseTheCopiedStreamHasNotHoldsNothing) {
+  auto liquid = makeStream("StreamSimpleLiquid");
+  feed(*liquid);
+  liquid->go(1);
+  auto slurry = makeStream("StreamSimpleLiquidSolid");
+  slurry->assignFrom(*liquid);
+  EXPECT_DOUBLE_EQ(slurry->Tphase->mdot.value(), liquid->Tphase->mdot.value());
+  const Phase::Mass &copied = dynamic_cast<const Phase::Mass &>(slurry->child("Lphase[0]"));
+  const Phase::Mass &solid = dynamic_cast<const Phase::Mass &>(slurry->child("Sphase[0]"));
+  EXPECT_DOUBLE_EQ(copied.mdot.value(), liquid->Tphase->mdot.value());
+  EXPECT_EQ(solid.fraction.value(), 0.0);
+  EXPECT_EQ(solid.mdot.value(), 0.0);
+}
+
 TEST_F(SimpleStreams, TotalsOfPhasesWithoutPropertiesAreZero) {
   auto s = makeStream("StreamSimpleLiquidSolidVapor");
   feed(*s);
