@@ -10,7 +10,9 @@
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
 
+#include <locale>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 const char *const Stadio::typeName = "Stadio";
@@ -126,6 +128,16 @@ void Stadio::makeUserEquations(Position &position) {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   VELTA_LOG(verbosity(), 2, name, "Setting input values");
+  // A cake of no solid (hum 1 or more) or of negative liquid asks the
+  // filter for a water split outside [0, 1], which ended as "incorrect
+  // derivative calculation" naming the split, not the input.
+  if (!(hum.value() >= 0.0 && hum.value() < 1.0)) {
+    std::ostringstream message;
+    message.imbue(std::locale::classic());
+    message << "hum = " << hum.value() << " of " << tag()
+            << ": the cake liquid fraction must be at least 0 and below 1";
+    throw ErrorRunTime(name, message.str().c_str());
+  }
   const double pi = std::numbers::pi;
   tau = tauF + tauD + tauO;
   A = d * h * pi;

@@ -244,6 +244,19 @@ TEST_P(ExampleModels, StageWithoutSolidPhaseFails) {
             std::string::npos)
       << calculated.err;
   EXPECT_NE(calculated.err.find("Stadio::makeUserEquations"), std::string::npos);
+  // A cake liquid fraction outside [0, 1) is named as such; it ended as
+  // "incorrect derivative calculation" of the filter's split.
+  for (const char *hum : {"1.2", "-0.1"}) {
+    const KernelRun wet =
+        kernel({"new", "Stadio", "wet", "", std::string(R"({"quantities":{"hum":)") + hum + "}}"});
+    ASSERT_EQ(wet.status, 0) << wet.err;
+    const KernelRun refused = kernel({"calculate", wet.lastLine()});
+    EXPECT_EQ(refused.status, 256 - 84) << hum;
+    EXPECT_NE(refused.err.find(std::string("hum = ") + hum +
+                               " of wet: the cake liquid fraction must be at least 0 and below 1"),
+              std::string::npos)
+        << refused.err;
+  }
 }
 
 // Element composition of the kernel's components (H, O, F, Cl, Si, Fe):
