@@ -1,10 +1,12 @@
 #include "velta/phases/Pcsaft.h"
 
 #include "velta/components/ListComponents.h"
+#include "velta/core/NumericHelpers.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace Phase {
@@ -93,7 +95,32 @@ void Pcsaft::estimate(const Value &P, const Value &T, Vector x, int) {
   VELTA_TRACE_BEGIN
   precompute(T, x);
   setbeta(Ideal::calculate_rho_(P, T, x));
+  if (phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid))
+    climbToTheLiquidRoot_(P, T, x);
   VELTA_TRACE_END(name)
+}
+
+void Pcsaft::climbToTheLiquidRoot_(const Value &P, const Value &T, Vector x) {
+  // A liquid whose correlated density lies below the model's starts where
+  // the PC-SAFT pressure is negative and the smooth floor flattens it:
+  // Newton's method could not climb from there (propane/n-butane at 250 K
+  // and 2 MPa, 10 % below the model's density). Pressure rises with the
+  // packing fraction on the liquid branch: the start goes up to the root.
+  const Value sum(1.0);
+  const double start = beta.value(), target = P.value();
+  const auto excess = [&](double b) {
+    beta = Value(b);
+    return calculate_P_(P, T, x, sum).value() - target;
+  };
+  const double atStart = excess(start);
+  const double top = betamax();
+  if (!(atStart < 0.0) || !(top > start)) {
+    beta = Value(start);
+    return;
+  }
+  const double atTop = excess(top);
+  const std::optional<double> root = rootBetween(excess, start, top, atStart, atTop, 40);
+  beta = Value(root ? *root : start);
 }
 
 void Pcsaft::requirePacking(const char *function) const {

@@ -128,6 +128,23 @@ TEST_F(PcsaftModel, BoundsStartAndStateOfTheLastPressure) {
   EXPECT_EQ(Phase::pcsaftKij[0][1], 0.0);
 }
 
+// A liquid whose ideal density (here 8 kmol/m3 for n-butane) lies below
+// the model's at 250 K and 2 MPa starts where the PC-SAFT pressure is
+// negative and flattened by the floor, from where a stream's Newton
+// method never reached the liquid (propane/n-butane failed at every state
+// up to 291 K). The start now climbs to the liquid root itself: the
+// packing fraction of the fixture's Newton solution at that pressure.
+TEST_F(PcsaftModel, LiquidStartBelowTheModelsDensityClimbsToItsRoot) {
+  use({{"C4H10", Parameters{2.3316, 3.7086, 222.88, 8.0}}});
+  auto liquid = makePcsaftPhase("liquid", {1.0});
+  const double T = 250.0, P = 2e6;
+  const double root = solveBeta(*liquid, T, P);
+  liquid->pcsaft().beta = Value(0.1);
+  liquid->pcsaft().estimate(Value(P, "Pa"), Value(T, "K"), liquid->moleFractions(), 2);
+  EXPECT_NEAR(liquid->pcsaft().beta.value(), root, 1e-9 * root);
+  EXPECT_GT(root, 0.3); // a liquid, not the vapour root
+}
+
 // A component list beyond the tables' 9 places is refused at construction
 // before anything is written; tables without parameters give an error,
 // never a non-finite result, and leave the last evaluated state whole.

@@ -44,7 +44,8 @@ public:
   // The density of the last pressure; P, T and x not used.
   const Value &calculate_rho_(const Value &P, const Value &T, Vector x) override;
   // beta at which the segments fill the ideal model's molar volume for the
-  // model's own phase type (the phase type argument is not used).
+  // model's own phase type (the phase type argument is not used); for a
+  // liquid whose pressure there is below P, the liquid root above it.
   void estimate(const Value &P, const Value &T, Vector x, int phaseType) override;
   // Ideal gas plus the residual of the state asked for.
   const Value &calculate_H_(const Value &P, const Value &T, Vector x) override;
@@ -57,6 +58,8 @@ public:
   void calculateResiduals(const Value &P, const Value &T, const Value &sumx) override;
 
 private:
+  // From the current beta up to the packing fraction of pressure P.
+  void climbToTheLiquidRoot_(const Value &P, const Value &T, Vector x);
   // ErrorRunTime from function while beta was never started.
   void requirePacking(const char *function) const;
   void ensureResiduals(const Value &P, const Value &T, Vector x);
