@@ -139,3 +139,67 @@ bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, d
   lnPhi(liquid.model(), z, Tv, Pv);
   return settled && beta > 0.0 && beta < 1.0;
 }
+
+bool activityVaporLiquidSplit(Phase::Generic &vapor, Phase::Generic &liquid,
+                              const std::vector<double> &z, double T, double P,
+                              std::vector<double> &K, double &beta) {
+  if (dynamic_cast<Phase::Activity::Liquid *>(&liquid.model()) == nullptr)
+    return false;
+  const std::size_t n = z.size();
+  const Value Tv(T, "K"), Pv(P, "Pa");
+  std::vector<double> x(n), y(n);
+  bool settled = false;
+  for (int iteration = 0; iteration < 200 && !settled; ++iteration) {
+    double sumKz = 0.0, sumZoverK = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (z[i] > 0.0) {
+        sumKz += K[i] * z[i];
+        sumZoverK += z[i] / K[i];
+      }
+    // One phase where the Rachford-Rice root lies beyond a bound: the
+    // feed on that side, the incipient phase on the other.
+    if (sumKz <= 1.0)
+      beta = 0.0;
+    else if (sumZoverK <= 1.0)
+      beta = 1.0;
+    else {
+      const auto rachfordRice = [&](double b) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+          if (z[i] > 0.0)
+            sum += z[i] * (K[i] - 1.0) / (1.0 + b * (K[i] - 1.0));
+        return sum;
+      };
+      const std::optional<double> root = rootWithin(rachfordRice, 0.0, 1.0, 52);
+      if (!root)
+        return false;
+      beta = *root;
+    }
+    double sumX = 0.0, sumY = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;
+      y[i] = K[i] * x[i];
+      sumX += x[i];
+      sumY += y[i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] /= sumX;
+      y[i] /= sumY;
+    }
+    const std::vector<double> phiL = lnPhi(liquid.model(), x, Tv, Pv);
+    const std::vector<double> phiV = lnPhi(vapor.model(), y, Tv, Pv);
+    double change = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(z[i] > 0.0))
+        continue;
+      const double next = std::exp(phiL[i] - phiV[i]);
+      if (!std::isfinite(next) || !(next > 0.0))
+        return false;
+      change = std::max(change, std::fabs(std::log(next / K[i])));
+      K[i] = next;
+    }
+    settled = change < 1e-9;
+  }
+  lnPhi(liquid.model(), z, Tv, Pv);
+  return settled;
+}

@@ -852,6 +852,27 @@ template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
   }
 }
 
+template <class F> bool StreamTwo<F>::startFromActivitySplit_() {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    if (!is(mode, FlashMode::PT))
+      return false;
+    const std::size_t n = this->kVL_.size();
+    std::vector<double> z(n), K(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i)
+      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    double beta = 0.0;
+    if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(),
+                                  FlashBase::P.value(), K, beta))
+      return false;
+    for (std::size_t i = 0; i < n; ++i)
+      this->kVL_[i] = Value(K[i]);
+    this->takeAlfa(Value(beta));
+    return true;
+  }
+}
+
 template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
   if constexpr (!liquidLiquid) {
     return false;
@@ -944,6 +965,12 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
       if (status <= 0 && startLiquidsApart_(false))
         return Flash::specificationMissed;
     }
+    // Newton's method from the ideal K-values failed on vapours of an
+    // activity liquid just above their dew point (ethanol/water in NRTL
+    // from 364.6 to 365 K and at 368 K, 1 atm): successive substitution
+    // of the split first.
+    if (status > 0 && startFromActivitySplit_())
+      status = Flash::solveFlash(simultaneous, skip);
     if (status > 0)
       return status;
     // A liquid in an activity model's miscibility gap was held as one,
@@ -1009,6 +1036,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
   template bool StreamTwo<F>::activityLiquidSplits_();                                             \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
+  template bool StreamTwo<F>::startFromActivitySplit_();                                           \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template bool StreamTwo<F>::endsInDenseFluid();                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

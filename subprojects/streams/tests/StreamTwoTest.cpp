@@ -5,7 +5,9 @@
 
 #include "StreamTwoTestSupport.h"
 
+#include "velta/components/PureComponents.h"
 #include "velta/phases/Generic.h"
+#include "velta/phases/MassMolarProperties.h"
 #include "velta/utility/Error.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +306,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LlCase{"InsideTheGap", 0.5, 0.990724588450, 0.020966493430, 0.493972165873},
                     LlCase{"OutsideTheGap", 0.01, 0.0, 0.01, 0.0}),
     [](const testing::TestParamInfo<LlCase> &info) { return info.param.name; });
+
+// Ethanol/water (0.3/0.7) with an NRTL liquid (alpha 0.3, b01 -20 K, b10
+// 650 K) at 1 atm has its dew point at 364.4487 K. Fresh PT flashes of the
+// vapour just above it ran out of iterations from the ideal K-values
+// (364.6 to 365 K, and 368 K, while 366 K converged); successive
+// substitution of the split now starts them again. Each is the vapour of
+// the feed, and its enthalpy is linear in T there (an ideal gas of nearly
+// constant heat capacity over 10 K).
+TEST_F(StreamTwoBuild, ActivityVapourJustAboveItsDewPointFlashes) {
+  static const Fluid ethanol{"ethanol", 46.069, 514.0, 6.137e6, 0.6436,
+                             74.475, -7164.3, -7.327, 3.134e-6, 2, 159.05, 514};
+  components.clear();
+  components.add(dipprComponent(ethanol));
+  components.add(new purecomps::water("H2O"));
+  setNrtlBinary(0.3, -20.0, 650.0);
+  std::vector<double> H;
+  for (const double T : {364.7, 365.0, 368.0, 375.0}) {
+    SCOPED_TRACE(T);
+    auto s = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseNrtl1");
+    setFeed(*s, {0.3, 0.7}, T, 101325.0);
+    flash(*s, "PT");
+    EXPECT_NEAR(s->alfa.value(), 1.0, 1e-9);
+    EXPECT_NEAR(s->Vphase->fracs()[0].value(), 0.3, 1e-9);
+    H.push_back(dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H.value());
+  }
+  // The heat capacity of 368 to 375 K carries to 364.7 K within 0.3 %; a
+  // wrong state (some liquid) would be off by a heat of vaporisation.
+  const double slope = (H[3] - H[2]) / 7.0;
+  EXPECT_NEAR(H[1] - H[0], 0.3 * slope, 3e-3 * 0.3 * std::fabs(slope));
+  EXPECT_NEAR(H[2] - H[1], 3.0 * slope, 3e-3 * 3.0 * std::fabs(slope));
+}
 
 // Without K-value estimates (the kernel program sets none) the flash
 // started from K = 1 and stopped on its trivial root: two identical

@@ -57,6 +57,16 @@ std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic 
 bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, double T, double P,
                          std::vector<double> &K, double &beta);
 
+// A vapour-liquid split of z (mole fractions) at (T, P) whose liquid is of
+// an activity model, by successive substitution from the K-values K: K_i
+// = phiL_i(x) / phiV_i(y), the Rachford-Rice root between them, or a
+// bound with the incipient phase where the root lies beyond it. K and
+// the vapour fraction beta where it settles; false otherwise, or for a
+// liquid of no activity model.
+bool activityVaporLiquidSplit(Phase::Generic &vapor, Phase::Generic &liquid,
+                              const std::vector<double> &z, double T, double P,
+                              std::vector<double> &K, double &beta);
+
 // "H2O 0.5012, Chemical1 0.4988": the components present in x (mole
 // fractions of every component), to four digits, for messages.
 std::string moleFractionsText(const std::vector<double> &x);

@@ -198,6 +198,9 @@ private:
   // test, and then K-values and a split from its second liquid to start
   // again from.
   bool startLiquidsApart_(bool evenIfApart);
+  // For a PT flash of a vapour and an activity liquid that failed: K-values
+  // and a vapour fraction from successive substitution to start again from.
+  bool startFromActivitySplit_();
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;
