@@ -1,8 +1,10 @@
-// The tangent-plane stability test of a liquid of an activity model.
+// The tangent-plane stability test of a liquid of an activity model, and
+// the successive substitution of its liquid-liquid and vapour-liquid splits.
 
 #include "velta/streams/LiquidStability.h"
 
-#include "velta/core/NumericHelpers.h"
+#include "RachfordRice.h"
+
 #include "velta/core/Vector.h"
 #include "velta/phases/ActivityLiquid.h"
 #include "velta/phases/Generic.h"
@@ -105,17 +107,9 @@ bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, d
   std::vector<double> x(n), y(n);
   bool settled = false;
   for (int iteration = 0; iteration < 200 && !settled; ++iteration) {
-    const auto rachfordRice = [&](double b) {
-      double sum = 0.0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (z[i] > 0.0)
-          sum += z[i] * (K[i] - 1.0) / (1.0 + b * (K[i] - 1.0));
-      return sum;
-    };
-    const std::optional<double> root = rootWithin(rachfordRice, 0.0, 1.0, 52);
-    if (!root)
+    beta = rachfordRiceRoot(z, K);
+    if (!(beta > 0.0 && beta < 1.0))
       return false; // one liquid at these K-values
-    beta = *root;
     for (std::size_t i = 0; i < n; ++i) {
       x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;
       y[i] = K[i] * x[i];
@@ -150,31 +144,9 @@ bool activityVaporLiquidSplit(Phase::Generic &vapor, Phase::Generic &liquid,
   std::vector<double> x(n), y(n);
   bool settled = false;
   for (int iteration = 0; iteration < 200 && !settled; ++iteration) {
-    double sumKz = 0.0, sumZoverK = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (z[i] > 0.0) {
-        sumKz += K[i] * z[i];
-        sumZoverK += z[i] / K[i];
-      }
     // One phase where the Rachford-Rice root lies beyond a bound: the
     // feed on that side, the incipient phase on the other.
-    if (sumKz <= 1.0)
-      beta = 0.0;
-    else if (sumZoverK <= 1.0)
-      beta = 1.0;
-    else {
-      const auto rachfordRice = [&](double b) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-          if (z[i] > 0.0)
-            sum += z[i] * (K[i] - 1.0) / (1.0 + b * (K[i] - 1.0));
-        return sum;
-      };
-      const std::optional<double> root = rootWithin(rachfordRice, 0.0, 1.0, 52);
-      if (!root)
-        return false;
-      beta = *root;
-    }
+    beta = std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0);
     double sumX = 0.0, sumY = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;

@@ -24,6 +24,7 @@
 
 #include "velta/streams/StreamTwo.h"
 
+#include "RachfordRice.h"
 #include "TangentPlane.h"
 
 #include "velta/streams/LiquidStability.h"
@@ -53,42 +54,6 @@ namespace {
 using namespace tangentplane;
 
 bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
-
-// The root of sum z (K - 1) / (1 + alfa (K - 1)) between the poles of the
-// largest and smallest K, where every denominator is positive; 0 or 1
-// beyond them when all K lie on one side of 1.
-double rachfordRiceRoot(const std::vector<double> &z, const std::vector<double> &K) {
-  double kmax = 0.0, kmin = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < z.size(); ++i)
-    if (z[i] > 0.0) {
-      kmax = std::max(kmax, K[i]);
-      kmin = std::min(kmin, K[i]);
-    }
-  if (kmin >= 1.0)
-    return 1.0;
-  if (kmax <= 1.0)
-    return 0.0;
-  auto g = [&](double a) {
-    double s = 0.0;
-    for (std::size_t i = 0; i < z.size(); ++i)
-      if (z[i] > 0.0)
-        s += z[i] * (K[i] - 1.0) / (1.0 + a * (K[i] - 1.0));
-    return s;
-  };
-  const double lo = 1.0 / (1.0 - kmax), hi = 1.0 / (1.0 - kmin), w = hi - lo;
-  double a = lo + 1e-14 * w, b = hi - 1e-14 * w;
-  double ga = g(a), gb = g(b);
-  for (int k = 0; k < 40 && ga < 0.0; ++k) {
-    a = lo + 0.5 * (a - lo);
-    ga = g(a);
-  }
-  for (int k = 0; k < 40 && gb > 0.0; ++k) {
-    b = hi - 0.5 * (hi - b);
-    gb = g(b);
-  }
-  const double nearer = std::fabs(ga) < std::fabs(gb) ? a : b;
-  return rootBetween(g, a, b, ga, gb, 52).value_or(nearer);
-}
 
 // The equilibrium at one (T, P): alfa, K-values of every component, the
 // packing fractions of both sides; the composition of a second liquid that
@@ -845,9 +810,14 @@ template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
         *LphaseGeneric_, x, FlashBase::T.value(), FlashBase::P.value());
     if (!trial || !trial->splits())
       return false;
-    this->setWarning("the liquid is unstable: the model predicts a second liquid phase (" +
-                     moleFractionsText(trial->W) +
-                     "), which a vapour-liquid stream does not hold");
+    // Once, although a flash that starts again tests its liquid again.
+    const std::string warning = "the liquid is unstable: the model predicts a second liquid "
+                                "phase (" +
+                                moleFractionsText(trial->W) +
+                                "), which a vapour-liquid stream does not hold";
+    const std::vector<std::string> &filed = this->warnings.value();
+    if (std::find(filed.begin(), filed.end(), warning) == filed.end())
+      this->setWarning(warning);
     return true;
   }
 }
