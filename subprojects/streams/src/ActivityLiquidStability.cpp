@@ -28,6 +28,54 @@ std::vector<double> lnPhi(Phase::Generic::Interface &model, const std::vector<do
   return result;
 }
 
+
+// Successive substitution of a split of z between a first side (model
+// first, mole fractions x) and a second (model second, y = K x): the
+// Rachford-Rice root beta, then K_i = phi_first_i(x) / phi_second_i(y),
+// until K moves by less than tolerance in ln K. With boundAllowed a root
+// beyond [0, 1] is the bound, the feed on that side and the incipient
+// phase on the other; without, it ends the substitution (one phase).
+bool substituteSplit(Phase::Generic::Interface &first, Phase::Generic::Interface &second,
+                     const std::vector<double> &z, const Value &T, const Value &P,
+                     std::vector<double> &K, double &beta, bool boundAllowed,
+                     double tolerance) {
+  const std::size_t n = z.size();
+  std::vector<double> x(n), y(n);
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    beta = rachfordRiceRoot(z, K);
+    if (boundAllowed)
+      beta = std::clamp(beta, 0.0, 1.0);
+    else if (!(beta > 0.0 && beta < 1.0))
+      return false;
+    double sumX = 0.0, sumY = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;
+      y[i] = K[i] * x[i];
+      sumX += x[i];
+      sumY += y[i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] /= sumX;
+      y[i] /= sumY;
+    }
+    const std::vector<double> phiX = lnPhi(first, x, T, P);
+    const std::vector<double> phiY = lnPhi(second, y, T, P);
+    double change = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(z[i] > 0.0))
+        continue;
+      const double next = std::exp(phiX[i] - phiY[i]);
+      if (!std::isfinite(next) || !(next > 0.0))
+        return false;
+      change = std::max(change, std::fabs(std::log(next / K[i])));
+      K[i] = next;
+    }
+    if (change < tolerance)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic &liquid,
@@ -102,36 +150,13 @@ bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, d
                          std::vector<double> &K, double &beta) {
   if (dynamic_cast<Phase::Activity::Liquid *>(&liquid.model()) == nullptr)
     return false;
-  const std::size_t n = z.size();
   const Value Tv(T, "K"), Pv(P, "Pa");
-  std::vector<double> x(n), y(n);
-  bool settled = false;
-  for (int iteration = 0; iteration < 200 && !settled; ++iteration) {
-    beta = rachfordRiceRoot(z, K);
-    if (!(beta > 0.0 && beta < 1.0))
-      return false; // one liquid at these K-values
-    for (std::size_t i = 0; i < n; ++i) {
-      x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;
-      y[i] = K[i] * x[i];
-    }
-    // Equal activities: K_i = gamma_i(x) / gamma_i(y), the reference
-    // fugacities cancelling.
-    const std::vector<double> phiX = lnPhi(liquid.model(), x, Tv, Pv);
-    const std::vector<double> phiY = lnPhi(liquid.model(), y, Tv, Pv);
-    double change = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(z[i] > 0.0))
-        continue;
-      const double next = std::exp(phiX[i] - phiY[i]);
-      if (!std::isfinite(next))
-        return false;
-      change = std::max(change, std::fabs(std::log(next / K[i])));
-      K[i] = next;
-    }
-    settled = change < 1e-8;
-  }
+  // Equal activities of two liquids of one model: the reference
+  // fugacities cancel.
+  const bool settled =
+      substituteSplit(liquid.model(), liquid.model(), z, Tv, Pv, K, beta, false, 1e-8);
   lnPhi(liquid.model(), z, Tv, Pv);
-  return settled && beta > 0.0 && beta < 1.0;
+  return settled;
 }
 
 bool activityVaporLiquidSplit(Phase::Generic &vapor, Phase::Generic &liquid,
@@ -139,39 +164,9 @@ bool activityVaporLiquidSplit(Phase::Generic &vapor, Phase::Generic &liquid,
                               std::vector<double> &K, double &beta) {
   if (dynamic_cast<Phase::Activity::Liquid *>(&liquid.model()) == nullptr)
     return false;
-  const std::size_t n = z.size();
   const Value Tv(T, "K"), Pv(P, "Pa");
-  std::vector<double> x(n), y(n);
-  bool settled = false;
-  for (int iteration = 0; iteration < 200 && !settled; ++iteration) {
-    // One phase where the Rachford-Rice root lies beyond a bound: the
-    // feed on that side, the incipient phase on the other.
-    beta = std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0);
-    double sumX = 0.0, sumY = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      x[i] = z[i] > 0.0 ? z[i] / (1.0 + beta * (K[i] - 1.0)) : 0.0;
-      y[i] = K[i] * x[i];
-      sumX += x[i];
-      sumY += y[i];
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      x[i] /= sumX;
-      y[i] /= sumY;
-    }
-    const std::vector<double> phiL = lnPhi(liquid.model(), x, Tv, Pv);
-    const std::vector<double> phiV = lnPhi(vapor.model(), y, Tv, Pv);
-    double change = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(z[i] > 0.0))
-        continue;
-      const double next = std::exp(phiL[i] - phiV[i]);
-      if (!std::isfinite(next) || !(next > 0.0))
-        return false;
-      change = std::max(change, std::fabs(std::log(next / K[i])));
-      K[i] = next;
-    }
-    settled = change < 1e-9;
-  }
+  const bool settled =
+      substituteSplit(liquid.model(), vapor.model(), z, Tv, Pv, K, beta, true, 1e-9);
   lnPhi(liquid.model(), z, Tv, Pv);
   return settled;
 }
