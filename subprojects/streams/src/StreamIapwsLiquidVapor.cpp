@@ -61,7 +61,7 @@ StreamIapwsLiquidVapor::~StreamIapwsLiquidVapor() {
 }
 
 Stream &StreamIapwsLiquidVapor::assign(const Stream &other) {
-  Object::operator=(static_cast<const Node &>(other));
+  assignStream_(other);
   return *this;
 }
 

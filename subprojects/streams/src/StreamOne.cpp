@@ -43,7 +43,7 @@ StreamOne::StreamOne(Defaults defaults, int id, Persistency *persistency, Node *
 StreamOne::~StreamOne() = default;
 
 Stream &StreamOne::assign(const Stream &other) {
-  Object::operator=(static_cast<const Node &>(other));
+  assignStream_(other);
   return *this;
 }
 

@@ -44,7 +44,7 @@ StreamOneSolid::StreamOneSolid(Defaults defaults, int id, Persistency *persisten
 StreamOneSolid::~StreamOneSolid() = default;
 
 Stream &StreamOneSolid::assign(const Stream &other) {
-  Object::operator=(static_cast<const Node &>(other));
+  assignStream_(other);
   return *this;
 }
 

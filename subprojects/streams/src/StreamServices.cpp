@@ -63,6 +63,29 @@ void Stream::setphase(int phaseIndex) {
                         phaseIndexName(phaseIndex).c_str());
 }
 
+void Stream::assignStream_(const Stream &other) {
+  Object::operator=(static_cast<const Node &>(other));
+  // A one-phase stream holds its whole in its total phase. The phases
+  // other has not kept their construction defaults (a liquid of equal
+  // fractions of every component at 10000 kg/h beside the copied total),
+  // which were stored, exported and read by the units: the liquid fed to a
+  // column section gave it a surface tension of that made-up liquid.
+  const Phase::Mass *whole = other.phases_.size() == 1 ? other.Tphase : nullptr;
+  bool held = false;
+  for (Phase::Mass *phase : phases_) {
+    if (phase == nullptr || phase == Tphase || other.hasChild(phase->tag()))
+      continue;
+    if (whole != nullptr && !held && phase->phaseType() == whole->phaseType()) {
+      phase->Object::operator=(static_cast<const Node &>(*whole));
+      phase->fraction = Value(1.0);
+      held = true;
+    } else {
+      *phase *= Value(0.0);
+      phase->fraction = Value(0.0);
+    }
+  }
+}
+
 void Stream::clearComposition() {
   VELTA_LOG(streamVerbosity(), 1, "Stream::clearComposition", "Entered for " << fullTag());
   Tphase->clearComposition(

@@ -155,15 +155,10 @@ template <int nV, int nL, int nS> StreamSimple<nV, nL, nS>::~StreamSimple() {
 
 template <int nV, int nL, int nS>
 Stream &StreamSimple<nV, nL, nS>::assign(const Stream &other) {
-  Object::operator=(static_cast<const Node &>(other));
   // A phase that the other stream has not (a liquid copied into a slurry)
   // holds nothing: its construction defaults, a solid of fraction 1 and
   // 10000 kg/h, were stored and exported beside the copied phases.
-  for (Phase::Mass *phase : phases_)
-    if (phase && !other.hasChild(phase->tag())) {
-      *phase *= Value(0.0);
-      phase->fraction = Value(0.0);
-    }
+  assignStream_(other);
   return *this;
 }
 

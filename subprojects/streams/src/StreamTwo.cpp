@@ -93,7 +93,7 @@ template <class F> StreamTwo<F>::~StreamTwo() {
 }
 
 template <class F> Stream &StreamTwo<F>::assign(const Stream &other) {
-  Object::operator=(static_cast<const Node &>(other));
+  assignStream_(other);
   return *this;
 }
 

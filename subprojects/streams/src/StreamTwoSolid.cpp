@@ -69,7 +69,7 @@ template <class F> StreamTwoSolid<F>::~StreamTwoSolid() {
 }
 
 template <class F> Stream &StreamTwoSolid<F>::assign(const Stream &other) {
-  Object::operator=(static_cast<const Node &>(other));
+  assignStream_(other);
   return *this;
 }
 

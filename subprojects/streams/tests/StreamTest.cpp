@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace streamtest;
 using Velta::Utility::FlashMode;
@@ -153,6 +154,31 @@ TEST_F(SimpleStreams, APhaseTheCopiedStreamHasNotHoldsNothing) {
   EXPECT_DOUBLE_EQ(copied.mdot.value(), liquid->Tphase->mdot.value());
   EXPECT_EQ(solid.fraction.value(), 0.0);
   EXPECT_EQ(solid.mdot.value(), 0.0);
+}
+
+// A one-phase stream copied into a vapour-liquid stream (the reflux fed to
+// a column section): the phase of its type holds the whole, the other
+// nothing, not their construction defaults.
+TEST_F(SimpleStreams, AOnePhaseStreamCopiedIsThePhaseOfItsType) {
+  for (const auto &[phaseType, holder, empty] :
+       {std::tuple{"PhaseIdeal<liquid>", "Lphase", "Vphase"},
+        std::tuple{"PhaseIdeal<vapor>", "Vphase", "Lphase"}}) {
+    auto one = makeStreamOne(phaseType);
+    setFeed(*one, {0.5, 0.3, 0.2, 0.0}, 300.0, 1e5, 0.25);
+    one->go(1);
+    auto two = makeStream("StreamIdealLiquidVapor");
+    two->assignFrom(*one);
+    const auto &whole = dynamic_cast<const Phase::MassMolar &>(*one->Tphase);
+    const auto &held = dynamic_cast<const Phase::MassMolar &>(two->child(holder));
+    const auto &other = dynamic_cast<const Phase::Mass &>(two->child(empty));
+    EXPECT_EQ(held.fraction.value(), 1.0) << phaseType;
+    EXPECT_DOUBLE_EQ(held.ndot.value(), 0.25) << phaseType;
+    EXPECT_DOUBLE_EQ(held.mdot.value(), whole.mdot.value()) << phaseType;
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_DOUBLE_EQ(held.x[i].value(), whole.x[i].value()) << phaseType << " x[" << i << "]";
+    EXPECT_EQ(other.fraction.value(), 0.0) << phaseType;
+    EXPECT_EQ(other.mdot.value(), 0.0) << phaseType;
+  }
 }
 
 TEST_F(SimpleStreams, TotalsOfPhasesWithoutPropertiesAreZero) {

@@ -150,6 +150,11 @@ public:
   Phase::Mass *Tphase = nullptr;
 
 protected:
+  // The object assignment of assign: the node part and the quantities of
+  // the phases both streams have. A phase that other has not holds the
+  // whole of a one-phase other of its phase type (a liquid copied into a
+  // vapour-liquid stream is its liquid), else nothing.
+  void assignStream_(const Stream &other);
   // The phase with a property model that takes part in the totals (a
   // positive flash fraction), or null.
   Phase::Generic *takingPart(Phase::Mass *phase);
