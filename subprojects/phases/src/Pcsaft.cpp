@@ -1,10 +1,13 @@
 #include "velta/phases/Pcsaft.h"
 
+#include "CarriesDerivatives.h"
+
 #include "velta/components/ListComponents.h"
 #include "velta/core/NumericHelpers.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
+#include <cmath>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -128,8 +131,23 @@ void Pcsaft::requirePacking(const char *function) const {
     throw ErrorRunTime(function, "no PC-SAFT packing fraction: estimate first");
 }
 
+Vector Pcsaft::moleFractions_(Vector x) {
+  const Value sum = x.sum();
+  const bool fractions = std::fabs(sum.value() - 1.0) <= 1e-14 && !carriesDerivatives(sum.activeValue());
+  if (fractions || !(sum.value() > 0.0) || !std::isfinite(sum.value()))
+    return x;
+  fractions_.resize(static_cast<std::size_t>(x.size()));
+  for (int i = 0; i < x.size(); ++i)
+    fractions_[static_cast<std::size_t>(i)] = x[i] / sum;
+  return Vector(&fractions_);
+}
+
 void Pcsaft::precompute(const Value &T, Vector x) {
-  EosPcsaft::precompute(T, x);
+  // The equations take mole fractions; a flash hands its phases the split's
+  // amounts, which sum to 1 only at a two-phase solution: an incipient
+  // liquid of sum 0.64 was taken for a mixture of 0.64 molecules, and no
+  // one-phase state of a vapour-liquid stream converged.
+  EosPcsaft::precompute(T, moleFractions_(x));
   precomputedAt_.record({&T}, x);
 }
 
@@ -138,7 +156,7 @@ void Pcsaft::calculateResiduals(const Value &, const Value &, const Value &) {}
 void Pcsaft::ensureResiduals(const Value &P, const Value &T, Vector x) {
   if (residualsAt_.matches({&P, &T, &beta}, x))
     return;
-  caloricResiduals(P, T, x, x.sum());
+  caloricResiduals(P, T, moleFractions_(x), x.sum());
   residualsAt_.record({&P, &T, &beta}, x);
 }
 

@@ -166,6 +166,15 @@ Value &EosPcsaft::betac(const Value &sumx) {
   return betac_;
 }
 
+double EosPcsaft::criticalPackingFraction() {
+  double critical = 0.0, sum = 0.0;
+  for (int i = 0; i < ncomp && i < PcsaftParameters::n; ++i) {
+    critical += state_.x[i].value() * criticalPacking(PcsaftParameters::m[i]);
+    sum += state_.x[i].value();
+  }
+  return critical / sum;
+}
+
 void EosPcsaft::estimate(const Value &, const Value &, Vector, int phaseType) {
   static const char *const name = "Phase::EosPcsaft::estimate";
   VELTA_LOG(verbosity(), 1, name, "Entered");
@@ -378,6 +387,7 @@ void EosPcsaft::calculatePressureEos_(const Value &T, Vector x, const Value &, i
   VELTA_TRACE_BEGIN
   precompute(T, x);
   store(result, evaluatePressure(beta), pascal());
+  Pcalc_ = result;
   VELTA_LOG(verbosity(), 2, name, "P = " << result);
   VELTA_TRACE_END(name)
 }

@@ -86,8 +86,15 @@ public:
     // bar), whose vapour root is such a branch of lower Gibbs energy, was
     // taken for a vapour with the enthalpy of that branch.
     const bool realL = feedL && feedL->vaporLike, realV = feedV && feedV->vaporLike;
-    const bool liquidFeed = feedL && (!feedV || (realL && !realV) ||
-                                      (realL == realV && gibbs(*feedL) <= gibbs(*feedV)));
+    bool liquidFeed = feedL && (!feedV || (realL && !realV) ||
+                                (realL == realV && gibbs(*feedL) <= gibbs(*feedV)));
+    // A model without corrected branches (PC-SAFT) can give both sides the
+    // feed's one root, and the Gibbs energies tie: a fluid denser than the
+    // mixture's critical packing fraction is the liquid.
+    const bool oneRoot = feedL && feedV && realL == realV &&
+                         std::fabs(feedL->beta - feedV->beta) <= 1e-9 * feedL->beta;
+    if (oneRoot)
+      liquidFeed = feedV->beta > vapor_.eos->criticalPackingFraction();
     const Fugacities &reference = liquidFeed ? *feedL : *feedV;
     std::vector<double> d(n_, 0.0);
     for (std::size_t i = 0; i < n_; ++i)
@@ -103,6 +110,13 @@ public:
     const Trial vaporTrial = stationary(vapor_, d, Yv);
     Trial liquidTrial = stationary(liquid_, d, Yl);
     const double unstable = 1.0 + 1e-9;
+    // Of one root, the side whose incipient phase is another composition:
+    // a vapour of methane and n-butane at 350 K and 2 MPa, taken for a
+    // liquid whose incipient vapour is itself, had no state of the flash.
+    const auto other = [](const Trial &t) { return t.ok && !t.trivial; };
+    if (oneRoot && !other(liquidFeed ? vaporTrial : liquidTrial) &&
+        other(liquidFeed ? liquidTrial : vaporTrial))
+      liquidFeed = !liquidFeed;
     // From Wilson's start the liquid trial of a vapour can end at a
     // stationary point other than the liquid that would form: a vapour of
     // 5 % water in Chemical1 at 300 K and 1 bar, which a water-rich liquid
@@ -797,6 +811,25 @@ template <class F> bool StreamTwo<F>::sidesOnDistinctRoots_() {
   }
 }
 
+template <class F> bool StreamTwo<F>::oneFluidWithoutIncipientPhase_() {
+  if constexpr (!compositionDependent) {
+    return false;
+  } else {
+    if (!equilibriumTestsApply() || sidesOnDistinctRoots_())
+      return false;
+    const double T = FlashBase::T.value(), P = FlashBase::P.value(), a = this->alfa.value();
+    return withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
+      const std::optional<Split> s = equilibrium.at(T, P);
+      if (!s || (s->alfa < 0.5) != (a < 0.5))
+        return false;
+      for (std::size_t i = 0; i < s->K.size(); ++i)
+        if (TphaseProperties_->x[i].value() > 0.0 && !(std::fabs(std::log(s->K[i])) <= 1e-6))
+          return false;
+      return true;
+    });
+  }
+}
+
 template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
   if constexpr (!compositionDependent || liquidLiquid) {
     return false;
@@ -913,6 +946,8 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
     if (!split && present == 1)
       split = sidesOnDistinctRoots_();
     if (!split)
+      split = oneFluidWithoutIncipientPhase_();
+    if (!split)
       return Flash::specificationMissed;
     this->takeAlfa(Value(a < 0.5 ? 0.0 : 1.0));
     prepare_residuals();
@@ -1004,6 +1039,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
+  template bool StreamTwo<F>::oneFluidWithoutIncipientPhase_();                                             \
   template bool StreamTwo<F>::activityLiquidSplits_();                                             \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template bool StreamTwo<F>::startFromActivitySplit_();                                           \

@@ -242,6 +242,57 @@ TEST_F(StreamPcsaft, AddsItsPackingFractionUnknown) {
   EXPECT_EQ(s->unknownTag(2), "beta[0]");
 }
 
+// Vapour-liquid flashes of methane/n-butane against an independent PC-SAFT
+// flash with the model's constants (R 8.31441 J/(mol K), NA 6.022045e23):
+// scipy's roots of P(eta), ln phi by complex-step derivatives of a_res,
+// the tangent-plane test from Wilson's K-values and from the pure
+// components, successive substitution to |d ln K| < 1e-13, the split then
+// solved again to 40 digits with mpmath (checks: ln phi against a 40-digit
+// derivative of n a_res to 1e-13, sum x ln phi = a_res + Z - 1 - ln Z).
+// Vapour fraction, liquid x and vapour y of methane; one-phase states have
+// the feed on the side of its fraction (1 vapour, 0 liquid). Nearly every
+// state failed before: the model kept no uncorrected pressure for the tests
+// of its roots, took the split's amounts for mole fractions, and a single
+// root was taken for a liquid whose incipient vapour is itself. Each state
+// also returns from its PH flash started at 300 K.
+TEST_F(StreamPcsaft, VapourLiquidFlashesAgreeWithAnIndependentFlash) {
+  const struct {
+    double T, P, z, alfa, x, y;
+  } cases[] = {
+      {350.0, 2e6, 0.7, 1.0, 0.0, 0.0},
+      {300.0, 2e6, 0.7, 0.814058315001, 0.102578054003, 0.836459073321},
+      {250.0, 2e6, 0.7, 0.664293040731, 0.16218087408, 0.971792134388},
+      {250.0, 1e6, 0.3, 0.250953733485, 0.0811812627685, 0.953129785679},
+      {300.0, 5e5, 0.3, 0.640704228834, 0.0146259815551, 0.460032778642},
+      {200.0, 1e6, 0.5, 0.40613028379, 0.15981626231, 0.997438452203},
+      {280.0, 3e6, 0.5, 0.421757278261, 0.184951534727, 0.931941525208},
+      {400.0, 5e6, 0.5, 1.0, 0.0, 0.0}, // every trial ends at the feed
+      {400.0, 3e6, 0.5, 1.0, 0.0, 0.0},
+      {150.0, 1e5, 0.5, 0.472319820665, 0.0525320979875, 0.999915380321},
+      {300.0, 1e7, 0.5, 0.0, 0.0, 0.0}, // 0.26 MPa above its bubble point
+      {200.0, 1e7, 0.1, 0.0, 0.0, 0.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.T << " K, " << c.P << " Pa, z " << c.z);
+    auto pt = makeStream("StreamPcsaftLiquidVapor", "A");
+    setFeed(*pt, {c.z, 1.0 - c.z}, c.T, c.P);
+    calculate(*pt);
+    const auto &vapor = dynamic_cast<const Phase::MassMolar &>(pt->child("Vphase"));
+    const auto &liquid = dynamic_cast<const Phase::MassMolar &>(pt->child("Lphase"));
+    EXPECT_NEAR(vapor.fraction.value(), c.alfa, 1e-8);
+    if (c.alfa > 0.0 && c.alfa < 1.0) {
+      EXPECT_NEAR(liquid.x[0].value(), c.x, 1e-8);
+      EXPECT_NEAR(vapor.x[0].value(), c.y, 1e-8);
+    }
+    auto ph = makeStream("StreamPcsaftLiquidVapor", "B");
+    setFeed(*ph, {c.z, 1.0 - c.z}, 300.0, c.P);
+    total(*ph).H = total(*pt).H;
+    ph->flashoption = "PH";
+    calculate(*ph);
+    EXPECT_NEAR(ph->T.value(), c.T, 1e-5);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pcsaft, StreamPcsaftRoundTrip,
     testing::ValuesIn(trips({{"Gas", {"", "PhasePcsaft<vapor>", 350.0, 20e5, FlashMode::PT}}})),

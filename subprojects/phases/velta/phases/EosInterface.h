@@ -42,6 +42,9 @@ public:
   // --- engine operations
   // Packing fraction at the critical point of the current mixture.
   virtual Value &betac(const Value &sumx) = 0;
+  // The same of the composition of the last precompute, as a plain number
+  // and without the engine's side effects (PC-SAFT writes betac's lines).
+  virtual double criticalPackingFraction() { return betac(Value(1.0)).value(); }
   // Writes a starting beta for a root of the phase type (PhaseType value).
   virtual void estimate(const Value &P, const Value &T, Vector x, int phaseType) = 0;
   // Computes and keeps every T- and x-dependent quantity.

@@ -63,6 +63,9 @@ private:
   // ErrorRunTime from function while beta was never started.
   void requirePacking(const char *function) const;
   void ensureResiduals(const Value &P, const Value &T, Vector x);
+  // x as mole fractions (x itself when it sums to 1), kept in fractions_.
+  Vector moleFractions_(Vector x);
+  std::vector<Value> fractions_;
   StateKey residualsAt_; // P, T, beta and x of the residual properties
   StateKey pressureAt_;  // T, beta and x of the last calculate_P_
   StateKey precomputedAt_; // T and x of the last precompute

@@ -50,6 +50,7 @@ public:
   // averaged with the weights x_i / sumx. Writes one line "betac[i] = "
   // per component to standard output on every call.
   Value &betac(const Value &sumx) override;
+  double criticalPackingFraction() override;
   // beta = 1e-5 for a vapour, 0.5 otherwise.
   void estimate(const Value &P, const Value &T, Vector x, int phaseType) override;
   // Copies T and x and computes every T- and x-dependent sum. Parameters

@@ -187,6 +187,11 @@ private:
   // Whether the vapour and the liquid sit on different roots of the
   // equation (a packing fraction apart); always for K-values from T alone.
   bool sidesOnDistinctRoots_();
+  // Whether both sides hold the feed on one root of the equation and the
+  // feed's tangent-plane test finds no other composition on either side:
+  // one fluid without an incipient phase (PC-SAFT above the mixture's
+  // dew and bubble points), whose K-values are all 1.
+  bool oneFluidWithoutIncipientPhase_();
   // Whether the held liquid of an activity model (NRTL, UNIFAC) would split
   // into two liquids, which the stream does not hold (the tests of the
   // equilibrium start are those of equation-of-state models); with the
