@@ -1039,7 +1039,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::equilibriumTestsApply();                                             \
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
-  template bool StreamTwo<F>::oneFluidWithoutIncipientPhase_();                                             \
+  template bool StreamTwo<F>::oneFluidWithoutIncipientPhase_();                                    \
   template bool StreamTwo<F>::activityLiquidSplits_();                                             \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template bool StreamTwo<F>::startFromActivitySplit_();                                           \
