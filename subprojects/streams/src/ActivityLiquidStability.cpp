@@ -76,37 +76,21 @@ bool substituteSplit(Phase::Generic::Interface &first, Phase::Generic::Interface
   return false;
 }
 
-} // namespace
-
-std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic &liquid,
-                                                                 const std::vector<double> &z,
-                                                                 double T, double P) {
-  auto *activity = dynamic_cast<Phase::Activity::Liquid *>(&liquid.model());
-  if (activity == nullptr)
-    return std::nullopt;
-  const std::size_t n = z.size();
-  std::vector<double> w(n, 0.0);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i)
-    sum += w[i] = std::max(z[i], 0.0);
-  if (!(sum > 0.0))
-    return std::nullopt;
-  for (double &e : w)
-    e /= sum;
-  const Value Tv(T, "K"), Pv(P, "Pa");
-  // The reference fugacities (kvl at T and P) are the same in the liquid
-  // and its trials, so the test is one of the activity coefficients alone.
-  const std::vector<double> reference = lnPhi(liquid.model(), w, Tv, Pv);
-  std::vector<double> d(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i)
-    if (w[i] > 0.0)
-      d[i] = std::log(w[i]) + reference[i];
+// Of the stationary points of ln Y_i = d_i - ln phi_i(Y / sum Y) on the
+// liquid model reached from near each pure component of w, the one of
+// largest sum Y; with awayFrom, only those away from it (the trivial
+// point of a liquid tested against itself). nullopt when a trial leaves
+// the model's range.
+std::optional<LiquidStabilityTrial> largestLiquidTrial(Phase::Generic::Interface &liquid,
+                                                       const std::vector<double> &d,
+                                                       const std::vector<double> &w,
+                                                       const Value &T, const Value &P,
+                                                       const std::vector<double> *awayFrom) {
+  const std::size_t n = w.size();
   LiquidStabilityTrial best;
   for (std::size_t k = 0; k < n; ++k) {
     if (!(w[k] > 0.0))
       continue;
-    // From near pure k, successive substitution to a stationary point
-    // ln Y_i = d_i - ln phi_i(Y / sum Y).
     std::vector<double> Y(n, 0.0), W(n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
       if (w[i] > 0.0)
@@ -119,7 +103,7 @@ std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic 
         sumY += y;
       for (std::size_t i = 0; i < n; ++i)
         W[i] = Y[i] / sumY;
-      const std::vector<double> phi = lnPhi(liquid.model(), W, Tv, Pv);
+      const std::vector<double> phi = lnPhi(liquid, W, T, P);
       double change = 0.0;
       for (std::size_t i = 0; i < n; ++i) {
         if (!(w[i] > 0.0))
@@ -132,18 +116,76 @@ std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic 
       }
       converged = change < 1e-10;
     }
-    double distance = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-      distance = std::max(distance, std::fabs(W[i] - w[i]));
-    // A trial back at the liquid itself is the trivial stationary point.
+    double distance = 1.0;
+    if (awayFrom != nullptr) {
+      distance = 0.0;
+      for (std::size_t i = 0; i < n; ++i)
+        distance = std::max(distance, std::fabs(W[i] - (*awayFrom)[i]));
+    }
     if (converged && distance > 1e-5 && sumY > best.sumY) {
       best.sumY = sumY;
       best.W = W;
     }
   }
-  // The model is left prepared at the liquid's own composition again.
+  return best;
+}
+
+// z as mole fractions (negative ones taken as 0); empty when none is
+// positive.
+std::vector<double> moleFractions(const std::vector<double> &z) {
+  std::vector<double> w(z.size(), 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i)
+    sum += w[i] = std::max(z[i], 0.0);
+  if (!(sum > 0.0))
+    return {};
+  for (double &e : w)
+    e /= sum;
+  return w;
+}
+
+// The liquid trials of w (z as mole fractions) against its fugacities in
+// the reference model: the liquid itself (trials away from w, the trivial
+// point) or a vapour (another model: no trial is trivial, and the dew
+// point's liquid of an azeotrope is the vapour's composition). The liquid
+// model is left prepared at w again.
+std::optional<LiquidStabilityTrial> liquidTrialsAgainst(Phase::Generic::Interface &reference,
+                                                        Phase::Generic &liquid,
+                                                        const std::vector<double> &z, double T,
+                                                        double P) {
+  if (dynamic_cast<Phase::Activity::Liquid *>(&liquid.model()) == nullptr)
+    return std::nullopt;
+  const std::vector<double> w = moleFractions(z);
+  if (w.empty())
+    return std::nullopt;
+  const Value Tv(T, "K"), Pv(P, "Pa");
+  const std::vector<double> phi = lnPhi(reference, w, Tv, Pv);
+  std::vector<double> d(w.size(), 0.0);
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (w[i] > 0.0)
+      d[i] = std::log(w[i]) + phi[i];
+  const bool itself = &reference == &liquid.model();
+  std::optional<LiquidStabilityTrial> best =
+      largestLiquidTrial(liquid.model(), d, w, Tv, Pv, itself ? &w : nullptr);
   lnPhi(liquid.model(), w, Tv, Pv);
   return best;
+}
+
+} // namespace
+
+std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic &liquid,
+                                                                 const std::vector<double> &z,
+                                                                 double T, double P) {
+  // The reference fugacities (kvl at T and P) are the same in the liquid
+  // and its trials, so the test is one of the activity coefficients alone.
+  return liquidTrialsAgainst(liquid.model(), liquid, z, T, P);
+}
+
+std::optional<LiquidStabilityTrial> activityVaporStabilityTrial(Phase::Generic &vapor,
+                                                                Phase::Generic &liquid,
+                                                                const std::vector<double> &y,
+                                                                double T, double P) {
+  return liquidTrialsAgainst(vapor.model(), liquid, y, T, P);
 }
 
 bool activityLiquidSplit(Phase::Generic &liquid, const std::vector<double> &z, double T, double P,

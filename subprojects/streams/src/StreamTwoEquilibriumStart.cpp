@@ -834,8 +834,8 @@ template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
   if constexpr (!compositionDependent || liquidLiquid) {
     return false;
   } else {
-    if (!(this->alfa.value() < 1.0 - 1e-9))
-      return false; // no liquid held
+    if (this->isIdeal || !(this->alfa.value() < 1.0 - 1e-9))
+      return false; // no liquid held, or the ideal pre-solve's
     std::vector<double> x(this->x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
       x[i] = this->x[i].value();
@@ -868,6 +868,95 @@ template <class F> bool StreamTwo<F>::startFromActivitySplit_() {
     double beta = 0.0;
     if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(),
                                   FlashBase::P.value(), K, beta))
+      return false;
+    for (std::size_t i = 0; i < n; ++i)
+      this->kVL_[i] = Value(K[i]);
+    this->takeAlfa(Value(beta));
+    return true;
+  }
+}
+
+template <class F> bool StreamTwo<F>::vaporCondenses_() {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    if (this->isIdeal || !(this->alfa.value() >= 1.0 - 1e-9))
+      return false;
+    const std::optional<std::vector<double>> y = moleFractionsOf(this->y, this->y.size());
+    if (!y)
+      return false;
+    const std::optional<LiquidStabilityTrial> trial = activityVaporStabilityTrial(
+        *VphaseGeneric_, *LphaseGeneric_, *y, FlashBase::T.value(), FlashBase::P.value());
+    return trial && trial->splits();
+  }
+}
+
+template <class F> bool StreamTwo<F>::startFromCondensingLiquid_() {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    const bool dewPoint = is(mode, FlashMode::PA) && Vphase->fraction.value() >= 1.0 - 1e-9;
+    if (this->isIdeal || !(is(mode, FlashMode::PT) || dewPoint))
+      return false;
+    const std::size_t n = this->kVL_.size();
+    std::vector<double> z(n);
+    for (std::size_t i = 0; i < n; ++i)
+      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    const double P = FlashBase::P.value();
+    const auto condensing = [&](double T) {
+      return activityVaporStabilityTrial(*VphaseGeneric_, *LphaseGeneric_, z, T, P);
+    };
+    std::optional<LiquidStabilityTrial> trial;
+    if (dewPoint) {
+      // Sum Y of the liquid that would condense falls with T: above 1
+      // below the dew point, below 1 above it. From the estimate outwards
+      // on growing steps to a bracket, then to the point itself.
+      const auto excess = [&](double T) {
+        const std::optional<LiquidStabilityTrial> t = condensing(T);
+        return t ? t->sumY - 1.0 : notANumber;
+      };
+      const double Tmin = 60.0, Tmax = 1490.0;
+      double a = std::clamp(FlashBase::T.value(), Tmin, Tmax), fa = excess(a);
+      if (!std::isfinite(fa))
+        return false;
+      double b = a, fb = fa;
+      for (double step = 5.0; fa * fb > 0.0; step *= 1.6) {
+        a = b;
+        fa = fb;
+        b = std::clamp(b + (fb > 0.0 ? step : -step), Tmin, Tmax);
+        if (b == a)
+          return false;
+        fb = excess(b);
+        if (!std::isfinite(fb))
+          return false;
+      }
+      if (b < a) {
+        std::swap(a, b);
+        std::swap(fa, fb);
+      }
+      const std::optional<double> dew = rootBetween(excess, a, b, fa, fb, 60);
+      if (!dew)
+        return false;
+      FlashBase::T = Value(*dew, "K");
+      trial = condensing(*dew);
+      if (!trial || trial->W.empty())
+        return false;
+      for (std::size_t i = 0; i < n; ++i)
+        if (z[i] > 0.0)
+          this->kVL_[i] = Value(z[i] / std::max(trial->W[i], 1e-300));
+      return true;
+    }
+    trial = condensing(FlashBase::T.value());
+    if (!trial || !trial->splits())
+      return false;
+    // The condensing liquid against the feed, then the split it starts.
+    std::vector<double> K(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i)
+      if (z[i] > 0.0)
+        K[i] = z[i] / std::max(trial->W[i], 1e-300);
+    double beta = 1.0;
+    if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(), P, K,
+                                  beta))
       return false;
     for (std::size_t i = 0; i < n; ++i)
       this->kVL_[i] = Value(K[i]);
@@ -976,6 +1065,15 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     // of the split first.
     if (status > 0 && startFromActivitySplit_())
       status = Flash::solveFlash(simultaneous, skip);
+    // Nor is a vapour from which a liquid of the model would condense a
+    // state: Newton's method from the ideal K-values ended at dew points
+    // 3 to 56 K low in partly miscible systems (n-hexane/water in UNIFAC),
+    // with a liquid inside the gap; a PT flash below the dew point as one
+    // vapour. A start from the condensing liquid, else no state.
+    if ((status > 0 || vaporCondenses_()) && startFromCondensingLiquid_())
+      status = Flash::solveFlash(simultaneous, skip);
+    if (status <= 0 && vaporCondenses_())
+      return Flash::specificationMissed;
     if (status > 0)
       return status;
     // A liquid in an activity model's miscibility gap was held as one,
@@ -1043,6 +1141,8 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::activityLiquidSplits_();                                             \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template bool StreamTwo<F>::startFromActivitySplit_();                                           \
+  template bool StreamTwo<F>::vaporCondenses_();                                                   \
+  template bool StreamTwo<F>::startFromCondensingLiquid_();                                        \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template bool StreamTwo<F>::endsInDenseFluid();                                                  \
   template int StreamTwo<F>::solveFlash(bool, bool);

@@ -386,6 +386,67 @@ TEST_F(StreamTwoBuild, ActivityLiquidInItsMiscibilityGapIsNoState) {
   }
 }
 
+// Dew points (PA at vapour fraction 1) and PT flashes below them of
+// partly miscible binaries in UNIFAC at 1 atm. Newton's method from the
+// ideal K-values ended at dew points 3 to 56 K low with a liquid inside the
+// gap (n-hexane/water 0.5: 320.08 K against 354.82 K), or failed, and a PT
+// flash below the dew point came out one vapour. Reference: an independent
+// UNIFAC from the kernel's group tables with the same DIPPR-101 vapour
+// pressures, modified Raoult's law (scipy): the dew point is the highest T
+// where the minimum over the liquid x of the tangent-plane distance against
+// the vapour is 0 (grid of 2000 points, then bounded minimisation and
+// brentq to 1e-10 K); the PT splits solve sum(x K(x)) = 1 on the
+// water-rich branch. No dew point lies in a three-phase region (n-hexane/
+// water meets both liquids at 334.562 K, ethyl acetate/water at 344.042 K).
+TEST_F(StreamTwoBuild, ActivityDewPointsOfPartlyMiscibleBinaries) {
+  static const Fluid water{"water", 18.015, 647.1, 2.2064e7, 0.3449,
+                           73.649, -7258.2, -7.3037, 4.1653e-6, 2, 200, 647.1};
+  static const Fluid ethylAcetate{"ethylacetate", 88.106, 523.3, 3.88e6, 0.3664,
+                                  66.824, -6227.6, -6.41, 1.7914e-17, 6, 189.6, 523.3};
+  using Subgroups = Phase::Activity::ParametersUnifac::Subgroups;
+  const Subgroups hexaneGroups{{1, 2}, {2, 4}}, waterGroups{{16, 1}},
+      ethylAcetateGroups{{1, 1}, {2, 1}, {21, 1}};
+  const struct {
+    const Fluid *first;
+    Subgroups groups;
+    double z0, T, x0; // the dew point and its liquid's first fraction
+  } dews[] = {{&hexane, hexaneGroups, 0.2, 367.028292, 2.01334e-05},
+              {&hexane, hexaneGroups, 0.5, 354.822306, 6.2516e-05},
+              {&hexane, hexaneGroups, 0.9, 338.562924, 0.999347},
+              {&ethylAcetate, ethylAcetateGroups, 0.3, 363.550416, 0.0034409},
+              {&ethylAcetate, ethylAcetateGroups, 0.5, 355.002504, 0.0078748}};
+  auto &groups = Phase::Activity::ParametersUnifac::componentSubgroups();
+  for (const auto &d : dews) {
+    SCOPED_TRACE(testing::Message() << d.first->name << " " << d.z0);
+    useFluids({d.first, &water});
+    groups[0] = d.groups;
+    groups[1] = waterGroups;
+    auto s = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseUnifac");
+    setFeed(*s, {d.z0, 1.0 - d.z0}, 298.15, 101325.0);
+    s->Vphase->fraction = Value(1.0);
+    flash(*s, "PA");
+    EXPECT_NEAR(s->T.value(), d.T, 1e-4);
+    EXPECT_NEAR(s->x[0].value(), d.x0, 1e-3 * d.x0);
+  }
+  // Below the dew point of n-hexane/water a vapour and a water-rich liquid.
+  useFluids({&hexane, &water});
+  groups[0] = hexaneGroups;
+  groups[1] = waterGroups;
+  const struct {
+    double z0, T, alfa, x0, y0;
+  } splits[] = {{0.5, 350.0, 0.848841186, 8.069203442e-05, 0.5890239669},
+                {0.2, 360.0, 0.5168032117, 4.402424149e-05, 0.3869533376}};
+  for (const auto &c : splits) {
+    SCOPED_TRACE(testing::Message() << c.z0 << " at " << c.T << " K");
+    auto s = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseUnifac");
+    setFeed(*s, {c.z0, 1.0 - c.z0}, c.T, 101325.0);
+    flash(*s, "PT");
+    EXPECT_NEAR(s->alfa.value(), c.alfa, 1e-8);
+    EXPECT_NEAR(s->x[0].value(), c.x0, 1e-6 * c.x0);
+    EXPECT_NEAR(s->y[0].value(), c.y0, 1e-8);
+  }
+}
+
 TEST_F(StreamTwoBuild, LiquidLiquidRefusesEveryModeButPtAndKeepsTheStoredMode) {
   useFluids({&pentane, &hexane});
   auto s = makeTwo<StreamLlTx>("StreamLlTx", "PhaseIdeal<liquid>", "PhaseIdeal<liquid>");

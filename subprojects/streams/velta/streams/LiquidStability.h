@@ -49,6 +49,17 @@ std::optional<LiquidStabilityTrial> activityLiquidStabilityTrial(Phase::Generic 
                                                                  const std::vector<double> &z,
                                                                  double T, double P);
 
+// The test of a vapour y (mole fractions of every component) against the
+// liquid of an activity model at (T, P): trials near each pure component
+// of y on the liquid's fugacities against the vapour's. A sum Y above 1
+// is a liquid that would condense from it (the vapour is below its dew
+// point); its W is that liquid. nullopt when the liquid's model is no
+// activity model or a trial leaves the model's range.
+std::optional<LiquidStabilityTrial> activityVaporStabilityTrial(Phase::Generic &vapor,
+                                                                Phase::Generic &liquid,
+                                                                const std::vector<double> &y,
+                                                                double T, double P);
+
 // A liquid-liquid split of z (mole fractions) in an activity model at (T,
 // P) by successive substitution from the K-values K (the second liquid's
 // mole fractions over the first's): K and the second liquid's fraction

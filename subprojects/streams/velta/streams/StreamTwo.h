@@ -206,6 +206,13 @@ private:
   // For a PT flash of a vapour and an activity liquid that failed: K-values
   // and a vapour fraction from successive substitution to start again from.
   bool startFromActivitySplit_();
+  // For a flash of a vapour and an activity liquid that ended as one vapour
+  // from which a liquid would condense (or that failed): whether it
+  // condenses, and then a start from that liquid: in PT its split by
+  // successive substitution, for a dew point (PA at vapour fraction 1) the
+  // temperature where the vapour's liquid trial reaches sum Y = 1.
+  bool vaporCondenses_();
+  bool startFromCondensingLiquid_();
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;
