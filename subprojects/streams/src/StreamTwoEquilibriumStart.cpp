@@ -33,6 +33,7 @@
 #include "velta/components/ListComponents.h"
 #include "velta/core/NumericHelpers.h"
 #include "velta/core/ScopeExit.h"
+#include "velta/phases/ActivityLiquid.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
@@ -624,6 +625,46 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
       this->takeAlfa(Value(std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0)));
       return true;
     };
+  } else if (!dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model())) {
+    // An activity liquid: the split by successive substitution from the
+    // liquid that would condense from the feed as a vapour, else from the
+    // ideal K-values at T (a bound with its incipient phase beyond it).
+    // From the ideal K-values alone it ended with a liquid inside the gap
+    // of a partly miscible feed, at another temperature.
+    std::vector<double> z(n), K(n);
+    for (std::size_t i = 0; i < n; ++i)
+      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    apply = [this, P, z, K](double T) mutable {
+      FlashBase::T = Value(T, "K");
+      FlashBase::P = Value(P, "Pa");
+      this->fillkvl(FlashBase::P, FlashBase::T, true);
+      for (std::size_t i = 0; i < K.size(); ++i)
+        K[i] = this->kVL_[i].value();
+      const std::optional<LiquidStabilityTrial> condensing =
+          activityVaporStabilityTrial(*VphaseGeneric_, *LphaseGeneric_, z, T, P);
+      if (condensing && condensing->splits())
+        for (std::size_t i = 0; i < K.size(); ++i)
+          if (z[i] > 0.0)
+            K[i] = z[i] / std::max(condensing->W[i], 1e-300);
+      double beta = std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0);
+      if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, T, P, K, beta))
+        return false;
+      // A liquid that would split is no state of the stream (below the
+      // three-phase temperature): a gap the walk crosses, not a root.
+      if (beta < 1.0) {
+        std::vector<double> x(K.size(), 0.0);
+        for (std::size_t i = 0; i < K.size(); ++i)
+          x[i] = z[i] / (1.0 + beta * (K[i] - 1.0));
+        const std::optional<LiquidStabilityTrial> second =
+            activityLiquidStabilityTrial(*LphaseGeneric_, x, T, P);
+        if (second && second->splits())
+          return false;
+      }
+      for (std::size_t i = 0; i < K.size(); ++i)
+        this->kVL_[i] = Value(K[i]);
+      this->takeAlfa(Value(beta));
+      return true;
+    };
   } else {
     auto *veos = dynamic_cast<Phase::EosInterface *>(&VphaseGeneric_->model());
     auto *leos = dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model());
@@ -830,23 +871,34 @@ template <class F> bool StreamTwo<F>::oneFluidWithoutIncipientPhase_() {
   }
 }
 
-template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
+template <class F> std::vector<double> StreamTwo<F>::secondActivityLiquid_() {
   if constexpr (!compositionDependent || liquidLiquid) {
-    return false;
+    return {};
   } else {
     if (this->isIdeal || !(this->alfa.value() < 1.0 - 1e-9))
-      return false; // no liquid held, or the ideal pre-solve's
+      return {}; // no liquid held, or the ideal pre-solve's
     std::vector<double> x(this->x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
       x[i] = this->x[i].value();
     const std::optional<LiquidStabilityTrial> trial = activityLiquidStabilityTrial(
         *LphaseGeneric_, x, FlashBase::T.value(), FlashBase::P.value());
     if (!trial || !trial->splits())
+      return {};
+    return trial->W;
+  }
+}
+
+template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    const std::vector<double> second = secondActivityLiquid_();
+    if (second.empty())
       return false;
     // Once, although a flash that starts again tests its liquid again.
     const std::string warning = "the liquid is unstable: the model predicts a second liquid "
                                 "phase (" +
-                                moleFractionsText(trial->W) +
+                                moleFractionsText(second) +
                                 "), which a vapour-liquid stream does not hold";
     const std::vector<std::string> &filed = this->warnings.value();
     if (std::find(filed.begin(), filed.end(), warning) == filed.end())
@@ -873,6 +925,15 @@ template <class F> bool StreamTwo<F>::startFromActivitySplit_() {
       this->kVL_[i] = Value(K[i]);
     this->takeAlfa(Value(beta));
     return true;
+  }
+}
+
+template <class F> bool StreamTwo<F>::activityThroughTemperature_() {
+  if constexpr (!compositionDependent || liquidLiquid) {
+    return false;
+  } else {
+    return !this->isIdeal && (is(mode, FlashMode::PH) || is(mode, FlashMode::PS)) &&
+           dynamic_cast<Phase::Activity::Liquid *>(&LphaseGeneric_->model()) != nullptr;
   }
 }
 
@@ -1072,6 +1133,14 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     // vapour. A start from the condensing liquid, else no state.
     if ((status > 0 || vaporCondenses_()) && startFromCondensingLiquid_())
       status = Flash::solveFlash(simultaneous, skip);
+    // A PH or PS flash from its estimate failed on a third of the states
+    // of binaries with an activity liquid, ideal ones too (benzene/toluene
+    // in UNIFAC): a start from the split at the temperature where the
+    // specification is met, as for the equations of state.
+    if (activityThroughTemperature_() &&
+        (status > 0 || vaporCondenses_() || !secondActivityLiquid_().empty()) &&
+        equilibriumStart())
+      status = Flash::solveFlash(simultaneous, skip);
     if (status <= 0 && vaporCondenses_())
       return Flash::specificationMissed;
     if (status > 0)
@@ -1139,9 +1208,11 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
   template bool StreamTwo<F>::oneFluidWithoutIncipientPhase_();                                    \
   template bool StreamTwo<F>::activityLiquidSplits_();                                             \
+  template std::vector<double> StreamTwo<F>::secondActivityLiquid_();                              \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template bool StreamTwo<F>::startFromActivitySplit_();                                           \
   template bool StreamTwo<F>::vaporCondenses_();                                                   \
+  template bool StreamTwo<F>::activityThroughTemperature_();                                       \
   template bool StreamTwo<F>::startFromCondensingLiquid_();                                        \
   template int StreamTwo<F>::phaseOffItsRoot();                                                    \
   template bool StreamTwo<F>::endsInDenseFluid();                                                  \

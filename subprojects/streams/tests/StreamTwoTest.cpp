@@ -447,6 +447,50 @@ TEST_F(StreamTwoBuild, ActivityDewPointsOfPartlyMiscibleBinaries) {
   }
 }
 
+// PH flashes with a UNIFAC liquid return to the PT state whose enthalpy
+// they are given, from 300 K and from 20 K above. Newton's method from the
+// estimate failed on a third of such states, of ideal binaries too
+// (n-pentane/n-hexane 0.5 at 329.606 K, benzene/toluene 0.2 at 379.337 K)
+// and of partly miscible ones (n-hexane/water 0.6 at 346.346 K, below its
+// dew point: vapour and a water-rich liquid).
+TEST_F(StreamTwoBuild, ActivityPhFlashesReturnToTheirPtStates) {
+  static const Fluid water{"water", 18.015, 647.1, 2.2064e7, 0.3449,
+                           73.649, -7258.2, -7.3037, 4.1653e-6, 2, 200, 647.1};
+  static const Fluid benzene{"benzene", 78.114, 562.05, 4.895e6, 0.2103,
+                             83.107, -6486.2, -9.2194, 6.9844e-6, 2, 278.68, 562.05};
+  static const Fluid toluene{"toluene", 92.141, 591.75, 4.108e6, 0.2640,
+                             76.945, -6729.8, -8.179, 5.3017e-6, 2, 178.18, 591.75};
+  using Subgroups = Phase::Activity::ParametersUnifac::Subgroups;
+  const struct {
+    const Fluid *first, *second;
+    Subgroups firstGroups, secondGroups;
+    double z0, T;
+  } cases[] = {{&pentane, &hexane, {{1, 2}, {2, 3}}, {{1, 2}, {2, 4}}, 0.5, 329.606},
+               {&benzene, &toluene, {{9, 6}}, {{9, 5}, {11, 1}}, 0.2, 379.337},
+               {&hexane, &water, {{1, 2}, {2, 4}}, {{16, 1}}, 0.6, 346.346}};
+  auto &groups = Phase::Activity::ParametersUnifac::componentSubgroups();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first->name << "/" << c.second->name << " at " << c.T);
+    useFluids({c.first, c.second});
+    groups[0] = c.firstGroups;
+    groups[1] = c.secondGroups;
+    auto pt = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseUnifac");
+    setFeed(*pt, {c.z0, 1.0 - c.z0}, c.T, 101325.0);
+    flash(*pt, "PT");
+    EXPECT_GT(pt->alfa.value(), 0.5);
+    EXPECT_LT(pt->alfa.value(), 1.0);
+    for (const double T0 : {300.0, c.T + 20.0}) {
+      auto ph = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseUnifac");
+      setFeed(*ph, {c.z0, 1.0 - c.z0}, T0, 101325.0);
+      dynamic_cast<Phase::MassMolarProperties &>(*ph->Tphase).H =
+          dynamic_cast<Phase::MassMolarProperties &>(*pt->Tphase).H;
+      flash(*ph, "PH");
+      EXPECT_NEAR(ph->T.value(), c.T, 1e-5) << "from " << T0;
+      EXPECT_NEAR(ph->alfa.value(), pt->alfa.value(), 1e-8) << "from " << T0;
+    }
+  }
+}
+
 TEST_F(StreamTwoBuild, LiquidLiquidRefusesEveryModeButPtAndKeepsTheStoredMode) {
   useFluids({&pentane, &hexane});
   auto s = makeTwo<StreamLlTx>("StreamLlTx", "PhaseIdeal<liquid>", "PhaseIdeal<liquid>");

@@ -197,6 +197,8 @@ private:
   // equilibrium start are those of equation-of-state models); with the
   // warning that names the second liquid.
   bool activityLiquidSplits_();
+  // The same test without the warning: the second liquid, empty when none.
+  std::vector<double> secondActivityLiquid_();
   // For a liquid-liquid stream whose two liquids came out identical (the
   // trivial root that K = 1 starts on, without K-value estimates), or
   // evenIfApart after a failure: whether the feed splits by the activity
@@ -212,6 +214,9 @@ private:
   // successive substitution, for a dew point (PA at vapour fraction 1) the
   // temperature where the vapour's liquid trial reaches sum Y = 1.
   bool vaporCondenses_();
+  // Whether a failed PH or PS flash with an activity liquid starts again
+  // from the equilibrium at the temperature of its specification.
+  bool activityThroughTemperature_();
   bool startFromCondensingLiquid_();
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
