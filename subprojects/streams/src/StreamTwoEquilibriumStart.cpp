@@ -610,18 +610,23 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   std::optional<Equilibrium> equilibrium;
   secondLiquid_.clear();
   twoLiquidFeed_ = false;
+  // The feed's mole fractions, and the flash put at T with the K-values
+  // of the components alone (the ideal ones of an activity liquid).
+  std::vector<double> z(n);
+  for (std::size_t i = 0; i < n; ++i)
+    z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+  const auto componentKAt = [this, P](double T, std::vector<double> &K) {
+    FlashBase::T = Value(T, "K");
+    FlashBase::P = Value(P, "Pa");
+    this->fillkvl(FlashBase::P, FlashBase::T, true);
+    for (std::size_t i = 0; i < K.size(); ++i)
+      K[i] = this->kVL_[i].value();
+  };
   if constexpr (!compositionDependent) {
     // K from the components at T: the split is the Rachford-Rice root
     // between the poles, a one-phase state at the bound it passes.
-    std::vector<double> z(n), K(n);
-    for (std::size_t i = 0; i < n; ++i)
-      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
-    apply = [this, P, z, K](double T) mutable {
-      FlashBase::T = Value(T, "K");
-      FlashBase::P = Value(P, "Pa");
-      this->fillkvl(FlashBase::P, FlashBase::T, true);
-      for (std::size_t i = 0; i < K.size(); ++i)
-        K[i] = this->kVL_[i].value();
+    apply = [this, z, K = std::vector<double>(n), componentKAt](double T) mutable {
+      componentKAt(T, K);
       this->takeAlfa(Value(std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0)));
       return true;
     };
@@ -631,22 +636,15 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
     // ideal K-values at T (a bound with its incipient phase beyond it).
     // From the ideal K-values alone it ended with a liquid inside the gap
     // of a partly miscible feed, at another temperature.
-    std::vector<double> z(n), K(n);
-    for (std::size_t i = 0; i < n; ++i)
-      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
-    apply = [this, P, z, K](double T) mutable {
-      FlashBase::T = Value(T, "K");
-      FlashBase::P = Value(P, "Pa");
-      this->fillkvl(FlashBase::P, FlashBase::T, true);
-      for (std::size_t i = 0; i < K.size(); ++i)
-        K[i] = this->kVL_[i].value();
+    apply = [this, P, z, K = std::vector<double>(n), componentKAt](double T) mutable {
+      componentKAt(T, K);
       const std::optional<LiquidStabilityTrial> condensing =
           activityVaporStabilityTrial(*VphaseGeneric_, *LphaseGeneric_, z, T, P);
       if (condensing && condensing->splits())
         for (std::size_t i = 0; i < K.size(); ++i)
           if (z[i] > 0.0)
             K[i] = z[i] / std::max(condensing->W[i], 1e-300);
-      double beta = std::clamp(rachfordRiceRoot(z, K), 0.0, 1.0);
+      double beta = 0.0;
       if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, T, P, K, beta))
         return false;
       // A liquid that would split is no state of the stream (below the

@@ -399,10 +399,6 @@ TEST_F(StreamTwoBuild, ActivityLiquidInItsMiscibilityGapIsNoState) {
 // water-rich branch. No dew point lies in a three-phase region (n-hexane/
 // water meets both liquids at 334.562 K, ethyl acetate/water at 344.042 K).
 TEST_F(StreamTwoBuild, ActivityDewPointsOfPartlyMiscibleBinaries) {
-  static const Fluid water{"water", 18.015, 647.1, 2.2064e7, 0.3449,
-                           73.649, -7258.2, -7.3037, 4.1653e-6, 2, 200, 647.1};
-  static const Fluid ethylAcetate{"ethylacetate", 88.106, 523.3, 3.88e6, 0.3664,
-                                  66.824, -6227.6, -6.41, 1.7914e-17, 6, 189.6, 523.3};
   using Subgroups = Phase::Activity::ParametersUnifac::Subgroups;
   const Subgroups hexaneGroups{{1, 2}, {2, 4}}, waterGroups{{16, 1}},
       ethylAcetateGroups{{1, 1}, {2, 1}, {21, 1}};
@@ -454,12 +450,6 @@ TEST_F(StreamTwoBuild, ActivityDewPointsOfPartlyMiscibleBinaries) {
 // and of partly miscible ones (n-hexane/water 0.6 at 346.346 K, below its
 // dew point: vapour and a water-rich liquid).
 TEST_F(StreamTwoBuild, ActivityPhFlashesReturnToTheirPtStates) {
-  static const Fluid water{"water", 18.015, 647.1, 2.2064e7, 0.3449,
-                           73.649, -7258.2, -7.3037, 4.1653e-6, 2, 200, 647.1};
-  static const Fluid benzene{"benzene", 78.114, 562.05, 4.895e6, 0.2103,
-                             83.107, -6486.2, -9.2194, 6.9844e-6, 2, 278.68, 562.05};
-  static const Fluid toluene{"toluene", 92.141, 591.75, 4.108e6, 0.2640,
-                             76.945, -6729.8, -8.179, 5.3017e-6, 2, 178.18, 591.75};
   using Subgroups = Phase::Activity::ParametersUnifac::Subgroups;
   const struct {
     const Fluid *first, *second;

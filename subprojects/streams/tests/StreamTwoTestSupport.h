@@ -52,6 +52,15 @@ inline const Fluid pentane{"n-pentane", 72.15, 469.7, 3.37e6, 0.251,
 inline const Fluid hexane{"n-hexane", 86.177, 507.6, 3.025e6, 0.3013,
                           104.65, -6995.5, -12.702, 1.2381e-5, 2, 177.83, 507.6};
 
+inline const Fluid water{"water", 18.015, 647.1, 2.2064e7, 0.3449,
+                         73.649, -7258.2, -7.3037, 4.1653e-6, 2, 200, 647.1};
+inline const Fluid ethylAcetate{"ethylacetate", 88.106, 523.3, 3.88e6, 0.3664,
+                                66.824, -6227.6, -6.41, 1.7914e-17, 6, 189.6, 523.3};
+inline const Fluid benzene{"benzene", 78.114, 562.05, 4.895e6, 0.2103,
+                           83.107, -6486.2, -9.2194, 6.9844e-6, 2, 278.68, 562.05};
+inline const Fluid toluene{"toluene", 92.141, 591.75, 4.108e6, 0.2640,
+                           76.945, -6729.8, -8.179, 5.3017e-6, 2, 178.18, 591.75};
+
 // Tc, Pc and omega of the kernel's components; the vapour-pressure records
 // are placeholders the equations of state do not read.
 inline const Fluid kernelFluids[] = {
