@@ -612,9 +612,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   twoLiquidFeed_ = false;
   // The feed's mole fractions, and the flash put at T with the K-values
   // of the components alone (the ideal ones of an activity liquid).
-  std::vector<double> z(n);
-  for (std::size_t i = 0; i < n; ++i)
-    z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+  const std::vector<double> z = feedFractions_();
   const auto componentKAt = [this, P](double T, std::vector<double> &K) {
     FlashBase::T = Value(T, "K");
     FlashBase::P = Value(P, "Pa");
@@ -658,9 +656,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
         if (second && second->splits())
           return false;
       }
-      for (std::size_t i = 0; i < K.size(); ++i)
-        this->kVL_[i] = Value(K[i]);
-      this->takeAlfa(Value(beta));
+      takeSplit_(K, beta);
       return true;
     };
   } else {
@@ -886,13 +882,21 @@ template <class F> std::vector<double> StreamTwo<F>::secondActivityLiquid_() {
   }
 }
 
-template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
-  if constexpr (!compositionDependent || liquidLiquid) {
-    return false;
-  } else {
-    const std::vector<double> second = secondActivityLiquid_();
-    if (second.empty())
-      return false;
+template <class F> std::vector<double> StreamTwo<F>::feedFractions_() const {
+  std::vector<double> z(this->kVL_.size());
+  for (std::size_t i = 0; i < z.size(); ++i)
+    z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+  return z;
+}
+
+template <class F> void StreamTwo<F>::takeSplit_(const std::vector<double> &K, double beta) {
+  for (std::size_t i = 0; i < K.size(); ++i)
+    this->kVL_[i] = Value(K[i]);
+  this->takeAlfa(Value(beta));
+}
+
+template <class F> void StreamTwo<F>::warnOfSecondLiquid_(const std::vector<double> &second) {
+  if constexpr (compositionDependent && !liquidLiquid) {
     // Once, although a flash that starts again tests its liquid again.
     const std::string warning = "the liquid is unstable: the model predicts a second liquid "
                                 "phase (" +
@@ -901,7 +905,6 @@ template <class F> bool StreamTwo<F>::activityLiquidSplits_() {
     const std::vector<std::string> &filed = this->warnings.value();
     if (std::find(filed.begin(), filed.end(), warning) == filed.end())
       this->setWarning(warning);
-    return true;
   }
 }
 
@@ -912,16 +915,13 @@ template <class F> bool StreamTwo<F>::startFromActivitySplit_() {
     if (!is(mode, FlashMode::PT))
       return false;
     const std::size_t n = this->kVL_.size();
-    std::vector<double> z(n), K(n, 1.0);
-    for (std::size_t i = 0; i < n; ++i)
-      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    const std::vector<double> z = feedFractions_();
+    std::vector<double> K(n, 1.0);
     double beta = 0.0;
     if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(),
                                   FlashBase::P.value(), K, beta))
       return false;
-    for (std::size_t i = 0; i < n; ++i)
-      this->kVL_[i] = Value(K[i]);
-    this->takeAlfa(Value(beta));
+    takeSplit_(K, beta);
     return true;
   }
 }
@@ -958,9 +958,7 @@ template <class F> bool StreamTwo<F>::startFromCondensingLiquid_() {
     if (this->isIdeal || !(is(mode, FlashMode::PT) || dewPoint))
       return false;
     const std::size_t n = this->kVL_.size();
-    std::vector<double> z(n);
-    for (std::size_t i = 0; i < n; ++i)
-      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    const std::vector<double> z = feedFractions_();
     const double P = FlashBase::P.value();
     const auto condensing = [&](double T) {
       return activityVaporStabilityTrial(*VphaseGeneric_, *LphaseGeneric_, z, T, P);
@@ -1017,9 +1015,7 @@ template <class F> bool StreamTwo<F>::startFromCondensingLiquid_() {
     if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(), P, K,
                                   beta))
       return false;
-    for (std::size_t i = 0; i < n; ++i)
-      this->kVL_[i] = Value(K[i]);
-    this->takeAlfa(Value(beta));
+    takeSplit_(K, beta);
     return true;
   }
 }
@@ -1032,9 +1028,8 @@ template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
     for (std::size_t i = 0; i < n && !evenIfApart; ++i)
       if (std::fabs(this->x[i].value() - this->y[i].value()) > 1e-6)
         return false; // two liquids apart
-    std::vector<double> z(n), K(n, 1.0);
-    for (std::size_t i = 0; i < n; ++i)
-      z[i] = std::max(TphaseProperties_->x[i].value(), 0.0);
+    const std::vector<double> z = feedFractions_();
+    std::vector<double> K(n, 1.0);
     const std::optional<LiquidStabilityTrial> trial = activityLiquidStabilityTrial(
         *LphaseGeneric_, z, FlashBase::T.value(), FlashBase::P.value());
     if (!trial || !trial->splits())
@@ -1051,9 +1046,7 @@ template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
     if (activityLiquidSplit(*LphaseGeneric_, z, FlashBase::T.value(), FlashBase::P.value(),
                             settled, beta))
       K = settled;
-    for (std::size_t i = 0; i < n; ++i)
-      this->kVL_[i] = Value(K[i]);
-    this->takeAlfa(Value(beta));
+    takeSplit_(K, beta);
     return true;
   }
 }
@@ -1124,29 +1117,48 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     // of the split first.
     if (status > 0 && startFromActivitySplit_())
       status = Flash::solveFlash(simultaneous, skip);
-    // Nor is a vapour from which a liquid of the model would condense a
-    // state: Newton's method from the ideal K-values ended at dew points
-    // 3 to 56 K low in partly miscible systems (n-hexane/water in UNIFAC),
-    // with a liquid inside the gap; a PT flash below the dew point as one
-    // vapour. A start from the condensing liquid, else no state.
-    if ((status > 0 || vaporCondenses_()) && startFromCondensingLiquid_())
+    // What the solution holds that is no state of the stream, tested once
+    // per solve: a vapour from which a liquid of the model would condense,
+    // or a liquid that would split.
+    enum class Held { state, condensing, splitting };
+    std::vector<double> second;
+    const auto test = [&] {
+      second.clear();
+      if (status > 0)
+        return Held::state;
+      if (vaporCondenses_())
+        return Held::condensing;
+      second = secondActivityLiquid_();
+      return second.empty() ? Held::state : Held::splitting;
+    };
+    Held held = test();
+    // Newton's method from the ideal K-values ended at dew points 3 to 56 K
+    // low in partly miscible systems (n-hexane/water in UNIFAC), with a
+    // liquid inside the gap, and a PT flash below the dew point as one
+    // vapour: a start from the condensing liquid.
+    if ((status > 0 || held == Held::condensing) && startFromCondensingLiquid_()) {
       status = Flash::solveFlash(simultaneous, skip);
+      held = test();
+    }
     // A PH or PS flash from its estimate failed on a third of the states
     // of binaries with an activity liquid, ideal ones too (benzene/toluene
     // in UNIFAC): a start from the split at the temperature where the
     // specification is met, as for the equations of state.
-    if (activityThroughTemperature_() &&
-        (status > 0 || vaporCondenses_() || !secondActivityLiquid_().empty()) &&
-        equilibriumStart())
+    if (activityThroughTemperature_() && (status > 0 || held != Held::state) &&
+        equilibriumStart()) {
       status = Flash::solveFlash(simultaneous, skip);
-    if (status <= 0 && vaporCondenses_())
-      return Flash::specificationMissed;
+      held = test();
+    }
     if (status > 0)
       return status;
+    if (held == Held::condensing)
+      return Flash::specificationMissed;
     // A liquid in an activity model's miscibility gap was held as one,
     // with its bubble point 25 K low (n-hexane/water in UNIFAC).
-    if (status <= 0 && activityLiquidSplits_())
+    if (held == Held::splitting) {
+      warnOfSecondLiquid_(second);
       return Flash::secondLiquid;
+    }
     return status;
   }
   if (!isPristine()) {
@@ -1205,7 +1217,9 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   template int StreamTwo<F>::acceptSolution(int);                                                  \
   template bool StreamTwo<F>::sidesOnDistinctRoots_();                                             \
   template bool StreamTwo<F>::oneFluidWithoutIncipientPhase_();                                    \
-  template bool StreamTwo<F>::activityLiquidSplits_();                                             \
+  template void StreamTwo<F>::warnOfSecondLiquid_(const std::vector<double> &);                    \
+  template std::vector<double> StreamTwo<F>::feedFractions_() const;                               \
+  template void StreamTwo<F>::takeSplit_(const std::vector<double> &, double);                     \
   template std::vector<double> StreamTwo<F>::secondActivityLiquid_();                              \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template bool StreamTwo<F>::startFromActivitySplit_();                                           \

@@ -192,13 +192,17 @@ private:
   // one fluid without an incipient phase (PC-SAFT above the mixture's
   // dew and bubble points), whose K-values are all 1.
   bool oneFluidWithoutIncipientPhase_();
-  // Whether the held liquid of an activity model (NRTL, UNIFAC) would split
-  // into two liquids, which the stream does not hold (the tests of the
-  // equilibrium start are those of equation-of-state models); with the
-  // warning that names the second liquid.
-  bool activityLiquidSplits_();
-  // The same test without the warning: the second liquid, empty when none.
+  // The second liquid (mole fractions) that the held liquid of an activity
+  // model (NRTL, UNIFAC) would split off, which the stream does not hold
+  // (the tests of the equilibrium start are those of equation-of-state
+  // models); empty when none.
   std::vector<double> secondActivityLiquid_();
+  // The warning that names that second liquid, once.
+  void warnOfSecondLiquid_(const std::vector<double> &second);
+  // The feed's mole fractions (negative ones as 0), and a split (K-values
+  // and vapour fraction) put in place as the flash's start.
+  std::vector<double> feedFractions_() const;
+  void takeSplit_(const std::vector<double> &K, double beta);
   // For a liquid-liquid stream whose two liquids came out identical (the
   // trivial root that K = 1 starts on, without K-value estimates), or
   // evenIfApart after a failure: whether the feed splits by the activity
