@@ -1,11 +1,15 @@
 #include "velta/user/Case.h"
 
+#include "XmlViewFiles.h"
+
 #include "velta/core/Model.h"
 #include "velta/utility/Banner.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/Timer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -50,6 +54,25 @@ int exportToFile(const Model *model, int withoutModel, const std::string &fileNa
   }
 }
 
+// Writes text to path unless something of that name is there already: a
+// user's own stylesheet or schema is kept. Throws ErrorRunTime (function)
+// when the file cannot be written, and leaves no partial file behind, which
+// the next export would otherwise keep.
+void writeUnlessPresent(const std::string &path, std::string_view text, const char *function) {
+  // "x" creates the file only if it is absent, in one step.
+  std::FILE *file = std::fopen(path.c_str(), "wx");
+  if (!file) {
+    if (errno == EEXIST)
+      return;
+    throw ErrorRunTime(function, ("can not write to " + path).c_str());
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::remove(path.c_str());
+    throw ErrorRunTime(function, ("can not write to " + path).c_str());
+  }
+}
+
 } // namespace
 
 int Case::exportOds(const std::string &fileName) {
@@ -88,6 +111,9 @@ int Case::exportXml(const std::string &directory) {
     // A table of contents that could not be written fails the export.
     if (toc.fail())
       throw ErrorRunTime(name, ("can not write to " + path).c_str());
+    // What the files name, so that they open in a browser and validate.
+    for (const BuiltInFile &file : xmlViewFiles())
+      writeUnlessPresent(directory + "/" + std::string(file.name), file.text, name);
     return 0;
   } catch (Error &error) {
     error.append(name);

@@ -3,8 +3,11 @@
 // checked with xmllint, the drawings also in headless Chromium.
 #include "KernelStore.h"
 
+#include "../src/XmlViewFiles.h"
+
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,7 +94,11 @@ TEST_P(KernelOutput, CaseFiles) {
   const kerneltest::KernelRun exported = kernel({"xml", "0", "xml"});
   EXPECT_EQ(exported.status, 0);
   EXPECT_EQ(exported.lastLine(), "0");
-  EXPECT_EQ(xmllint("--noout " + workFile("xml/0.xml") + " " + workFile("xml/toc.xml")), 0);
+  // Each file validates against the schema that it names, written beside it.
+  EXPECT_EQ(xmllint("--noout --schema " + workFile("xml/model_new.xsd") + " " + workFile("xml/0.xml")),
+            0);
+  EXPECT_EQ(xmllint("--noout --schema " + workFile("xml/toc_new.xsd") + " " + workFile("xml/toc.xml")),
+            0);
   const std::string toc = readFile(workFile("xml/toc.xml"));
   EXPECT_EQ(toc.rfind("<?xml version='1.0' encoding='UTF-8'?>\n", 0), 0u);
   EXPECT_EQ(toc.substr(toc.size() - 7), "</toc>\n");
@@ -101,6 +108,37 @@ TEST_P(KernelOutput, CaseFiles) {
   // A table of contents that cannot be written fails the export.
   fs::create_directories(workFile("blocked/toc.xml"));
   EXPECT_EQ(kernel({"xml", "0", "blocked"}).status, 172);
+}
+
+// The XML export brings the stylesheets and schemas that its files name,
+// as built in, into the directory; a user's own file of such a name stays.
+TEST_P(KernelOutput, XmlExportWritesTheStylesheetsAndSchemasItNames) {
+  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", liquid}).status, 0);
+  fs::create_directory(workFile("fresh"));
+  ASSERT_EQ(kernel({"xml", "0", "fresh"}).status, 0);
+  const std::regex reference("(?:href|noNamespaceSchemaLocation)=\"([^\"]+)\"");
+  std::set<std::string> named;
+  for (const char *exported : {"fresh/0.xml", "fresh/toc.xml"}) {
+    const std::string text = readFile(workFile(exported));
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference);
+         it != std::sregex_iterator(); ++it)
+      named.insert((*it)[1]);
+  }
+  std::set<std::string> builtIn;
+  for (const Velta::User::BuiltInFile &file : Velta::User::xmlViewFiles()) {
+    builtIn.emplace(file.name);
+    EXPECT_EQ(readFile(workFile("fresh/" + std::string(file.name))), file.text) << file.name;
+  }
+  EXPECT_EQ(builtIn, named);
+
+  fs::create_directory(workFile("own"));
+  const std::string own = "<!-- the user's own stylesheet -->\n";
+  writeFile(workFile("own/model.xsl"), own);
+  const kerneltest::KernelRun kept = kernel({"xml", "0", "own"});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(readFile(workFile("own/model.xsl")), own);
+  EXPECT_EQ((kept.out + kept.err).find("model.xsl"), std::string::npos) << "left alone silently";
+  EXPECT_EQ(readFile(workFile("own/flowsheet.xsl")), readFile(workFile("fresh/flowsheet.xsl")));
 }
 
 bool hasTool(const std::string &name) {

@@ -55,7 +55,8 @@ public:
   int check();
 
   // OpenDocument spreadsheet content, text dump, and one XML file per object
-  // with "toc.xml" in an existing directory.
+  // with "toc.xml" in an existing directory, beside them the stylesheets and
+  // schemas that they name unless files of those names are there already.
   int exportOds(const std::string &fileName);
   int exportTxt(const std::string &fileName);
   int exportXml(const std::string &directory);
