@@ -25,6 +25,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Velta::Utility::PhaseIndex;
@@ -327,10 +328,9 @@ void Column::sequentialPrecomputation(int level) {
   const ScopeExit noHandover([this] { handover_ = -1; });
   closestPassError_ = std::numeric_limits<double>::infinity();
   passesSinceClosest_ = 0;
-  const ScopeExit forgetClosest([this] {
-    closestProfile_.reset();
-    fromClosest_ = false;
-  });
+  fromClosest_ = false;
+  // The handover flag stays for the simultaneous solution that follows.
+  const ScopeExit forgetClosest([this] { closestProfile_.reset(); });
   try {
     go(1, level);
   } catch (const SolvedBeforeThePasses &) {
@@ -452,7 +452,8 @@ void Column::go(int mode, int level) {
   // singular matrix in a 35-stage SRK and a 33-stage PR Chemical1/Chemical2
   // column, which converge from copies flashed afresh. Passes handed over
   // early are left as they are.
-  if (seqErr.value() < FlowSheet::sequentialTolerance() || fromClosest_)
+  const bool fromClosest = std::exchange(fromClosest_, false);
+  if (seqErr.value() < FlowSheet::sequentialTolerance() || fromClosest)
     flashTornCopiesAfresh(level);
   // A Newton iterate can take a unit outside its model's domain where no
   // trial of the line search did (a stage whose enthalpy meets a NaN
