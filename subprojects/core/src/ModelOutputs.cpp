@@ -12,6 +12,7 @@
 #include "velta/utility/Timer.h"
 #include "velta/utility/Xml.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <locale>
@@ -58,9 +59,17 @@ void closeWritten(std::ofstream &file, const char *function, const std::string &
   requireWritten(file, function, path);
 }
 
+// A number as an XML Schema double: six digits, and an infinity as "INF"
+// or "-INF" (the "inf" of the C library is no double to a reader of XML).
+std::string xmlDouble(double value) {
+  if (std::isinf(value))
+    return value > 0 ? "INF" : "-INF";
+  return sixDigits(value);
+}
+
 // --- spreadsheet cells
 void numberCell(std::ostream &stream, double value) {
-  stream << "      <table:table-cell office:value-type=\"float\" office:value=\"" << sixDigits(value)
+  stream << "      <table:table-cell office:value-type=\"float\" office:value=\"" << xmlDouble(value)
          << "\"/>";
   endLine(stream);
 }
@@ -292,7 +301,7 @@ void Model::printXml(const char *directory, const Model *preceding, const Model 
     endLine(file << "    <quantity "
                  << "tag=\"" << replaced(quantity->tag()) << "\" "
                  << "description=\"" << replaced(quantity->description()) << "\" "
-                 << "value=\"" << (notComputed(*quantity) ? "NaN" : sixDigits(quantity->value()))
+                 << "value=\"" << (notComputed(*quantity) ? "NaN" : xmlDouble(quantity->value()))
                  << "\" "
                  << "unit=\"" << xmlEscape(quantity->uom()) << "\" "
                  << "input=\"" << (quantity->input() ? "true" : "false") << "\" "

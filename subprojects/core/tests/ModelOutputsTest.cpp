@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -370,6 +371,28 @@ TEST(ModelOutputs, XmlOutputsStayWellFormedWithMarkupInTheTexts) {
             "x & \"y\" (z)");
   EXPECT_EQ(xpath(scratch.file("toc.xml"), "string(//stream[@tag=\"S01\"]/@description)", scratch),
             "Feed & (recycle) \"A\" 'B'");
+}
+
+// An infinite value is written as the XML Schema doubles "INF" and "-INF"
+// that readers of both XML outputs parse, not as the C library's "inf".
+TEST(ModelOutputs, InfiniteValuesAreXmlDoubles) {
+  auto root = makeTestCase();
+  StreamModelTest &s02 = dynamic_cast<StreamModelTest &>(model(*root, "U1:S02"));
+  static_cast<Value &>(s02.T) = Value(std::numeric_limits<double>::infinity(), "K");
+  static_cast<Value &>(s02.P) = Value(-std::numeric_limits<double>::infinity(), "Pa");
+  std::ostringstream ods;
+  root->printOds(ods);
+  for (const char *value : {"INF", "-INF"})
+    EXPECT_NE(ods.str().find(std::string("office:value=\"") + value + "\"/>"), std::string::npos)
+        << value;
+  EXPECT_EQ(ods.str().find("inf"), std::string::npos);
+  ScratchDirectory scratch;
+  root->printXml(scratch.path().c_str(), nullptr, nullptr);
+  const std::string xml = readFile(scratch.file("5.xml"));
+  EXPECT_NE(xml.find(R"(<quantity tag="T" description="Temperature" value="INF" unit="K")"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find(R"(value="-INF")"), std::string::npos) << xml;
 }
 
 // A quantity left NaN by a calculation is reported as a warning of its model
