@@ -60,10 +60,6 @@ StreamIapwsLiquidVapor::~StreamIapwsLiquidVapor() {
   VELTA_LOG(streamVerbosity(), 2, name, "Done");
 }
 
-Stream &StreamIapwsLiquidVapor::assign(const Stream &other) {
-  assignStream_(other);
-  return *this;
-}
 
 Stream &StreamIapwsLiquidVapor::assignFrom(const Stream &other) { return assign(other); }
 

@@ -42,10 +42,6 @@ StreamOne::StreamOne(Defaults defaults, int id, Persistency *persistency, Node *
 
 StreamOne::~StreamOne() = default;
 
-Stream &StreamOne::assign(const Stream &other) {
-  assignStream_(other);
-  return *this;
-}
 
 Stream &StreamOne::assignFrom(const Stream &other) { return assign(other); }
 

@@ -43,10 +43,6 @@ StreamOneSolid::StreamOneSolid(Defaults defaults, int id, Persistency *persisten
 
 StreamOneSolid::~StreamOneSolid() = default;
 
-Stream &StreamOneSolid::assign(const Stream &other) {
-  assignStream_(other);
-  return *this;
-}
 
 Stream &StreamOneSolid::assignFrom(const Stream &other) { return assign(other); }
 

@@ -63,7 +63,7 @@ void Stream::setphase(int phaseIndex) {
                         phaseIndexName(phaseIndex).c_str());
 }
 
-void Stream::assignStream_(const Stream &other) {
+Stream &Stream::assign(const Stream &other) {
   Object::operator=(static_cast<const Node &>(other));
   // A one-phase stream holds its whole in its total phase. The phases
   // other has not kept their construction defaults (a liquid of equal
@@ -84,6 +84,7 @@ void Stream::assignStream_(const Stream &other) {
       phase->fraction = Value(0.0);
     }
   }
+  return *this;
 }
 
 void Stream::clearComposition() {

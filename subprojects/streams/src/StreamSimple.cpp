@@ -153,14 +153,6 @@ template <int nV, int nL, int nS> StreamSimple<nV, nL, nS>::~StreamSimple() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
-template <int nV, int nL, int nS>
-Stream &StreamSimple<nV, nL, nS>::assign(const Stream &other) {
-  // A phase that the other stream has not (a liquid copied into a slurry)
-  // holds nothing: its construction defaults, a solid of fraction 1 and
-  // 10000 kg/h, were stored and exported beside the copied phases.
-  assignStream_(other);
-  return *this;
-}
 
 template <int nV, int nL, int nS>
 Stream &StreamSimple<nV, nL, nS>::assignFrom(const Stream &other) {

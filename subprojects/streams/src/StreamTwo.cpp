@@ -92,10 +92,6 @@ template <class F> StreamTwo<F>::~StreamTwo() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
-template <class F> Stream &StreamTwo<F>::assign(const Stream &other) {
-  assignStream_(other);
-  return *this;
-}
 
 template <class F> Stream &StreamTwo<F>::assignFrom(const Stream &other) { return assign(other); }
 

@@ -68,10 +68,6 @@ template <class F> StreamTwoSolid<F>::~StreamTwoSolid() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
-template <class F> Stream &StreamTwoSolid<F>::assign(const Stream &other) {
-  assignStream_(other);
-  return *this;
-}
 
 template <class F> Stream &StreamTwoSolid<F>::assignFrom(const Stream &other) {
   return assign(other);

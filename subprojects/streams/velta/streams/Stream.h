@@ -58,8 +58,11 @@ public:
   // The flowsheet's form; the nesting level plays no part.
   void go(int mode, int) override { go(mode); }
   virtual void precompute_isIdeal() {}
-  // Object assignment from another stream (node part and quantity values).
-  virtual Stream &assign(const Stream &other) = 0;
+  // Object assignment from another stream: the node part and the
+  // quantities of the phases both streams have. A phase that other has not
+  // holds the whole of a one-phase other of its phase type (a liquid copied
+  // into a vapour-liquid stream is its liquid), else nothing.
+  virtual Stream &assign(const Stream &other);
   virtual Stream &assignFrom(const Stream &other) = 0;
   // The mass-balance representation of the stream and of all its phases.
   virtual MassBalanceMode representation() const = 0;
@@ -150,11 +153,6 @@ public:
   Phase::Mass *Tphase = nullptr;
 
 protected:
-  // The object assignment of assign: the node part and the quantities of
-  // the phases both streams have. A phase that other has not holds the
-  // whole of a one-phase other of its phase type (a liquid copied into a
-  // vapour-liquid stream is its liquid), else nothing.
-  void assignStream_(const Stream &other);
   // The phase with a property model that takes part in the totals (a
   // positive flash fraction), or null.
   Phase::Generic *takingPart(Phase::Mass *phase);

@@ -22,7 +22,6 @@ public:
   ~StreamOne() override;
 
   // --- Stream
-  Stream &assign(const Stream &other) override;
   Stream &assignFrom(const Stream &other) override;
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
 
