@@ -425,6 +425,15 @@ std::optional<Equilibrium> equilibriumOf(Phase::Generic::Interface &vapor, int v
                      Side{&liquid, &leos, liquidType, leos.betamin(), 1.0}, std::move(*z));
 }
 
+// The K-values of the feed's components against W, the liquid that would
+// condense from the feed as a vapour; the others' K stay as they are.
+void condensingK(const std::vector<double> &z, const std::vector<double> &W,
+                 std::vector<double> &K) {
+  for (std::size_t i = 0; i < K.size(); ++i)
+    if (z[i] > 0.0)
+      K[i] = z[i] / std::max(W[i], 1e-300);
+}
+
 } // namespace
 
 template <class F> bool StreamTwo<F>::startsFromEquilibrium(bool simultaneous, bool skip) {
@@ -639,9 +648,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
       const std::optional<LiquidStabilityTrial> condensing =
           activityVaporStabilityTrial(*VphaseGeneric_, *LphaseGeneric_, z, T, P);
       if (condensing && condensing->splits())
-        for (std::size_t i = 0; i < K.size(); ++i)
-          if (z[i] > 0.0)
-            K[i] = z[i] / std::max(condensing->W[i], 1e-300);
+        condensingK(z, condensing->W, K);
       double beta = 0.0;
       if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, T, P, K, beta))
         return false;
@@ -1008,9 +1015,7 @@ template <class F> bool StreamTwo<F>::startFromCondensingLiquid_() {
       return false;
     // The condensing liquid against the feed, then the split it starts.
     std::vector<double> K(n, 1.0);
-    for (std::size_t i = 0; i < n; ++i)
-      if (z[i] > 0.0)
-        K[i] = z[i] / std::max(trial->W[i], 1e-300);
+    condensingK(z, trial->W, K);
     double beta = 1.0;
     if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(), P, K,
                                   beta))

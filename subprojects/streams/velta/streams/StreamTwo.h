@@ -217,10 +217,10 @@ private:
   // successive substitution, for a dew point (PA at vapour fraction 1) the
   // temperature where the vapour's liquid trial reaches sum Y = 1.
   bool vaporCondenses_();
+  bool startFromCondensingLiquid_();
   // Whether a failed PH or PS flash with an activity liquid starts again
   // from the equilibrium at the temperature of its specification.
   bool activityThroughTemperature_();
-  bool startFromCondensingLiquid_();
   // The second liquid (mole fractions) that would still lower the Gibbs
   // energy of the liquid of the last equilibrium start; empty when none.
   std::vector<double> secondLiquid_;
