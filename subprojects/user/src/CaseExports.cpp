@@ -7,6 +7,7 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/Timer.h"
+#include "velta/utility/Xml.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,8 +105,8 @@ int Case::exportXml(const std::string &directory) {
         << "<toc xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "xsi:noNamespaceSchemaLocation=\"toc_new.xsd\">\n";
     model->printXmlToc(toc, 2);
-    toc << "  <version>" << libraryVersion << "</version>\n"
-        << "  <timestamp>" << timer.timestamp() << "</timestamp>\n"
+    toc << "  <version>" << Velta::Utility::xmlEscape(libraryVersion) << "</version>\n"
+        << "  <timestamp>" << Velta::Utility::xmlEscape(timer.timestamp()) << "</timestamp>\n"
         << "</toc>\n";
     toc.close();
     // A table of contents that could not be written fails the export.
