@@ -218,8 +218,14 @@ def column(engine, comps, z, TF, N, f, RR, BR, F=0.01, start=None):
                    options=dict(xtol=1e-15, ftol=1e-15, maxiter=200000))
     x, y, T, V, L, xB, yB, TR, yc, Tc = unpack(sol.x)
     D, B = V[0] / (1 + RR), (1 - a) * L[-1]
+    # The equilibrium takes ln |x| and ln |y|, so a root can hold a liquid and
+    # its vapour of opposite signs: the PR Chemical1/Chemical2 0.4/0.6
+    # column at 185 K (12 stages, feed on 6, RR 1, BR 2) solves from the
+    # ideal start with Chemical1 at -5.2e-4 above the feed. Rounding leaves
+    # the traces of a pure section at about +-1e-16.
+    smallest = min(np.min(x), np.min(y), np.min(xB), np.min(yB), np.min(yc))
     return dict(res=np.max(np.abs(residuals(sol.x))), D=D, B=B, xD=y[0], xB=xB, Tc=Tc, TR=TR, T=T,
-                V=V, L=L, x=x)
+                V=V, L=L, x=x, smallest=smallest)
 
 
 def binary_bubble(engine, comps, T):
@@ -270,6 +276,7 @@ if __name__ == "__main__":
     for engine, comps, z, TF, N, f, RR, BR, *start in CASES:
         r = column(engine, comps, z, TF, N, f, RR, BR, start=start[0] if start else None)
         assert r["res"] < 1e-12, r["res"]
+        assert r["smallest"] > -1e-12, "a fraction of %g: not a physical solution" % r["smallest"]
         alfa = feed_flash(engine, comps, np.array(z), TF)[0]
         state = "subcooled" if alfa == 0 else "vapour" if alfa == 1 else "%.4g vaporised" % alfa
         print("    // %s, residual %.1e" % (state, r["res"]))
