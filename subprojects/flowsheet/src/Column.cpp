@@ -260,9 +260,6 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   // The composition front of a sharp split can creep for dozens of passes,
   // its error steady, before it settles.
   accelerateSubstitution();
-  // A boil-up or reflux whose next pass overshoots its fixed point turns
-  // back and forth for ever at whole steps.
-  dampReversals();
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
 }

@@ -184,7 +184,6 @@ void FlowSheet::goSequential(int n, int level) {
   int k = 0;
   if (accelerator_)
     accelerator_->reset();
-  resetReversals();
   while (k < n) {
     resetErrors();
     pre(1, level);

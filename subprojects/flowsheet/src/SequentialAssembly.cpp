@@ -85,8 +85,7 @@ void SequentialAssembly::directstep() {
         ++last;
     const double factor = groupLimitFactor(first, last);
     stepLimited_ = stepLimited_ || factor < 1.0;
-    const double reversal = dampReversals_ ? reversalShare(first, last) : 1.0;
-    const double share = (1.0 - damping_) * std::min(factor, reversal);
+    const double share = (1.0 - damping_) * factor;
     for (; first != last; ++first)
       (*first)->advance(share);
   }
@@ -100,51 +99,14 @@ void SequentialAssembly::directstep() {
 // their own size.
 double SequentialAssembly::groupLimitFactor(Position first, Position last) const {
   double factor = 1.0;
-  for (auto a = first; a != last; ++a)
-    factor = std::min(factor,
-                      (*a)->limitFactor(maxRelativeStepChange_, groupReference(first, last, **a)));
-  return factor;
-}
-
-double SequentialAssembly::groupReference(Position first, Position last,
-                                          const Assignment &member) {
-  double reference = 0.0;
-  for (auto b = first; b != last; ++b)
-    if ((*b)->LHSP->units() == member.LHSP->units())
-      reference = std::max(reference, (*b)->magnitude());
-  return reference;
-}
-
-// A torn stream whose passes map it onto a steep, falling curve (a column's
-// boil-up, whose stripping front jumps from one end of the section to the
-// other as its composition crosses a narrow band) overshoots its fixed
-// point further at every whole step: the steps turn back, pass after pass,
-// and with the step limit settle into a cycle of four passes that never
-// closes. Each turn halves the share of its step the stream takes, and
-// each step that goes on the same way gives back a quarter, so the share
-// settles where the steps stop overshooting.
-double SequentialAssembly::reversalShare(Position first, Position last) {
-  constexpr double turnBack = 0.5;
-  constexpr double goOn = 1.25;
-  constexpr double smallestShare = 1.0 / 32.0;
-  if ((*first)->group < 0)
-    return 1.0;
-  std::vector<double> wanted;
   for (auto a = first; a != last; ++a) {
-    const double reference = groupReference(first, last, **a);
-    const double step = (*a)->RHS.value() - (*a)->LHSP->value();
-    wanted.push_back(reference > 0.0 ? step / reference : 0.0);
+    double reference = 0.0;
+    for (auto b = first; b != last; ++b)
+      if ((*b)->LHSP->units() == (*a)->LHSP->units())
+        reference = std::max(reference, (*b)->magnitude());
+    factor = std::min(factor, (*a)->limitFactor(maxRelativeStepChange_, reference));
   }
-  Reversal &reversal = reversals_[(*first)->group];
-  if (reversal.lastWanted.size() == wanted.size()) {
-    double along = 0.0;
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-      along += wanted[i] * reversal.lastWanted[i];
-    reversal.share = along < 0.0 ? std::max(turnBack * reversal.share, smallestShare)
-                                 : std::min(goOn * reversal.share, 1.0);
-  }
-  reversal.lastWanted = std::move(wanted);
-  return reversal.share;
+  return factor;
 }
 
 void SequentialAssembly::wegsteinstep() {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -125,51 +124,6 @@ TEST(SequentialAssembly, AGroupMovesByOneShare) {
   EXPECT_DOUBLE_EQ(x[2].value(), 1e-9 + 0.5 * (1e-6 - 1e-9));
   // Alone: 0.1 * 1.5e5 of a 5e4 step, a share of 0.3.
   EXPECT_DOUBLE_EQ(x[3].value(), 1.15e5);
-}
-
-// A torn stream whose next pass is the steep falling line
-// G(x) = 1 - slope (x - 1) (fixed point 1, as a boil-up whose stripping
-// front jumps) runs its passes from 0.9.
-std::vector<double> passesOnAFallingLine(double slope, double limit, bool damp, int passes) {
-  Assembly a;
-  if (limit < 1.0)
-    a.setMaxRelativeStepChange(limit);
-  if (damp)
-    a.dampReversals();
-  std::vector<Value> x{Value(0.9, "kmol/s")};
-  std::vector<double> path;
-  for (int k = 0; k < passes; ++k) {
-    SequentialAssembly::Position p = a.firstAssignment();
-    a.beginGroup();
-    a.makeAssignment(p, &x[0], Value(1.0 - slope * (x[0].value() - 1.0), "kmol/s"), "flow", "",
-                     0, ScalingMode::noscaling, 0.0, 1.0, Value(1.0));
-    a.endGroup();
-    a.enabled.resize(a.assignments().size(), 1);
-    a.directstep();
-    path.push_back(x[0].value());
-  }
-  return path;
-}
-
-TEST(SequentialAssembly, AStreamWhoseStepsTurnBackTakesASmallerShare) {
-  // Slope 3, whole steps. Plain: 0.9 -> 1.3 -> 0.1 -> 3.7, each overshoot
-  // three times the last. Damped: the first step is whole (1.3); the second
-  // wants -1.2, turns back and takes half (0.7); the third wants +1.2, turns
-  // back again and takes a quarter, 1 / (1 + slope): the fixed point.
-  const std::vector<double> plain = passesOnAFallingLine(3.0, 1.0, false, 3);
-  EXPECT_NEAR(plain[2], 3.7, 1e-12);
-  const std::vector<double> damped = passesOnAFallingLine(3.0, 1.0, true, 4);
-  EXPECT_NEAR(damped[0], 1.3, 1e-12);
-  EXPECT_NEAR(damped[1], 0.7, 1e-12);
-  EXPECT_NEAR(damped[2], 1.0, 1e-12);
-  EXPECT_NEAR(damped[3], 1.0, 1e-12);
-  // With the column's step limit of 0.1 and the slope of the cycling boil-up
-  // (3.3), plain passes bounce between the limits for ever; damped ones
-  // settle on the fixed point.
-  const std::vector<double> limited = passesOnAFallingLine(3.3, 0.1, false, 200);
-  EXPECT_GT(std::fabs(limited.back() - 1.0), 1e-3);
-  const std::vector<double> settled = passesOnAFallingLine(3.3, 0.1, true, 200);
-  EXPECT_NEAR(settled.back(), 1.0, 1e-9);
 }
 
 TEST(SequentialAssembly, WegsteinStepsFromTheSlopeOfTheLastTwoSteps) {

@@ -55,12 +55,6 @@ public:
   void directstep();
   // Whether the last direct step was cut short by the step limit.
   bool stepLimited() const { return stepLimited_; }
-  // From now on, a torn stream whose wanted step turns back against its
-  // last one takes a smaller share of it (see reversalShare).
-  void dampReversals() { dampReversals_ = true; }
-  // Forgets the torn streams' last steps and shares (a new sequential
-  // solution).
-  void resetReversals() { reversals_.clear(); }
   void wegsteinstep();
   // 0 <= c < 1 (fatal otherwise).
   void setMaxRelativeStepChange(double c);
@@ -79,10 +73,6 @@ public:
 
 protected:
   double groupLimitFactor(Position first, Position last) const;
-  // The largest magnitude among the members of the group with the units of
-  // member: what a step of member is measured against.
-  static double groupReference(Position first, Position last, const Assignment &member);
-  double reversalShare(Position first, Position last);
 
   double damping_ = 0.0;
   double maxRelativeStepChange_ = 1.0;
@@ -91,14 +81,4 @@ protected:
   std::vector<std::unique_ptr<Scaler>> scalers_;
   int openGroup_ = -1;
   bool stepLimited_ = false;
-
-private:
-  // A group's share of its wanted step and that step, each member measured
-  // against the group's reference for it.
-  struct Reversal {
-    double share = 1.0;
-    std::vector<double> lastWanted;
-  };
-  bool dampReversals_ = false;
-  std::map<int, Reversal> reversals_;
 };
