@@ -60,9 +60,6 @@ StreamIapwsLiquidVapor::~StreamIapwsLiquidVapor() {
   VELTA_LOG(streamVerbosity(), 2, name, "Done");
 }
 
-
-Stream &StreamIapwsLiquidVapor::assignFrom(const Stream &other) { return assign(other); }
-
 std::unique_ptr<Node> StreamIapwsLiquidVapor::clone() const {
   auto copy = std::make_unique<StreamIapwsLiquidVapor>(defaults(), 0, nullptr, nullptr, nullptr);
   copy->Object::operator=(static_cast<const Node &>(*this));

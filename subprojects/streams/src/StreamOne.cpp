@@ -42,9 +42,6 @@ StreamOne::StreamOne(Defaults defaults, int id, Persistency *persistency, Node *
 
 StreamOne::~StreamOne() = default;
 
-
-Stream &StreamOne::assignFrom(const Stream &other) { return assign(other); }
-
 std::unique_ptr<Node> StreamOne::clone() const {
   auto copy = std::make_unique<StreamOne>(defaults(), 0, nullptr, nullptr, nullptr);
   copy->Object::operator=(static_cast<const Node &>(*this));

@@ -10,7 +10,6 @@
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
 
-
 StreamOneSolid::StreamOneSolid(Defaults defaults, int id, Persistency *persistency, Node *parent,
                                Node *root)
     : Object(defaults, id, persistency, parent, root),
@@ -42,9 +41,6 @@ StreamOneSolid::StreamOneSolid(Defaults defaults, int id, Persistency *persisten
 }
 
 StreamOneSolid::~StreamOneSolid() = default;
-
-
-Stream &StreamOneSolid::assignFrom(const Stream &other) { return assign(other); }
 
 std::unique_ptr<Node> StreamOneSolid::clone() const {
   Defaults options = defaults();

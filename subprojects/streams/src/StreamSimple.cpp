@@ -153,12 +153,6 @@ template <int nV, int nL, int nS> StreamSimple<nV, nL, nS>::~StreamSimple() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
-
-template <int nV, int nL, int nS>
-Stream &StreamSimple<nV, nL, nS>::assignFrom(const Stream &other) {
-  return assign(other);
-}
-
 template <int nV, int nL, int nS>
 std::unique_ptr<Node> StreamSimple<nV, nL, nS>::clone() const {
   auto copy = std::make_unique<StreamSimple<nV, nL, nS>>(defaults(), 0, nullptr, nullptr, nullptr);

@@ -92,9 +92,6 @@ template <class F> StreamTwo<F>::~StreamTwo() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
-
-template <class F> Stream &StreamTwo<F>::assignFrom(const Stream &other) { return assign(other); }
-
 template <class F> std::unique_ptr<Node> StreamTwo<F>::clone() const {
   Defaults options = defaults();
   // The embedded types travel with the copy even where the registered

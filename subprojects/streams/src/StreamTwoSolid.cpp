@@ -68,11 +68,6 @@ template <class F> StreamTwoSolid<F>::~StreamTwoSolid() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
-
-template <class F> Stream &StreamTwoSolid<F>::assignFrom(const Stream &other) {
-  return assign(other);
-}
-
 template <class F> std::unique_ptr<Node> StreamTwoSolid<F>::clone() const {
   Defaults options = defaults();
   options.setString("embeddedTypePhase[0]", embeddedTypePhase[0].value());

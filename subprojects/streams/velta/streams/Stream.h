@@ -63,7 +63,8 @@ public:
   // holds the whole of a one-phase other of its phase type (a liquid copied
   // into a vapour-liquid stream is its liquid), else nothing.
   virtual Stream &assign(const Stream &other);
-  virtual Stream &assignFrom(const Stream &other) = 0;
+  // The same assignment, under the other name callers use.
+  virtual Stream &assignFrom(const Stream &other) { return assign(other); }
   // The mass-balance representation of the stream and of all its phases.
   virtual MassBalanceMode representation() const = 0;
   // fm a FlashMode; 0 takes the mode that "flashoption" names. PA, SA and

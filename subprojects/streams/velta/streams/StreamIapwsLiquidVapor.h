@@ -33,7 +33,6 @@ public:
 
   // --- Stream
   void precompute_isIdeal() override {}
-  Stream &assignFrom(const Stream &other) override;
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
   // PA and SA take the vapour-fraction set point from Vphase's fraction.
   void setFlash(int fm) override;

@@ -22,7 +22,6 @@ public:
   ~StreamOne() override;
 
   // --- Stream
-  Stream &assignFrom(const Stream &other) override;
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
 
   // --- Model

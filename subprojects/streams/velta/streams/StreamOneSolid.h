@@ -27,7 +27,6 @@ public:
   static const char *typeName() { return "StreamOneSolid"; }
 
   // --- Stream
-  Stream &assignFrom(const Stream &other) override;
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
 
   // --- Model

@@ -40,7 +40,6 @@ public:
   StreamSimple(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~StreamSimple() override;
 
-  Stream &assignFrom(const Stream &other) override;
   std::unique_ptr<Node> clone() const override;
   ObjectiveNleAd *objectiveFunction() override { return this; }
   int calculateResidualsEquilibrium(std::vector<Value> &, unsigned) override { return 0; }

@@ -47,7 +47,6 @@ public:
   // The ideal pre-solve of a non-ideal flash (nothing for StreamLlTx):
   // isIdeal is true for exactly the duration of that solve.
   void precompute_isIdeal() override;
-  Stream &assignFrom(const Stream &other) override;
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
   // PA and SA take the vapour-fraction set point from Vphase's fraction.
   // A mode that the flash refuses leaves "flashoption" as it was.

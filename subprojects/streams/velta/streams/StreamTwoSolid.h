@@ -40,7 +40,6 @@ public:
 
   // --- Stream
   void precompute_isIdeal() override;
-  Stream &assignFrom(const Stream &other) override;
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
   // PA and SA take the set point from Vphase's fraction (whole stream).
   void setFlash(int fm) override;
