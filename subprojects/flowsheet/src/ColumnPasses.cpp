@@ -57,6 +57,16 @@ constexpr double cmoConverged = 1e-4;
 // profile counts as stalled: fewer than the flowsheet's own stalled passes,
 // which would end the passes on the CMO profile.
 constexpr int cmoStallPasses = 6;
+// Passes without a new smallest change after which the CMO passes run
+// until their profile stops changing take half the share of each step they
+// took, down to the smallest share. Their fixed point can repel the direct
+// substitution in a rotating mode: the passes of a 12-stage PR
+// Chemical1/Chemical2 column at RR 1 went round the same four profiles for
+// all their 50 passes, with and without the step limit, which the
+// accelerator's one-way and oscillating modes do not correct. A quarter of
+// each step brought them within 2e-3 of their fixed point.
+constexpr int cmoCyclingPasses = 8;
+constexpr double smallestCmoShare = 1.0 / 16.0;
 
 // The passes' errors after which a new column tries Newton's method before
 // its passes converge, in turn. Near the solution Newton's method converges
@@ -324,6 +334,8 @@ struct PassesWandering {};
 } // namespace
 
 void Column::sequentialPrecomputation(int level) {
+  // Whole steps, whatever the last start's CMO passes ended with.
+  setDamping(0.0);
   handover_ = earlyNewton_ ? 0 : -1;
   const ScopeExit noHandover([this] { handover_ = -1; });
   closestPassError_ = std::numeric_limits<double>::infinity();
@@ -513,6 +525,8 @@ void Column::pre(int mode, int level) {
     cmoPass_ = 0;
     cmoStalls_ = 0;
     lastCmoChange_ = std::numeric_limits<double>::infinity();
+    smallestCmoChange_ = std::numeric_limits<double>::infinity();
+    cmoSinceSmallest_ = 0;
   } else if (mode == 1 && cmoStages_) {
     leaveCmoStagesWhenConverged();
   } else if (mode == 1 && handover_ >= 0) {
@@ -561,6 +575,17 @@ void Column::leaveCmoStagesWhenConverged() {
   ++cmoPass_;
   cmoStalls_ = change < 0.99 * lastCmoChange_ ? 0 : cmoStalls_ + 1;
   lastCmoChange_ = change;
+  if (change < smallestCmoChange_) {
+    smallestCmoChange_ = change;
+    cmoSinceSmallest_ = 0;
+  } else if (++cmoSinceSmallest_ >= cmoCyclingPasses && cmoUntilConverged_ &&
+             1.0 - damping() > smallestCmoShare) {
+    setDamping(0.5 + 0.5 * damping());
+    smallestCmoChange_ = change;
+    cmoSinceSmallest_ = 0;
+    VELTA_LOG(verbosity(), -1, "Column::pre",
+              "CMO passes cycling: each takes " << 1.0 - damping() << " of its step");
+  }
   if (cmoPass_ < minCmoPasses)
     return;
   if (!cmoUntilConverged_ || change < cmoConverged || cmoStalls_ >= cmoStallPasses ||
@@ -568,6 +593,7 @@ void Column::leaveCmoStagesWhenConverged() {
     VELTA_LOG(verbosity(), 2, "Column::pre",
               "Adiabatic stages after " << cmoPass_ << " passes at the CMO vapour fractions");
     cmoStages_ = false;
+    setDamping(0.0);
   }
 }
 

@@ -251,4 +251,8 @@ private:
   int cmoPass_ = 0;
   int cmoStalls_ = 0;
   double lastCmoChange_ = 0.0;
+  // The smallest change of the CMO passes since they last took a smaller
+  // share of their steps, and the passes since it.
+  double smallestCmoChange_ = 0.0;
+  int cmoSinceSmallest_ = 0;
 };

@@ -69,6 +69,8 @@ public:
   const CutMap &cuts() const { return cuts_; }
   const std::vector<std::unique_ptr<Scaler>> &scalers() const { return scalers_; }
   double damping() const { return damping_; }
+  // The share of each step that the direct substitution leaves untaken.
+  void setDamping(double damping) { damping_ = damping; }
   double maxRelativeStepChange() const { return maxRelativeStepChange_; }
 
 protected:
