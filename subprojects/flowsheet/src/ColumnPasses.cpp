@@ -338,8 +338,7 @@ void Column::sequentialPrecomputation(int level) {
   setDamping(0.0);
   handover_ = earlyNewton_ ? 0 : -1;
   const ScopeExit noHandover([this] { handover_ = -1; });
-  closestPassError_ = std::numeric_limits<double>::infinity();
-  passesSinceClosest_ = 0;
+  closestPass_ = SmallestChange();
   fromClosest_ = false;
   // The handover flag stays for the simultaneous solution that follows.
   const ScopeExit forgetClosest([this] { closestProfile_.reset(); });
@@ -361,17 +360,15 @@ void Column::endWanderingPasses() {
   const double error = seqErr.value();
   if (!std::isfinite(error))
     return;
-  if (error < closestPassError_) {
-    closestPassError_ = error;
-    passesSinceClosest_ = 0;
+  if (closestPass_.record(error)) {
     closestProfile_ = std::make_unique<SavedState>(*this);
     return;
   }
-  if (++passesSinceClosest_ < wanderingPasses || !(closestPassError_ < wanderingPassesError))
+  if (closestPass_.passesSince < wanderingPasses || !(closestPass_.value < wanderingPassesError))
     return;
   VELTA_LOG(verbosity(), -1, "Column::calculate",
             "The passes have not come closer than their change of "
-                << closestPassError_ << " in " << passesSinceClosest_
+                << closestPass_.value << " in " << closestPass_.passesSince
                 << " passes: Newton's method from that profile");
   closestProfile_->restore(*this);
   // The snapshot holds the closest profile's quantities, not the units'
@@ -525,8 +522,7 @@ void Column::pre(int mode, int level) {
     cmoPass_ = 0;
     cmoStalls_ = 0;
     lastCmoChange_ = std::numeric_limits<double>::infinity();
-    smallestCmoChange_ = std::numeric_limits<double>::infinity();
-    cmoSinceSmallest_ = 0;
+    smallestCmo_ = SmallestChange();
   } else if (mode == 1 && cmoStages_) {
     leaveCmoStagesWhenConverged();
   } else if (mode == 1 && handover_ >= 0) {
@@ -575,14 +571,10 @@ void Column::leaveCmoStagesWhenConverged() {
   ++cmoPass_;
   cmoStalls_ = change < 0.99 * lastCmoChange_ ? 0 : cmoStalls_ + 1;
   lastCmoChange_ = change;
-  if (change < smallestCmoChange_) {
-    smallestCmoChange_ = change;
-    cmoSinceSmallest_ = 0;
-  } else if (++cmoSinceSmallest_ >= cmoCyclingPasses && cmoUntilConverged_ &&
-             1.0 - damping() > smallestCmoShare) {
+  if (!smallestCmo_.record(change) && smallestCmo_.passesSince >= cmoCyclingPasses &&
+      cmoUntilConverged_ && 1.0 - damping() > smallestCmoShare) {
     setDamping(0.5 + 0.5 * damping());
-    smallestCmoChange_ = change;
-    cmoSinceSmallest_ = 0;
+    smallestCmo_.restartFrom(change);
     VELTA_LOG(verbosity(), -1, "Column::pre",
               "CMO passes cycling: each takes " << 1.0 - damping() << " of its step");
   }

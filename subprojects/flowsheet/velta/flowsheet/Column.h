@@ -17,6 +17,7 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/String.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -217,6 +218,26 @@ private:
   // column's change in its last pass, and converge fully in its first.
   void loosenSections();
 
+  // The smallest change of a run of passes and the passes since it.
+  struct SmallestChange {
+    double value = std::numeric_limits<double>::infinity();
+    int passesSince = 0;
+    // Records the change of a pass; whether it is a new smallest (never a
+    // NaN).
+    bool record(double change) {
+      if (change < value) {
+        restartFrom(change);
+        return true;
+      }
+      ++passesSince;
+      return false;
+    }
+    void restartFrom(double change) {
+      value = change;
+      passesSince = 0;
+    }
+  };
+
   Parts parts_;
   int stages_ = 2;
   int feedStage_ = 1;
@@ -242,8 +263,7 @@ private:
   // The closest profile of the adiabatic passes of this start, its change
   // and the passes since.
   std::unique_ptr<SavedState> closestProfile_;
-  double closestPassError_ = 0.0;
-  int passesSinceClosest_ = 0;
+  SmallestChange closestPass_;
   // The passes are back on their closest profile, for one pass more, from
   // which Newton's method takes over.
   bool fromClosest_ = false;
@@ -252,7 +272,6 @@ private:
   int cmoStalls_ = 0;
   double lastCmoChange_ = 0.0;
   // The smallest change of the CMO passes since they last took a smaller
-  // share of their steps, and the passes since it.
-  double smallestCmoChange_ = 0.0;
-  int cmoSinceSmallest_ = 0;
+  // share of their steps.
+  SmallestChange smallestCmo_;
 };
