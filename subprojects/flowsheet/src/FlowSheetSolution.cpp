@@ -11,6 +11,7 @@
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Flash.h"
 #include "velta/streams/FlashBase.h"
+#include "velta/streams/FlashVl.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/Compressor.h"
 #include "velta/units/FlashDrumBase.h"
@@ -247,14 +248,89 @@ void FlowSheet::goSimultaneous(int level) {
   solver.setMaxIterations(maxIterations());
   solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
   solver.setRoundingStallConverges(true);
-  const int status = solver.solve();
+  int status = solver.solve();
   // The solver's last evaluation ran the pass before the user equations
   // refreshed the values they assign from the final unknowns (the filter's
   // other splits follow its water split, for one): one more evaluation at
   // the solution leaves every unit and stream in the solved state.
   calculateResidualsLocal();
+  status = solveSplitsPlain_(solver, status);
   recordSimultaneousSolve(solver, status);
   NITER = solver.iterations();
+}
+
+namespace {
+
+// The two-phase streams below node whose split lies under a single-phase
+// correction, drums' own outlets among them (a column's stages).
+void gatherSplitsUnderCorrection(const Node &node, std::vector<FlashVl *> &splits) {
+  const auto take = [&splits](Node *stream) {
+    if (auto *split = dynamic_cast<FlashVl *>(stream);
+        split != nullptr && split->splitUnderCorrection() &&
+        std::find(splits.begin(), splits.end(), split) == splits.end())
+      splits.push_back(split);
+  };
+  for (const auto &[tag, child] : node.children()) {
+    take(child.get());
+    if (auto *drum = dynamic_cast<FlashDrumBase *>(child.get()))
+      take(drum->myout());
+    gatherSplitsUnderCorrection(*child, splits);
+  }
+}
+
+} // namespace
+
+int FlowSheet::solveSplitsPlain_(SolverNleRecipesAutomatic &solver, int status) {
+  // A solve that failed, or stopped far from a solution (a column without
+  // a steady state ends on a plateau at residuals of hundreds), goes on as
+  // before: its state is no solution to polish.
+  constexpr double nearlySolved = 1e-6;
+  if (status > 0)
+    return status;
+  const auto largestResidual = [this] {
+    double largest = 0.0;
+    for (const Value &r : residuals)
+      if (!(std::fabs(r.value()) <= largest)) // a NaN is the largest of all
+        largest = std::isnan(r.value()) ? HUGE_VAL : std::fabs(r.value());
+    return largest;
+  };
+  const double firstLargest = largestResidual();
+  if (!(firstLargest <= nearlySolved))
+    return status;
+  std::vector<FlashVl *> splits;
+  gatherSplitsUnderCorrection(*this, splits);
+  if (splits.empty())
+    return status;
+  VELTA_LOG(verbosity(), -1, "FlowSheet::go",
+            splits.size() << " two-phase streams end under a single-phase correction: "
+                             "solving again without it");
+  const SavedState first(*this);
+  int plain;
+  {
+    for (FlashVl *split : splits)
+      split->setSinglePhaseCorrections(false);
+    const ScopeExit corrected([&splits] {
+      for (FlashVl *split : splits)
+        split->setSinglePhaseCorrections(true);
+    });
+    init(solver.x());
+    plain = solver.solve();
+  }
+  // The solver's residuals and the model's state are the corrected ones at
+  // the state kept: the new one when it converged, or at least left the
+  // corrected residuals no larger.
+  solver.verifySolution();
+  calculateResidualsLocal();
+  const bool kept = plain == SolverNleRecipes::convergedFine ||
+                    (plain <= 0 && largestResidual() <= firstLargest);
+  if (!kept) {
+    first.restore(*this);
+    solver.verifySolution();
+    calculateResidualsLocal();
+  }
+  VELTA_LOG(verbosity(), -1, "FlowSheet::go",
+            (kept ? "Kept: " : "Not kept: ") << solver.statusText(plain));
+  return kept ? plain : status;
 }
 
 void FlowSheet::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {

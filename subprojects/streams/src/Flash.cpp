@@ -194,6 +194,7 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
     status = solver_.solve();
     VELTA_LOG(flashVerbosity(), 2, name, "Solved");
     clip_();
+    status = polishSolution_(status);
     // A stop on the step size is no solution when the residuals are not
     // small: the state would be reported as meeting a specification it
     // misses (NaN residuals count as missed).

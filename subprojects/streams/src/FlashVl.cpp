@@ -1,6 +1,7 @@
 #include "velta/streams/FlashVl.h"
 
 #include "velta/components/ListComponents.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
@@ -164,11 +165,11 @@ Value FlashVl::calculateResidualsRrg() {
   VELTA_LOG(flashVerbosity(), 2, name, "zk_ " << zk_ << " kz_ = " << kz_);
   VELTA_LOG(flashVerbosity(), 2, name, "1-zk_ " << (1.0 - zk_) << " kz_-1 = " << (kz_ - 1.0));
   VELTA_LOG(flashVerbosity(), 2, name, "res = " << res);
-  if (zk_.value() <= 1.0 && kz_.value() > 1.0) {
+  if (singlePhaseCorrections_ && zk_.value() <= 1.0 && kz_.value() > 1.0) {
     VELTA_LOG(flashVerbosity(), 2, name,
               "subtract correction " << (1.0 - zk_) << " since vapor-only");
     res -= 1.0 - zk_;
-  } else if (kz_.value() <= 1.0 && zk_.value() > 1.0) {
+  } else if (singlePhaseCorrections_ && kz_.value() <= 1.0 && zk_.value() > 1.0) {
     VELTA_LOG(flashVerbosity(), 2, name,
               "subtract correction " << (kz_ - 1.0) << " since liquid-only");
     res -= kz_ - 1.0;
@@ -211,6 +212,51 @@ Value FlashVl::calculateResidualsRrg() {
   }
   VELTA_LOG(flashVerbosity(), 2, name, "res = " << res);
   return res;
+}
+
+bool FlashVl::splitUnderCorrection() const {
+  // The corrected residual of a split inside (0, 1) lies sum z (K - 1)^2
+  // alfa / den from the plain one, whose first-order term in ln K it
+  // cancels. Chemical1 with 1e-12 of Chemical2, PH at 30 % vapour, ended
+  // 8e-5 K below its boiling point, its vapour then supersaturated, and
+  // the flash failed.
+  return splitInside_() && (zk_.value() <= 1.0 || kz_.value() <= 1.0);
+}
+
+bool FlashVl::splitInside_() const {
+  const double a = alfa.value();
+  return mode != static_cast<int>(FlashMode::PA) && a > 1e-9 && a < 1.0 - 1e-9;
+}
+
+int FlashVl::polishSolution_(int status) {
+  // Also a solve that failed inside (0, 1): the corrections that switch on
+  // and off along its way stall it (Chemical1 with 1e-9 of Chemical2, PH
+  // at 30 % vapour, stopped at a residual of 1.4e-7 with both sums above 1).
+  const bool missed = status > 0 || !(largestResidual() <= landingTolerance);
+  if (!splitUnderCorrection() && !(missed && splitInside_()))
+    return status;
+  VELTA_LOG(flashVerbosity(), 2, "FlashVl::polishSolution_",
+            "alfa = " << alfa << " with zk_ = " << zk_ << " and kz_ = " << kz_
+                      << ": the split again without the single-phase corrections");
+  std::vector<double> first(static_cast<std::size_t>(solver_.size()));
+  init(first.data());
+  int polished;
+  {
+    singlePhaseCorrections_ = false;
+    const ScopeExit corrected([this] { singlePhaseCorrections_ = true; });
+    init(solver_.x());
+    polished = solver_.solve();
+    clip_();
+  }
+  const double b = alfa.value();
+  const bool taken = polished <= 0 && largestResidual() <= landingTolerance && b >= 0.0 && b <= 1.0;
+  if (!taken)
+    setValues(first.data());
+  // The residuals the solver reports are the corrected ones at the state kept.
+  solver_.verifySolution();
+  VELTA_LOG(flashVerbosity(), 2, "FlashVl::polishSolution_",
+            (taken ? "taken" : "not taken") << ": status " << polished << ", alfa = " << b);
+  return taken ? polished : status;
 }
 
 Value FlashVl::splitSlopeAtBound_(double bound) {

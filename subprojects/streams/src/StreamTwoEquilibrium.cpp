@@ -91,9 +91,9 @@ int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &residuals, u
                     "correction for " << i + 1 << "-th residual: " << c.activeValue().toString());
         }
       };
-      if (this->zk_.value() < 1.0)
+      if (this->singlePhaseCorrections_ && this->zk_.value() < 1.0)
         correct(this->zk_, this->y, -1.0, "Liquid phase has disappeared, pseudoVaporPressure = ");
-      if (this->kz_.value() < 1.0)
+      if (this->singlePhaseCorrections_ && this->kz_.value() < 1.0)
         correct(this->kz_, this->x, 1.0, "Vapor phase has disappeared, pseudoVaporPressure = ");
     }
     return NCOMPONENTS + 1;

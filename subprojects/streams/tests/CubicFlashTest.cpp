@@ -468,17 +468,22 @@ std::string rowName(const testing::TestParamInfo<Row> &info) {
   return std::string(info.param.eos) + "Row" + std::to_string(info.index);
 }
 
-// Chemical1 alone (and with 1e-10 of hydrogen) at its boiling point, PH
-// between its liquid and its vapour: the state lies on the boiling line, at
-// the fraction of the lever rule. The start's bracket of T ends on the jump
-// of the equilibrium states' enthalpy there (liquid below, vapour above),
-// and Newton's steps from either used to go past alfa 1 and stall: a
-// nearly pure bottom stage of a column failed at every pass. The saturation
-// temperature and the two enthalpies are CubicFlashReference.py's phase()
-// and enthalpy() for pure Chemical1 (ln phi of the liquid and the vapour
-// root equal, brentq to 1e-14 K); H = H_L + alfa (H_V - H_L). The ideal
-// stream's K-values follow from T alone, and its equilibrium states jump
-// at the boiling point the same way.
+// Chemical1 alone (and with 1e-10 of hydrogen, or 1e-12 or 1e-9 of water)
+// at its boiling point, PH between its liquid and its vapour: the state
+// lies on the boiling line, at the fraction of the lever rule. The start's
+// bracket of T ends on the jump of the equilibrium states' enthalpy there
+// (liquid below, vapour above), and Newton's steps from either used to go
+// past alfa 1 and stall: a nearly pure bottom stage of a column failed at
+// every pass. With a trace of water (K far below 1) the split's residual
+// takes the liquid-only correction near the solution, which leaves it
+// quadratic in ln K there: every row ended up to 8e-5 K off the boiling
+// point at residuals below 1e-9, its vapour supersaturated, and failed
+// ("the feed splits into two liquids"), the ideal row with its T, alfa
+// and H missed. The saturation temperature and the two enthalpies are
+// CubicFlashReference.py's phase() and enthalpy() for pure Chemical1 (ln
+// phi of the liquid and the vapour root equal, brentq to 1e-14 K); H = H_L
+// + alfa (H_V - H_L). The ideal stream's K-values follow from T alone, and
+// its equilibrium states jump at the boiling point the same way.
 // clang-format off
 const Row boilingLine[] = {
     {"SRK", {0.0, 0.0, 1.0}, 297.0504025965039, 101325.0, 0.3, {0, 0, 1}, {0, 0, 1}, -294419626.7130259},
@@ -494,19 +499,22 @@ class CubicFlashBoilingLine : public CubicFlash {};
 
 TEST_P(CubicFlashBoilingLine, PhGivesTheLeverRuleSplit) {
   const Row &r = GetParam();
-  for (const double trace : {0.0, 1e-10})
+  // Traces of water (K far below 1) and of hydrogen (K far above 1).
+  const std::array<double, 2> traces[] = {{0.0, 0.0}, {0.0, 1e-10}, {1e-12, 0.0}, {1e-9, 0.0}};
+  for (const std::array<double, 2> &trace : traces)
     for (const double offset : {-15.0, 0.0, 25.0}) {
+      SCOPED_TRACE(testing::Message() << "water " << trace[0] << ", hydrogen " << trace[1]
+                                      << ", estimate " << r.T + offset);
       Row fed = r;
-      fed.z = {0.0, trace, 1.0 - trace};
+      fed.z = {trace[0], trace[1], 1.0 - trace[0] - trace[1]};
       auto s = fresh(fed, r.T + offset);
       dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(r.H, "J/kmol");
       s->flashoption = "PH";
       s->go(1);
-      ASSERT_EQ(s->errors.size(), 0u) << s->errors[0] << " (trace " << trace << ", estimate "
-                                      << r.T + offset << ")";
-      // The trace moves the boiling point by about 3e-7 K.
-      EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "trace " << trace;
-      EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).alfa.value(), r.alfa, 1e-8) << "trace " << trace;
+      ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
+      // The traces move the boiling point by about 3e-7 K at most.
+      EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6);
+      EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).alfa.value(), r.alfa, 1e-8);
       EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
     }
 }

@@ -102,6 +102,10 @@ protected:
 
   // The largest residual of the solver's last evaluation (NaN if any is).
   double largestResidual() const;
+  // A second solve from the first one's end, where the first one's
+  // equations are degenerate there; its status, or the first one's status
+  // with the first one's state.
+  virtual int polishSolution_(int status) { return status; }
 
   // Local verbosity of the flash's log lines.
   int flashVerbosity() const { return verbosity() - 1; }

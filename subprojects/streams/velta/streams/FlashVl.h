@@ -78,6 +78,15 @@ public:
   double alfamin() const { return alfamin_; }
   double alfamax() const { return alfamax_; }
 
+  // Whether the last split lies inside (0, 1) with a single-phase
+  // correction on (one of zk_ and kz_ at most 1): there the corrected
+  // residual is quadratic in ln K for a nearly pure feed, and a solution
+  // drifts in T at residuals below the tolerance. Without the corrections
+  // the residual is the split's own equation, regular inside (0, 1).
+  bool splitUnderCorrection() const;
+  // Off only while a solution of splits under correction is polished.
+  void setSinglePhaseCorrections(bool on) { singlePhaseCorrections_ = on; }
+
 protected:
   // Whether beyond [0, 1] the sides stay those of the nearest bound and the
   // residual leaves linearly: so with K from T alone, where a split beyond
@@ -88,6 +97,14 @@ protected:
   // The slope in alfa of the split's residual at alfa = bound (0 or 1),
   // from the held split there.
   Value splitSlopeAtBound_(double bound);
+  // Whether the split lies inside (0, 1) (never in mode PA, whose
+  // fraction is set).
+  bool splitInside_() const;
+  // A split that ends under correction, or a failed solve inside (0, 1):
+  // solved again without the corrections.
+  int polishSolution_(int status) override;
+
+  bool singlePhaseCorrections_ = true;
 
   Value zk_;
   Value kz_;
