@@ -262,6 +262,8 @@ void Column::endPassesWithoutCondensate() {
     return;
   }
   if (++passesWithoutCondensate_ == hopelessPasses) {
+    hopelessTop_ = top->x;
+    hopelessTopP_ = p.condenser->P.value();
     VELTA_LOG(verbosity(), -1, "Column::post",
               "The condenser has failed in " << hopelessPasses
                                              << " passes in a row on a top vapour without a "
@@ -269,6 +271,24 @@ void Column::endPassesWithoutCondensate() {
                                                 "at their next change that does not fall");
     setStallingPasses(0);
   }
+}
+
+void Column::reportNoBubblePoint(const std::vector<double> &x, double P) {
+  const Models::Range r = Models::scanned(x);
+  setError("the condenser liquid (" + moleFractionsText(x) + ") has no bubble point at " +
+           sixDigits(P) + " Pa: the model boils it at every temperature from " + sixDigits(r.low) +
+           " to " + sixDigits(r.high) +
+           " K at which it holds it as a liquid, so the column cannot condense its top vapour");
+}
+
+void Column::explainLastFailure() {
+  // Where the last start stopped says little once Newton's method has
+  // wandered: a PR hydrogen/water column whose passes failed on the same
+  // uncondensable top vapour in every start ended as a bare convergence
+  // failure when its last state's condenser liquid happened to have a
+  // bubble point.
+  if (explainFailure() == FailureCause::unknown && !hopelessTop_.empty())
+    reportNoBubblePoint(hopelessTop_, hopelessTopP_);
 }
 
 Column::FailureCause Column::explainFailure() {
@@ -282,11 +302,7 @@ Column::FailureCause Column::explainFailure() {
   if (reportSplit(*this, models, "the feed liquid", models.feedLiquid(*p.F), cannotHold))
     return FailureCause::feedLiquidSplits;
   if (const std::optional<Liquid> l = liquidOf(*p.DL); l && models.boilsEverywhere(l->x, l->P)) {
-    const Models::Range r = Models::scanned(l->x);
-    setError("the condenser liquid (" + moleFractionsText(l->x) + ") has no bubble point at " +
-             sixDigits(l->P) + " Pa: the model boils it at every temperature from " +
-             sixDigits(r.low) + " to " + sixDigits(r.high) +
-             " K at which it holds it as a liquid, so the column cannot condense its top vapour");
+    reportNoBubblePoint(l->x, l->P);
     return FailureCause::noCondensate;
   }
   for (const ProfileStage &stage : profile())

@@ -245,6 +245,7 @@ void Column::calculateFromStartUp(int level) {
   static const char *const name = "Column::calculate";
   const bool fresh = NITER.value() == -1;
   cmoUntilConverged_ = false;
+  hopelessTop_.clear();
   // A start again begins where this calculation did, not where it failed:
   // its quantities, without the failed start's derivatives, and its
   // integers and strings (the streams' flash options, the units' counts).
@@ -319,7 +320,7 @@ void Column::calculateFromStartUp(int level) {
   liftPassSteps_();
   FlowSheet::calculate(level);
   if (failedAnywhere(*this))
-    explainFailure();
+    explainLastFailure();
 }
 
 namespace {

@@ -141,6 +141,12 @@ private:
   // What the diagnosis of a failed column found and filed as its error.
   enum class FailureCause { unknown, feedLiquidSplits, noCondensate, profileLiquidSplits };
   FailureCause explainFailure();
+  // explainFailure after the last start; where the state the column failed
+  // in shows no cause, the top vapour on which the passes' condenser kept
+  // failing (hopelessTop_) is the reason.
+  void explainLastFailure();
+  // The error that the condenser liquid x has no bubble point at P.
+  void reportNoBubblePoint(const std::vector<double> &x, double P);
   // After a sequential pass: a condenser that fails, pass after pass, on a
   // top vapour that the model boils at its pressure at every temperature
   // cannot condense it in any later pass either. After enough such passes
@@ -251,6 +257,10 @@ private:
   // Sequential passes in a row whose condenser failed on a top vapour
   // without a bubble point.
   int passesWithoutCondensate_ = 0;
+  // The top vapour (mole fractions) and pressure on which the condenser
+  // failed for so many passes in a row that they ended; empty when none.
+  std::vector<double> hopelessTop_;
+  double hopelessTopP_ = 0.0;
   // Whether the passes of a new column try Newton's method early.
   bool earlyNewton_ = true;
   // The next early hand-over: the index of its error in the list of
