@@ -302,15 +302,9 @@ bool Column::Convergence::solved() const {
 
 Column::Convergence Column::convergenceLeft() {
   Convergence left;
-  for (std::size_t i = 0; i < residuals.size(); ++i) {
-    const double r = std::fabs(residuals[i].value());
-    if (!(r <= left.residual)) { // a NaN is the largest of all
-      left.residual = r;
-      left.at = static_cast<int>(i);
-      if (std::isnan(r))
-        break;
-    }
-  }
+  const LargestResidual largest = largestResidual();
+  left.residual = largest.value;
+  left.at = largest.at;
   const Parts &p = parts_;
   const double feed = p.F->Tphase->Q("ndot").value();
   for (int i = 0; i < components.count(); ++i) {

@@ -287,14 +287,7 @@ int FlowSheet::solveSplitsPlain_(SolverNleRecipesAutomatic &solver, int status) 
   constexpr double nearlySolved = 1e-6;
   if (status > 0)
     return status;
-  const auto largestResidual = [this] {
-    double largest = 0.0;
-    for (const Value &r : residuals)
-      if (!(std::fabs(r.value()) <= largest)) // a NaN is the largest of all
-        largest = std::isnan(r.value()) ? HUGE_VAL : std::fabs(r.value());
-    return largest;
-  };
-  const double firstLargest = largestResidual();
+  const double firstLargest = largestResidual().value;
   if (!(firstLargest <= nearlySolved))
     return status;
   std::vector<FlashVl *> splits;
@@ -322,7 +315,7 @@ int FlowSheet::solveSplitsPlain_(SolverNleRecipesAutomatic &solver, int status) 
   solver.verifySolution();
   calculateResidualsLocal();
   const bool kept = plain == SolverNleRecipes::convergedFine ||
-                    (plain <= 0 && largestResidual() <= firstLargest);
+                    (plain <= 0 && largestResidual().value <= firstLargest);
   if (!kept) {
     first.restore(*this);
     solver.verifySolution();
@@ -331,6 +324,19 @@ int FlowSheet::solveSplitsPlain_(SolverNleRecipesAutomatic &solver, int status) 
   VELTA_LOG(verbosity(), -1, "FlowSheet::go",
             (kept ? "Kept: " : "Not kept: ") << solver.statusText(plain));
   return kept ? plain : status;
+}
+
+FlowSheet::LargestResidual FlowSheet::largestResidual() const {
+  LargestResidual largest;
+  for (std::size_t i = 0; i < residuals.size(); ++i) {
+    const double r = std::fabs(residuals[i].value());
+    if (!(r <= largest.value)) {
+      largest = {r, static_cast<int>(i)};
+      if (std::isnan(r))
+        break;
+    }
+  }
+  return largest;
 }
 
 void FlowSheet::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {

@@ -172,6 +172,13 @@ protected:
   // the state it left: the solver's status text (an error when positive, a
   // warning when negative) and an error when its merit is not converged.
   virtual void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status);
+  // The largest |residual| of the equations as last evaluated and its
+  // index (-1 when there are none); a NaN is the largest of all.
+  struct LargestResidual {
+    double value = 0.0;
+    int at = -1;
+  };
+  LargestResidual largestResidual() const;
 
 private:
   struct Recycle;
