@@ -5,6 +5,7 @@
 // refuses it with a message that names the type and stores nothing.
 #include "KernelStore.h"
 
+#include "velta/core/ScopeExit.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/user/Case.h"
 #include "velta/user/KernelInitialization.h"
@@ -198,7 +199,12 @@ TEST_P(TypeListingCases, RefusalsSayWhatIsMissing) {
        {},
        {"has no binary parameters", "The new case of type Column could not be read back"}},
   };
-  // The drawings in the working directory, which creation writes into.
+  // The drawings in the working directory, which creation writes into: this
+  // test's own, since tests that run beside it write theirs into the
+  // directory they share (a column created there failed this check).
+  const std::filesystem::path shared = std::filesystem::current_path();
+  std::filesystem::current_path(workDirectory());
+  const ScopeExit back([&shared] { std::filesystem::current_path(shared); });
   const auto drawings = [] {
     std::set<std::string> files;
     for (const auto &entry : std::filesystem::directory_iterator("."))
