@@ -228,12 +228,35 @@ bool FlashVl::splitInside_() const {
   return mode != static_cast<int>(FlashMode::PA) && a > 1e-9 && a < 1.0 - 1e-9;
 }
 
+double FlashVl::beyondBounds_() const {
+  const double a = alfa.value();
+  return std::max({-a, a - 1.0, 0.0});
+}
+
+bool FlashVl::justBeyondBound_() const {
+  const double beyond = beyondBounds_();
+  return mode != static_cast<int>(FlashMode::PA) && beyond > 1e-9 && beyond <= 1e-6;
+}
+
 int FlashVl::polishSolution_(int status) {
   // Also a solve that failed inside (0, 1): the corrections that switch on
   // and off along its way stall it (Chemical1 with 1e-9 of Chemical2, PH
   // at 30 % vapour, stopped at a residual of 1.4e-7 with both sums above 1).
   const bool missed = status > 0 || !(largestResidual() <= landingTolerance);
-  if (!splitUnderCorrection() && !(missed && splitInside_()))
+  // And a solve that ended a hair beyond a bound, which a one-phase state
+  // does not: near a trivial split the residual's slope in alfa is of the
+  // order of (ln K)^2, so a residual at rounding level leaves alfa free by
+  // 1e-8 (Chemical1 with 1e-9 of hydrogen, PH at a vapour fraction of
+  // 1 - 1e-9, ended at alfa 1 + 1.4e-9, and with 1e-12 of water 6e-5 K
+  // above its boiling point at 1 + 7e-9).
+  const bool firstBeyond = justBeyondBound_();
+  // And one that ended at a bound on a dubious code: a split of 1e-6 of
+  // Chemical1 with 1e-9 of water at 5 bar (PR) ended as its liquid 3e-5 K
+  // above its bubble point, "converged to a local minimum" with its
+  // enthalpy 7.9e-8 off.
+  const bool dubious = status < 0 && mode != static_cast<int>(FlashMode::PA) &&
+                       beyondBounds_() <= 1e-6;
+  if (!splitUnderCorrection() && !(missed && splitInside_()) && !firstBeyond && !dubious)
     return status;
   VELTA_LOG(flashVerbosity(), 2, "FlashVl::polishSolution_",
             "alfa = " << alfa << " with zk_ = " << zk_ << " and kz_ = " << kz_
@@ -249,14 +272,33 @@ int FlashVl::polishSolution_(int status) {
     clip_();
   }
   const double b = alfa.value();
-  const bool taken = polished <= 0 && largestResidual() <= landingTolerance && b >= 0.0 && b <= 1.0;
-  if (!taken)
-    setValues(first.data());
+  const bool landed = polished <= 0 && largestResidual() <= landingTolerance;
   // The residuals the solver reports are the corrected ones at the state kept.
   solver_.verifySolution();
+  // A hair beyond a bound, as the first solve can end too: there the
+  // one-phase state at the bound.
+  const double beyond = beyondBounds_();
+  const bool taken = landed && (beyond == 0.0 || (beyond <= 1e-6 && landsOnBound_()));
   VELTA_LOG(flashVerbosity(), 2, "FlashVl::polishSolution_",
             (taken ? "taken" : "not taken") << ": status " << polished << ", alfa = " << b);
-  return taken ? polished : status;
+  if (taken)
+    return polished;
+  setValues(first.data());
+  if (!(firstBeyond && !missed && landsOnBound_())) {
+    setValues(first.data());
+    solver_.verifySolution();
+  }
+  return status;
+}
+
+bool FlashVl::landsOnBound_() {
+  takeAlfa(Value(alfa.value() < 0.5 ? 0.0 : 1.0));
+  solver_.verifySolution();
+  const bool lands = largestResidual() <= landingTolerance;
+  VELTA_LOG(flashVerbosity(), 2, "FlashVl::landsOnBound_",
+            "alfa = " << alfa << ": largest residual " << largestResidual()
+                      << (lands ? ", taken" : ", not taken"));
+  return lands;
 }
 
 Value FlashVl::splitSlopeAtBound_(double bound) {

@@ -519,6 +519,102 @@ TEST_P(CubicFlashBoilingLine, PhGivesTheLeverRuleSplit) {
     }
 }
 
+// Chemical1 with traces of water or hydrogen, PH at the enthalpy of a vapour
+// fraction a hair from 0 or 1 of the pure component at its boiling point,
+// from three estimates, against NearBoundFlashReference.py. Near a trivial
+// split the residual's slope in alfa is of the order of (ln K)^2: flashes
+// ended a hair beyond a bound and failed as "no state", or ended at a bound
+// up to 2e-4 K off ("converged to a local minimum", the enthalpy 7.9e-8
+// off, which passed).
+struct Saturated {
+  const char *eos;
+  double T, P, hl, hv;
+};
+const Saturated saturated[] = {
+    {"SRK", 297.0504025965039, 101325.0, -303390777.75839335, -273486940.940502},
+    {"PR", 296.69822648481085, 101325.0, -302892169.7252902, -273497373.93114036},
+    {"PR", 342.46335552326036, 5e5, -298927362.7976821, -272655724.6196533},
+    {"ideal", 292.7764449953587, 101325.0, -298762390.6925828, -273456563.88361883},
+};
+struct NearBound {
+  int saturated;
+  double fraction, water, hydrogen, T;
+};
+// clang-format off
+const NearBound nearBounds[] = {
+    {0, 1e-09, 1e-12, 0.0, 297.0504025965304},
+    {0, 1e-09, 1e-09, 0.0, 297.05040262309956},
+    {0, 1e-09, 0.0, 1e-09, 297.0503116139038},
+    {0, 1e-06, 1e-12, 0.0, 297.05040259653026},
+    {0, 1e-06, 1e-09, 0.0, 297.05040262309944},
+    {0, 1e-06, 0.0, 1e-09, 297.0503119493978},
+    {0, 0.999999, 1e-12, 0.0, 297.0504025965305},
+    {0, 0.999999, 1e-09, 0.0, 297.0504026230998},
+    {0, 0.999999, 0.0, 1e-09, 297.0504025474429},
+    {0, 0.999999999, 1e-12, 0.0, 297.0504025965306},
+    {0, 0.999999999, 1e-09, 0.0, 297.0504026230998},
+    {0, 0.999999999, 0.0, 1e-09, 297.05040254744296},
+    {1, 1e-09, 1e-12, 0.0, 296.6982264848362},
+    {1, 1e-09, 1e-09, 0.0, 296.6982265101808},
+    {1, 1e-09, 0.0, 1e-09, 296.6981501814024},
+    {1, 1e-06, 1e-12, 0.0, 296.69822648483614},
+    {1, 1e-06, 1e-09, 0.0, 296.6982265101805},
+    {1, 1e-06, 0.0, 1e-09, 296.6981504141321},
+    {1, 0.999999, 1e-12, 0.0, 296.69822648483625},
+    {1, 0.999999, 1e-09, 0.0, 296.69822651018103},
+    {1, 0.999999, 0.0, 1e-09, 296.69822643502016},
+    {1, 0.999999999, 1e-12, 0.0, 296.6982264848365},
+    {1, 0.999999999, 1e-09, 0.0, 296.69822651018086},
+    {1, 0.999999999, 0.0, 1e-09, 296.6982264350201},
+    {2, 1e-09, 1e-12, 0.0, 342.46335552328685},
+    {2, 1e-09, 1e-09, 0.0, 342.4633555328576},
+    {2, 1e-09, 0.0, 1e-09, 342.4633420799639},
+    {2, 1e-06, 1e-12, 0.0, 342.4633555232869},
+    {2, 1e-06, 1e-09, 0.0, 342.4633555500418},
+    {2, 1e-06, 0.0, 1e-09, 342.46334207996387},
+    {2, 0.999999, 1e-12, 0.0, 342.4633555232872},
+    {2, 0.999999, 1e-09, 0.0, 342.463355550042},
+    {2, 0.999999, 0.0, 1e-09, 342.46335544912836},
+    {2, 0.999999999, 1e-12, 0.0, 342.4633555232871},
+    {2, 0.999999999, 1e-09, 0.0, 342.463355550042},
+    {2, 0.999999999, 0.0, 1e-09, 342.46335544912836},
+    {3, 1e-09, 1e-12, 0.0, 292.7764449953861},
+    {3, 1e-09, 1e-09, 0.0, 292.7764450228623},
+    {3, 1e-09, 0.0, 1e-09, 292.7746975224547},
+    {3, 1e-06, 1e-12, 0.0, 292.77644499538604},
+    {3, 1e-06, 1e-09, 0.0, 292.7764450228626},
+    {3, 1e-06, 0.0, 1e-09, 292.7747921240315},
+    {3, 0.999999, 1e-12, 0.0, 292.776444996578},
+    {3, 0.999999, 1e-09, 0.0, 292.7764462145749},
+    {3, 0.999999, 0.0, 1e-09, 292.7764449672205},
+    {3, 0.999999999, 1e-12, 0.0, 292.77644499657805},
+    {3, 0.999999999, 1e-09, 0.0, 292.7764462146276},
+    {3, 0.999999999, 0.0, 1e-09, 292.7764449672205},
+};
+// clang-format on
+
+TEST_F(CubicFlashBoilingLine, PhAHairFromEitherBoundMeetsTheTraceMixturesState) {
+  for (const NearBound &c : nearBounds)
+    for (const double offset : {-10.0, 0.0, 10.0}) {
+      const Saturated &sat = saturated[c.saturated];
+      SCOPED_TRACE(testing::Message() << sat.eos << " at " << sat.P << " Pa, vapour fraction "
+                                      << c.fraction << ", water " << c.water << ", hydrogen "
+                                      << c.hydrogen << ", estimate " << sat.T + offset);
+      const Row fed{sat.eos, {c.water, c.hydrogen, 1.0 - c.water - c.hydrogen}, sat.T, sat.P,
+                    0.0, {}, {}, 0.0};
+      const double H = sat.hl + c.fraction * (sat.hv - sat.hl);
+      auto s = fresh(fed, sat.T + offset);
+      dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(H, "J/kmol");
+      s->flashoption = "PH";
+      s->go(1);
+      ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
+      EXPECT_NEAR(s->Stream::T.value(), c.T, 1e-6);
+      // A fraction within 1e-8 of its bound may end on it as one phase:
+      // 1e-8 of the heat of vaporisation is 1e-9 of H.
+      EXPECT_NEAR(enthalpy(*s), H, 3e-9 * std::fabs(H));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WaterHydrogenChemical1, CubicFlash, testing::ValuesIn(rows), rowName);
 INSTANTIATE_TEST_SUITE_P(PureChemical1, CubicFlashBoilingLine, testing::ValuesIn(boilingLine),
                          rowName);

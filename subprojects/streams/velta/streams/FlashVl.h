@@ -100,6 +100,14 @@ protected:
   // Whether the split lies inside (0, 1) (never in mode PA, whose
   // fraction is set).
   bool splitInside_() const;
+  // Whether alfa ended beyond [0, 1] by more than a one-phase state ends
+  // within (1e-9) but by no more than 1e-6.
+  bool justBeyondBound_() const;
+  // How far alfa lies outside [0, 1] (0 inside).
+  double beyondBounds_() const;
+  // Puts alfa on its nearest bound: true if the corrected residuals there
+  // meet the landing tolerance.
+  bool landsOnBound_();
   // A split that ends under correction, or a failed solve inside (0, 1):
   // solved again without the corrections.
   int polishSolution_(int status) override;
