@@ -353,6 +353,10 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int stat
     const ScopeExit straightAgain([&solver] { solver.setCurvedSteps(false); });
     status = solver.solve();
     calculateResidualsLocal();
+    // Its iterations end near-pure stages under a single-phase correction
+    // as the first ones do (a PR Chemical1/Chemical2 column stopped at
+    // 1.2e-7 in the ln K of such a stage, and was started again).
+    status = solveSplitsPlain(solver, status);
     left = convergenceLeft();
   }
   VELTA_LOG(verbosity(), -1, name,

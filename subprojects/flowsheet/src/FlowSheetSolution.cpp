@@ -254,7 +254,7 @@ void FlowSheet::goSimultaneous(int level) {
   // other splits follow its water split, for one): one more evaluation at
   // the solution leaves every unit and stream in the solved state.
   calculateResidualsLocal();
-  status = solveSplitsPlain_(solver, status);
+  status = solveSplitsPlain(solver, status);
   recordSimultaneousSolve(solver, status);
   NITER = solver.iterations();
 }
@@ -280,12 +280,13 @@ void gatherSplitsUnderCorrection(const Node &node, std::vector<FlashVl *> &split
 
 } // namespace
 
-int FlowSheet::solveSplitsPlain_(SolverNleRecipesAutomatic &solver, int status) {
+int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status) {
   // A solve that failed, or stopped far from a solution (a column without
   // a steady state ends on a plateau at residuals of hundreds), goes on as
-  // before: its state is no solution to polish.
+  // before: its state is no solution to polish. One that ran out of
+  // iterations near it is.
   constexpr double nearlySolved = 1e-6;
-  if (status > 0)
+  if (status > 0 && status != SolverNleRecipes::exceededMaximumIterations)
     return status;
   const double firstLargest = largestResidual().value;
   if (!(firstLargest <= nearlySolved))

@@ -179,6 +179,13 @@ protected:
     int at = -1;
   };
   LargestResidual largestResidual() const;
+  // After a simultaneous solve that ended within 1e-6 of a solution: where
+  // a two-phase stream's split ends under a single-phase correction (a
+  // nearly pure stage of a column, whose corrected residual lets T drift at
+  // residuals below the tolerance), the solve again without the
+  // corrections, kept when it converges or leaves the corrected residuals
+  // no larger. Returns the status of the solve whose state is kept.
+  int solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status);
 
 private:
   struct Recycle;
@@ -194,13 +201,6 @@ private:
   // and returns the sum of their deltas.
   double stepRecycle(const Recycle &recycle, int level);
   void goSimultaneous(int level);
-  // After a simultaneous solve that ended within 1e-6 of a solution: where
-  // a two-phase stream's split ends under a single-phase correction (a
-  // nearly pure stage of a column, whose corrected residual lets T drift at
-  // residuals below the tolerance), the solve again without the
-  // corrections, kept when it converges or leaves the corrected residuals
-  // no larger. Returns the status of the solve whose state is kept.
-  int solveSplitsPlain_(SolverNleRecipesAutomatic &solver, int status);
   // Sum of the children's own terms and, for a nested flowsheet, the flows
   // of its feed and product streams whose external port is free.
   Value balance(bool energy);
