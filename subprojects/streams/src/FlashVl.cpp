@@ -250,12 +250,14 @@ int FlashVl::polishSolution_(int status) {
   // 1 - 1e-9, ended at alfa 1 + 1.4e-9, and with 1e-12 of water 6e-5 K
   // above its boiling point at 1 + 7e-9).
   const bool firstBeyond = justBeyondBound_();
-  // And one that ended at a bound on a dubious code: a split of 1e-6 of
-  // Chemical1 with 1e-9 of water at 5 bar (PR) ended as its liquid 3e-5 K
-  // above its bubble point, "converged to a local minimum" with its
-  // enthalpy 7.9e-8 off.
+  // And one that ended at a bound on a dubious code with residuals above
+  // 1e-9: a split of 1e-6 of Chemical1 with 1e-9 of water at 5 bar (PR)
+  // ended as its liquid 3e-5 K above its bubble point, "converged to a
+  // local minimum" with its enthalpy 7.9e-8 off. Below 1e-9 the state stays:
+  // solving the stages of a column's passes again there changed the passes
+  // enough that a 35-stage SRK column no longer converged.
   const bool dubious = status < 0 && mode != static_cast<int>(FlashMode::PA) &&
-                       beyondBounds_() <= 1e-6;
+                       beyondBounds_() <= 1e-6 && largestResidual() > 1e-9;
   if (!splitUnderCorrection() && !(missed && splitInside_()) && !firstBeyond && !dubious)
     return status;
   VELTA_LOG(flashVerbosity(), 2, "FlashVl::polishSolution_",
