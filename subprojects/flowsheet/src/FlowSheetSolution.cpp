@@ -298,7 +298,12 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status) {
   VELTA_LOG(verbosity(), -1, "FlowSheet::go",
             splits.size() << " two-phase streams end under a single-phase correction: "
                              "solving again without it");
+  // The unknowns too: not all of them are quantities (a torn stream's flash
+  // keeps its own), and a restore of the quantities alone left a column
+  // 1.6e-5 from the state it had reached, which it then started again.
   const SavedState first(*this);
+  std::vector<double> firstUnknowns(size());
+  init(firstUnknowns.data());
   int plain;
   {
     for (FlashVl *split : splits)
@@ -319,6 +324,7 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status) {
                     (plain <= 0 && largestResidual().value <= firstLargest);
   if (!kept) {
     first.restore(*this);
+    setValues(firstUnknowns.data());
     solver.verifySolution();
     calculateResidualsLocal();
   }
