@@ -250,8 +250,8 @@ int FlashVl::polishSolution_(int status) {
   // 1 - 1e-9, ended at alfa 1 + 1.4e-9, and with 1e-12 of water 6e-5 K
   // above its boiling point at 1 + 7e-9).
   const bool firstBeyond = justBeyondBound_();
-  // And one that ended at a bound on a dubious code with residuals above
-  // 1e-9: a split of 1e-6 of Chemical1 with 1e-9 of water at 5 bar (PR)
+  // And one that ended on a dubious code with residuals above 1e-9, at a
+  // bound or inside (0, 1): a split of 1e-6 of Chemical1 with 1e-9 of water at 5 bar (PR)
   // ended as its liquid 3e-5 K above its bubble point, "converged to a
   // local minimum" with its enthalpy 7.9e-8 off. Below 1e-9 the state stays:
   // solving the stages of a column's passes again there changed the passes

@@ -108,8 +108,9 @@ protected:
   // Puts alfa on its nearest bound: true if the corrected residuals there
   // meet the landing tolerance.
   bool landsOnBound_();
-  // A split that ends under correction, or a failed solve inside (0, 1):
-  // solved again without the corrections.
+  // A split that ends under correction, a failed solve inside (0, 1), one
+  // that ends a hair beyond a bound, or one that stops on a dubious code
+  // above residuals of 1e-9: solved again without the corrections.
   int polishSolution_(int status) override;
 
   bool singlePhaseCorrections_ = true;
