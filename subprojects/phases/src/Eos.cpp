@@ -97,17 +97,22 @@ const Value &Eos<C>::calculate_P_(const Value &, const Value &T, Vector x, const
 }
 
 template <class C> bool Eos<C>::plainPressure(double T, double beta, double sumx, double &P) {
-  if (Velta::Utility::logEnabled(verbosity(), 1))
-    return false;
   return this->plainPressureEos_(T, beta, sumx, phaseType(), P);
 }
 
 template <class C> void Eos<C>::precompute(const Value &T, Vector x) {
   // The stream prepares a phase and then asks for its pressure, whose step
   // precomputes at the same state again: the parameters of that state are
-  // kept (a logging object computes them again to write its lines).
-  if (!Velta::Utility::logEnabled(verbosity(), 1) && precomputedAt_.matches({&T}, x))
+  // kept (a logging object writes their lines again). A run of the engine
+  // for its lines only keeps nothing.
+  if (this->linesRun()) {
+    C::precompute(T, x);
     return;
+  }
+  if (precomputedAt_.matches({&T}, x)) {
+    this->writePrecomputeLines(T, x);
+    return;
+  }
   C::precompute(T, x);
   precomputedAt_.record({&T}, x);
   ++precomputations_;

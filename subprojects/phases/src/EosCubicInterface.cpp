@@ -9,6 +9,9 @@
 #include "velta/value/DerivativeContext.h"
 
 #include <algorithm>
+#include <exception>
+#include <limits>
+#include <memory>
 
 namespace Phase::EosCubic {
 
@@ -53,7 +56,115 @@ Value Interface::b(int i) {
 
 // ---------------------------------------------------------------- mixture
 
-bool Interface::traced() const { return Velta::Utility::logEnabled(verbosity(), 1); }
+bool Interface::traced() const {
+  return onValues_ || Velta::Utility::logEnabled(verbosity(), 1);
+}
+
+bool Interface::runsForLines() const {
+  return !linesRun_ && Velta::Utility::logEnabled(verbosity(), 1);
+}
+
+// Everything a run on values can change of the engine and of its
+// interface's public state.
+struct Interface::KeptState {
+  std::vector<Value> sqrtai, dai, d2ai, amixi, damixi, d2amixi, bi;
+  Value lnphiCommon, integral, A, dAdT, d2AdT2, B;
+  Value sumRoot, sumSlope, sumCurvature, sumSlopeSquared;
+  Value repulsion, covolumeFactor, attractionFactor, plainSumx;
+  Value dpdbeta, Pcm, Pcalc, betac, beta, sResidual, hResidual, cpResidual;
+  CubicTerms *current;
+  bool valuesCurrent;
+};
+
+Interface::KeptState Interface::keep() const {
+  return KeptState{sqrtai_,           dai_,        d2ai_,          amixi_,      damixi_,
+                   d2amixi_,          bi_,         lnphiCommon_,   integral_,   A_,
+                   dAdT_,             d2AdT2_,     B_,             sumRoot_,    sumSlope_,
+                   sumCurvature_,     sumSlopeSquared_, repulsion_, covolumeFactor_,
+                   attractionFactor_, plainSumx_,  dpdbeta,        Pcm,         Pcalc_,
+                   betac_,            beta,        sResidual_,     hResidual_,  cpResidual_,
+                   current_,          valuesCurrent_};
+}
+
+namespace {
+// A kept value put back as it was, units included: a run on values may have
+// given units to one that had none yet, which assignment would refuse. A
+// seeded unknown is left alone (writing one throws, in either run).
+void putBack(Value &target, const Value &kept) {
+  if (target.activeValue().isActive())
+    return;
+  std::destroy_at(&target);
+  std::construct_at(&target, kept);
+}
+void putBack(std::vector<Value> &target, const std::vector<Value> &kept) {
+  target = std::vector<Value>(kept);
+}
+} // namespace
+
+void Interface::restore(const KeptState &kept) {
+  putBack(sqrtai_, kept.sqrtai);
+  putBack(dai_, kept.dai);
+  putBack(d2ai_, kept.d2ai);
+  putBack(amixi_, kept.amixi);
+  putBack(damixi_, kept.damixi);
+  putBack(d2amixi_, kept.d2amixi);
+  putBack(bi_, kept.bi);
+  putBack(lnphiCommon_, kept.lnphiCommon);
+  putBack(integral_, kept.integral);
+  putBack(A_, kept.A);
+  putBack(dAdT_, kept.dAdT);
+  putBack(d2AdT2_, kept.d2AdT2);
+  putBack(B_, kept.B);
+  putBack(sumRoot_, kept.sumRoot);
+  putBack(sumSlope_, kept.sumSlope);
+  putBack(sumCurvature_, kept.sumCurvature);
+  putBack(sumSlopeSquared_, kept.sumSlopeSquared);
+  putBack(repulsion_, kept.repulsion);
+  putBack(covolumeFactor_, kept.covolumeFactor);
+  putBack(attractionFactor_, kept.attractionFactor);
+  putBack(plainSumx_, kept.plainSumx);
+  putBack(dpdbeta, kept.dpdbeta);
+  putBack(Pcm, kept.Pcm);
+  putBack(Pcalc_, kept.Pcalc);
+  putBack(betac_, kept.betac);
+  putBack(beta, kept.beta);
+  putBack(sResidual_, kept.sResidual);
+  putBack(hResidual_, kept.hResidual);
+  putBack(cpResidual_, kept.cpResidual);
+  current_ = kept.current;
+  valuesCurrent_ = kept.valuesCurrent;
+}
+
+template <class Operation> void Interface::linesOnly(Operation operation) {
+  const KeptState kept = keep();
+  linesRun_ = true;
+  try {
+    operation();
+  } catch (const std::exception &) {
+    // The run for the numbers meets the same fault or none: its outcome is
+    // the operation's.
+  }
+  linesRun_ = false;
+  restore(kept);
+}
+
+template <class Operation> auto Interface::linesThenNumbers(Operation operation) {
+  linesOnly(operation);
+  // The shared verbosity lowered for the numbers run, and set back however
+  // it ends.
+  struct Quiet {
+    Diagnostic &object;
+    const int kept;
+    ~Quiet() { object.setVerbosity(kept); }
+  } quiet{*this, verbosity()};
+  setVerbosity(std::numeric_limits<int>::min() / 2);
+  return operation();
+}
+
+void Interface::writePrecomputeLines(const Value &T, Vector x) {
+  if (runsForLines())
+    linesOnly([&] { Interface::precompute(T, x); });
+}
 
 double Interface::temperatureSlope(double) { return 0.0; }
 
@@ -89,6 +200,8 @@ void Interface::valuesFromTerms() {
 }
 
 void Interface::precompute(const Value &T, Vector x) {
+  if (runsForLines())
+    return linesThenNumbers([&] { Interface::precompute(T, x); });
   if (traced()) {
     precomputeValues(T, x);
     return;
@@ -214,6 +327,8 @@ void Interface::Bmix(Vector x) {
 // ---------------------------------------------------------------- volumetric
 
 void Interface::estimate(const Value &P, const Value &T, Vector x, int phaseType) {
+  if (runsForLines())
+    return linesThenNumbers([&] { Interface::estimate(P, T, x, phaseType); });
   static const char *const name = "Phase::EosCubic::Interface::estimate";
   VELTA_LOG(verbosity(), 1, name, "Entered");
   VELTA_TRACE_BEGIN
@@ -279,6 +394,8 @@ bool Interface::estimatePlain(const Value &P, const Value &T, Vector x, int phas
 }
 
 Value Interface::rho_(const Value &beta, const Value &sumx) {
+  if (runsForLines())
+    return linesThenNumbers([&] { return Interface::rho_(beta, sumx); });
   static const char *const name = "Phase::EosCubic::Interface::rho_";
   VELTA_LOG(verbosity(), 1, name, "Entered");
   VELTA_TRACE_BEGIN
@@ -364,6 +481,9 @@ Value Interface::helmholtzT2(const Value &, const Value &T, const Value &) {
 
 void Interface::calculatePressureEos_(const Value &T, Vector x, const Value &sumx, int phaseType,
                                       Value &P) {
+  if (runsForLines())
+    return linesThenNumbers(
+        [&] { Interface::calculatePressureEos_(T, x, sumx, phaseType, P); });
   if (traced()) {
     EosInterface::calculatePressureEos_(T, x, sumx, phaseType, P);
     return;
@@ -384,7 +504,7 @@ void Interface::calculatePressureEos_(const Value &T, Vector x, const Value &sum
 }
 
 bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseType, double &P) {
-  if (!current_ || traced())
+  if (!current_ || linesRun_)
     return false;
   // The argument in a kept value: a search calls this many times.
   plainSumx_.activeValue().value() = sumx;
@@ -393,6 +513,8 @@ bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseT
 }
 
 void Interface::calculateResiduals(const Value &P, const Value &T, const Value &sumx) {
+  if (runsForLines())
+    return linesThenNumbers([&] { Interface::calculateResiduals(P, T, sumx); });
   if (traced() || !current_) {
     EosInterface::calculateResiduals(P, T, sumx);
     return;
@@ -407,8 +529,11 @@ void Interface::calculateResiduals(const Value &P, const Value &T, const Value &
   VELTA_TRACE_END(name)
 }
 
-void Interface::preparefugacity_eos(const Value &P, const Value &T, Vector, const Value &sumx,
+void Interface::preparefugacity_eos(const Value &P, const Value &T, Vector x, const Value &sumx,
                                     int phaseType, std::vector<Value> &lnphi) {
+  if (runsForLines())
+    return linesThenNumbers(
+        [&] { Interface::preparefugacity_eos(P, T, x, sumx, phaseType, lnphi); });
   static const char *const name = "Phase::EosCubic::Interface::preparefugacity_eos";
   VELTA_LOG(verbosity(), 1, name, "Entered for " << phaseTypeName(phaseType));
   VELTA_LOG(verbosity(), 2, name, "Pres = " << P << " Pcalc_ = " << Pcalc_);

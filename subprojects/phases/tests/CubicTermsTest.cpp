@@ -1,7 +1,8 @@
 // The two ways of a cubic engine through one property pass: on unit-free
-// numbers (quiet objects) and on physical values (objects that log), in
-// every kind of derivative context, and the model's kept precompute, which
-// must be done again whenever the state changes.
+// numbers and on physical values, in every kind of derivative context;
+// logging, which runs the valued way for its lines, changes no result; and
+// the model's kept precompute, which must be done again whenever the state
+// changes.
 
 #include "EosTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace eostest;
 using Phase::EosCubic::KwongRedlichSoave;
@@ -60,7 +62,11 @@ const PassCase passCases[] = {
 // beta before the pass and, in the corrected region, dpdbeta.
 struct PassResult {
   std::vector<Value> numbers;
+  std::string log;
 };
+
+// How the engine runs: quietly, computing on values, or logging.
+enum class Way { quiet, onValues, logging };
 
 // Seeds T, P, beta and the mole fractions in the first directions of the
 // current context (as many as it has) and unseeds them at the end.
@@ -90,10 +96,12 @@ private:
 // step, residual properties and every ln phi, with logging on or off, in
 // the current derivative context, after an estimate of beta. Without
 // directions the pressure on plain numbers is that of the pressure step.
-template <class C> PassResult pass(const PassCase &c, bool logging) {
+template <class C> PassResult pass(const PassCase &c, Way way) {
   C engine;
+  const bool logging = way == Way::logging;
   if (logging)
     engine.setVerbosity(3 - verbosityGlobal);
+  engine.computeOnValues(way == Way::onValues);
   Value T(c.T, "K"), P(c.P, "Pa"), beta(c.beta);
   std::vector<Value> x{Value(c.x[0]), Value(c.x[1]), Value(c.x[2])};
   PassResult result;
@@ -113,12 +121,12 @@ template <class C> PassResult pass(const PassCase &c, bool logging) {
       engine.preparefugacity_eos(P, T, Vector(&x), sumx, c.phaseType, lnphi);
     }
     if (logging)
-      testing::internal::GetCapturedStdout();
+      result.log = testing::internal::GetCapturedStdout();
     double plain = 0.0;
     if (engine.plainPressureEos_(T.value(), beta.value(), sumx.value(), c.phaseType, plain))
       EXPECT_EQ(plain, pressure.value());
     else
-      EXPECT_TRUE(logging || numdir > 0);
+      EXPECT_TRUE(way == Way::onValues || numdir > 0);
     result.numbers = {pressure,         engine.Pcalc_,      engine.Pcm,          engine.A(),
                       engine.B(),       engine.sResidual_,  engine.hResidual_,   engine.cpResidual_,
                       lnphi[0],         lnphi[1],           lnphi[2],
@@ -129,14 +137,14 @@ template <class C> PassResult pass(const PassCase &c, bool logging) {
   return result;
 }
 
-PassResult pass(const PassCase &c, bool logging) {
+PassResult pass(const PassCase &c, Way way) {
   switch (c.equation) {
   case vdW:
-    return pass<VanDerWaals>(c, logging);
+    return pass<VanDerWaals>(c, way);
   case SRK:
-    return pass<KwongRedlichSoave>(c, logging);
+    return pass<KwongRedlichSoave>(c, way);
   default:
-    return pass<PengRobinson>(c, logging);
+    return pass<PengRobinson>(c, way);
   }
 }
 
@@ -166,11 +174,34 @@ TEST_P(CubicPass, UnitFreeNumbersGiveTheValuesOfThePhysicalValues) {
   for (int directions : {0, 3, 5, 9}) {
     SCOPED_TRACE(directions);
     ScopedContext context(directions);
-    const PassResult quiet = pass(GetParam(), false);
-    const PassResult logged = pass(GetParam(), true);
-    ASSERT_EQ(quiet.numbers.size(), logged.numbers.size());
+    const PassResult quiet = pass(GetParam(), Way::quiet);
+    const PassResult valued = pass(GetParam(), Way::onValues);
+    ASSERT_EQ(quiet.numbers.size(), valued.numbers.size());
     for (std::size_t k = 0; k < quiet.numbers.size(); ++k)
-      expectSame(quiet.numbers[k], logged.numbers[k], directions, "result " + std::to_string(k));
+      expectSame(quiet.numbers[k], valued.numbers[k], directions, "result " + std::to_string(k));
+  }
+}
+
+// A logging engine writes the lines of the valued way and gives the quiet
+// engine's results to the last bit, derivatives included: a flash logged to
+// find a fault ends where the quiet one does.
+TEST_P(CubicPass, LoggingWritesTheValuedLinesAndChangesNoResult) {
+  for (int directions : {0, 5, 9}) {
+    SCOPED_TRACE(directions);
+    ScopedContext context(directions);
+    const PassResult quiet = pass(GetParam(), Way::quiet);
+    const PassResult logged = pass(GetParam(), Way::logging);
+    EXPECT_NE(logged.log.find("Phase::EosCubic::Interface::precompute"), std::string::npos);
+    EXPECT_NE(logged.log.find("Entered with T = "), std::string::npos);
+    EXPECT_NE(logged.log.find("Phase::EosInterface::calculateResiduals"), std::string::npos);
+    ASSERT_EQ(quiet.numbers.size(), logged.numbers.size());
+    for (std::size_t k = 0; k < quiet.numbers.size(); ++k) {
+      const Value &a = quiet.numbers[k], &b = logged.numbers[k];
+      EXPECT_EQ(a.value(), b.value()) << "result " << k;
+      for (int d = 0; d < directions; ++d)
+        EXPECT_EQ(a.activeValue().derivative(d), b.activeValue().derivative(d))
+            << "result " << k << ", direction " << d;
+    }
   }
 }
 

@@ -314,8 +314,9 @@ TEST_F(CubicFlash, DenseFluidIsNoVapour) {
     } else {
       EXPECT_EQ(s->errors[0], s->solverMessage(Flash::denseFluid));
     }
-    if (state.liquidLike)
+    if (state.liquidLike) {
       EXPECT_LT(alfa, 1.0) << "a vapour";
+    }
   }
 }
 
@@ -614,6 +615,51 @@ TEST_F(CubicFlashBoilingLine, PhAHairFromEitherBoundMeetsTheTraceMixturesState) 
       // A fraction within 1e-8 of its bound may end on it as one phase:
       // 1e-8 of the heat of vaporisation is 1e-9 of H.
       EXPECT_NEAR(enthalpy(*s), H, 3e-9 * std::fabs(H));
+    }
+}
+
+// Logging writes the equation of state's lines and changes no number: the
+// same flashes quiet and logging (verbosity 3, the engine's level-1 lines)
+// end in the same state to the last bit. They used to differ by up to
+// 1.9e-7 K, the logging engine computing on values.
+TEST_F(CubicFlashBoilingLine, LoggingChangesNoNumberOfAFlash) {
+  auto flash = [&](const NearBound &c, double offset, bool logging) {
+    const Saturated &sat = saturated[c.saturated];
+    const Row fed{sat.eos, {c.water, c.hydrogen, 1.0 - c.water - c.hydrogen}, sat.T, sat.P,
+                  0.0, {}, {}, 0.0};
+    auto s = fresh(fed, sat.T + offset);
+    dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
+        Value(sat.hl + c.fraction * (sat.hv - sat.hl), "J/kmol");
+    s->flashoption = "PH";
+    const int quiet = verbosityGlobal;
+    if (logging) {
+      verbosityGlobal = 3;
+      testing::internal::CaptureStdout();
+    }
+    s->go(1);
+    std::string log;
+    if (logging) {
+      log = testing::internal::GetCapturedStdout();
+      verbosityGlobal = quiet;
+    }
+    std::vector<double> state{s->Stream::T.value(), enthalpy(*s),
+                              static_cast<double>(s->errors.size())};
+    for (const auto &phase : s->phases()) {
+      state.push_back(phase->fraction.value());
+      for (const Value &x : phase->fracs())
+        state.push_back(x.value());
+    }
+    return std::make_pair(state, log);
+  };
+  // Cases whose logged flash differed: PR and SRK, near either bound.
+  for (const std::size_t k : {0u, 9u, 20u, 26u, 31u})
+    for (const double offset : {-10.0, 10.0}) {
+      const NearBound &c = nearBounds[k];
+      SCOPED_TRACE(testing::Message() << "case " << k << ", estimate offset " << offset);
+      const auto quiet = flash(c, offset, false);
+      const auto logged = flash(c, offset, true);
+      EXPECT_NE(logged.second.find("Phase::EosCubic::Interface::precompute"), std::string::npos);
+      EXPECT_EQ(quiet.first, logged.first);
     }
 }
 

@@ -19,15 +19,17 @@
 // Square roots of attraction parameters are taken of a_i times 1 kg/m3
 // (unitDensity_) so that the result has integral unit exponents.
 //
-// Two ways through the same formulas: while the object logs (level 1 and
-// up) every operation runs on physical values and writes its lines; else
-// precompute, the pressure step, the residual properties and the
-// fugacity coefficients run on unit-free numbers (CubicTerms.h), with the
-// units of their inputs checked and those of their results attached. The
-// mixture parameters A_, dAdT_, d2AdT2_ and B_ are values after either, so
-// the single operations (eos, deosdv, helmholtz, ...) serve both; the
-// per-component values are made from the numbers when a valued operation
-// needs them.
+// Two ways through the same formulas: precompute, the pressure step, the
+// residual properties and the fugacity coefficients run on unit-free
+// numbers (CubicTerms.h), with the units of their inputs checked and those
+// of their results attached; the way on physical values writes the log
+// lines. While the object logs (level 1 and up), each of those operations
+// first runs on values for its lines only, from the engine's state, which
+// is put back afterwards, and then silently on numbers, so that logging
+// never changes a result. The mixture parameters A_, dAdT_, d2AdT2_ and B_
+// are values after either, so the single operations (eos, deosdv,
+// helmholtz, ...) serve both; the per-component values are made from the
+// numbers when a valued operation needs them.
 //
 // Without interaction parameters the geometric mean factorises,
 //     sum_i x_i sqrt(a_k a_i) = sqrt(a_k) sum_i x_i sqrt(a_i),
@@ -72,7 +74,7 @@ public:
   // The pressure calculatePressureEos_ gives at the packing fraction beta
   // for the T and x of the last precompute, on plain numbers and without
   // touching the engine's state; false where the last precompute carried
-  // derivatives or was made on values, or the object logs.
+  // derivatives or was made on values.
   bool plainPressureEos_(double T, double beta, double sumx, int phaseType, double &P);
   // The engine interface's residual properties, likewise.
   void calculateResiduals(const Value &P, const Value &T, const Value &sumx) override;
@@ -135,9 +137,31 @@ protected:
   // The equation's constants for the unit-free terms.
   virtual CubicConstants equation() const = 0;
 
+public:
+  // Whether an operation runs on values for its log lines only.
+  bool linesRun() const { return linesRun_; }
+  // While the object logs, writes the lines of precompute at (T, x) and
+  // leaves the engine as it was (for a model that kept that precompute).
+  void writePrecomputeLines(const Value &T, Vector x);
+  // The results computed on values too, as the lines are (to check the two
+  // ways against each other).
+  void computeOnValues(bool onValues) { onValues_ = onValues; }
+
 private:
-  // Whether this object writes log lines of level 1 (the valued way).
+  // Whether operations run on values: while the object logs (in a run for
+  // the lines; the numbers run is quiet), or when asked to.
   bool traced() const;
+  // Whether an operation is to run once for its lines and once for its
+  // numbers: the object logs and is not already in a run for the lines.
+  bool runsForLines() const;
+  // Runs the operation on values for its lines, from a copy of the engine's
+  // state put back afterwards (an error there is left to the numbers run),
+  // then without logging for the result.
+  template <class Operation> auto linesThenNumbers(Operation operation);
+  template <class Operation> void linesOnly(Operation operation);
+  struct KeptState;
+  KeptState keep() const;
+  void restore(const KeptState &kept);
   // estimate on plain numbers where nothing carries derivatives or logs
   // and the units are the usual ones; false otherwise.
   bool estimatePlain(const Value &P, const Value &T, Vector x, int phaseType);
@@ -171,6 +195,8 @@ private:
   CubicTerms *current_ = nullptr;
   Value plainSumx_{0.0}; // sumx of the last plainPressureEos_ (dimensionless)
   bool valuesCurrent_ = false; // the per-component values belong to current_
+  bool linesRun_ = false;      // running on values for the log lines only
+  bool onValues_ = false;      // results computed on values
 };
 
 } // namespace Phase::EosCubic
