@@ -484,7 +484,9 @@ public:
     for (int i = 0; i < n; ++i) {
       const Active &xa = x[i].activeValue();
       const double xv = xa.value();
-      if (xv == 0.0)
+      // An absent component adds nothing, but its fraction's derivatives
+      // still enter: the Jacobian column of an amount that is 0.
+      if (xv == 0.0 && !carriesDerivatives(xa))
         continue;
       // A dense x_i is converted once for its five sums.
       const auto xi = [&]() -> std::conditional_t<std::is_same_v<N, Active>, const Active &, N> {
@@ -527,7 +529,7 @@ public:
     coefficients_.clear();
     for (int i = 0; i < n; ++i) {
       const double xv = x[i].value();
-      if (xv == 0.0)
+      if (xv == 0.0 && !carriesDerivatives(x[i].activeValue()))
         continue;
       const std::size_t k = static_cast<std::size_t>(i);
       const Sloped &s = root_[k], &da = slope_[k], &d2a = curvature_[k];

@@ -1,5 +1,7 @@
 #include "velta/phases/EosCubicInterface.h"
 
+#include "CarriesDerivatives.h"
+
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/ValueHelpers.h"
@@ -20,7 +22,11 @@ using Velta::Utility::phaseTypeName;
 
 namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-bool absent(const Value &xi) { return xi.value() == 0.0; }
+// An absent component adds nothing to the mixture's sums; one whose
+// fraction is 0 but carries derivatives still adds its share of them.
+bool absent(const Value &xi) {
+  return xi.value() == 0.0 && !Phase::carriesDerivatives(xi.activeValue());
+}
 const UnitArray &kelvinUnits() {
   static const UnitArray units = Value(0.0, "K").units();
   return units;

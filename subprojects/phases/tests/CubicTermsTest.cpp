@@ -205,6 +205,39 @@ TEST_P(CubicPass, LoggingWritesTheValuedLinesAndChangesNoResult) {
   }
 }
 
+// A component absent from the mixture (x = 0) still moves it: the pass's
+// derivatives in its fraction's direction are the central differences
+// through x = 0. They used to leave out its share of the mixing rules: the
+// pressure's slope in the CO2 fraction came out as 4.6e6 Pa where the
+// differences give 1.4e6 Pa, and the mixture's attraction's as 0.
+TEST_F(CubicPass, AnAbsentComponentsDerivativesAreTheDifferencesThroughZero) {
+  PassCase c = passCases[6]; // SRK vapour, CO2 absent
+  ASSERT_EQ(c.x[2], 0.0);
+  const double h = 1e-7;
+  PassResult above, below;
+  {
+    ScopedContext context(0);
+    c.x[2] = h;
+    above = pass(c, Way::quiet);
+    c.x[2] = -h;
+    below = pass(c, Way::quiet);
+    c.x[2] = 0.0;
+  }
+  for (const Way way : {Way::quiet, Way::onValues}) {
+    // Every unknown of a sparse context: T, P, beta, then the fractions.
+    ScopedContext context(9);
+    const PassResult seeded = pass(c, way);
+    const int co2 = 5;
+    for (std::size_t k = 0; k < seeded.numbers.size(); ++k) {
+      const double difference =
+          (above.numbers[k].value() - below.numbers[k].value()) / (2.0 * h);
+      const double derivative = seeded.numbers[k].activeValue().derivative(co2);
+      EXPECT_NEAR(derivative, difference, 1e-5 * std::fabs(difference) + 1e-9)
+          << "result " << k << (way == Way::quiet ? " on numbers" : " on values");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Eos, CubicPass, testing::ValuesIn(passCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -7,8 +7,8 @@
 //     A_ = sum_ij x_i x_j sqrt(a_i a_j),   B_ = sum_i x_i b_i,
 // both for the amount sumx (A_ quadratic, B_ linear in x); per mole
 // a = A_ / sumx^2, b = B_ / sumx, and V = B_ / beta is the volume of sumx.
-// Sums skip the components whose x_i is exactly 0; every component still
-// gets its pure parameters.
+// Sums skip the components whose x_i is exactly 0 and carries no
+// derivatives; every component still gets its pure parameters.
 //
 // The heirs provide a_i(T) with its first two T derivatives, b_i, the
 // pressure and its derivatives as functions of (T, v, a, b), and the
