@@ -14,6 +14,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace Phase::EosCubic {
 
@@ -99,8 +100,10 @@ namespace {
 void putBack(Value &target, const Value &kept) {
   if (target.activeValue().isActive())
     return;
+  // Copied first: the move that replaces the target cannot throw.
+  Value copy(kept);
   std::destroy_at(&target);
-  std::construct_at(&target, kept);
+  std::construct_at(&target, std::move(copy));
 }
 void putBack(std::vector<Value> &target, const std::vector<Value> &kept) {
   target = std::vector<Value>(kept);
@@ -144,11 +147,12 @@ void Interface::restore(const KeptState &kept) {
 template <class Operation> void Interface::linesOnly(Operation operation) {
   const KeptState kept = keep();
   linesRun_ = true;
+  // The run for the numbers meets the same fault or none: its outcome is
+  // the operation's.
   try {
     operation();
+  } catch (const Error &) {
   } catch (const std::exception &) {
-    // The run for the numbers meets the same fault or none: its outcome is
-    // the operation's.
   }
   linesRun_ = false;
   restore(kept);

@@ -10,6 +10,7 @@
 #include "velta/phases/EosCubicPengRobinson.h"
 #include "velta/phases/EosCubicVanDerWaals.h"
 #include "velta/utility/Diagnostic.h"
+#include "velta/value/ErrorUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,29 @@ TEST_P(CubicPass, LoggingWritesTheValuedLinesAndChangesNoResult) {
             << "result " << k << ", direction " << d;
     }
   }
+}
+
+// An error in the run for the lines leaves the engine as it was: the error
+// comes from the run for the numbers, as for a quiet engine, and the next
+// operations give the quiet engine's results.
+TEST_F(CubicPass, AnErrorWhileLoggingLeavesTheEngineAsAQuietOne) {
+  ScopedContext context(0);
+  std::vector<Value> x{Value(0.6), Value(0.3), Value(0.1)};
+  const Value T(350.0, "K"), sumx(1.0);
+  auto pressure = [&](PengRobinson &engine) {
+    Value P(0.0, "Pa");
+    engine.beta = Value(0.05);
+    engine.calculatePressureEos_(T, Vector(&x), sumx, 1, P);
+    return P.value();
+  };
+  PengRobinson quiet, logging;
+  logging.setVerbosity(3 - verbosityGlobal);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(logging.precompute(Value(350.0, "Pa"), Vector(&x)), ErrorUnit);
+  EXPECT_FALSE(logging.linesRun());
+  const double logged = pressure(logging);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(logged, pressure(quiet));
 }
 
 // A component absent from the mixture (x = 0) still moves it: the pass's
