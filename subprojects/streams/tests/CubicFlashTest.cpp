@@ -594,19 +594,39 @@ const NearBound nearBounds[] = {
 };
 // clang-format on
 
-TEST_F(CubicFlashBoilingLine, PhAHairFromEitherBoundMeetsTheTraceMixturesState) {
+// The near-bound cases on the fixture of the boiling line.
+class CubicFlashNearBound : public CubicFlashBoilingLine {
+protected:
+  // The enthalpy set point of a case: its vapour fraction of the way from
+  // the pure liquid to the pure vapour.
+  static double nearBoundEnthalpy(const NearBound &c) {
+    const Saturated &sat = saturated[c.saturated];
+    return sat.hl + c.fraction * (sat.hv - sat.hl);
+  }
+
+  // A fresh stream of the case's trace mixture, set for its PH flash from
+  // an estimate offset from the pure boiling point.
+  static std::unique_ptr<Stream> nearBoundStream(const NearBound &c, double offset) {
+    const Saturated &sat = saturated[c.saturated];
+    const Row fed{sat.eos, {c.water, c.hydrogen, 1.0 - c.water - c.hydrogen}, sat.T, sat.P,
+                  0.0, {}, {}, 0.0};
+    auto s = fresh(fed, sat.T + offset);
+    dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
+        Value(nearBoundEnthalpy(c), "J/kmol");
+    s->flashoption = "PH";
+    return s;
+  }
+};
+
+TEST_F(CubicFlashNearBound, PhAHairFromEitherBoundMeetsTheTraceMixturesState) {
   for (const NearBound &c : nearBounds)
     for (const double offset : {-10.0, 0.0, 10.0}) {
       const Saturated &sat = saturated[c.saturated];
       SCOPED_TRACE(testing::Message() << sat.eos << " at " << sat.P << " Pa, vapour fraction "
                                       << c.fraction << ", water " << c.water << ", hydrogen "
                                       << c.hydrogen << ", estimate " << sat.T + offset);
-      const Row fed{sat.eos, {c.water, c.hydrogen, 1.0 - c.water - c.hydrogen}, sat.T, sat.P,
-                    0.0, {}, {}, 0.0};
-      const double H = sat.hl + c.fraction * (sat.hv - sat.hl);
-      auto s = fresh(fed, sat.T + offset);
-      dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(H, "J/kmol");
-      s->flashoption = "PH";
+      const double H = nearBoundEnthalpy(c);
+      auto s = nearBoundStream(c, offset);
       s->go(1);
       ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
       // A dubious stop at residuals below 1e-9 stays where it stopped: 1.7e-6
@@ -622,15 +642,9 @@ TEST_F(CubicFlashBoilingLine, PhAHairFromEitherBoundMeetsTheTraceMixturesState) 
 // same flashes quiet and logging (verbosity 3, the engine's level-1 lines)
 // end in the same state to the last bit. They used to differ by up to
 // 1.9e-7 K, the logging engine computing on values.
-TEST_F(CubicFlashBoilingLine, LoggingChangesNoNumberOfAFlash) {
+TEST_F(CubicFlashNearBound, LoggingChangesNoNumberOfAFlash) {
   auto flash = [&](const NearBound &c, double offset, bool logging) {
-    const Saturated &sat = saturated[c.saturated];
-    const Row fed{sat.eos, {c.water, c.hydrogen, 1.0 - c.water - c.hydrogen}, sat.T, sat.P,
-                  0.0, {}, {}, 0.0};
-    auto s = fresh(fed, sat.T + offset);
-    dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
-        Value(sat.hl + c.fraction * (sat.hv - sat.hl), "J/kmol");
-    s->flashoption = "PH";
+    auto s = nearBoundStream(c, offset);
     const int quiet = verbosityGlobal;
     if (logging) {
       verbosityGlobal = 3;
