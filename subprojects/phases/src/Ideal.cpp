@@ -1,5 +1,7 @@
 #include "velta/phases/Ideal.h"
 
+#include "CarriesDerivatives.h"
+
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/utility/Error.h"
@@ -33,6 +35,14 @@ const Value &zeroMolarVolume() {
   return zero;
 }
 
+// A component takes part in the linear mixing sums when present, and also
+// at a fraction of exactly 0 that carries derivatives: its term adds nothing
+// to the value but its slope to the mixture's.
+bool takesPart(const Value &xi) {
+  return xi > dimensionlessZero ||
+         (xi.value() == 0.0 && carriesDerivatives(xi.activeValue()));
+}
+
 } // namespace
 
 Ideal::Ideal()
@@ -56,7 +66,7 @@ bool Ideal::isSolid() const { return phaseType() == static_cast<int>(PhaseType::
 std::vector<bool> Ideal::present(Vector x) {
   std::vector<bool> result(static_cast<std::size_t>(NCOMPONENTS));
   for (int i = 0; i < NCOMPONENTS; ++i)
-    result[static_cast<std::size_t>(i)] = x[i] > dimensionlessZero;
+    result[static_cast<std::size_t>(i)] = takesPart(x[i]);
   return result;
 }
 
@@ -222,7 +232,7 @@ const Value &Ideal::enthalpyAs_(int type, const Value &P, const Value &T, Vector
                                : " components[i]->hs = ";
   hmol_ = zeroMolarEnthalpy();
   for (int i = 0; i < NCOMPONENTS; ++i) {
-    if (!(x[i] > dimensionlessZero))
+    if (!takesPart(x[i]))
       continue;
     hcomp_ = componentEnthalpy(type, i, T, P);
     if (knownType)
@@ -240,6 +250,7 @@ const Value &Ideal::entropyAs_(int type, const Value &P, const Value &T, Vector 
   VELTA_LOG(verbosity(), 1, name, "Entered");
   smol_ = zeroMolarEntropy();
   for (int i = 0; i < NCOMPONENTS; ++i) {
+    // x ln x has no finite slope at x = 0: an absent component stays out.
     if (!(x[i] > dimensionlessZero))
       continue;
     scomp_ = componentEntropy(type, i, T, P);
@@ -259,7 +270,7 @@ const Value &Ideal::heatCapacityAs_(int type, const Value &P, const Value &T, Ve
   VELTA_LOG(verbosity(), 1, name, "Entered");
   cpmol_ = zeroMolarEntropy();
   for (int i = 0; i < NCOMPONENTS; ++i) {
-    if (!(x[i] > dimensionlessZero))
+    if (!takesPart(x[i]))
       continue;
     cpcomp_ = componentHeatCapacity(type, i, T, P);
     VELTA_LOG(verbosity(), 1, name, "x[" << i << "] = " << x[i] << " cpmol = " << cpcomp_);
@@ -348,7 +359,7 @@ Value Ideal::kappa_(const Value &T, const Value &, Vector x) {
     for (int i = 0; i < NCOMPONENTS; ++i)
       if (taking[static_cast<std::size_t>(i)]) {
         sum += x[i] / std::pow(components[i]->kl(T).value(), 3.4);
-        any = true;
+        any = any || x[i] > dimensionlessZero;
       }
     if (!any)
       for (int i = 0; i < NCOMPONENTS; ++i)

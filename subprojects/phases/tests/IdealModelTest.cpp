@@ -316,6 +316,31 @@ TEST_P(IdealDerivatives, MatchFiniteDifferencesInTemperatureAndComposition) {
   popDerivativeContext();
 }
 
+// A component at a fraction of exactly 0 still moves the mixture: H and rho
+// are linear in x (rho through its molar volume), so their slopes in the
+// absent fraction are the one-sided differences from x = 0. The sums used to
+// skip that component, slopes included: the liquid's enthalpy came out flat
+// in its fraction. S is left out: x ln x has no finite slope at 0.
+TEST_P(IdealDerivatives, AnAbsentComponentsSlopesAreTheDifferencesFromZero) {
+  const double T = GetParam().T, h = 1e-7;
+  const std::vector<double> at = evaluate(T, 0.0), above = evaluate(T, h);
+  pushDerivativeContext(1);
+  {
+    auto phase = makePhase(GetParam().type);
+    Value fraction(0.0);
+    fraction.activeValue().setDerivative(0, 1.0);
+    phase->x[0] = fraction;
+    phase->x[1] = Value(0.7);
+    const Value temperature(T, "K");
+    const double dH = phase->calculate_H(P0, temperature).activeValue().derivative(0);
+    const double drho = phase->calculate_rho(P0, temperature).activeValue().derivative(0);
+    const double dHx = (above[0] - at[0]) / h, drhox = (above[2] - at[2]) / h;
+    EXPECT_NEAR(dH, dHx, 1e-6 * std::fabs(dHx) + 1e-3) << "H";
+    EXPECT_NEAR(drho, drhox, 1e-5 * std::fabs(drhox) + 1e-9) << "rho";
+  }
+  popDerivativeContext();
+}
+
 INSTANTIATE_TEST_SUITE_P(VapourAndLiquid, IdealDerivatives,
                          testing::Values(DerivativeCase{"vapor", 450.0},
                                          DerivativeCase{"liquid", 330.0}),

@@ -92,7 +92,8 @@ private:
   bool isVapor() const;
   bool isLiquid() const;
   bool isSolid() const;
-  // Which components take part: x_i > 0 (with the unit check of values).
+  // Which components take part in the linear mixing sums: x_i > 0 (with the
+  // unit check of values), or x_i = 0 carrying derivatives.
   static std::vector<bool> present(Vector x);
   // Plain weights of the present components, or 1/N for every component
   // when none is present.
