@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 SolverNleInterface::SolverNleInterface(ObjectiveNleInterface *objective) : objective_(objective) {}
 
@@ -29,6 +30,16 @@ void SolverNleInterface::resize(int n) {
 bool SolverNleInterface::notConverged() const {
   const double f = halfSumOfSquares(F_.data());
   return f > 0.001 || std::isnan(f) || std::isinf(f);
+}
+
+double SolverNleInterface::largestResidual() const {
+  double largest = 0.0;
+  for (int i = 0; i < n_; ++i) {
+    if (std::isnan(F_[static_cast<std::size_t>(i)]))
+      return std::numeric_limits<double>::quiet_NaN();
+    largest = std::max(largest, std::fabs(F_[static_cast<std::size_t>(i)]));
+  }
+  return largest;
 }
 
 void SolverNleInterface::logResiduals(const char *function) const {

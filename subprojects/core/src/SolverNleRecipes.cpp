@@ -81,17 +81,6 @@ std::string SolverNleRecipes::statusText(int code) const {
   }
 }
 
-// Largest |F_i|; NaN when any F_i is NaN.
-double SolverNleRecipes::maxAbsResidual() const {
-  double largest = 0.0;
-  for (int i = 0; i < n_; ++i) {
-    if (std::isnan(F_[i]))
-      return std::numeric_limits<double>::quiet_NaN();
-    largest = std::max(largest, std::fabs(F_[i]));
-  }
-  return largest;
-}
-
 void SolverNleRecipes::unscale() { objective_->unscalex(x_.data()); }
 
 void SolverNleRecipes::logProgress(double f) const {
@@ -102,7 +91,7 @@ void SolverNleRecipes::logProgress(double f) const {
   const auto *scaled = dynamic_cast<const ObjectiveNleAd *>(objective_);
   if (scaled == nullptr)
     return;
-  const double largest = maxAbsResidual();
+  const double largest = largestResidual();
   line << " max residual: " << largest;
   // The index of the largest residual names an unknown of the same index.
   for (int d = 0; d < n_; ++d)
@@ -119,7 +108,7 @@ int SolverNleRecipes::solve() {
   objective_->scalex(x_.data());
   evaluate();
 
-  double test = maxAbsResidual();
+  double test = largestResidual();
   if (std::isinf(test) || std::isnan(test)) {
     unscale();
     VELTA_LOG(logVerbosity(), 1, solveName, "(test == infinity()) || isnan(test)");
@@ -146,7 +135,7 @@ int SolverNleRecipes::solve() {
   VELTA_LOG(logVerbosity(), 0, solveName, "Newton iteration  SSQ  x");
 
   while (iteration_ < maxIterations_) {
-    const double startResidual = maxAbsResidual();
+    const double startResidual = largestResidual();
     double f = calculateFJ();
     // Gradient of f: J^T F, in time proportional to the stored entries.
     J_.multiplyTransposed(F_.data(), g_.data());
@@ -183,7 +172,7 @@ int SolverNleRecipes::solve() {
     if (check == noUsableDirection)
       VELTA_LOG(logVerbosity(), 1, solveName, "Unknown direction");
 
-    test = maxAbsResidual();
+    test = largestResidual();
     VELTA_LOG(logVerbosity(), 2, solveName, "test = " << test << " TOLF = " << TOLF_);
     if (test < TOLF_) {
       unscale();
@@ -219,7 +208,7 @@ int SolverNleRecipes::solve() {
     // A short step ends the solve on the step size only once the residuals
     // stop falling; while a step still halves them the next one may bring
     // them below the tolerance.
-    if (test < TOLX_ && !(maxAbsResidual() <= 0.5 * startResidual)) {
+    if (test < TOLX_ && !(largestResidual() <= 0.5 * startResidual)) {
       unscale();
       VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLX");
       return convergedFine;

@@ -227,16 +227,7 @@ std::string Flash::solverMessage(int code) {
   return solver_.statusText(code);
 }
 
-double Flash::largestResidual() const {
-  double largest = 0.0;
-  for (int i = 0; i < solver_.size(); ++i) {
-    const double f = std::fabs(solver_.F()[i]);
-    if (std::isnan(f))
-      return f;
-    largest = std::max(largest, f);
-  }
-  return largest;
-}
+double Flash::largestResidual() const { return solver_.largestResidual(); }
 
 SolverNleInterface &Flash::solver() { return solver_; }
 

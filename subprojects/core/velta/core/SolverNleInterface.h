@@ -59,6 +59,9 @@ public:
   // True when the residuals left by the last evaluation have a merit value
   // above 0.001, or one that is NaN or infinite.
   bool notConverged() const;
+  // Largest |F_i| of the residuals left by the last evaluation; NaN when
+  // any F_i is NaN.
+  double largestResidual() const;
 
   int size() const { return n_; }
   double *x() { return x_.data(); }

@@ -52,7 +52,6 @@ protected:
   int lnsrch_(double fold, double &f, double stpmax);
 
 private:
-  double maxAbsResidual() const;
   void unscale();
   void logProgress(double f) const;
   // After the line search rejected a step below TOLX: takes the rejected
