@@ -13,6 +13,8 @@
 
 #include <climits>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 using Velta::Utility::FlashMode;
@@ -267,10 +269,22 @@ void FlashDrumBase::estimate_() {
   VELTA_TRACE_END(name)
 }
 
+bool FlashDrumBase::missedSolution_(int status) const {
+  return status <= 0 && !(solver_.largestResidual() <= Flash::landingTolerance);
+}
+
 void FlashDrumBase::solve_() {
   init(solver_.x());
   int status = solver_.solve();
-  const bool failed = status > 0 || solver_.notConverged();
+  // A stop (dubious: on the step size, at a local minimum, on a plateau;
+  // or counted as converged on a short step) with residuals that are not
+  // small is no solution either, as for a stream's flash. A column's drums
+  // leave that to the column, whose simultaneous solution solves their
+  // equations exactly: its passes go through such states, and refusing
+  // them there moved three columns of the sweeps between converging and
+  // failing, both ways.
+  const bool missed = outletTested_ && missedSolution_(status);
+  const bool failed = status > 0 || solver_.notConverged() || missed;
   // A converged solve can end at a root of the drum's equations that is not
   // the equilibrium of its contents: a "vapour" of liquid density split off
   // a feed that stays one liquid, or a split of a feed that stays one
@@ -284,6 +298,16 @@ void FlashDrumBase::solve_() {
     status = solver_.solve();
   }
   recordSolve(solver_, status, "Flash convergence failure in FlashDrumBase::go;");
+  // Nor is such a stop after the second start: a failure, where the
+  // solver's test of the merit function alone passes it.
+  if (outletTested_ && missedSolution_(status) && !solver_.notConverged()) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << "Flash convergence failure in FlashDrumBase::go; its equations are left with a "
+            "largest residual of "
+         << solver_.largestResidual();
+    setError(text.str());
+  }
   NITER = solver_.iterations();
 }
 

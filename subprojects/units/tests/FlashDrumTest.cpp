@@ -50,6 +50,19 @@ protected:
     return d;
   }
 
+  // A drum calculated at T0 (option PT), then set to the reference's duty
+  // (option PH): its next solve starts from the outlet it left at T0.
+  std::unique_ptr<FlashDrum> phFromLastStateAt(double T0) {
+    out = vaporLiquid("OUT");
+    auto d = drum("PT");
+    d->P = Value(Pref, "Pa");
+    d->T = Value(T0, "K");
+    d->go(1, 0);
+    d->option = "PH";
+    d->duty = Value(dutyRef, "W");
+    return d;
+  }
+
   std::unique_ptr<Stream> f1, f2, out;
 };
 
@@ -133,17 +146,28 @@ TEST_F(FlashDrumOptions, TwelveConfigurationsReachTheSameOutlet) {
 // the reference outlet without an error.
 TEST_F(FlashDrumOptions, PhFromAFarLastStateLandsOnTheReference) {
   for (double T0 : {150.0, 250.0, 600.0, 1000.0}) {
-    out = vaporLiquid("OUT");
-    auto d = drum("PT");
-    d->P = Value(Pref, "Pa");
-    d->T = Value(T0, "K");
-    d->go(1, 0);
-    d->option = "PH";
-    d->duty = Value(dutyRef, "W");
+    auto d = phFromLastStateAt(T0);
     d->go(1, 0);
     EXPECT_TRUE(d->errors.value().empty()) << T0 << "\n" << messages(*d);
     EXPECT_NEAR(d->T.value(), Tref, 1e-6) << T0;
     EXPECT_NEAR(d->alfa.value(), alfaRef, 1e-8) << T0;
+  }
+}
+
+// A stop of the drum's Newton solution that is not a failure but leaves
+// residuals above the flash's landing tolerance is no solution: the drum
+// starts again from its outlet's own flash and lands on the reference. Here
+// the drum's residual tolerance is loosened to 1e-2, so that its solver
+// stops short; it used to keep such a state, as it kept a near-pure
+// column stage stopped on "convergence on deltax" at 0.043.
+TEST_F(FlashDrumOptions, AStopShortOfTheLandingToleranceStartsFromTheOutletsFlash) {
+  for (double T0 : {Tref - 2.0, Tref + 2.0}) {
+    auto d = phFromLastStateAt(T0);
+    d->solver().setTolerances(0.0, 0.0, 1e-2, 0.0);
+    d->go(1, 0);
+    EXPECT_TRUE(d->errors.value().empty()) << T0 << "\n" << messages(*d);
+    EXPECT_NEAR(d->T.value(), Tref, 1e-6) << T0;
+    EXPECT_LE(d->solver().largestResidual(), 1e-7) << T0;
   }
 }
 

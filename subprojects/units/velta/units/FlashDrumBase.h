@@ -90,14 +90,17 @@ public:
   // Whether each solve that converges tests its outlet the same way and,
   // where it fails, solves again from the outlet's own flash started at the
   // equilibrium (on by default); the outlet's own flash then tests its
-  // solves as well (FlashBase::testEachSolve). A column's drums leave it to
-  // the column, which tests its profile once converged: its passes go
-  // through such states.
+  // solves as well (FlashBase::testEachSolve). A tested drum also refuses a
+  // solve that stops with residuals above the flash's landing tolerance.
+  // A column's drums leave it to the column, which tests its profile once
+  // converged: its passes go through such states.
   void testOutletEachSolve(bool tested) { outletTested_ = tested; }
 
   Stream *myout() const { return myout_; }
   int flashUnknowns() const { return nFlash_; }
   const SolverNleInterface &solver() const { return solver_; }
+  // The drum's own Newton solver, for a caller that sets its limits.
+  SolverNleInterface &solver() { return solver_; }
 
   // --- stored variables
   Quantity T;
@@ -162,6 +165,9 @@ private:
   // the set point (a stage between passes of a column, the enthalpy nearly
   // flat in T across a narrow two-phase range), stalls.
   void solve_();
+  // A stop of the solver that is not a failure (status <= 0) with a
+  // residual above the flash's landing tolerance.
+  bool missedSolution_(int status) const;
   // The outlet stream's own flash, from the equilibrium at the outlet's T
   // and P if fromEquilibrium; false (and the state of the failed solve
   // back) when it fails.
