@@ -158,8 +158,8 @@ TEST_F(FlashDrumOptions, PhFromAFarLastStateLandsOnTheReference) {
 // residuals above the flash's landing tolerance is no solution: the drum
 // starts again from its outlet's own flash and lands on the reference. Here
 // the drum's residual tolerance is loosened to 1e-2, so that its solver
-// stops short; it used to keep such a state, as it kept a near-pure
-// column stage stopped on "convergence on deltax" at 0.043.
+// stops short: the drum used to keep that state, 0.04 K and 0.06 K off the
+// reference, with a warning only.
 TEST_F(FlashDrumOptions, AStopShortOfTheLandingToleranceStartsFromTheOutletsFlash) {
   for (double T0 : {Tref - 2.0, Tref + 2.0}) {
     auto d = phFromLastStateAt(T0);
