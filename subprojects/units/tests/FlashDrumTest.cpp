@@ -29,6 +29,13 @@ constexpr double dutyRef = -1200736.39119902;
 constexpr double deltasRef = -11135.4881067630;
 constexpr double xRef = 0.136053320828460, yRef = 0.673272469417941;
 
+// A drum is calculated through its own go, which mixes its inlets first;
+// the shared part's go, which does not, is out of a caller's reach (called
+// through a FlashDrumBase reference, it solved against a stale set point).
+template <class D> constexpr bool callerCanGo = requires(D &d) { d.go(1, 0); };
+static_assert(callerCanGo<FlashDrum>);
+static_assert(!callerCanGo<FlashDrumBase>);
+
 class FlashDrumOptions : public testing::Test {
 protected:
   void SetUp() override {

@@ -70,9 +70,6 @@ public:
   void setup() override;
   ObjectiveNleAd *objectiveFunction() override { return this; }
 
-  // The calculation, with pin and the outlet's total phase holding the
-  // mixed inlet. Mode 0 or 1 solves, mode 2 or more only writes residuals.
-  void go(int mode, int level);
   // Passes P and the thermal specification to the outlet stream; an option
   // whose second letter is not T, A, H or S throws ErrorBrowsing.
   void setFlash_();
@@ -126,6 +123,13 @@ public:
   PhaseTotal pin;
 
 protected:
+  // The calculation, with pin and the outlet's total phase holding the
+  // mixed inlet. Mode 0 or 1 solves, mode 2 or more only writes residuals.
+  // Each drum's own go mixes its inlets first and then calls this one; it
+  // is not the unit's go (that of Calculatable), so a call through a
+  // FlashDrumBase reference would skip the mixing and solve against a stale
+  // set point: only the drums themselves call it.
+  void go(int mode, int level);
   // myout_ := stream, myout_Tphase_MNP := its total phase with properties
   // (null when it has none).
   void bindOutlet_(Stream *stream);
