@@ -3,6 +3,7 @@
 #include "velta/core/NumericHelpers.h"
 #include "velta/core/ValueHelpers.h"
 #include "velta/phases/MassMolarProperties.h"
+#include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/Reaction.h"
 #include "velta/units/ReactionEquilibrium.h"
@@ -110,10 +111,16 @@ bool flashOnItsOwnAt(Stream &outlet, const Value &P, const Value &T) {
 UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
                             const std::vector<Stream *> &outlets,
                             const std::function<bool()> &start) {
+  // A stop without an error code stands only with residuals within the
+  // flash's landing tolerance: the merit test alone passes a stop at 0.04.
+  const auto landed = [&solver](int status) {
+    return status <= 0 && !solver.notConverged() &&
+           solver.largestResidual() <= Flash::landingTolerance;
+  };
   UnitSolve result;
   result.status = solver.solve();
   result.iterations = solver.iterations();
-  result.converged = result.status <= 0 && !solver.notConverged();
+  result.converged = landed(result.status);
   // A converged solve can end at a root of an outlet's flash equations that
   // is no state of its contents (SRK water heated at 1 bar by 16 kW ended
   // as a "liquid" at 375 K).
@@ -127,7 +134,7 @@ UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVer
     unit.init(solver.x());
     const int again = solver.solve();
     result.iterations += solver.iterations();
-    if (again <= 0 && !solver.notConverged()) {
+    if (landed(again)) {
       result.status = again;
       result.converged = true;
       return result;

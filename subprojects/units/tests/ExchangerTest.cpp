@@ -161,6 +161,22 @@ TEST_F(ExchangerRig, ModesAgreeWithTheTextbookExchanger) {
   }
 }
 
+// A stop of the unit's Newton solution that leaves residuals above the
+// flash's landing tolerance is no solution: the unit starts again and
+// lands on the textbook exchanger. Here its residual tolerance is loosened
+// to 1e-2 so that its solver stops short; the unit used to keep that stop
+// as converged.
+TEST_F(ExchangerRig, AStopShortOfTheLandingToleranceIsNoSolution) {
+  unit->A = Value(300.0, "m2");
+  unit->solver().setTolerances(0.0, 0.0, 1e-2, 0.0);
+  unit->go(1, 0);
+  for (const std::string &e : unit->errors.value())
+    ADD_FAILURE() << e;
+  EXPECT_NEAR(hotOut->T.value(), 343.526659839358, 1e-6);
+  EXPECT_NEAR(coldOut->T.value(), 328.236670080321, 1e-6);
+  EXPECT_LE(unit->solver().largestResidual(), 1e-7);
+}
+
 TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
   unit->solver().setMaxIterations(0); // leaves the unit at its start point
   unit->go(1, 0);

@@ -186,10 +186,10 @@ struct UnitSolve {
 };
 
 // Solves the unit's own system from its unknowns' present values. Where
-// Newton's method fails, or ends at a root of an outlet's flash equations
-// that is no state of its contents, start() may put the unknowns at a
-// better start (returning true), and the system is solved again from
-// there. A failure is reported, with its state, as the first solve left
+// Newton's method fails, stops with residuals above the flash's landing
+// tolerance, or ends at a root of an outlet's flash equations that is no
+// state of its contents, start() may put the unknowns at a better start
+// (returning true), and the system is solved again from there. A failure is reported, with its state, as the first solve left
 // it.
 UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
                             const std::vector<Stream *> &outlets,
