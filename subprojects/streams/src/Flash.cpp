@@ -198,7 +198,7 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
     // A stop on the step size is no solution when the residuals are not
     // small: the state would be reported as meeting a specification it
     // misses (NaN residuals count as missed).
-    if (status <= 0 && !(largestResidual() <= landingTolerance))
+    if (status <= 0 && !landed(status))
       status = specificationMissed;
   }
   VELTA_LOG(flashVerbosity(), 2, name, "Done");

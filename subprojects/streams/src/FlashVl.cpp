@@ -242,7 +242,7 @@ int FlashVl::polishSolution_(int status) {
   // Also a solve that failed inside (0, 1): the corrections that switch on
   // and off along its way stall it (Chemical1 with 1e-9 of Chemical2, PH
   // at 30 % vapour, stopped at a residual of 1.4e-7 with both sums above 1).
-  const bool missed = status > 0 || !(largestResidual() <= landingTolerance);
+  const bool missed = !landed(status);
   // And a solve that ended a hair beyond a bound, which a one-phase state
   // does not: near a trivial split the residual's slope in alfa is of the
   // order of (ln K)^2, so a residual at rounding level leaves alfa free by
@@ -274,13 +274,13 @@ int FlashVl::polishSolution_(int status) {
     clip_();
   }
   const double b = alfa.value();
-  const bool landed = polished <= 0 && largestResidual() <= landingTolerance;
+  const bool polishLanded = landed(polished);
   // The residuals the solver reports are the corrected ones at the state kept.
   solver_.verifySolution();
   // A hair beyond a bound, as the first solve can end too: there the
   // one-phase state at the bound.
   const double beyond = beyondBounds_();
-  const bool taken = landed && (beyond == 0.0 || (beyond <= 1e-6 && landsOnBound_()));
+  const bool taken = polishLanded && (beyond == 0.0 || (beyond <= 1e-6 && landsOnBound_()));
   VELTA_LOG(flashVerbosity(), 2, "FlashVl::polishSolution_",
             (taken ? "taken" : "not taken") << ": status " << polished << ", alfa = " << b);
   if (taken)

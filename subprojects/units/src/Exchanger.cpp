@@ -112,10 +112,9 @@ UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVer
                             const std::vector<Stream *> &outlets,
                             const std::function<bool()> &start) {
   // A stop without an error code stands only with residuals within the
-  // flash's landing tolerance: the merit test alone passes a stop at 0.04.
+  // flash's landing tolerance.
   const auto landed = [&solver](int status) {
-    return status <= 0 && !solver.notConverged() &&
-           solver.largestResidual() <= Flash::landingTolerance;
+    return solver.landed(status, Flash::landingTolerance);
   };
   UnitSolve result;
   result.status = solver.solve();

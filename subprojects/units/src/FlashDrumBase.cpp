@@ -269,10 +269,6 @@ void FlashDrumBase::estimate_() {
   VELTA_TRACE_END(name)
 }
 
-bool FlashDrumBase::missedSolution_(int status) const {
-  return status <= 0 && !(solver_.largestResidual() <= Flash::landingTolerance);
-}
-
 void FlashDrumBase::solve_() {
   init(solver_.x());
   int status = solver_.solve();
@@ -283,8 +279,8 @@ void FlashDrumBase::solve_() {
   // equations exactly: its passes go through such states, and refusing
   // them there moved three columns of the sweeps between converging and
   // failing, both ways.
-  const bool missed = outletTested_ && missedSolution_(status);
-  const bool failed = status > 0 || solver_.notConverged() || missed;
+  const bool failed = outletTested_ ? !solver_.landed(status, Flash::landingTolerance)
+                                    : status > 0 || solver_.notConverged();
   // A converged solve can end at a root of the drum's equations that is not
   // the equilibrium of its contents: a "vapour" of liquid density split off
   // a feed that stays one liquid, or a split of a feed that stays one
@@ -300,7 +296,8 @@ void FlashDrumBase::solve_() {
   recordSolve(solver_, status, "Flash convergence failure in FlashDrumBase::go;");
   // Nor is such a stop after the second start: a failure, where the
   // solver's test of the merit function alone passes it.
-  if (outletTested_ && missedSolution_(status) && !solver_.notConverged()) {
+  if (outletTested_ && status <= 0 && !solver_.notConverged() &&
+      !solver_.landed(status, Flash::landingTolerance)) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text << "Flash convergence failure in FlashDrumBase::go; its equations are left with a "

@@ -62,6 +62,12 @@ public:
   // Largest |F_i| of the residuals left by the last evaluation; NaN when
   // any F_i is NaN.
   double largestResidual() const;
+  // Whether a solve that ended with status stopped on a solution: no error
+  // code, and every residual within tolerance. The merit test of
+  // notConverged alone passes a stop with a residual of 0.04.
+  bool landed(int status, double tolerance) const {
+    return status <= 0 && largestResidual() <= tolerance;
+  }
 
   int size() const { return n_; }
   double *x() { return x_.data(); }

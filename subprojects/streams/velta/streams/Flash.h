@@ -102,6 +102,8 @@ protected:
 
   // The largest residual of the solver's last evaluation (NaN if any is).
   double largestResidual() const;
+  // Whether the solve that ended with status landed within landingTolerance.
+  bool landed(int status) const { return solver_.landed(status, landingTolerance); }
   // A second solve from the first one's end, where the first one's
   // equations are degenerate there; its status, or the first one's status
   // with the first one's state.

@@ -189,8 +189,8 @@ struct UnitSolve {
 // Newton's method fails, stops with residuals above the flash's landing
 // tolerance, or ends at a root of an outlet's flash equations that is no
 // state of its contents, start() may put the unknowns at a better start
-// (returning true), and the system is solved again from there. A failure is reported, with its state, as the first solve left
-// it.
+// (returning true), and the system is solved again from there. A failure
+// is reported, with its state, as the first solve left it.
 UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
                             const std::vector<Stream *> &outlets,
                             const std::function<bool()> &start);

@@ -169,9 +169,6 @@ private:
   // the set point (a stage between passes of a column, the enthalpy nearly
   // flat in T across a narrow two-phase range), stalls.
   void solve_();
-  // A stop of the solver that is not a failure (status <= 0) with a
-  // residual above the flash's landing tolerance.
-  bool missedSolution_(int status) const;
   // The outlet stream's own flash, from the equilibrium at the outlet's T
   // and P if fromEquilibrium; false (and the state of the failed solve
   // back) when it fails.
