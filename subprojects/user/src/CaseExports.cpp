@@ -94,6 +94,11 @@ int Case::exportXml(const std::string &directory) {
   if (!model)
     return withoutModel();
   try {
+    // The files are named directory + "/" + file: an empty name would put
+    // them at the root of the file system.
+    if (directory.empty())
+      throw ErrorRunTime(name, "no directory named: the xml export writes into an existing "
+                               "directory, \".\" for the working directory");
     const Timer timer;
     VELTA_LOG_FREE(-1, name, "Recursively dumping as xml");
     model->printXml(directory.c_str(), nullptr, nullptr);

@@ -96,6 +96,9 @@ TEST_P(KernelCommandLine, VerbsInSequence) {
       // its own state into the case. Exports of it stay possible.
       {{"calculate", "2"}, 175, "-", 3},
       {{"txt", "2"}, 0, "2", 3, false},
+      // An empty directory is refused: its files went to the root of the
+      // file system.
+      {{"xml", "1", ""}, 172, "-", 3, false},
   };
   for (const Step &step : steps) {
     if (!step.everyStore && GetParam() != odbctest::Database::sqlite)
