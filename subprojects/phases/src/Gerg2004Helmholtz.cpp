@@ -1,5 +1,6 @@
 #include "velta/phases/Gerg2004Helmholtz.h"
 
+#include "CarriesDerivatives.h"
 #include "velta/phases/DenseDual.h"
 
 #include <utility>
@@ -10,6 +11,24 @@ namespace {
 const Gerg2004Parameters &parameters() { return gerg2004Parameters(); }
 
 template <class N> using Plain = std::array<N, gerg2004Components>;
+
+using Phase::carriesDerivatives;
+bool carriesDerivatives(double) { return false; }
+template <int K> bool carriesDerivatives(const DenseDual<K> &x) {
+  for (int d = 0; d < K; ++d)
+    if (x.derivative(d) != 0.0)
+      return true;
+  return false;
+}
+
+// A component takes part in the terms analytic at x = 0 when present, and
+// also at a fraction of exactly 0 that carries derivatives: its terms add
+// nothing to the value but their slopes to the mixture's. A plain 0 stays
+// out, so the plain evaluation is the one of the present components alone.
+template <class N> bool takesPart(const N &x) {
+  const double value = plainValue(x);
+  return value > 0 || (value == 0 && carriesDerivatives(x));
+}
 
 // A reducing sum with its partial factors in each fraction.
 template <class N> struct ReducingSum {
@@ -66,16 +85,18 @@ ReducingSum<N> reducingSum(const Plain<N> &x, Pure pureValue, Pair pairValue) {
   const Gerg2004Parameters &p = parameters();
   ReducingSum<N> sum;
   for (int i = 0; i < gerg2004Components; ++i)
-    if (plainValue(x[i]) > 0) {
+    if (takesPart(x[i])) {
       const double a = pureValue(p.pure[i]);
       sum.value += x[i] * x[i] * a;
       sum.byFraction[i] += x[i] * (2 * a);
     }
   for (int i = 0; i < gerg2004Components; ++i) {
-    if (!(plainValue(x[i]) > 0))
+    if (!takesPart(x[i]))
       continue;
     for (int j = i + 1; j < gerg2004Components; ++j) {
-      if (!(plainValue(x[j]) > 0))
+      // Two fractions at 0 make the pair term 0/0. For fractions >= 0 it is
+      // at most a multiple of |x|^2, so its value and slope there are 0.
+      if (!takesPart(x[j]) || (plainValue(x[i]) == 0 && plainValue(x[j]) == 0))
         continue;
       const int pair = gerg2004PairIndex(i, j);
       const auto [beta, gamma, a] = pairValue(p.reducing[pair], pair);
@@ -115,7 +136,7 @@ template <class N> Plain<N> valuesOf(const Fractions<N> &x) {
 template <class N>
 void addFractionEntries(GenericDeriv<N> &r, const Plain<N> &byFraction, const Fractions<N> &x) {
   for (int i = 0; i < gerg2004Components; ++i)
-    if (plainValue(x[i]) > 0)
+    if (takesPart(x[i].value()))
       r.addScaled(byFraction[i], x[i]);
 }
 
@@ -349,6 +370,9 @@ GenericDeriv<N> helmholtzIdealPure(const GenericDeriv<N> &delta, const GenericDe
 // sum_i x_i (alpha0_i(rho / rhoc_i, Tc_i / T) + ln x_i), with the factors
 //   d/drho = sum_i x_i (dalpha0_i/ddelta_i) / rhoc_i,
 //   d/dT = -sum_i x_i (dalpha0_i/dtau_i) tau_i / T,  d/dx_i = alpha0_i + ln x_i + 1.
+// x ln x has no finite slope at x = 0: an absent component that takes part
+// brings x alpha0_i and its factors in rho and T, and its fraction's factor
+// stays 0.
 template <class N>
 GenericDeriv<N> helmholtzIdeal(const GenericDeriv<N> &rho, const GenericDeriv<N> &T,
                                const Fractions<N> &x) {
@@ -357,17 +381,21 @@ GenericDeriv<N> helmholtzIdeal(const GenericDeriv<N> &rho, const GenericDeriv<N>
   N value = 0.0, byRho = 0.0, byT = 0.0;
   Plain<N> byFraction{};
   for (int i = 0; i < gerg2004Components; ++i) {
-    if (!(plainValue(x[i]) > 0))
+    const N &xi = x[i].value();
+    if (!takesPart(xi))
       continue;
     const Gerg2004Pure &c = p.pure[i];
-    const N &xi = x[i].value();
     const N tau = c.Tc / T.value();
     const TermSum<N> pure = idealPure(c, rho.value() / c.rhoc, tau);
-    const N alpha = pure.value + log(xi);
-    value += xi * alpha;
+    if (plainValue(xi) > 0) {
+      const N alpha = pure.value + log(xi);
+      value += xi * alpha;
+      byFraction[i] = alpha + 1.0;
+    } else {
+      value += xi * pure.value;
+    }
     byRho += xi * pure.byDelta / c.rhoc;
     byT -= xi * pure.byTau * tau / T.value();
-    byFraction[i] = alpha + 1.0;
   }
   GenericDeriv<N> r(std::move(value));
   r.addScaled(byRho, rho);
@@ -413,18 +441,18 @@ GenericDeriv<N> helmholtzResidual(const GenericDeriv<N> &delta, const GenericDer
   TermSum<N> alpha;
   Plain<N> byFraction{};
   for (int i = 0; i < gerg2004Components; ++i) {
-    if (!(plainValue(x[i]) > 0))
+    if (!takesPart(x[i].value()))
       continue;
     const TermSum<N> pure = pureResidual(p.pure[i], d, t);
     alpha.addWeighted(x[i].value(), pure);
     byFraction[i] += pure.value;
   }
   for (int i = 0; i < gerg2004Components; ++i) {
-    if (!(plainValue(x[i]) > 0))
+    if (!takesPart(x[i].value()))
       continue;
     for (int j = i + 1; j < gerg2004Components; ++j) {
       const Gerg2004Departure &dep = p.departure[gerg2004PairIndex(i, j)];
-      if (!(plainValue(x[j]) > 0) || (dep.Kpol == 0 && dep.Kexp == 0))
+      if (!takesPart(x[j].value()) || (dep.Kpol == 0 && dep.Kexp == 0))
         continue;
       TermSum<N> pair;
       if (dep.Kpol != 0)

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace phasetest;
@@ -193,6 +195,77 @@ TEST(Gerg2004State, FixedSlotNumbersGiveTheValuesOfTheProcessWideNumber) {
     }
   }
 }
+
+// A component absent from the mixture (x = 0) still moves it: the state's
+// slopes in its fraction are the one-sided differences from x = 0 (the other
+// fractions held, as the seeded direction means), and its terms add nothing
+// to the values. Two absent components are seeded, one direction each, so
+// that their pair is met at 0 and 0. The equation used to skip every
+// component at 0, slopes included.
+struct AbsentCase {
+  const char *name;
+  double rho, T;
+  std::vector<std::pair<int, double>> present;
+  std::array<int, 2> absent;
+};
+
+class Gerg2004Absent : public testing::TestWithParam<AbsentCase> {};
+
+TEST_P(Gerg2004Absent, SlopesAreTheDifferencesFromZero) {
+  const AbsentCase &c = GetParam();
+  const char *names[] = {"P", "delta", "tau", "N alphar", "N alpha0 entry T", "N alphar entry T"};
+  const auto numbers = [](const Phase::EosGerg2004 &s) {
+    return std::array<Active, 6>{s.P, s.delta, s.tau, s.ar.value(), s.a0[1], s.ar[1]};
+  };
+  std::vector<Value> x(18, Value(0.0));
+  for (const auto &[i, f] : c.present)
+    x[static_cast<std::size_t>(i)] = Value(f);
+  const double h = 1e-7;
+  Phase::EosGerg2004 state;
+  std::array<double, 6> at{}, above[2]{};
+  {
+    ScopedContext context(0);
+    const auto plain = [&] {
+      state.Qinit(Active(c.rho), Active(c.T), Vector(&x));
+      const std::array<Active, 6> all = numbers(state);
+      std::array<double, 6> values{};
+      for (int k = 0; k < 6; ++k)
+        values[k] = all[k].value();
+      return values;
+    };
+    at = plain();
+    for (int d = 0; d < 2; ++d) {
+      x[static_cast<std::size_t>(c.absent[d])] = Value(h);
+      above[d] = plain();
+      x[static_cast<std::size_t>(c.absent[d])] = Value(0.0);
+    }
+  }
+  // Two fixed slots and a sparse context.
+  for (const int directions : {2, 9}) {
+    ScopedContext context(directions);
+    for (int d = 0; d < 2; ++d)
+      x[static_cast<std::size_t>(c.absent[d])].activeValue().setDerivative(d, 1.0);
+    state.Qinit(Active(c.rho), Active(c.T), Vector(&x));
+    const std::array<Active, 6> seeded = numbers(state);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(seeded[k].value(), at[k]) << names[k] << ", " << directions << " directions";
+      for (int d = 0; d < 2; ++d) {
+        const double difference = (above[d][k] - at[k]) / h;
+        EXPECT_NEAR(seeded[k].derivative(d), difference, 1e-5 * std::fabs(difference) + 1e-9)
+            << names[k] << " in x" << c.absent[d] << ", " << directions << " directions";
+      }
+    }
+    for (Value &xi : x)
+      xi = Value(xi.value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gerg2004, Gerg2004Absent,
+    testing::Values(AbsentCase{"MethaneCarbonDioxideVapour", 2, 280, {{0, 0.9}, {2, 0.1}}, {1, 3}},
+                    AbsentCase{"MethaneNitrogenDense", 15, 250, {{0, 0.8}, {1, 0.2}}, {2, 12}},
+                    AbsentCase{"EthanePropaneLiquid", 12, 300, {{3, 0.6}, {4, 0.4}}, {5, 6}}),
+    [](const testing::TestParamInfo<AbsentCase> &info) { return std::string(info.param.name); });
 
 // Reading 18 fractions by position needs exactly the 18 fluids.
 struct ListCase {

@@ -9,10 +9,13 @@
 // Every function is written once over the number type N of its gradient
 // records, so that the flowsheet derivatives ride along: double without
 // directions, DenseDual<K> (K = 2, 4 or 5 slots, the context's directions
-// and zeros) in a dense context, Active in a sparse one. A component takes part only when
-// its fraction is above zero and a pair only when both are, so a zero
-// fraction never reaches a logarithm. Inputs are not validated: a
-// non-positive density or temperature gives non-finite results.
+// and zeros) in a dense context, Active in a sparse one. A component takes
+// part when its fraction is above zero, or is exactly zero but carries
+// derivatives: its terms then add their slopes, and to the values only its
+// own amount's entry of the residual (the limit from above); it stays out of
+// the ideal-gas x ln x, which has no finite slope there. A plain zero fraction
+// is left out. Inputs are not validated: a non-positive density or
+// temperature gives non-finite results.
 //
 // Units: rho in kmol/m3, V in m3/kmol, T in K; fractions and amounts are
 // dimensionless.
