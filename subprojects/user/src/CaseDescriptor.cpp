@@ -75,7 +75,12 @@ template <class Add> void forEachMember(const Json::Value &group, const char *ke
     return;
   }
   for (const std::string &name : group.getMemberNames())
-    add(name, group[name]);
+    try {
+      add(name, group[name]);
+    } catch (const Json::LogicError &e) {
+      // The library's text names neither the member nor its group.
+      throw Json::LogicError(std::string(key) + " \"" + name + "\": " + e.what());
+    }
 }
 
 } // namespace
@@ -94,6 +99,10 @@ bool parseCaseDescriptor(CaseDescriptor &descriptor, const std::string &text) {
   const Json::Value &root = document;
   if (!parsed)
     std::cerr << "Failed to parse Case descriptor: " << errors << std::endl;
+  if (!root.isObject() && !root.isNull())
+    throw Json::LogicError("the case descriptor must be one JSON object, {...}, of the keys "
+                           "type, tag, description, stringOptions, integerOptions and "
+                           "quantities");
 
   if (root.isMember("type"))
     descriptor.type() = root["type"].asString();

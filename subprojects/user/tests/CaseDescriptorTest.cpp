@@ -100,13 +100,32 @@ TEST(CaseDescriptor, SyntaxErrorIsReportedAfterReadingWhatCameFirst) {
   EXPECT_EQ(r.descriptor.tag(), "T2");
 }
 
-TEST(CaseDescriptor, UnconvertibleValuesThrow) {
-  for (const char *text : {"[1]", "5", R"({"tag":[1]})", R"({"integerOptions":{"n":"x"}})",
-                           R"({"integerOptions":{"n":3000000000}})",
-                           R"({"quantities":{"T":{"v":1}}})", R"({"stringOptions":[1]})"}) {
-    SCOPED_TRACE(text);
+TEST(CaseDescriptor, UnconvertibleValuesThrowNamingWhatIsWrong) {
+  // What the message must hold: the member and its group, or that the
+  // root is no object (the library's own texts name neither).
+  const struct {
+    const char *text, *named;
+  } cases[] = {
+      {"[1]", "must be one JSON object"},
+      {"[]", "must be one JSON object"},
+      {"5", "must be one JSON object"},
+      {R"("x")", "must be one JSON object"},
+      {R"({"tag":[1]})", ""},
+      {R"({"integerOptions":{"n":"x"}})", "integerOptions \"n\""},
+      {R"({"integerOptions":{"n":3000000000}})", "integerOptions \"n\""},
+      {R"({"quantities":{"T":{"v":1}}})", "quantities \"T\""},
+      {R"({"quantities":{"T":"abc"}})", "quantities \"T\""},
+      {R"({"stringOptions":[1]})", "must be an object"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
     CaseDescriptor descriptor("Type", "tag", "");
-    EXPECT_THROW(parseCaseDescriptor(descriptor, text), std::exception);
+    try {
+      parseCaseDescriptor(descriptor, c.text);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception &e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
   }
 }
 
