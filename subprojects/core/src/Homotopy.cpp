@@ -6,6 +6,8 @@
 #include "velta/utility/Error.h"
 #include "velta/utility/Timer.h"
 
+#include <iostream>
+
 namespace {
 
 constexpr const char *executeName = "Homotopy::execute";
@@ -42,14 +44,22 @@ void Homotopy::execute() {
     // Messages stored with the case, or left by the previous point, must
     // not make this point look failed.
     model.resetErrors();
-    {
+    // A point whose calculation throws fails like one that ends with
+    // errors: the good points before it are not lost.
+    bool thrown = false;
+    try {
       const StudyRun::QuietCalculation quiet;
       model.calculate(0);
+    } catch (Error &error) {
+      error.append(executeName);
+      std::cerr << error.message() << std::flush;
+      thrown = true;
     }
-    model.reportMessages();
+    if (!thrown)
+      model.reportMessages();
     const double t = timer.elapsed();
 
-    if (model.errors.size() > 0) {
+    if (thrown || model.errors.size() > 0) {
       VELTA_LOG(v, -1, executeName, "Failed point " << i << " in " << t << " s");
       model.pop();
       failedPoint_ = i;

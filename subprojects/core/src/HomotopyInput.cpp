@@ -31,23 +31,23 @@ HomotopyInputXml::HomotopyInputXml(const std::string &fileName) {
   if (getElementText(homotopy, "id", text) != 0)
     fail("invalid XML input file, could not read id field");
   id = toInt(text);
-  if (getElementText(homotopy, "points", text) != 0)
+  if (getElementWords(homotopy, "points", text) != 0)
     fail("invalid XML input file, could not read points field");
-  points = toInt(text);
+  const std::optional<int> count = wholeInt(text);
+  if (!count)
+    refuseNumber(readerName, fileName, text, "points", true);
+  points = *count;
 
   mxml_node_t *list = child(homotopy, "controlled");
   if (!list)
     fail("invalid XML input file, could not open controlled variables tree");
   for (mxml_node_t *variable = firstVariable(list); variable;
        variable = nextVariable(variable, list)) {
-    std::string start, end;
-    HomotopyVariable controlledVariable;
-    getAttribute(variable, "start", start);
-    getAttribute(variable, "end", end);
-    if (!firstWord(variable, controlledVariable.path))
+    std::string path;
+    if (!firstWord(variable, path))
       fail("invalid XML input file, controlled variable without a tag path");
-    controlledVariable.start = toDouble(start);
-    controlledVariable.end = toDouble(end);
-    controlled.push_back(std::move(controlledVariable));
+    const double start = numberAttribute(variable, "start", path, readerName, fileName);
+    const double end = numberAttribute(variable, "end", path, readerName, fileName);
+    controlled.push_back({std::move(path), start, end});
   }
 }

@@ -52,19 +52,19 @@ SensitivityInputXml::SensitivityInputXml(const std::string &fileName) {
     fail("invalid XML input file, could not open controlled variables tree");
   for (mxml_node_t *variable = firstVariable(list); variable;
        variable = nextVariable(variable, list)) {
-    std::string start, end, points, unit, label, path;
-    getAttribute(variable, "start", start);
-    getAttribute(variable, "end", end);
+    std::string points, unit, label, path;
+    if (!firstWord(variable, path))
+      fail("invalid XML input file, controlled variable without a tag path");
+    const double start = numberAttribute(variable, "start", path, readerName, fileName);
+    const double end = numberAttribute(variable, "end", path, readerName, fileName);
+    const int count = integerAttribute(variable, "points", path, readerName, fileName);
     getAttribute(variable, "points", points);
     getAttribute(variable, "unit", unit);
     getAttribute(variable, "label", label);
-    if (!firstWord(variable, path))
-      fail("invalid XML input file, controlled variable without a tag path");
-    const int count = toInt(points);
     if (count < 0 || count > 999)
       fail("invalid XML input file, controlled variable " + path + " has " + points +
            " points, outside 0 to 999");
-    controlled.emplace_back(path, unit, label, toDouble(start), toDouble(end), count);
+    controlled.emplace_back(path, unit, label, start, end, count);
   }
 
   list = child(study, "monitored");

@@ -18,23 +18,54 @@ bool firstWord(mxml_node_t *element, std::string &text) {
   return true;
 }
 
-int getElementText(mxml_node_t *node, const char *name, std::string &text) {
+namespace {
+
+// The element called name (first at any depth) when its first content is a
+// non-empty text; null, after the message on standard error, otherwise.
+mxml_node_t *filledElement(mxml_node_t *node, const char *name, std::string &word) {
   mxml_node_t *element = mxmlFindElement(node, node, name, nullptr, nullptr, MXML_DESCEND);
   if (!element) {
     std::fprintf(stderr, "error retrieving %s\n", name);
-    return -1;
+    return nullptr;
   }
-  if (!firstWord(element, text)) {
+  if (!firstWord(element, word)) {
     std::fprintf(stderr, "error retrieving %s content\n", name);
+    return nullptr;
+  }
+  return element;
+}
+
+} // namespace
+
+int getElementText(mxml_node_t *node, const char *name, std::string &text) {
+  return filledElement(node, name, text) ? 0 : -1;
+}
+
+int getElementWords(mxml_node_t *node, const char *name, std::string &text) {
+  mxml_node_t *element = filledElement(node, name, text);
+  if (!element)
     return -1;
+  text.clear();
+  // Comments and other elements inside are passed over.
+  for (mxml_node_t *content = mxmlGetFirstChild(element); content;
+       content = mxmlGetNextSibling(content)) {
+    if (mxmlGetType(content) != MXML_TEXT)
+      continue;
+    int whitespace = 0;
+    const char *word = mxmlGetText(content, &whitespace);
+    if (!word)
+      continue;
+    if (whitespace && !text.empty())
+      text += ' ';
+    text += word;
   }
   return 0;
 }
 
-int getAttribute(mxml_node_t *element, const char *name, std::string &value) {
+bool getAttribute(mxml_node_t *element, const char *name, std::string &value) {
   const char *found = mxmlElementGetAttr(element, name);
   value = found ? found : "";
-  return 0;
+  return found != nullptr;
 }
 
 Document load(const std::string &fileName, bool &opened) {
@@ -74,8 +105,11 @@ mxml_node_t *nextVariable(mxml_node_t *previous, mxml_node_t *list) {
 
 } // namespace StudyInputXml
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace StudyInputXml {
 
@@ -85,5 +119,84 @@ int toInt(const std::string &text) {
 }
 
 double toDouble(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
+
+namespace {
+
+// text without the white space around it and one leading '+' before a digit
+// or a point (from_chars takes no '+').
+std::string_view numberPart(std::string_view text) {
+  constexpr std::string_view space = " \t\n\r\f\v";
+  const std::size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos)
+    return {};
+  text = text.substr(first, text.find_last_not_of(space) - first + 1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
+    text.remove_prefix(1);
+  return text;
+}
+
+} // namespace
+
+std::optional<double> wholeDouble(std::string_view text) {
+  text = numberPart(text);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::optional<int> wholeInt(std::string_view text) {
+  text = numberPart(text);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || end != text.data() + text.size())
+    return std::nullopt;
+  if (error == std::errc::result_out_of_range)
+    return text[0] == '-' ? INT_MIN : INT_MAX;
+  if (error != std::errc())
+    return std::nullopt;
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+void refuseNumber(const char *reader, const std::string &fileName, const std::string &text,
+                  const std::string &what, bool integer) {
+  throw ErrorRunTime(reader, ("invalid XML input file " + fileName + ": \"" + text + "\" is not " +
+                              (integer ? "an integer" : "a number") + " for " + what)
+                                 .c_str());
+}
+
+namespace {
+
+template <class Number>
+Number attributeNumber(mxml_node_t *variable, const char *name, const std::string &path,
+                       const char *reader, const std::string &fileName) {
+  constexpr bool integer = std::is_integral_v<Number>;
+  std::string text;
+  if (!getAttribute(variable, name, text))
+    return 0;
+  std::optional<Number> value;
+  if constexpr (integer)
+    value = wholeInt(text);
+  else
+    value = wholeDouble(text);
+  if (!value)
+    refuseNumber(reader, fileName, text, std::string(name) + " of controlled variable " + path,
+                 integer);
+  return *value;
+}
+
+} // namespace
+
+double numberAttribute(mxml_node_t *variable, const char *name, const std::string &path,
+                       const char *reader, const std::string &fileName) {
+  return attributeNumber<double>(variable, name, path, reader, fileName);
+}
+
+int integerAttribute(mxml_node_t *variable, const char *name, const std::string &path,
+                     const char *reader, const std::string &fileName) {
+  return attributeNumber<int>(variable, name, path, reader, fileName);
+}
 
 } // namespace StudyInputXml

@@ -6,7 +6,9 @@
 #include <mxml.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace StudyInputXml {
 
@@ -16,8 +18,13 @@ namespace StudyInputXml {
 // content" when its first content is not a non-empty text.
 int getElementText(mxml_node_t *node, const char *name, std::string &text);
 
-// The attribute's value, or the empty text when it is absent; returns 0.
-int getAttribute(mxml_node_t *element, const char *name, std::string &value);
+// Like getElementText, but every word of the element's text, in order, one
+// space between words that white space separated in the file.
+int getElementWords(mxml_node_t *node, const char *name, std::string &text);
+
+// The attribute's value, or the empty text when it is absent; whether it is
+// present.
+bool getAttribute(mxml_node_t *element, const char *name, std::string &value);
 
 // The first word of an element's text, or false when its first content is
 // not a non-empty text.
@@ -52,4 +59,22 @@ namespace StudyInputXml {
 // saturates instead of overflowing.
 int toInt(const std::string &text);
 double toDouble(const std::string &text);
+
+// The finite number that text holds entirely (white space around it and a
+// leading '+' allowed, classic locale), or nothing.
+std::optional<double> wholeDouble(std::string_view text);
+// Likewise for an integer; one beyond the int range saturates.
+std::optional<int> wholeInt(std::string_view text);
+
+// The reader's ErrorRunTime for text that is not the number (an integer
+// when integer) read for what, e.g. "start of controlled variable T".
+[[noreturn]] void refuseNumber(const char *reader, const std::string &fileName,
+                               const std::string &text, const std::string &what, bool integer);
+
+// The number in the attribute of a controlled variable at path, 0 when the
+// attribute is absent; refuseNumber when present but not one number.
+double numberAttribute(mxml_node_t *variable, const char *name, const std::string &path,
+                       const char *reader, const std::string &fileName);
+int integerAttribute(mxml_node_t *variable, const char *name, const std::string &path,
+                     const char *reader, const std::string &fileName);
 } // namespace StudyInputXml

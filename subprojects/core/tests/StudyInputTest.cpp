@@ -249,6 +249,82 @@ TEST_F(StudyInputFiles, HomotopyReadsAndRefuses) {
   }
 }
 
+// A start, end or points that is present but not one number stops either
+// reader, naming the file, the variable, the attribute and the text; white
+// space around a number and a leading '+' are fine, an absent attribute
+// reads 0.
+TEST_F(StudyInputFiles, NumbersAreWholeNumbers) {
+  const auto sensitivity = [](const std::string &attributes) {
+    return sensitivityFile(fields, "<controlled><variable " + attributes +
+                                       ">hum</variable></controlled><monitored/>");
+  };
+  const auto homotopy = [](const std::string &points, const std::string &attributes) {
+    return declaration + "<homotopy><type>t</type><id>1</id><points>" + points +
+           "</points><controlled><variable " + attributes +
+           ">hum</variable></controlled></homotopy>";
+  };
+  const struct {
+    std::string attribute, text;
+  } refusals[] = {{"start", "abc"}, {"start", ""},    {"start", "0.2x"},
+                  {"end", "abc"},   {"end", "1e999"}, {"points", "2.9"}};
+  for (const auto &r : refusals) {
+    SCOPED_TRACE(r.attribute + " " + r.text);
+    std::string attributes = "start=\"0\" end=\"1\" points=\"2\"";
+    const std::size_t value = attributes.find(r.attribute + "=\"") + r.attribute.size() + 2;
+    attributes.replace(value, attributes.find('"', value) - value, r.text);
+    SensitivityInput input;
+    EXPECT_EQ(read<SensitivityInputXml>(sensitivity(attributes), input).error,
+              "Error was thrown by function: SensitivityInputXml::SensitivityInputXml\n"
+              "Generic Run-Time error: invalid XML input file " +
+                  scratch_.file("input.xml") + ": \"" + r.text + "\" is not " +
+                  (r.attribute == "points" ? "an integer" : "a number") + " for " + r.attribute +
+                  " of controlled variable hum\n");
+  }
+  const struct {
+    std::string attributes;
+    double start, end;
+    int points;
+  } accepted[] = {{"start=\" 0.25 \" end=\"+1e-1\" points=\" 3\"", 0.25, 0.1, 3},
+                  {"end=\"-1.5\" points=\"2\"", 0, -1.5, 2}};
+  for (const auto &c : accepted) {
+    SCOPED_TRACE(c.attributes);
+    SensitivityInput input;
+    ASSERT_EQ(read<SensitivityInputXml>(sensitivity(c.attributes), input).error, "");
+    ASSERT_EQ(input.controlled.size(), 1u);
+    EXPECT_EQ(input.controlled[0].start, c.start);
+    EXPECT_EQ(input.controlled[0].end, c.end);
+    EXPECT_EQ(input.controlled[0].points, c.points);
+
+    // The homotopy reads start and end alike (points is an element there).
+    HomotopyInput walk;
+    ASSERT_EQ(read<HomotopyInputXml>(homotopy("2", c.attributes), walk).error, "");
+    EXPECT_EQ(walk.controlled.at(0).start, c.start);
+    EXPECT_EQ(walk.controlled.at(0).end, c.end);
+  }
+  const struct {
+    std::string points, attributes, refused;
+  } walks[] = {
+      {"2", "start=\"0.45\" end=\"abc\"",
+       "\"abc\" is not a number for end of controlled variable hum"},
+      {"0.2x", "", "\"0.2x\" is not an integer for points"},
+      {"2.9", "", "\"2.9\" is not an integer for points"},
+      {"5 steps", "", "\"5 steps\" is not an integer for points"},
+  };
+  for (const auto &w : walks) {
+    SCOPED_TRACE(w.points + " " + w.attributes);
+    HomotopyInput walk;
+    const ReaderOutcome outcome = read<HomotopyInputXml>(homotopy(w.points, w.attributes), walk);
+    EXPECT_EQ(outcome.error, "Error was thrown by function: HomotopyInputXml::HomotopyInputXml\n"
+                             "Generic Run-Time error: invalid XML input file " +
+                                 scratch_.file("input.xml") + ": " + w.refused + "\n");
+  }
+  HomotopyInput spaced;
+  ASSERT_EQ(read<HomotopyInputXml>(homotopy(" 4 ", ""), spaced).error, "");
+  EXPECT_EQ(spaced.points, 4);
+  EXPECT_EQ(spaced.controlled.at(0).start, 0);
+}
+
+
 TEST(StudyInputValues, GridAndPathValues) {
   // (350 - 300) / 2 * i + 300
   const HomotopyVariable t{"S01.T", 300, 350};

@@ -63,11 +63,13 @@ protected:
     run.setModel(model);
     std::string message;
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     try {
       run.execute();
     } catch (const Error &error) {
       message = error.message();
     }
+    err_ = ::testing::internal::GetCapturedStderr();
     out_ = ::testing::internal::GetCapturedStdout();
     failedPoint = run.failedPoint();
     return message;
@@ -84,6 +86,7 @@ protected:
 
   ScratchDirectory scratch_;
   std::string out_;
+  std::string err_;
   std::vector<SensitivityResultRow> rows_;
 };
 
@@ -301,6 +304,21 @@ TEST_F(StudyRun, HomotopyStopsAtTheFirstFailedPoint) {
   EXPECT_FALSE(logged("Performing point 3"));
   EXPECT_EQ(model->T.value(), 310);
   EXPECT_EQ(model->h.value(), 3100 + 101.325);
+
+  // A point whose calculation throws fails alike, its message on standard
+  // error: point 2 (T 320 K) leaves the quantities of point 1.
+  const auto thrown = makeModel();
+  thrown->throwAbove = Value(315.0, "K");
+  ASSERT_EQ(runHomotopy(path(5, 300, 340), thrown.get(), failed), "");
+  EXPECT_EQ(failed, 2);
+  EXPECT_EQ(err_, "Error was thrown by function: StudyTestModel::calculate\n"
+                  "Generic Run-Time error: T beyond reach\n"
+                  "Called from function: Homotopy::execute\n");
+  EXPECT_TRUE(logged("Homotopy::execute * Failed point 2 in "));
+  EXPECT_FALSE(logged("Performing point 3"));
+  EXPECT_EQ(thrown->T.value(), 310);
+  EXPECT_EQ(thrown->h.value(), 3100 + 101.325);
+  EXPECT_EQ(thrown->NITER.value(), 2);
 
   const auto lost = makeModel();
   const std::string message = runHomotopy(

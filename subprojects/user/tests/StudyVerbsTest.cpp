@@ -126,6 +126,9 @@ TEST_P(StudyVerbs, SensitivityFailures) {
       {"no type", declaration + "<sensitivity/>",
        "could not read type field: SensitivityInput.xml"},
       {"radix 0", sensitivityInput("lexicographical", "0"), "Controlled variable P has 0 points, not 1 to 999"},
+      {"points not an integer", sensitivityInput("lexicographical", "2.9"),
+       "invalid XML input file SensitivityInput.xml: \"2.9\" is not an integer for points of "
+       "controlled variable P\n"},
       {"no such monitored quantity",
        std::regex_replace(sensitivityInput("lexicographical"),
                           std::regex("<variable>h</variable>"), "<variable>S:h</variable>"),
@@ -185,6 +188,10 @@ TEST_P(StudyVerbs, Homotopy) {
   } cases[] = {
       {"no file", "", "error opening file: Homotopy.xml"},
       {"no homotopy", declaration + "<other/>", "error opening homotopy: Homotopy.xml"},
+      // It used to walk T to 0 K and store the case there.
+      {"end not a number", homotopyInput("2", "300", "abc"),
+       "invalid XML input file Homotopy.xml: \"abc\" is not a number for end of controlled "
+       "variable T\n"},
       {"no such quantity", homotopyInput("2", "300", "310", "X"),
        "no quantity at the controlled path X of StudyTestModel CASE\n"
        "Called from function: Homotopy::execute\n"
@@ -198,8 +205,21 @@ TEST_P(StudyVerbs, Homotopy) {
     const KernelRun refused = study({"homotopy", id});
     EXPECT_EQ(refused.status, 172);
     EXPECT_TRUE(has(refused.err, c.message)) << refused.err;
+    EXPECT_FALSE(has(refused.out, "Performing point"));
     EXPECT_EQ(storedMilliKelvin(id), 335000);
   }
+
+  // A point whose calculation throws (315 K) fails like one with errors:
+  // the case is stored at 310 K, the last good point.
+  const std::string throwing = newCase("\"throwAbove\":312");
+  writeFile(workFile("Homotopy.xml"), homotopyInput("5", "300", "320"));
+  const KernelRun thrown = study({"homotopy", throwing});
+  EXPECT_EQ(thrown.status, 172);
+  EXPECT_TRUE(has(thrown.err, "T beyond reach\nCalled from function: Homotopy::execute\n"))
+      << thrown.err;
+  EXPECT_TRUE(has(thrown.err, "point 3 of 5 ended with errors; the case is stored at point 2"))
+      << thrown.err;
+  EXPECT_EQ(storedMilliKelvin(throwing), 310000);
 }
 
 TEST_P(StudyVerbs, StudiesOfAStreamTemperature) {

@@ -28,7 +28,10 @@ public:
 // required element inside it, raises ErrorRunTime from
 // "HomotopyInputXml::HomotopyInputXml" whose message ends with ": " + the
 // file name: a run over unchanged defaults would only repeat one
-// calculation.
+// calculation. A points element, or a start or end attribute present, that
+// is not one number (points: an integer) is refused likewise, the message
+// naming the file, the variable, the attribute and the text: a typo would
+// walk the case towards 0 and store it there. An absent attribute reads 0.
 class HomotopyInputXml : public HomotopyInput {
 public:
   explicit HomotopyInputXml(const std::string &fileName);

@@ -49,7 +49,10 @@ public:
 // SensitivityInput read from an XML file ("SensitivityInput.xml" for the
 // program). Any fault of the file raises ErrorRunTime from
 // "SensitivityInputXml::SensitivityInputXml" whose message ends with
-// ": " + the file name.
+// ": " + the file name; a start, end or points attribute that is present
+// but not one number (points: an integer) is refused with a message that
+// names the file, the variable, the attribute and the text. An absent one
+// reads 0; id, timeout and startinground are read as atoi and atof read.
 class SensitivityInputXml : public SensitivityInput {
 public:
   explicit SensitivityInputXml(const std::string &fileName);
