@@ -1,12 +1,20 @@
 #include "velta/streams/StreamOne.h"
 
+#include "TangentPlane.h"
+
 #include "velta/streams/EmbeddedType.h"
 
+#include "velta/phases/EosCubicInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/Iapws.h"
 #include "velta/phases/IapwsHelmholtz.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
+
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 using Velta::Utility::FlashMode;
 
@@ -79,7 +87,46 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
 
 int StreamOne::checkHeldState() {
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
-  return water && water->beyondSpinodal(FlashBase::T.value()) ? beyondSpinodal : 0;
+  if (water)
+    return water->beyondSpinodal(FlashBase::T.value()) ? beyondSpinodal : 0;
+  return cubicOffItsRoot() ? noRootOfItsKind : 0;
+}
+
+int StreamOne::checkCalculatedState(int status) {
+  if (status > 0)
+    return status;
+  return cubicOffItsRoot() ? noRootOfItsKind : status;
+}
+
+bool StreamOne::cubicOffItsRoot() {
+  auto *cubic = dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model());
+  if (!cubic)
+    return false;
+  static const Value anyDensity(1.0, "kmol/m3");
+  const double P = FlashBase::P.value();
+  // Evaluated afresh at the held state, not read from where the model was
+  // last left; a state that cannot be evaluated, or whose pressure is not
+  // P at all (an unsolved one), is left to the errors of its solve.
+  try {
+    prepare_residuals();
+    const Value p = phase_->model().calculate_P_(anyDensity, FlashBase::T, X(0), sumx(0));
+    return std::fabs(p.value() / P - 1.0) < 1e-6 && !tangentplane::realRoot(*cubic, P);
+  } catch (const Error &) {
+    return false;
+  }
+}
+
+std::string StreamOne::solverMessage(int code) {
+  if (code != noRootOfItsKind)
+    return Flash::solverMessage(code);
+  const std::string &kind = Velta::Utility::phaseTypeName(phase_->phaseType());
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(6) << "the stream's " << kind << " phase ("
+       << embeddedTypePhase.value() << ") has no state of its kind at T = "
+       << FlashBase::T.value() << " K and P = " << FlashBase::P.value()
+       << " Pa (its equation of state has no " << kind << " root there)";
+  return text.str();
 }
 
 bool StreamOne::waterTemperatureStart(Phase::Iapws &water) {

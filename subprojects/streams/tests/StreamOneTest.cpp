@@ -212,6 +212,54 @@ TEST_F(StreamOneCubic, PengRobinsonVaporDensityMatchesTheCubicRoot) {
   EXPECT_NEAR(total(*s).rho.value() / 44.1, 2e5 / (Z * 8314.4 * 350.0), 2e-6);
 }
 
+// A cubic phase whose equation has no root of its kind at (T, P) is no
+// state of the stream: the flash solves the continuation that keeps its root
+// finding off the unstable branch, where a "vapour" of propane at 300 K and
+// 20 bar had a negative heat capacity. Metastable roots of the phase's kind
+// stand. Z of the roots by numpy's roots of the cubic in v with the
+// constants of useMethanePropane (PR Omega_a 0.4572355289, Omega_b
+// 0.0777960739, SRK 0.42747, 0.08664, R 8314.4; /usr/bin/python3): propane
+// at 300 K and 20 bar has one root, b/v 0.656 (PR), and at 250 K and 20 bar
+// one, b/v 0.754 (SRK), both liquids; methane/propane 0.6/0.4 at 350 K, above
+// its pseudo-critical 236.7 K, has one, b/v 0.0027 (PR), a gas; propane at 300
+// K and 11 bar and at 8 bar has three (PR), at 250 K and 5 bar three (SRK).
+TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
+  const struct {
+    const char *phase, *kind;
+    std::vector<double> x;
+    double T, P;
+    const char *state; // T and P as the error names them
+    double Z;          // of the phase's root; 0 where it has none
+  } rows[] = {
+      {"PhasePengRobinson<vapor>", "vapor", {0.0, 1.0}, 300.0, 20e5,
+       "T = 300 K and P = 2e+06 Pa", 0.0},
+      {"PhasePengRobinson<liquid>", "liquid", {0.6, 0.4}, 350.0, 2e5,
+       "T = 350 K and P = 200000 Pa", 0.0},
+      {"PhaseKwongRedlichSoave<vapor>", "vapor", {0.0, 1.0}, 250.0, 20e5,
+       "T = 250 K and P = 2e+06 Pa", 0.0},
+      {"PhasePengRobinson<vapor>", "vapor", {0.0, 1.0}, 300.0, 11e5, "", 0.7920541837455362},
+      {"PhasePengRobinson<liquid>", "liquid", {0.0, 1.0}, 300.0, 8e5, "", 0.02788871229204671},
+      {"PhaseKwongRedlichSoave<vapor>", "vapor", {0.0, 1.0}, 250.0, 5e5, "", 0.857642246276129},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.T) + " K " +
+                 std::to_string(row.P) + " Pa");
+    auto s = makeStreamOne(row.phase);
+    setFeed(*s, row.x, row.T, row.P);
+    s->go(1);
+    if (row.Z == 0.0) {
+      ASSERT_EQ(s->errors.value().size(), 1u);
+      EXPECT_EQ(s->errors.value().front(),
+                std::string("the stream's ") + row.kind + " phase (" + row.phase +
+                    ") has no state of its kind at " + row.state +
+                    " (its equation of state has no " + row.kind + " root there)");
+      continue;
+    }
+    ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+    EXPECT_NEAR(total(*s).rho.value() / 44.1, row.P / (row.Z * 8314.4 * row.T), 2e-6);
+  }
+}
+
 struct CubicTrip {
   const char *name;
   const char *phase;

@@ -53,9 +53,10 @@ TEST_P(OutletState, SimultaneousPassAfterPreparationKeepsTheFlashedState) {
   }
 }
 
+// Each single phase at a state where its equation has a root of its kind.
 INSTANTIATE_TEST_SUITE_P(
     Streams, OutletState,
-    testing::Values(OutletCase{"StreamPengRobinsonVapor", 280.0, 20e5},
+    testing::Values(OutletCase{"StreamPengRobinsonVapor", 450.0, 2e5},
                     OutletCase{"StreamPengRobinsonLiquid", 280.0, 20e5},
                     OutletCase{"StreamKwongRedlichSoaveVapor", 400.0, 2e5},
                     OutletCase{"StreamKwongRedlichSoaveLiquid", 300.0, 10e5},

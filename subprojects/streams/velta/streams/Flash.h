@@ -55,6 +55,11 @@ public:
   // A single-phase stream whose phase would lie beyond its spinodal, where
   // its model continues it without a state of the fluid: a failure.
   static constexpr int beyondSpinodal = 23;
+  // A single-phase stream whose cubic phase holds its state on the branch
+  // by which its model continues the phase where the equation has no root
+  // of the phase's kind (a vapour below its dew line's liquid density, a
+  // liquid in a gas): a failure.
+  static constexpr int noRootOfItsKind = 24;
   // Relative residuals of enthalpy and entropy set points near zero stall
   // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
   static constexpr double landingTolerance = 1e-7;

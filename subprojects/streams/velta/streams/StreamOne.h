@@ -41,8 +41,17 @@ public:
   // state is of the phase's kind; a state still beyond the spinodal fails
   // with beyondSpinodal.
   int solveFlash(bool simultaneous, bool skip) override;
-  // beyondSpinodal where a water phase lies beyond its spinodal.
+  // beyondSpinodal where a water phase lies beyond its spinodal;
+  // noRootOfItsKind where a cubic phase is not on a root of its equation.
   int checkHeldState() override;
+  // A cubic phase's state off its root is no state of the stream either:
+  // its pressure there is the continuation the flash's root finding uses,
+  // and its properties are none of the fluid's (a "vapour" of water at 280
+  // K and 50 bar had a negative heat capacity). Only the stream's own
+  // calculation is refused; a unit's solve for a start of its own is not.
+  int checkCalculatedState(int status) override;
+  // noRootOfItsKind names the phase, T and P; the rest as the flash's.
+  std::string solverMessage(int code) override;
 
   String embeddedTypePhase;
 
@@ -50,6 +59,9 @@ protected:
   // PH and PS of a water phase: T and the phase's density at the stable
   // state of water with the set point, where it is of the phase's kind.
   bool waterTemperatureStart(Phase::Iapws &water);
+  // Whether the phase's model is a cubic engine whose pressure at the held
+  // packing fraction, composition and T is not the equation's own at P.
+  bool cubicOffItsRoot();
   // The one phase (not owned: the child "Tphase").
   Phase::Generic *phase_ = nullptr;
 };
