@@ -2,18 +2,21 @@
 // every residual evaluation and estimate, the equilibrium residuals of the
 // fluid (Rachford-Rice, and for StreamSolidVlTx one K-value residual per
 // component, K_i itself for a solid), the estimates and the ideal
-// pre-solve of StreamSolidVlTx.
+// pre-solve of StreamSolidVlTx, and the solve and tests of a feed without
+// solids through the vapour-liquid stream of the same phases.
 
 #include "velta/streams/StreamTwoSolid.h"
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Velta::Utility::FlashMode;
@@ -25,6 +28,10 @@ constexpr double flowThreshold = 100.0 * 2.220446049250313e-16;
 
 bool fractionMode(int mode) {
   return mode == static_cast<int>(FlashMode::PA) || mode == static_cast<int>(FlashMode::SA);
+}
+
+Phase::EosInterface *engineOf(Phase::Generic &phase) {
+  return dynamic_cast<Phase::EosInterface *>(&phase.model());
 }
 
 } // namespace
@@ -196,13 +203,146 @@ template <class F> void StreamTwoSolid<F>::precompute_isIdeal() {
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Done");
 }
 
+template <class F> StreamTwo<F> *StreamTwoSolid<F>::fluidStream_() {
+  if constexpr (!compositionDependent) {
+    return nullptr;
+  } else {
+    if (isIdeal || !engineOf(*VphaseGeneric_) || !engineOf(*LphaseGeneric_))
+      return nullptr;
+    for (int i = 0; i < NCOMPONENTS; ++i)
+      if (components[i]->isSolid() &&
+          TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
+        return nullptr;
+    if (!fluid_) {
+      Defaults options = defaults();
+      options.setString("embeddedTypePhase[0]", embeddedTypePhase[0].value());
+      options.setString("embeddedTypePhase[1]", embeddedTypePhase[1].value());
+      fluid_ = std::make_unique<StreamTwo<F>>(options, 0, nullptr, nullptr, nullptr);
+    }
+    return fluid_.get();
+  }
+}
+
+template <class F> void StreamTwoSolid<F>::flashTo_(StreamTwo<F> &fluid) {
+  splitInertSolids();
+  for (std::size_t i = 0; i < fluidx_.size(); ++i)
+    fluid.TphaseProperties_->x[i] = fluidx_[i].withoutDerivatives();
+  fluid.mode = mode;
+  fluid.Pset_ = Pset_;
+  fluid.Tset_ = Tset_;
+  fluid.Hset_ = Hset_;
+  fluid.Sset_ = Sset_;
+  fluid.rhoset_ = rhoset_;
+  fluid.alfaset = this->alfaset;
+  // The vapour fraction of a PA flash, which the fluid stream's start reads
+  // from its vapour phase.
+  fluid.Vphase->fraction = Vphase->fraction.withoutDerivatives();
+  fluid.testEachSolve(this->eachSolveTested());
+  fluid.FlashBase::T = FlashBase::T.withoutDerivatives();
+  fluid.FlashBase::P = FlashBase::P.withoutDerivatives();
+  fluid.takeAlfa(this->alfa.withoutDerivatives());
+  for (std::size_t k = 0; k < this->kVL_.size(); ++k)
+    fluid.kVL_[k] = this->kVL_[k].withoutDerivatives();
+  for (auto [from, to] : {std::pair{VphaseGeneric_, fluid.VphaseGeneric_},
+                          std::pair{LphaseGeneric_, fluid.LphaseGeneric_}})
+    if (Phase::EosInterface *eos = engineOf(*from))
+      if (Phase::EosInterface *target = engineOf(*to))
+        target->beta = eos->beta.withoutDerivatives();
+  fluid.prepare_residuals();
+}
+
+template <class F> void StreamTwoSolid<F>::flashFrom_(StreamTwo<F> &fluid) {
+  FlashBase::T = fluid.FlashBase::T.withoutDerivatives();
+  FlashBase::P = fluid.FlashBase::P.withoutDerivatives();
+  this->takeAlfa(fluid.alfa.withoutDerivatives());
+  for (std::size_t k = 0; k < this->kVL_.size(); ++k)
+    this->kVL_[k] = fluid.kVL_[k].withoutDerivatives();
+  for (auto [from, to] : {std::pair{fluid.VphaseGeneric_, VphaseGeneric_},
+                          std::pair{fluid.LphaseGeneric_, LphaseGeneric_}})
+    if (Phase::EosInterface *eos = engineOf(*from))
+      if (Phase::EosInterface *target = engineOf(*to))
+        target->beta = eos->beta.withoutDerivatives();
+}
+
+template <class F> int StreamTwoSolid<F>::solveFlash(bool simultaneous, bool skip) {
+  static const std::string name = qualified("solveFlash");
+  const int status = Flash::solveFlash(simultaneous, skip);
+  StreamTwo<F> *fluid = simultaneous || skip ? nullptr : fluidStream_();
+  if (!fluid)
+    return status;
+  // The state is kept where the vapour-liquid stream would keep it: it
+  // tests a solve from a state of its own only where each solve is tested.
+  const bool tested = this->eachSolveTested() || isPristine();
+  try {
+    flashTo_(*fluid);
+    if (!fluid->startsFromEquilibrium(false, false))
+      return status;
+    const double a = this->alfa.value();
+    if (status <= 0 && (!tested || (a >= -1e-9 && a <= 1.0 + 1e-9 &&
+                                    fluid->checkHeldState() == 0)))
+      return status;
+  } catch (const Error &) {
+    return status;
+  }
+  VELTA_LOG(streamVerbosity(), 2, name.c_str(),
+            "Solving the fluid as the vapour-liquid stream does, from the equilibrium at the "
+            "flash state");
+  int fluidStatus = Flash::specificationMissed;
+  try {
+    fluid->resetErrors();
+    fluidStatus = fluid->solveFlash(false, false);
+  } catch (const Error &e) {
+    VELTA_LOG(streamVerbosity(), 2, name.c_str(), "The fluid's flash failed: " << e.message());
+  }
+  const std::vector<std::string> &filed = warnings.value();
+  for (const std::string &warning : fluid->warnings.value())
+    if (std::find(filed.begin(), filed.end(), warning) == filed.end())
+      setWarning(warning);
+  if (fluidStatus > 0)
+    return fluidStatus;
+  flashFrom_(*fluid);
+  return Flash::solveFlash(false, false);
+}
+
+template <class F> int StreamTwoSolid<F>::checkCalculatedState(int status) {
+  StreamTwo<F> *fluid = status > 0 ? nullptr : fluidStream_();
+  if (!fluid)
+    return status;
+  try {
+    flashTo_(*fluid);
+  } catch (const Error &) {
+    return status;
+  }
+  return fluid->checkCalculatedState(status);
+}
+
+template <class F> int StreamTwoSolid<F>::checkHeldState() {
+  StreamTwo<F> *fluid = fluidStream_();
+  if (!fluid)
+    return 0;
+  // A state that cannot be evaluated finds nothing, as in the fluid
+  // stream's own test.
+  try {
+    flashTo_(*fluid);
+  } catch (const Error &) {
+    return 0;
+  }
+  return fluid->checkHeldState();
+}
+
 #define VELTA_STREAMTWOSOLID_FLASH(F)                                                              \
   template void StreamTwoSolid<F>::splitInertSolids();                                             \
   template void StreamTwoSolid<F>::prepare_residuals();                                            \
   template int StreamTwoSolid<F>::calculateResidualsEquilibrium(std::vector<Value> &, unsigned);   \
   template void StreamTwoSolid<F>::estimateEquilibrium(const Value &, const Value &);              \
   template void StreamTwoSolid<F>::estimateFlash();                                                \
-  template void StreamTwoSolid<F>::precompute_isIdeal();
+  template void StreamTwoSolid<F>::precompute_isIdeal();                                           \
+  template StreamTwo<F> *StreamTwoSolid<F>::fluidStream_();                                        \
+  template void StreamTwoSolid<F>::flashTo_(StreamTwo<F> &);                                       \
+  template void StreamTwoSolid<F>::flashFrom_(StreamTwo<F> &);                                     \
+  template int StreamTwoSolid<F>::solveFlash(bool, bool);                                          \
+  template int StreamTwoSolid<F>::checkCalculatedState(int);                                       \
+  template int StreamTwoSolid<F>::checkHeldState();
 
 VELTA_STREAMTWOSOLID_FLASH(FlashVlT)
 VELTA_STREAMTWOSOLID_FLASH(FlashVlTx)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace streammoretest;
 using Velta::Utility::FlashMode;
@@ -110,6 +112,80 @@ INSTANTIATE_TEST_SUITE_P(
                               "PhaseKwongRedlichSoave<liquid>", true, 300.0, 3e6,
                               0.479762998785}),
     [](const testing::TestParamInfo<SolidCase> &info) { return info.param.name; });
+
+// A feed without solids is the fluid of the vapour-liquid stream of the
+// same phases, and splits as that stream does: SRK water, hydrogen,
+// Chemical1 and Chemical2 (a solid in the list, absent from the feed), PT
+// from a new stream and PH back from 25 K above. Newton's method from the
+// ideal pre-solve ended at splits of higher Gibbs energy (G/RT -2.9003
+// against -2.9683 at 250 K, alfa 0.43146, whose liquid would still split;
+// -1.8707 against -1.8947 at 390 K and 50 bar), and failed on the two
+// vapours. Rows from CubicFlashStabilityReference.py: the split of lower
+// G/RT, whose liquid would still split (three phases, which the stream
+// does not hold: the warning names the second liquid), and the vapours,
+// where no liquid trial lowers the feed (largest sum Y 0 and 0.057).
+struct FluidAloneRow {
+  std::array<double, 4> z; // H2O, H2, Chemical1, Chemical2
+  double T, P;
+  double alfa;
+  std::array<double, 4> x, y;
+  const char *warning; // nullptr for none
+};
+
+// clang-format off
+const FluidAloneRow fluidAloneRows[] = {
+    {{0.3, 0.1, 0.3, 0.3}, 250.0, 1e5, 0.700200630791504,
+     {0.999367683246442, 1.70546782806856e-09, 0.000557636450045436, 7.46785980448736e-05},
+     {0.000557267357671404, 0.142816208799558, 0.428209869798459, 0.428416654044312},
+     "the liquid is unstable: the model predicts a second liquid phase (H2O 0.005967, H2 4.117e-06, Chemical1 0.9872, Chemical2 0.006816), which a vapour-liquid stream does not hold"},
+    {{0.3, 0.1, 0.3, 0.3}, 390.0, 50e5, 0.731984160439695,
+     {0.979788461448971, 3.882318002761e-05, 0.0136362011948578, 0.00653651417614381},
+     {0.0510956041600525, 0.136600762935564, 0.404852042030985, 0.407451590873399},
+     "the liquid is unstable: the model predicts a second liquid phase (H2O 0.1878, H2 0.004133, Chemical1 0.6864, Chemical2 0.1216), which a vapour-liquid stream does not hold"},
+    {{0.0, 0.0, 0.6, 0.4}, 420.0, 0.5e5, 1.0, {}, {0.0, 0.0, 0.6, 0.4}, nullptr},
+    {{0.5, 0.0, 0.5, 0.0}, 450.0, 1e5, 1.0, {}, {0.5, 0.0, 0.5, 0.0}, nullptr},
+};
+// clang-format on
+
+class StreamTwoSolidFluidAlone : public StreamTwoFixture {};
+
+TEST_F(StreamTwoSolidFluidAlone, SplitsAsTheVapourLiquidStream) {
+  useFluids({&kernelFluids[0], &kernelFluids[1], &kernelFluids[2], &kernelFluids[3]});
+  components.add(new SolidComponent("catalyst", PureData(), 3000.0, 1e8, 0.0));
+  for (const FluidAloneRow &r : fluidAloneRows) {
+    for (const FlashMode mode : {FlashMode::PT, FlashMode::PH}) {
+      SCOPED_TRACE(testing::Message() << "T " << r.T << ", P " << r.P << ", "
+                                      << Velta::Utility::flashModeName(static_cast<int>(mode)));
+      auto s = makeByName<StreamSolidVlTx>("StreamKwongRedlichSoaveLiquidSolidVapor", "S");
+      const std::vector<double> z = {r.z[0], r.z[1], r.z[2], r.z[3], 0.0};
+      if (mode == FlashMode::PT) {
+        setFeed(*s, z, r.T, r.P);
+      } else {
+        auto pt = makeByName<StreamSolidVlTx>("StreamKwongRedlichSoaveLiquidSolidVapor", "PT");
+        setFeed(*pt, z, r.T, r.P);
+        flash(*pt, FlashMode::PT);
+        setFeed(*s, z, r.T + 25.0, r.P);
+        dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
+            dynamic_cast<Phase::MassMolarProperties &>(*pt->Tphase).H;
+      }
+      flash(*s, mode);
+      EXPECT_NEAR(s->T.value(), r.T, 1e-6);
+      EXPECT_NEAR(s->Vphase->fraction.value(), r.alfa, 1e-8);
+      EXPECT_EQ(s->Sphase->fraction.value(), 0.0);
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (r.alfa < 1.0)
+          EXPECT_NEAR(s->Lphase->fracs()[i].value(), r.x[i], 1e-8) << "x[" << i << "]";
+        EXPECT_NEAR(s->Vphase->fracs()[i].value(), r.y[i], 1e-8) << "y[" << i << "]";
+      }
+      if (r.warning == nullptr) {
+        EXPECT_TRUE(s->warnings.value().empty()) << s->warnings.value().front();
+      } else {
+        ASSERT_EQ(s->warnings.value().size(), 1u);
+        EXPECT_EQ(s->warnings.value().front(), r.warning);
+      }
+    }
+  }
+}
 
 class StreamTwoSolidState : public StreamTwoFixture {
 protected:

@@ -90,6 +90,8 @@ public:
   // supersaturated is no state of the feed: Flash::secondLiquid.
   int checkCalculatedState(int status) override;
   int checkHeldState() override;
+  // Whether solveFlash starts from the equilibrium at the flash state.
+  bool startsFromEquilibrium(bool simultaneous, bool skip);
   void prepare_residuals() override;
   int calculateResidualsEquilibrium(std::vector<Value> &y, unsigned start) override;
   // Within [0, 1] the phases' fraction-weighted sum. Beyond it, where the
@@ -133,8 +135,6 @@ protected:
   // kVL_[i] from each component's own ratio at the flash T and P (1e-100
   // for solids), logged.
   void idealKValues();
-  // Whether solveFlash starts from the equilibrium at the flash state.
-  bool startsFromEquilibrium(bool simultaneous, bool skip);
   // Whether the equilibrium of the feed can be found at a given T and P:
   // K from T alone, or equation-of-state sides (tangent-plane tests), and
   // no solid in the feed.
