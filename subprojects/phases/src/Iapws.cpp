@@ -67,13 +67,18 @@ const double &Iapws::deltac() {
   return one;
 }
 
-std::pair<const double *, const double *> Iapws::deltaBounds(int phaseType) {
+std::pair<const double *, const double *> Iapws::fluidDeltaBounds() {
   static const double zero = 0.0, ceiling = 4.0;
-  if (phaseType == static_cast<int>(PhaseType::vapor))
-    return {&zero, &deltac()};
-  if (phaseType == static_cast<int>(PhaseType::liquid))
-    return {&deltac(), &ceiling};
   return {&zero, &ceiling};
+}
+
+std::pair<const double *, const double *> Iapws::deltaBounds(int phaseType) {
+  const auto fluid = fluidDeltaBounds();
+  if (phaseType == static_cast<int>(PhaseType::vapor))
+    return {fluid.first, &deltac()};
+  if (phaseType == static_cast<int>(PhaseType::liquid))
+    return {&deltac(), fluid.second};
+  return fluid;
 }
 
 namespace {
@@ -131,7 +136,8 @@ void Iapws::evaluateCaches() {
 
 double Iapws::spinodal(double T) {
   const bool vapor = phaseType() == static_cast<int>(PhaseType::vapor);
-  if (!vapor && phaseType() != static_cast<int>(PhaseType::liquid))
+  if ((!vapor && phaseType() != static_cast<int>(PhaseType::liquid)) ||
+      (singlePhase_ && !(T < c::criticalTemperature)))
     return std::numeric_limits<double>::quiet_NaN();
   if (T != spinodalT_) {
     spinodalDelta_ = iapwsSpinodalDelta(T, vapor);
@@ -171,11 +177,7 @@ double Iapws::spinodalSlope(double T) {
   return spinodalSlope_;
 }
 
-bool Iapws::beyondSpinodal(double T) {
-  if (!(T < c::criticalTemperature))
-    return false;
-  return beyond(spinodal(T));
-}
+bool Iapws::beyondSpinodal(double T) { return beyond(spinodal(T)); }
 
 bool Iapws::beyond(double star) const {
   return phaseType() == static_cast<int>(PhaseType::vapor) ? delta.value() > star

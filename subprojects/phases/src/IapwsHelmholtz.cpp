@@ -46,7 +46,8 @@ IapwsDensitySolution solveIapwsDelta(double P, double T, double delta0, int maxE
     // Newton on p; an increase is capped at 30 %, since near the critical
     // temperature the flat isotherm would throw a liquid-side start far
     // into the stiff compressed region.
-    double step = std::min((target - at.reduced) / at.slope, 0.3 * delta);
+    const double newton = (target - at.reduced) / at.slope;
+    double step = std::min(newton, 0.3 * delta);
     if (!(at.slope > 0.0) || !std::isfinite(step))      // unstable or broken point:
       step = delta0 > 1.0 ? 0.1 * delta : -0.5 * delta; // away, on the start's side
     double next = delta + step;
@@ -55,7 +56,9 @@ IapwsDensitySolution solveIapwsDelta(double P, double T, double delta0, int maxE
       next = delta + step;
     }
     delta = next;
-    if (std::fabs(step) <= 1e-13 * delta) {
+    // Only a full Newton step tells that p meets P: one halved at the
+    // ceiling shrinks to nothing there with p far below P (300 K, 10 GPa).
+    if (step == newton && std::fabs(step) <= 1e-13 * delta) {
       solution.converged = true;
       break;
     }

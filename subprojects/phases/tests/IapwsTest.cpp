@@ -257,6 +257,38 @@ TEST_F(WaterFixture, IapwsStableStateIsTheReleasesStateAndBracketsSaturation) {
   }
   // Outside 250 to 1500 K there is no bracket.
   EXPECT_FALSE(Phase::iapwsTemperatureOf(1e5, 1e9, true).found);
+  // At 300 K the formulation's densest point (delta 4.5) has 3.2 GPa; at 10
+  // GPa the step halved at that ceiling once counted as converged there.
+  EXPECT_FALSE(Phase::solveIapwsDelta(1e10, 300.0, 3.0).converged);
+  EXPECT_FALSE(Phase::iapwsStableState(1e10, 300.0).found);
+}
+
+// Above the critical temperature a vapour or liquid beside another phase is
+// continued within 1 % of the critical density (no state of water there); a
+// single phase is the one fluid at any density, with the pressure of
+// IAPWS-95: python3-iapws 1.5.3, IAPWS95(T=650, rho=delta * 322).P.
+TEST_F(WaterFixture, IapwsSinglePhaseIsTheFluidAboveTheCriticalTemperature) {
+  const struct {
+    int type;
+    double delta, p; // Pa
+    bool paired;     // continued beside another phase
+  } cases[] = {{vapor, 0.995, 22.839923233206655e6, true},
+               {liquid, 1.005, 22.844106771234735e6, true},
+               {vapor, 1.5, 24.73654622925261e6, false},
+               {liquid, 0.5, 21.472654596730585e6, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", delta " << c.delta);
+    WaterPhase paired(c.type), single(c.type);
+    single.water().setSinglePhase(true);
+    paired.at(650.0, c.delta);
+    single.at(650.0, c.delta);
+    EXPECT_NEAR(single.pressure(), c.p, 1e-9 * c.p);
+    EXPECT_FALSE(single.water().beyondSpinodal(650.0));
+    if (c.paired) {
+      EXPECT_TRUE(paired.water().beyondSpinodal(650.0));
+      EXPECT_GT(std::fabs(paired.pressure() - c.p), 1e3);
+    }
+  }
 }
 
 // ------------------------------------------------------------ caches

@@ -24,6 +24,11 @@ const char *boolText(bool b) { return b ? "true" : "false"; }
   throw ErrorSmartEnum(function, "Flash mode", flashModeName(mode).c_str());
 }
 
+// The scaling of a phase's density unknown between its bounds.
+Scaler densityScaler(double lower, double upper) {
+  return Scaler(ScalingMode::rational, lower, upper, 1.0, 10.0);
+}
+
 } // namespace
 
 Flash::Flash()
@@ -89,8 +94,7 @@ void Flash::addUnknowns(std::vector<Value *> unknowns, std::vector<const double 
   addUnknown(&T, Scaler(ScalingMode::log, 50.0, 1500.0, 1.0, 10.0), "T");
   addUnknown(&P, Scaler(ScalingMode::log, 1.0, 101325.0, 1.0, 10.0), "P");
   for (std::size_t i = 0; i < unknowns.size(); ++i)
-    addUnknown(unknowns[i], Scaler(ScalingMode::rational, *lower[i], *upper[i], 1.0, 10.0),
-               "beta[" + std::to_string(i) + "]");
+    addUnknown(unknowns[i], densityScaler(*lower[i], *upper[i]), "beta[" + std::to_string(i) + "]");
   solver_.resize(static_cast<int>(unknowns.size()) + 2);
   solver_.setStepMax(0.5);
   // Residuals are relative (pressures, enthalpies) or logarithmic (K): 1e-10
@@ -99,6 +103,12 @@ void Flash::addUnknowns(std::vector<Value *> unknowns, std::vector<const double 
   // iteration than 1e-8 would.
   solver_.setTolerances(1e-7, 1e-7, 1e-10, 0.0);
   solver_.setMaxIterations(500);
+}
+
+void Flash::boundDensityUnknown(const Value *unknown, double lower, double upper) {
+  for (unsigned i = 2; i < size(); ++i)
+    if (this->unknown(i) == unknown && (scaler(i).xmin() != lower || scaler(i).xmax() != upper))
+      setUnknown(i, this->unknown(i), densityScaler(lower, upper), unknownTag(i));
 }
 
 // ---------------------------------------------------------------- residuals

@@ -41,6 +41,8 @@ StreamOne::StreamOne(Defaults defaults, int id, Persistency *persistency, Node *
   phase_ = dynamic_cast<Phase::Generic *>(Tphase);
   if (!phase_)
     throw ErrorDynamicCast(name, Tphase->type().c_str(), "Phase::Generic", Tphase->tag().c_str());
+  if (auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model()))
+    water->setSinglePhase(true);
   x_ = &phase_->x;
   postconstruct_(id);
   appendToName("StreamOne[" + Velta::Utility::phaseTypeName(phase_->phaseType()) + ":" +
@@ -72,11 +74,21 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   if (simultaneous || skip || !water)
     return Flash::solveFlash(simultaneous, skip);
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
+  // Above the critical temperature a PT set point whose fluid lies beyond
+  // the phase type's bounds has no root within them: the solve starts there.
+  if (is(mode, FlashMode::PT) && !(Tset_.value() < Phase::IapwsCoefficients::criticalTemperature)) {
+    const Phase::IapwsStableState state = Phase::iapwsStableState(Pset_.value(), Tset_.value());
+    const auto own = Phase::Iapws::deltaBounds(phase_->phaseType());
+    if (state.found && !(state.delta > *own.first && state.delta < *own.second))
+      waterStart(*water);
+  }
+  fitDensityBounds(*water);
   int status = Flash::solveFlash(false, false);
   if (stateOfWater(status))
     return status;
-  if ((is(mode, FlashMode::PH) || is(mode, FlashMode::PS)) && waterTemperatureStart(*water)) {
+  if (waterStart(*water)) {
     VELTA_LOG(streamVerbosity(), 2, name, "Starting again from water's stable state");
+    fitDensityBounds(*water);
     status = Flash::solveFlash(false, false);
     if (stateOfWater(status))
       return status;
@@ -129,17 +141,54 @@ std::string StreamOne::solverMessage(int code) {
   return text.str();
 }
 
-bool StreamOne::waterTemperatureStart(Phase::Iapws &water) {
+bool StreamOne::waterStart(Phase::Iapws &water) {
+  const double criticalTemperature = Phase::IapwsCoefficients::criticalTemperature;
+  const bool vapor = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+  if (is(mode, FlashMode::PT)) {
+    const Phase::IapwsStableState state = Phase::iapwsStableState(Pset_.value(), Tset_.value());
+    if (!state.found || (Tset_.value() < criticalTemperature && state.vaporSide() != vapor))
+      return false;
+    Flash::estimate(Pset_, Tset_);
+    water.delta = Value(state.delta);
+    return true;
+  }
+  if (is(mode, FlashMode::RT) || is(mode, FlashMode::RH)) {
+    // The density set point is the phase's own density.
+    const double delta = rhoset_.value() * Phase::IapwsCoefficients::molarMass /
+                         Phase::IapwsCoefficients::criticalDensity;
+    if (!(delta > 0.0 && std::isfinite(delta)))
+      return false;
+    Flash::estimate(Stream::P, Stream::T);
+    water.delta = Value(delta);
+    return true;
+  }
+  if (!is(mode, FlashMode::PH) && !is(mode, FlashMode::PS))
+    return false;
   const bool enthalpy = is(mode, FlashMode::PH);
   const Phase::IapwsTemperatureBracket bracket =
       Phase::iapwsTemperatureOf(Pset_.value(), (enthalpy ? Hset_ : Sset_).value(), enthalpy);
-  const bool vapor = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+  const double T = 0.5 * (bracket.lo + bracket.hi);
   // Inside the jump at saturation the ends are the saturated liquid and
-  // vapour, and no single phase has the set point.
-  if (!bracket.found || bracket.low.vaporSide() != bracket.high.vaporSide() ||
-      bracket.low.vaporSide() != vapor)
+  // vapour, and no single phase has the set point; above the critical
+  // temperature the fluid crosses the critical density without one.
+  const bool jump =
+      bracket.low.vaporSide() != bracket.high.vaporSide() && bracket.hi < criticalTemperature;
+  if (!bracket.found || jump || (T < criticalTemperature && bracket.low.vaporSide() != vapor))
     return false;
-  Flash::estimate(Pset_, Value(0.5 * (bracket.lo + bracket.hi), "K"));
+  Flash::estimate(Pset_, Value(T, "K"));
   water.delta = Value(bracket.low.delta);
   return true;
+}
+
+void StreamOne::fitDensityBounds(Phase::Iapws &water) {
+  // A start within the phase type's bounds solves as it always did: those
+  // keep a vapour or liquid on its side of the critical density, where it
+  // has its states below the critical temperature. A start beyond them is
+  // a fluid above it (a state held or a start found there), whose density
+  // is the single phase's at any value.
+  const auto own = Phase::Iapws::deltaBounds(phase_->phaseType());
+  const double delta = water.delta.value();
+  const auto bounds =
+      delta > *own.first && delta < *own.second ? own : Phase::Iapws::fluidDeltaBounds();
+  boundDensityUnknown(&water.delta, *bounds.first, *bounds.second);
 }

@@ -94,6 +94,71 @@ TEST_F(StreamIapws, WaterAndSteamAgreeWithIapws95) {
   }
 }
 
+// A single water phase at and above the critical temperature is the one
+// fluid at its own density, whatever its phase type: the vapour at 650 K
+// and 250 bar held 321.0 kg/m3 (IAPWS-95's pressure there 228.4 bar), the
+// density where the model continued it from 0.99 of the critical density,
+// without an error; the liquid failed every state above the critical
+// temperature. Against python3-iapws 1.5.3, computed once: IAPWS95(T=T,
+// P=P/1e6), molar density rho / M and enthalpy h M (M = 18.015268 kg/kmol
+// as IAPWS-95, so that the components' molar mass does not enter); 22.842
+// MPa at 650 K lies within 0.01 % of the critical density (IAPWS95(T=650,
+// rho=322).P = 22.84201112298193 MPa). The last rows are ordinary steam.
+TEST_F(StreamIapws, SinglePhaseHoldsIapws95sFluidAboveTheCriticalTemperature) {
+  const struct {
+    double T, P;
+    double rho, h; // kmol/m3, kJ/kmol
+    bool liquidToo;
+  } rows[] = {
+      {650.0, 25e6, 27.1350964139, 33802.9855358, true},
+      {650.0, 23e6, 21.5646383224, 36084.9501851, false},
+      {650.0, 30e6, 30.5096533377, 32578.4067275, false},
+      {660.0, 30e6, 27.3452035008, 34471.3577317, false},
+      {700.0, 40e6, 21.2609231147, 40048.9159077, true},
+      {647.5, 22.5e6, 24.1753580976, 34769.9348651, false},
+      {647.2, 22.1e6, 20.6209508032, 36231.4697558, true},
+      {650.0, 22842011.12298193, 17.8737279956, 37881.9100375, true},
+      {650.0, 22.8e6, 16.1782117526, 38871.6026706, false},
+      {700.0, 30e6, 10.2267024649, 47406.0936478, true},
+      {800.0, 10e6, 1.61569530454, 62040.0187922, true},
+      {700.0, 3e6, 0.53384926159, 59317.5211937, true},
+      {1000.0, 100e6, 14.7344792272, 61974.7298059, false},
+      {500.0, 1e6, 0.251580729848, 52086.0725022, false},
+      {600.0, 5e6, 1.13199375402, 54151.4670326, false},
+      {773.15, 10e6, 1.69177999175, 60803.8251829, false},
+      {900.0, 20e6, 2.92056721724, 65085.3100617, false},
+  };
+  for (const auto &row : rows)
+    for (const char *phase : {"PhaseIapws<vapor>", "PhaseIapws<liquid>"}) {
+      if (!row.liquidToo && std::string(phase) == "PhaseIapws<liquid>")
+        continue;
+      SCOPED_TRACE(testing::Message() << phase << " at " << row.T << " K, " << row.P << " Pa");
+      auto s = makeStreamOne(phase);
+      setFeed(*s, {1.0}, row.T, row.P);
+      calculate(*s);
+      EXPECT_NEAR(1.0 / total(*s).v.value() / row.rho, 1.0, 1e-8);
+      EXPECT_NEAR(total(*s).H.value() / 1000.0 / row.h, 1.0, 1e-8);
+    }
+  // The dense vapour at 650 K and 250 bar from a start 2 % below, under the
+  // critical temperature: PH, PS and RT return to it (RH from there does
+  // not: its start T has no such vapour).
+  auto pt = makeStreamOne("PhaseIapws<vapor>", "A");
+  setFeed(*pt, {1.0}, 650.0, 25e6);
+  calculate(*pt);
+  for (FlashMode mode : {FlashMode::PH, FlashMode::PS, FlashMode::RT}) {
+    SCOPED_TRACE(Velta::Utility::flashModeName(static_cast<int>(mode)));
+    auto other = makeStreamOne("PhaseIapws<vapor>", "B");
+    setFeed(*other, {1.0}, mode == FlashMode::RT ? 650.0 : 637.0, 25e6);
+    total(*other).H = total(*pt).H;
+    total(*other).S = total(*pt).S;
+    total(*other).v = total(*pt).v;
+    other->flashoption = Velta::Utility::flashModeName(static_cast<int>(mode));
+    calculate(*other);
+    EXPECT_NEAR(other->T.value(), 650.0, 1e-6);
+    EXPECT_NEAR(other->P.value() / 25e6, 1.0, 1e-8);
+  }
+}
+
 // A water phase beyond its spinodal, where the model continues it, is no
 // state of water. Superheated steam at 600 K and 1 MPa solved PH or PS from
 // a new stream's 298.15 K ended there, PS at 221 K, without an error; it
@@ -188,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
                                1e-4}},
                              {"CompressedWater",
                               {"", "PhaseIapws<liquid>", 500.0, 50e5, FlashMode::PT, 1e-4,
-                               1e-4}}})),
+                               1e-4}},
+                             {"LightSupercriticalWater",
+                              {"", "PhaseIapws<liquid>", 700.0, 3e6, FlashMode::PT}}})),
     [](const auto &info) { return std::string(info.param.name); });
 
 class StreamGerg2004 : public ComponentsFixture {

@@ -46,7 +46,10 @@
 // temperature) it is continued from delta* = 0.99 (vapour) or 1.01
 // (liquid), for the pressures beyond that of the critical density: above
 // the critical temperature a fluid within 1 % of the critical density is
-// found at delta*, not at its own density.
+// found at delta*, not at its own density. A phase that is its stream's
+// only one (setSinglePhase) is not continued at and above the critical
+// temperature: there it is the one fluid, at whatever density, which its
+// stream finds within fluidDeltaBounds.
 //
 // No range checks otherwise: outside the formulation's range the same
 // formulas are evaluated; at delta = 0 the logarithms are infinite.
@@ -90,16 +93,21 @@ public:
   // sign of ln K of a flash that has not yet found its densities.
   double waterLnPhiAt(const Value &P, const Value &T);
   // Whether delta lies beyond this phase's spinodal at T (within 1 % of the
-  // critical density where the side has none), below the critical
-  // temperature: the model continues the phase there only so that a
-  // flash's equations keep a root; it is no state of water.
+  // critical density where the side has none): the model continues the
+  // phase there only so that a flash's equations keep a root; it is no
+  // state of water, and its pressure is not that of IAPWS-95.
   bool beyondSpinodal(double T);
+  // A phase that is its stream's only one has no other phase to keep apart
+  // from above the critical temperature, where it is the fluid itself.
+  void setSinglePhase(bool single) { singlePhase_ = single; }
   // The reduced critical density, 1.
   static const double &deltac();
   // Bounds of delta as a flash unknown, as addresses of process-lifetime
   // constants (a flash reads them when it builds the unknown's scaler):
   // vapour [0, deltac], liquid [deltac, 4], any other phase type [0, 4].
   static std::pair<const double *, const double *> deltaBounds(int phaseType);
+  // [0, 4], the bounds of the one fluid above the critical temperature.
+  static std::pair<const double *, const double *> fluidDeltaBounds();
 
   // The two parts of the reduced Helmholtz energy with their gradients over
   // (delta, tau); the arguments are copies seeded with variable(value, 0)
@@ -119,7 +127,8 @@ private:
   void evaluateCaches();
   // The delta* this phase is continued from at T (its spinodal, or 0.99 and
   // 1.01 where its side has none), NaN for any phase type but vapour and
-  // liquid; kept for the last T.
+  // liquid and for a single phase at and above the critical temperature;
+  // kept for the last T.
   double spinodal(double T);
   // d delta* / dT at T, kept for the last T.
   double spinodalSlope(double T);
@@ -145,6 +154,7 @@ private:
   Active deltaPhirDelta_; // delta * dphir/ddelta of the cached evaluation
   Value hTau_;            // temperature part of the last enthalpy, J/kmol
   bool continued_ = false; // the caches belong to the spinodal state
+  bool singlePhase_ = false;
   double spinodalT_ = std::numeric_limits<double>::quiet_NaN();
   double spinodalDelta_ = std::numeric_limits<double>::quiet_NaN();
   bool spinodalFound_ = false; // spinodalDelta_ is a spinodal, not the bound's 1 %

@@ -63,11 +63,12 @@ template <class N> N iapwsPhir(const N &delta, const N &tau) {
 
 // Reduced density of water at pressure P (Pa) and temperature T (K), by
 // Newton's method on p(delta) = rhoc R T delta (1 + delta phir_delta) from
-// delta0 (brought into (0, 4.5]), in plain doubles. An increase is capped at 30 % of delta, and a
-// step that would leave (0, 4.5] is halved; at a
+// delta0 (brought into (0, 4.5]), in plain doubles. An increase is capped
+// at 30 % of delta, and a step that would leave (0, 4.5] is halved; at a
 // point of the unstable region (dp/ddelta <= 0) the iterate moves away from
 // it on the side of the start: up by 10 % from a liquid-like start
-// (delta0 > 1), down by half from a gas-like one.
+// (delta0 > 1), down by half from a gas-like one. Converged once a full
+// Newton step is below 1e-13 of delta.
 struct IapwsDensitySolution {
   double delta = 0.0;
   int evaluations = 0; // evaluations of phir with its delta derivatives

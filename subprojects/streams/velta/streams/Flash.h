@@ -113,6 +113,9 @@ protected:
   // equations are degenerate there; its status, or the first one's status
   // with the first one's state.
   virtual int polishSolution_(int status) { return status; }
+  // New bounds of a density unknown that addUnknowns took, for the solves
+  // that follow (the same scaling between them); nothing for another value.
+  void boundDensityUnknown(const Value *unknown, double lower, double upper);
 
   // Local verbosity of the flash's log lines.
   int flashVerbosity() const { return verbosity() - 1; }

@@ -36,10 +36,10 @@ public:
   bool acceptSolvedState() override { return takeStartAsSolution_(); }
   // Of a water phase (IAPWS-95), a state beyond the phase's spinodal, where
   // the model continues it, is none: superheated steam solved PS from
-  // 298.15 K ended there at 221 K. PH and PS then start again from the
-  // temperature where water's stable state has the set point, where that
-  // state is of the phase's kind; a state still beyond the spinodal fails
-  // with beyondSpinodal.
+  // 298.15 K ended there at 221 K. A failed solve starts again from water's
+  // stable state (waterStart); a state still beyond the spinodal fails with
+  // beyondSpinodal. Above the critical temperature the phase is the one
+  // fluid at any density (fitDensityBounds).
   int solveFlash(bool simultaneous, bool skip) override;
   // beyondSpinodal where a water phase lies beyond its spinodal;
   // noRootOfItsKind where a cubic phase is not on a root of its equation.
@@ -56,9 +56,15 @@ public:
   String embeddedTypePhase;
 
 protected:
-  // PH and PS of a water phase: T and the phase's density at the stable
-  // state of water with the set point, where it is of the phase's kind.
-  bool waterTemperatureStart(Phase::Iapws &water);
+  // A water phase's start from the stable state of water, where that is of
+  // the phase's kind or above the critical temperature: in PT at the set
+  // point, in PH and PS at the temperature where it has the set point; in
+  // RT and RH at the density set point.
+  bool waterStart(Phase::Iapws &water);
+  // The bounds of a water phase's density unknown for the solve from its
+  // present density: the phase type's where it lies within them, the one
+  // fluid's (Iapws::fluidDeltaBounds) otherwise.
+  void fitDensityBounds(Phase::Iapws &water);
   // Whether the phase's model is a cubic engine whose pressure at the held
   // packing fraction, composition and T is not the equation's own at P.
   bool cubicOffItsRoot();
