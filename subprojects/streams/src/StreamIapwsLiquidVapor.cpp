@@ -26,6 +26,10 @@ bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
 
 Phase::Iapws &iapwsOf(Phase::Generic &phase) { return dynamic_cast<Phase::Iapws &>(phase.model()); }
 
+// How far a start keeps off the critical density, the bound of both phases'
+// densities: on it the solver's scaling leaves the unknown no effect.
+constexpr double offBound = 2e-3;
+
 } // namespace
 
 StreamIapwsLiquidVapor::StreamIapwsLiquidVapor(Defaults defaults, int id,
@@ -138,9 +142,7 @@ void StreamIapwsLiquidVapor::estimateEos(const Value &Pe, const Value &Te) {
   static const char *const name = "StreamIapwsLiquidVapor::estimateEos";
   VELTA_TRACE_BEGIN
   Stream::estimateEos(Pe, Te);
-  // Neither start on the critical density, the bound of both phases, where
-  // the solver's scaling leaves the unknown no effect on any residual.
-  const double offBound = 2e-3;
+  // Neither start on the critical density.
   Value &liquid = iapwsOf(*LphaseGeneric_).delta;
   const double saturated =
       std::max(Phase::iapwsSaturatedLiquidDelta(Te.value()), Phase::Iapws::deltac() + offBound);
@@ -163,6 +165,12 @@ int StreamIapwsLiquidVapor::solveFlash(bool simultaneous, bool skip) {
   static const char *const name = "StreamIapwsLiquidVapor::solveFlash";
   VELTA_TRACE_BEGIN
   const bool estimated = std::exchange(estimated_, false);
+  if (!simultaneous && !skip && is(mode, FlashMode::PT)) {
+    const int status = FlashVlT::solveFlash(false, false);
+    if (status <= 0 || !phaseRootStart())
+      return status;
+    return FlashVlT::solveFlash(false, false);
+  }
   if (simultaneous || skip ||
       !(is(mode, FlashMode::PH) || is(mode, FlashMode::PS) || is(mode, FlashMode::PA)))
     return FlashVlT::solveFlash(simultaneous, skip);
@@ -226,6 +234,35 @@ bool StreamIapwsLiquidVapor::temperatureStart() {
   }
   takeAlfa(Value(vaporFraction));
   calculateSplit(feed());
+  return true;
+  VELTA_TRACE_END(name)
+}
+
+bool StreamIapwsLiquidVapor::phaseRootStart() {
+  static const char *const name = "StreamIapwsLiquidVapor::phaseRootStart";
+  VELTA_TRACE_BEGIN
+  const double P = Pset_.value(), T = Tset_.value();
+  const Phase::IapwsStableState stable = Phase::iapwsStableState(P, T);
+  if (!stable.found)
+    return false;
+  FlashVlT::estimate(Pset_, Tset_);
+  for (Phase::Generic *phase : {VphaseGeneric_, LphaseGeneric_}) {
+    Phase::Iapws &water = iapwsOf(*phase);
+    const bool vapor = phase == VphaseGeneric_;
+    const Value start = water.delta;
+    const Phase::IapwsDensitySolution root = Phase::solveIapwsDelta(P, T, start.value());
+    if (!root.converged || (vapor ? root.delta > Phase::Iapws::deltac() - offBound
+                                  : root.delta < Phase::Iapws::deltac() + offBound))
+      continue;
+    water.delta = Value(root.delta);
+    if (water.beyondSpinodal(T))
+      water.delta = start;
+  }
+  takeAlfa(Value(stable.vaporSide() ? 1.0 : 0.0));
+  calculateSplit(feed());
+  VELTA_LOG(streamVerbosity(), 2, name,
+            "Vapour delta = " << iapwsOf(*VphaseGeneric_).delta.value() << " liquid delta = "
+                              << iapwsOf(*LphaseGeneric_).delta.value() << " alfa = " << alfa);
   return true;
   VELTA_TRACE_END(name)
 }

@@ -95,6 +95,11 @@ private:
   // then set. False where the set point lies outside the range, or the
   // pressure gives no state: the flash then starts as it was.
   bool temperatureStart();
+  // The start of a PT flash whose Newton solution failed: each phase at its
+  // own density root at (P, T) where it has one on its side (an absent
+  // phase beyond its spinodal keeps its estimate), alfa at the bound of
+  // water's stable state. False where (P, T) gives no stable state.
+  bool phaseRootStart();
   bool estimated_ = false;
   // The feed of the split: Tphase's mole fractions.
   Vector feed();
