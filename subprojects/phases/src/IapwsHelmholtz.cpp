@@ -40,6 +40,7 @@ IapwsDensitySolution solveIapwsDelta(double P, double T, double delta0, int maxE
   // A start beyond the ceiling (the ideal gas at hundreds of MPa) would
   // leave no step that the halving below brings back inside.
   double delta = std::clamp(delta0, 1e-12, deltaCeiling);
+  double lastNewton = std::numeric_limits<double>::infinity();
   while (solution.evaluations < maxEvaluations) {
     const PressureSlope at = reducedPressure(delta, tau);
     ++solution.evaluations;
@@ -58,10 +59,15 @@ IapwsDensitySolution solveIapwsDelta(double P, double T, double delta0, int maxE
     delta = next;
     // Only a full Newton step tells that p meets P: one halved at the
     // ceiling shrinks to nothing there with p far below P (300 K, 10 GPa).
-    if (step == newton && std::fabs(step) <= 1e-13 * delta) {
+    // Near the critical point the rounding of p over its small slope keeps
+    // the steps at some 3e-13 of delta (220 bar, 646.86 K): a tiny step no
+    // smaller than the one before has reached that floor.
+    if (step == newton && (std::fabs(step) <= 1e-13 * delta ||
+                           (std::fabs(step) <= 1e-10 * delta && std::fabs(step) >= lastNewton))) {
       solution.converged = true;
       break;
     }
+    lastNewton = step == newton ? std::fabs(step) : std::numeric_limits<double>::infinity();
   }
   solution.delta = delta;
   return solution;

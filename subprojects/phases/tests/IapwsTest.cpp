@@ -261,6 +261,10 @@ TEST_F(WaterFixture, IapwsStableStateIsTheReleasesStateAndBracketsSaturation) {
   // GPa the step halved at that ceiling once counted as converged there.
   EXPECT_FALSE(Phase::solveIapwsDelta(1e10, 300.0, 3.0).converged);
   EXPECT_FALSE(Phase::iapwsStableState(1e10, 300.0).found);
+  // At 220 bar the vapour's steps at its root near the critical point stay
+  // at some 3e-13 of delta, which is no failure (646.86 K had no stable
+  // state): the saturation temperature by IapwsSaturationReference.py.
+  EXPECT_NEAR(Phase::iapwsSaturationTemperature(22e6), 646.85539736787807478, 1e-6);
 }
 
 // Above the critical temperature a vapour or liquid beside another phase is

@@ -5,9 +5,14 @@ kernel: the residual Helmholtz energy from the published coefficient table
 rhoc = 322 kg/m3, and mpmath at 40 digits solving equal pressure (1e5 Pa) and
 equal Gibbs energy of liquid and vapour:
   p = rho R T (1 + delta phir_delta),
-  g / (R T) = 1 + phir + delta phir_delta + ln delta (+ terms equal in both)."""
+  g / (R T) = 1 + phir + delta phir_delta + ln delta (+ terms equal in both).
+
+With arguments "P T rho' rho''" (Pa, K, kg/m3, kg/m3; repeated), the same at
+each pressure P from those starts (near the critical point python3-iapws's
+IAPWS95(P=P/1e6, x=0.5) gives starts close enough)."""
 import csv
 import os
+import sys
 from mpmath import mp, mpf, exp, log, diff, findroot
 
 mp.dps = 40
@@ -56,10 +61,16 @@ def gibbs(d, T):
     return 1 + phir(d, t) + d * dphir(d, t) + log(d)
 
 
-def equations(T, dl, dv):
-    return [pressure(dl, T) / P - 1, pressure(dv, T) / P - 1, gibbs(dl, T) - gibbs(dv, T)]
+def equations(T, dl, dv, p=P):
+    return [pressure(dl, T) / p - 1, pressure(dv, T) / p - 1, gibbs(dl, T) - gibbs(dv, T)]
 
 
 if __name__ == "__main__":
-    T, dl, dv = findroot(equations, (mpf("372.76"), mpf("958.4") / 322, mpf("0.5898") / 322))
-    print("Tsat(1 bar) =", mp.nstr(T, 20), "K")
+    if len(sys.argv) > 1:
+        args = [mpf(a) for a in sys.argv[1:]]
+        for p, T0, rl, rv in zip(args[0::4], args[1::4], args[2::4], args[3::4]):
+            T, dl, dv = findroot(lambda T, dl, dv: equations(T, dl, dv, p), (T0, rl / 322, rv / 322))
+            print("Tsat(%s Pa) =" % mp.nstr(p, 10), mp.nstr(T, 20), "K")
+    else:
+        T, dl, dv = findroot(equations, (mpf("372.76"), mpf("958.4") / 322, mpf("0.5898") / 322))
+        print("Tsat(1 bar) =", mp.nstr(T, 20), "K")

@@ -74,6 +74,30 @@ TEST_F(StreamIapwsLiquidVaporTest, PaAtOneAtmosphereGivesTheNormalBoilingPoint) 
   EXPECT_NEAR(total.H.value() / waterMolarMass / 1000.0, 1547.2935298510897, 1e-3);
 }
 
+// Near the critical point too, from a new stream at 646 K: at 220 bar the
+// start from the saturation temperature was missing (the density solve's
+// steps at the vapour's root stayed at the rounding floor, 3e-13 of delta,
+// above its tolerance, so no stable state was found at 646.86 K) and the
+// flash failed. Saturation temperatures by IapwsSaturationReference.py at
+// 40 digits, started from python3-iapws 1.5.3's IAPWS95(P=P/1e6, x=0.5).
+TEST_F(StreamIapwsLiquidVaporTest, PaNearTheCriticalPointGivesTheSaturationTemperature) {
+  const struct {
+    double P, T; // Pa, K
+  } rows[] = {{21.5e6, 644.9410304476356329},
+              {21.8e6, 646.09590275957017887},
+              {22.0e6, 646.85539736787807478},
+              {22.05e6, 647.04353666425690321}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.P);
+    auto s = makeWaterSteam();
+    setFeed(*s, {1.0}, 646.0, row.P);
+    s->VphaseGeneric_->fraction = 0.5;
+    flash(*s, FlashMode::PA);
+    EXPECT_NEAR(s->T.value(), row.T, 1e-8);
+    EXPECT_NEAR(s->VphaseGeneric_->fraction.value(), 0.5, 1e-12);
+  }
+}
+
 TEST_F(StreamIapwsLiquidVaporTest, SaturationPressuresOfTheRelease) {
   // h, s and v of the PA flash at vapour fraction 0.3: IAPWS95(P=P/1e6, x=0.3)
   // (kJ/kg, kJ/(kg K), m3/kg), whose own T is the row's within 4e-6 K.

@@ -68,7 +68,8 @@ template <class N> N iapwsPhir(const N &delta, const N &tau) {
 // point of the unstable region (dp/ddelta <= 0) the iterate moves away from
 // it on the side of the start: up by 10 % from a liquid-like start
 // (delta0 > 1), down by half from a gas-like one. Converged once a full
-// Newton step is below 1e-13 of delta.
+// Newton step is below 1e-13 of delta, or below 1e-10 of it and no smaller
+// than the full step before (the rounding floor near the critical point).
 struct IapwsDensitySolution {
   double delta = 0.0;
   int evaluations = 0; // evaluations of phir with its delta derivatives
