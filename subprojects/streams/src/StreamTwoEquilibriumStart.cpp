@@ -227,6 +227,19 @@ public:
   // but the liquid's own enthalpy and a start near one.
   const std::optional<Split> &denseLiquid() const { return denseLiquid_; }
 
+  // The second liquid (mole fractions) that would still lower the Gibbs
+  // energy of the feed as one liquid at (T, P), tested as a split's liquid
+  // is; empty when none does or the feed has no liquid root.
+  std::vector<double> secondLiquidOfFeed(double T, double P) {
+    T_ = T;
+    P_ = P;
+    Split oneLiquid;
+    oneLiquid.alfa = 0.0;
+    oneLiquid.K.assign(n_, 1.0);
+    Verdict v = test(oneLiquid);
+    return v.secondLiquid.splits() ? std::move(v.secondLiquid.W) : std::vector<double>{};
+  }
+
   // Whether the split of vapour fraction alfa, liquid x and vapour y (mole
   // fractions) has the Gibbs energy of the split s that at(T, P) found, to
   // 1e-6 RT per mole of feed, with its vapour on a root of the equation
@@ -1166,6 +1179,28 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     }
     return status;
   }
+  // A single liquid that the model would split into two is held, as a
+  // split whose liquid would split is, with a warning naming the second
+  // liquid: tested once, on the flash's result, where each solve is tested
+  // (a column tests its liquids itself). A trial that leaves the models'
+  // domain finds nothing: the state stands.
+  const auto warnIfLiquidSplits = [&](int status) {
+    if constexpr (compositionDependent) {
+      if (status <= 0 && this->eachSolveTested() && !(this->alfa.value() > 1e-9)) {
+        std::vector<double> second;
+        try {
+          withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
+            second = equilibrium.secondLiquidOfFeed(FlashBase::T.value(), FlashBase::P.value());
+            return true;
+          });
+        } catch (const Error &) {
+        }
+        if (!second.empty())
+          warnOfSecondLiquid_(second);
+      }
+    }
+    return status;
+  };
   if (!isPristine()) {
     const int status = acceptSolution(Flash::solveFlash(simultaneous, skip));
     // Newton from the last state can end at a root of the flash's
@@ -1177,7 +1212,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
       VELTA_LOG(streamVerbosity(), 2, name.c_str(),
                 "The solution from the last state is not the equilibrium at the flash state");
     if (status <= 0 && !elsewhere)
-      return status;
+      return warnIfLiquidSplits(status);
   }
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Starting from the equilibrium at the flash state");
   // Without an equilibrium start, Newton from where the estimate left it;
@@ -1201,11 +1236,13 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
     return Flash::specificationMissed;
   // The split of least Gibbs energy the stream holds, whose liquid would
   // still split: the feed forms three phases.
-  if (status <= 0 && started && !secondLiquid_.empty())
+  if (status <= 0 && started && !secondLiquid_.empty()) {
     this->setWarning(
         "the liquid is unstable: the model predicts a second liquid phase (" +
         moleFractionsText(secondLiquid_) + "), which a vapour-liquid stream does not hold");
-  return status;
+    return status;
+  }
+  return warnIfLiquidSplits(status);
   VELTA_TRACE_END(name.c_str())
 }
 

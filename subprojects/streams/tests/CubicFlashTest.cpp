@@ -9,7 +9,8 @@
 // point, near-pure feeds, a one-phase liquid and a one-phase vapour.
 // Where the equation predicts a second liquid (water with a little
 // Chemical1 near 260 K) the stream, which holds a vapour and one liquid,
-// keeps the feed as one liquid: the reference does the same.
+// keeps the feed as one liquid, with a warning that names the second
+// liquid: the reference does the same.
 //
 // A one-phase state comes back as one phase: the vapour fraction exactly
 // at its bound and the present phase at the feed's composition.
@@ -32,8 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <string>
 
 using namespace streamtwotest;
@@ -462,6 +466,108 @@ TEST_F(CubicFlashStability, PtKeepsTheSplitOfLeastGibbsEnergy) {
     ASSERT_EQ(ph.errors.size(), 0u) << ph.errors[0];
     EXPECT_NEAR(ph.T.value(), r.T, 1e-6);
     EXPECT_NEAR(ph.phases()[0]->fraction.value(), r.alfa, 1e-8);
+  }
+}
+
+// One liquid at the flash state that the model would split into two
+// (water with Chemical1 or Chemical2, no interaction parameters): the
+// stream holds it as one liquid, as before, and says so with the warning
+// that a split's unstable liquid gets, which it used to leave out. A
+// stable liquid (Chemical1 alone, Chemical1/Chemical2 subcooled) gets none.
+// H: CubicFlashReference.py's enthalpy() at alfa 0, its NAMES, CRIT and
+// h_ideal set to these components (the kernel's critical constants, the
+// placeholder ideal gas: water's DIPPR 107 from 298.15 K, formation
+// enthalpy 0); W: LiquidStabilityReference.py's largest_sum(eos, names, z,
+// T, P, "liquid"), 0 where no trial sums above 1. The build before the
+// warning gave the same states to the last bit.
+struct OneLiquidRow {
+  const char *eos;
+  std::array<double, 3> z; // H2O, Chemical1, Chemical2
+  double T, P, H;
+  std::array<double, 3> W; // the second liquid, all 0 for none
+};
+
+// clang-format off
+const OneLiquidRow oneLiquidRows[] = {
+    {"PR", {0.5, 0.5, 0}, 300, 5e5, -33690374.7187753, {0.9995022095, 0.0004977904525, 0}},   // sum Y 1.988
+    {"SRK", {0.5, 0.5, 0}, 300, 5e5, -34452661.7290304, {0.9995614084, 0.0004385915546, 0}},  // 2.035
+    {"PR", {0.5, 0, 0.5}, 250, 50e5, -29592906.5002948, {0.9979444951, 0, 0.002055504881}},   // 2.124
+    {"SRK", {0.5, 0, 0.5}, 250, 50e5, -30258765.3991817, {0.9984732856, 0, 0.001526714366}},  // 2.271
+    {"PR", {0, 1, 0}, 300, 5e5, -29296897.7565954, {0, 0, 0}},
+    {"SRK", {0, 0.5, 0.5}, 250, 20e5, -25357045.593174, {0, 0, 0}},  // vapour trial sum Y 0.394
+};
+// clang-format on
+
+// The second liquid's mole fractions named in the warning.
+std::array<double, 3> secondLiquidIn(const std::string &warning) {
+  const std::string head = "the liquid is unstable: the model predicts a second liquid phase (",
+                    tail = "), which a vapour-liquid stream does not hold";
+  EXPECT_EQ(warning.rfind(head, 0), 0u) << warning;
+  EXPECT_GT(warning.size(), head.size() + tail.size()) << warning;
+  EXPECT_EQ(warning.substr(warning.size() - std::min(warning.size(), tail.size())), tail);
+  std::istringstream in(warning.substr(head.size(), warning.size() - head.size() - tail.size()));
+  in.imbue(std::locale::classic());
+  std::array<double, 3> w{};
+  std::string name;
+  double x = 0.0;
+  while (in >> name >> x) {
+    for (int i = 0; i < 3; ++i)
+      if (components[i]->name() == name)
+        w[static_cast<std::size_t>(i)] = x;
+    in.ignore(1, ',');
+  }
+  return w;
+}
+
+TEST_F(CubicFlashStability, OneLiquidThatWouldSplitIsHeldWithAWarning) {
+  useFluids({&kernelFluids[0], &kernelFluids[2], &kernelFluids[3]});
+  registerStreamTwoTypes();
+  for (const OneLiquidRow &r : oneLiquidRows) {
+    SCOPED_TRACE(testing::Message() << r.eos << " z " << r.z[0] << "/" << r.z[1] << "/" << r.z[2]
+                                    << " at " << r.T << " K, " << r.P << " Pa");
+    const std::string type = std::string(r.eos) == "PR" ? "StreamPengRobinsonLiquidVapor"
+                                                        : "StreamKwongRedlichSoaveLiquidVapor";
+    const auto flashed = [&](bool tested) {
+      std::unique_ptr<Node> node =
+          NodeFactory().create(type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+      auto &s = dynamic_cast<Stream &>(*node);
+      dynamic_cast<FlashBase &>(s).testEachSolve(tested);
+      setFeed(s, {r.z[0], r.z[1], r.z[2]}, r.T, r.P);
+      s.flashoption = "PT";
+      s.go(1);
+      return node;
+    };
+    const auto expectWarning = [&](const Stream &s) {
+      if (r.W[0] + r.W[1] + r.W[2] == 0.0) {
+        EXPECT_EQ(s.warnings.size(), 0u) << s.warnings[0];
+        return;
+      }
+      ASSERT_EQ(s.warnings.size(), 1u);
+      const std::array<double, 3> w = secondLiquidIn(s.warnings[0]);
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(w[i], r.W[i], 1e-3 * r.W[i]) << "W[" << i << "]";
+    };
+    std::unique_ptr<Node> node = flashed(true);
+    auto &s = dynamic_cast<Stream &>(*node);
+    ASSERT_EQ(s.errors.size(), 0u) << s.errors[0];
+    EXPECT_EQ(s.phases()[0]->fraction.value(), 0.0);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(s.phases()[1]->fracs()[i].value(), r.z[i], 1e-15);
+    const double H = dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H.value();
+    EXPECT_NEAR(H, r.H, 1e-9 * std::fabs(r.H));
+    expectWarning(s);
+    // Solved again from its own last state: the warning once more.
+    s.resetErrors();
+    s.go(1);
+    expectWarning(s);
+    // A stream whose owner tests its solves (a column's) gets no test and
+    // no warning, and the same state to the last bit.
+    std::unique_ptr<Node> untested = flashed(false);
+    auto &u = dynamic_cast<Stream &>(*untested);
+    EXPECT_EQ(u.warnings.size(), 0u);
+    EXPECT_EQ(u.T.value(), s.T.value());
+    EXPECT_EQ(u.phases()[0]->fraction.value(), 0.0);
+    EXPECT_EQ(dynamic_cast<Phase::MassMolarProperties &>(*u.Tphase).H.value(), H);
   }
 }
 
