@@ -55,8 +55,11 @@ void Homotopy::execute() {
       std::cerr << error.message() << std::flush;
       thrown = true;
     }
-    if (!thrown)
+    if (!thrown) {
+      for (const HomotopyVariable &variable : controlled)
+        StudyRun::requireKept(model, variable.path, variable.value(i, points));
       model.reportMessages();
+    }
     const double t = timer.elapsed();
 
     if (thrown || model.errors.size() > 0) {

@@ -117,12 +117,14 @@ void Sensitivity::execute() {
   for (int i = startinground; i < rounds; ++i) {
     model.resetErrors();
     StudyRun::SetValues values;
+    std::vector<double> set;
     for (std::size_t j = 0; j < controlled.size(); ++j) {
       const ControlledVariable &variable = controlled[j];
       Value &quantity = model.Q(variable.path);
       const int digit = ordering_->digit(i, static_cast<int>(j));
       quantity.set(variable.value(digit), unitOf(variable, quantity));
       values.add(variable.path, quantity.value());
+      set.push_back(quantity.value());
     }
     VELTA_LOG(logVerbosity(*this), -1, executeName,
               "Performing round " << i << ": " << values.text());
@@ -132,6 +134,8 @@ void Sensitivity::execute() {
       const StudyRun::QuietCalculation quiet;
       model.calculate(0);
     }
+    for (std::size_t j = 0; j < controlled.size(); ++j)
+      StudyRun::requireKept(model, controlled[j].path, set[j]);
     model.reportMessages();
     const double t = timer.elapsed();
 

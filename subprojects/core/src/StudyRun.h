@@ -5,6 +5,8 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
+#include <cmath>
+#include <iomanip>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -48,6 +50,22 @@ inline void requireQuantity(Model &model, const std::string &path, const char *k
                                   " of " + model.type() + " " + model.tag())
                                      .c_str());
   }
+}
+
+// Files an error on the model where its calculation replaced the value set
+// at path: the model computes that quantity (a flowsheet's set-up may
+// overwrite an input), so the round or point did not run at the value asked
+// for and must not read as a result there.
+inline void requireKept(Model &model, const std::string &path, double set) {
+  const double now = model.Q(path).value();
+  if (!std::isfinite(now) || std::fabs(now - set) <= 1e-12 * std::fabs(set))
+    return;
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(10) << "the calculation replaced the controlled value of " << path
+       << " (" << set << " set, " << now << " after it): " << model.type() << " " << model.tag()
+       << " computes it, so a study cannot vary it";
+  model.setError(text.str());
 }
 
 } // namespace StudyRun

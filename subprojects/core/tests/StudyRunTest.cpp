@@ -330,3 +330,29 @@ TEST_F(StudyRun, HomotopyStopsAtTheFirstFailedPoint) {
 }
 
 } // namespace
+
+namespace {
+
+// A study of h, which the model computes (h = 10 T/K + P/kPa): no round or
+// point runs at the value asked for, and none may read as a result there.
+TEST_F(StudyRun, AQuantityTheModelComputesIsNoControlledVariable) {
+  const auto model = makeModel();
+  SensitivityInput input = study("");
+  input.controlled = {ControlledVariable("h", "", "", 1, 2, 2)};
+  ASSERT_EQ(runSensitivity(input, model.get()), "");
+  ASSERT_EQ(rows_.size(), 2u);
+  for (const SensitivityResultRow &row : rows_)
+    EXPECT_EQ(row.errors, 1);
+  // T 300 K and P 101.325 kPa, as the model was made.
+  EXPECT_TRUE(logged("the calculation replaced the controlled value of h (2 set, 3101.325 after "
+                     "it): StudyTestModel CASE computes it, so a study cannot vary it"))
+      << out_;
+
+  const auto walked = makeModel();
+  int failed = -1;
+  ASSERT_EQ(runHomotopy(HomotopyInput{"", -1, 3, {{"h", 1, 2}}}, walked.get(), failed), "");
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(logged("Homotopy::execute * Failed point 0 in ")) << out_;
+}
+
+} // namespace
