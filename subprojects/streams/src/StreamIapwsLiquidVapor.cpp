@@ -292,8 +292,12 @@ void StreamIapwsLiquidVapor::estimateFlash() {
   }
   sumx_ = Vector(&x).sum();
   sumy_ = Vector(&y).sum();
-  VphaseGeneric_->model().prepare(FlashBase::T, X(vaporIndex_));
-  LphaseGeneric_->model().prepare(FlashBase::T, X(liquidIndex_));
+  // The K-value of water needs both phases' fugacities at the flash state:
+  // a fresh stream (a divider's outlet) has none prepared yet.
+  VphaseGeneric_->model().preparefugacity(FlashBase::P, FlashBase::T, X(vaporIndex_),
+                                          sumx(vaporIndex_));
+  LphaseGeneric_->model().preparefugacity(FlashBase::P, FlashBase::T, X(liquidIndex_),
+                                          sumx(liquidIndex_));
   VELTA_LOG(streamVerbosity(), 2, name, "Estimating as a non-ideal FlashVlTx");
   // Only water has a fugacity coefficient in these phases: every other
   // component keeps K = 1, as in the residual.

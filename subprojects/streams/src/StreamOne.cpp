@@ -105,7 +105,9 @@ int StreamOne::checkHeldState() {
 }
 
 int StreamOne::checkCalculatedState(int status) {
-  if (status > 0)
+  // A column's passes go through such states and leave the test to the
+  // column's held-state test of its converged profile.
+  if (status > 0 || !eachSolveTested())
     return status;
   return cubicOffItsRoot() ? noRootOfItsKind : status;
 }

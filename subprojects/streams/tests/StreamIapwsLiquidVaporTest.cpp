@@ -376,6 +376,34 @@ TEST_F(StreamIapwsLiquidVaporTest, OnlyWaterIsDistributed) {
   EXPECT_NEAR(s->alfa.value(), 0.4, 1e-15);
 }
 
+// A divider's outlet is a fresh stream given its inlet's state, then
+// estimated: its water K-value needs fugacities that no solve of its own has
+// prepared yet (the estimate threw "incompatible units" on every divider of
+// water-steam streams).
+TEST_F(StreamIapwsLiquidVaporTest, AFreshStreamGivenAStateEstimatesAtIt) {
+  for (const double T : {350.0, 500.0}) {
+    SCOPED_TRACE(T);
+    auto in = makeWaterSteam();
+    setFeed(*in, {1.0}, T, T < 400.0 ? 20e5 : 1e5);
+    flash(*in, FlashMode::PT);
+    // The divider's steps for each outlet.
+    auto out = makeWaterSteam();
+    out->assign(*in);
+    out->setFlash(static_cast<int>(FlashMode::PH));
+    out->estimate(out->P, out->T);
+    for (Phase::Mass *phase : out->phases())
+      phase->initializeNonPersistents();
+    try {
+      out->prepare_residuals();
+      out->estimateFlash();
+    } catch (const Error &e) {
+      FAIL() << e.message();
+    }
+    EXPECT_NEAR(out->kVL_[0].value(), in->kVL_[0].value(), 1e-9 * in->kVL_[0].value());
+    EXPECT_EQ(out->alfa.value(), in->alfa.value());
+  }
+}
+
 TEST_F(StreamIapwsLiquidVaporTest, CloneKeepsTheState) {
   auto s = makeWaterSteam();
   setFeed(*s, {1.0}, 370.0, 101325.0);

@@ -48,7 +48,8 @@ public:
   // its pressure there is the continuation the flash's root finding uses,
   // and its properties are none of the fluid's (a "vapour" of water at 280
   // K and 50 bar had a negative heat capacity). Only the stream's own
-  // calculation is refused; a unit's solve for a start of its own is not.
+  // calculation is refused, where each solve is tested; a unit's solve for
+  // a start of its own is not.
   int checkCalculatedState(int status) override;
   // noRootOfItsKind names the phase, T and P; the rest as the flash's.
   std::string solverMessage(int code) override;
