@@ -1,5 +1,7 @@
 #include "velta/streams/StreamIapwsLiquidVapor.h"
 
+#include "ComponentsBesidesWater.h"
+
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
@@ -306,6 +308,12 @@ void StreamIapwsLiquidVapor::estimateFlash() {
   takeAlfa(VphaseGeneric_->fraction);
   Stream::updateFlash();
   VELTA_TRACE_END(name)
+}
+
+int StreamIapwsLiquidVapor::checkCalculatedState(int status) {
+  if (status <= 0)
+    warnOfComponentsBesidesWater(*this);
+  return status;
 }
 
 void StreamIapwsLiquidVapor::initializeNonPersistents() {

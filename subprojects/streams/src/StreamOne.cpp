@@ -1,5 +1,6 @@
 #include "velta/streams/StreamOne.h"
 
+#include "ComponentsBesidesWater.h"
 #include "TangentPlane.h"
 
 #include "velta/streams/EmbeddedType.h"
@@ -109,6 +110,10 @@ int StreamOne::checkCalculatedState(int status) {
   // column's held-state test of its converged profile.
   if (status > 0 || !eachSolveTested())
     return status;
+  if (dynamic_cast<Phase::Iapws *>(&phase_->model())) {
+    warnOfComponentsBesidesWater(*this);
+    return status;
+  }
   return cubicOffItsRoot() ? noRootOfItsKind : status;
 }
 

@@ -404,6 +404,29 @@ TEST_F(StreamIapwsLiquidVaporTest, AFreshStreamGivenAStateEstimatesAtIt) {
   }
 }
 
+// Components besides water are calculated as water (its properties, and
+// K = 1 between the phases): the stream says so, once, naming them; water
+// alone gets no warning. Both the two-phase stream and a one-phase one.
+TEST_F(StreamIapwsLiquidVaporTest, ComponentsBesidesWaterAreNamedInAWarning) {
+  useComponents({"H2O", "H2O2"});
+  const std::string warning = "the water-steam stream holds components other than water "
+                              "(H2O2 0.2): IAPWS-95 gives them the properties of water, and K = 1 "
+                              "between its phases";
+  for (const std::vector<double> &z : {std::vector<double>{0.8, 0.2}, {1.0, 0.0}}) {
+    const std::vector<std::string> expected =
+        z[1] > 0.0 ? std::vector<std::string>{warning} : std::vector<std::string>{};
+    auto twoPhase = makeWaterSteam();
+    setFeed(*twoPhase, z, 380.0, 101325.0);
+    flash(*twoPhase, FlashMode::PT);
+    flash(*twoPhase, FlashMode::PT);
+    EXPECT_EQ(twoPhase->warnings.value(), expected);
+    auto steam = makeStreamOne("PhaseIapws<vapor>");
+    setFeed(*steam, z, 400.0, 101325.0);
+    steam->go(1);
+    EXPECT_EQ(steam->warnings.value(), expected);
+  }
+}
+
 TEST_F(StreamIapwsLiquidVaporTest, CloneKeepsTheState) {
   auto s = makeWaterSteam();
   setFeed(*s, {1.0}, 370.0, 101325.0);

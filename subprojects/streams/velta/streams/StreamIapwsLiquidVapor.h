@@ -38,6 +38,9 @@ public:
   void setFlash(int fm) override;
   // K-values and alfa from the phases' present compositions and fraction.
   void estimateFlash() override;
+  // The calculated state with a warning where the stream holds components
+  // other than water, which its phases and K-values treat as water.
+  int checkCalculatedState(int status) override;
   void updateFlash() override;
 
   // --- Model

@@ -49,7 +49,8 @@ public:
   // and its properties are none of the fluid's (a "vapour" of water at 280
   // K and 50 bar had a negative heat capacity). Only the stream's own
   // calculation is refused, where each solve is tested; a unit's solve for
-  // a start of its own is not.
+  // a start of its own is not. A water phase holding components other than
+  // water is calculated as water, with a warning that names them.
   int checkCalculatedState(int status) override;
   // noRootOfItsKind names the phase, T and P; the rest as the flash's.
   std::string solverMessage(int code) override;
