@@ -2,7 +2,12 @@
 
 #include "velta/utility/Error.h"
 
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 
 namespace StudyInputXml {
 
@@ -102,16 +107,6 @@ mxml_node_t *firstVariable(mxml_node_t *list) { return child(list, "variable"); 
 mxml_node_t *nextVariable(mxml_node_t *previous, mxml_node_t *list) {
   return mxmlFindElement(previous, list, "variable", nullptr, nullptr, MXML_DESCEND);
 }
-
-} // namespace StudyInputXml
-
-#include <charconv>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <type_traits>
-
-namespace StudyInputXml {
 
 int toInt(const std::string &text) {
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
