@@ -228,15 +228,16 @@ public:
   const std::optional<Split> &denseLiquid() const { return denseLiquid_; }
 
   // The second liquid (mole fractions) that would still lower the Gibbs
-  // energy of the feed as one liquid at (T, P), tested as a split's liquid
-  // is; empty when none does or the feed has no liquid root.
-  std::vector<double> secondLiquidOfFeed(double T, double P) {
+  // energy of the liquid of the split of vapour fraction alfa and K-values
+  // K at (T, P) (alfa 0 and K 1: the feed as one liquid), tested as a
+  // split's liquid is; empty when none does or the liquid has no root.
+  std::vector<double> secondLiquidOf(double T, double P, double alfa, std::vector<double> K) {
     T_ = T;
     P_ = P;
-    Split oneLiquid;
-    oneLiquid.alfa = 0.0;
-    oneLiquid.K.assign(n_, 1.0);
-    Verdict v = test(oneLiquid);
+    Split split;
+    split.alfa = alfa;
+    split.K = std::move(K);
+    Verdict v = test(split);
     return v.secondLiquid.splits() ? std::move(v.secondLiquid.W) : std::vector<double>{};
   }
 
@@ -1182,15 +1183,24 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   // A single liquid that the model would split into two is held, as a
   // split whose liquid would split is, with a warning naming the second
   // liquid: tested once, on the flash's result, where each solve is tested
-  // (a column tests its liquids itself). A trial that leaves the models'
-  // domain finds nothing: the state stands.
-  const auto warnIfLiquidSplits = [&](int status) {
+  // (a column tests its liquids itself). A split from the last state is
+  // tested too, as the equilibrium start tests its split: the warning of a
+  // first calculation went missing in the next one. A trial that leaves the
+  // models' domain finds nothing: the state stands.
+  const auto warnIfLiquidSplits = [&](int status, bool splitsToo) {
     if constexpr (compositionDependent) {
-      if (status <= 0 && this->eachSolveTested() && !(this->alfa.value() > 1e-9)) {
+      const double a = this->alfa.value();
+      const bool oneLiquid = !(a > 1e-9);
+      if (status <= 0 && this->eachSolveTested() && (oneLiquid || (splitsToo && a < 1.0 - 1e-9))) {
+        std::vector<double> K(this->kVL_.size(), 1.0);
+        if (!oneLiquid)
+          for (std::size_t i = 0; i < K.size(); ++i)
+            K[i] = this->kVL_[i].value();
         std::vector<double> second;
         try {
           withFeedEquilibrium_(false, [&](Equilibrium &equilibrium) {
-            second = equilibrium.secondLiquidOfFeed(FlashBase::T.value(), FlashBase::P.value());
+            second = equilibrium.secondLiquidOf(FlashBase::T.value(), FlashBase::P.value(),
+                                                oneLiquid ? 0.0 : a, K);
             return true;
           });
         } catch (const Error &) {
@@ -1212,7 +1222,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
       VELTA_LOG(streamVerbosity(), 2, name.c_str(),
                 "The solution from the last state is not the equilibrium at the flash state");
     if (status <= 0 && !elsewhere)
-      return warnIfLiquidSplits(status);
+      return warnIfLiquidSplits(status, true);
   }
   VELTA_LOG(streamVerbosity(), 2, name.c_str(), "Starting from the equilibrium at the flash state");
   // Without an equilibrium start, Newton from where the estimate left it;
@@ -1242,7 +1252,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
         moleFractionsText(secondLiquid_) + "), which a vapour-liquid stream does not hold");
     return status;
   }
-  return warnIfLiquidSplits(status);
+  return warnIfLiquidSplits(status, false);
   VELTA_TRACE_END(name.c_str())
 }
 

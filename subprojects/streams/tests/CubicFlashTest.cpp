@@ -447,11 +447,21 @@ TEST_F(CubicFlashStability, PtKeepsTheSplitOfLeastGibbsEnergy) {
       EXPECT_NEAR(s.phases()[1]->fracs()[i].value(), r.x[i], 1e-8) << "x[" << i << "]";
       EXPECT_NEAR(s.phases()[0]->fracs()[i].value(), r.y[i], 1e-8) << "y[" << i << "]";
     }
-    if (r.warning == nullptr) {
-      EXPECT_EQ(s.warnings.size(), 0u);
-    } else {
-      ASSERT_EQ(s.warnings.size(), 1u);
-      EXPECT_EQ(s.warnings[0], r.warning);
+    // Calculated again, from its last state, as a stored case is: the same
+    // split and the same warning (it went missing there).
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "fresh" : "again");
+      if (pass == 1) {
+        s.resetErrors();
+        s.go(1);
+        EXPECT_NEAR(s.phases()[0]->fraction.value(), r.alfa, 1e-8);
+      }
+      if (r.warning == nullptr) {
+        EXPECT_EQ(s.warnings.size(), 0u);
+      } else {
+        ASSERT_EQ(s.warnings.size(), 1u);
+        EXPECT_EQ(s.warnings[0], r.warning);
+      }
     }
     // PH to that enthalpy, from 25 K above, comes back to the same split.
     std::unique_ptr<Node> phNode = NodeFactory().create("StreamKwongRedlichSoaveLiquidVapor",
