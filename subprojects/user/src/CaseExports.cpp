@@ -20,7 +20,7 @@ namespace Velta::User {
 namespace {
 
 // The common road of the single-file exports: the overwrite notice, the
-// file opened for writing (-84 without a message when it cannot be), the
+// file opened for writing (-84 with "can not write to" when it cannot be), the
 // content, and any Error turned into -84 with its trace.
 template <class Write>
 int exportToFile(const Model *model, int withoutModel, const std::string &fileName,
@@ -30,8 +30,13 @@ int exportToFile(const Model *model, int withoutModel, const std::string &fileNa
   if (std::ifstream(fileName))
     VELTA_LOG_FREE(-1, function, "The " << fileName << " file exists and will be overwritten");
   std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-  if (!file)
+  if (!file) {
+    // Said as the xml export says it: "calculate" goes on with status 0
+    // after its content.xml, so a file it cannot open went without a word.
+    std::cerr << ErrorRunTime(function, ("can not write to " + fileName).c_str()).message()
+              << std::endl;
     return -84;
+  }
   // The writers end every line with a flush; into memory first, so that the
   // file gets a few large writes instead of one system call per line.
   std::ostringstream text;

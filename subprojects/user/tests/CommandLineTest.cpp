@@ -3,6 +3,7 @@
 // and what the store holds afterwards.
 #include "KernelStore.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,24 @@ TEST_P(KernelCommandLine, VerbsInSequence) {
   // kernel's own molar mass of water does not enter).
   EXPECT_NEAR(storedTphase("H", 1.0), 49189377, 2);
   EXPECT_NEAR(storedTphase("v", 1e6), 32898265, 2);
+}
+
+// A file that an export cannot open is named on standard error: the
+// content.xml of "calculate", whose status stays the calculation's, went
+// without a word (here a directory of that name), and so did "txt" into a
+// directory that does not exist.
+TEST_P(KernelCommandLine, AnExportThatCannotOpenItsFileNamesIt) {
+  if (GetParam() != odbctest::Database::sqlite)
+    GTEST_SKIP() << "the road does not depend on the database";
+  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "demo liquid", liquid}).status, 0);
+  std::filesystem::create_directory(workFile("content.xml"));
+  const kerneltest::KernelRun calculated = kernel({"calculate", "0"});
+  EXPECT_EQ(calculated.status, 0) << calculated.err;
+  EXPECT_NE(calculated.err.find("can not write to content.xml"), std::string::npos)
+      << calculated.err;
+  const kerneltest::KernelRun text = kernel({"txt", "0", "nodir/case"});
+  EXPECT_EQ(text.status, 172);
+  EXPECT_NE(text.err.find("can not write to nodir/case.txt"), std::string::npos) << text.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KernelCommandLine,
