@@ -149,6 +149,12 @@ void Model::setErrorOnce(std::string message) {
     setError(std::move(message));
 }
 
+void Model::setWarningOnce(std::string message) {
+  const std::vector<std::string> &held = warnings.value();
+  if (std::find(held.begin(), held.end(), message) == held.end())
+    setWarning(std::move(message));
+}
+
 void Model::setWarning(std::string message) {
   if (!message.empty())
     reportWarning(std::move(message));

@@ -6,7 +6,6 @@
 #include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,5 @@ void warnOfComponentsBesidesWater(Stream &stream) {
   const std::string warning =
       "the water-steam stream holds components other than water (" + moleFractionsText(others) +
       "): IAPWS-95 gives them the properties of water, and K = 1 between its phases";
-  const std::vector<std::string> &filed = stream.warnings.value();
-  if (std::find(filed.begin(), filed.end(), warning) == filed.end())
-    stream.setWarning(warning);
+  stream.setWarningOnce(warning);
 }

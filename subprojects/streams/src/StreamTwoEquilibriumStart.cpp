@@ -923,9 +923,7 @@ template <class F> void StreamTwo<F>::warnOfSecondLiquid_(const std::vector<doub
                                 "phase (" +
                                 moleFractionsText(second) +
                                 "), which a vapour-liquid stream does not hold";
-    const std::vector<std::string> &filed = this->warnings.value();
-    if (std::find(filed.begin(), filed.end(), warning) == filed.end())
-      this->setWarning(warning);
+    this->setWarningOnce(warning);
   }
 }
 

@@ -16,7 +16,6 @@
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
 
-#include <algorithm>
 #include <cmath>
 
 using Velta::Utility::FlashMode;
@@ -294,10 +293,8 @@ template <class F> int StreamTwoSolid<F>::solveFlash(bool simultaneous, bool ski
   } catch (const Error &e) {
     VELTA_LOG(streamVerbosity(), 2, name.c_str(), "The fluid's flash failed: " << e.message());
   }
-  const std::vector<std::string> &filed = warnings.value();
   for (const std::string &warning : fluid->warnings.value())
-    if (std::find(filed.begin(), filed.end(), warning) == filed.end())
-      setWarning(warning);
+    setWarningOnce(warning);
   if (fluidStatus > 0)
     return fluidStatus;
   flashFrom_(*fluid);

@@ -71,8 +71,9 @@ public:
   // As the report functions, but an empty message means nothing to report.
   void setError(std::string message);
   void setWarning(std::string message);
-  // As setError, unless the model holds that error already.
+  // As setError and setWarning, unless the model holds that message already.
   void setErrorOnce(std::string message);
+  void setWarningOnce(std::string message);
   // Files the outcome of a solve: the solver's text as a warning (status
   // below 0) or an error (above 0), and failure as an error when the
   // solver did not converge.
