@@ -120,6 +120,9 @@ void Separator::normalize_() {
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   const std::size_t n = outSplit.size();
   const auto positive = [](const Value &v) { return v.value() > 0.0 ? v : Value(0.0); };
+  splits_.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    splits_[i].assign(outSplit[i].begin(), outSplit[i].end());
   for (std::size_t j = 0; j < flows_.size(); ++j) {
     Value s(0.0);
     for (std::size_t i = 0; i + 1 < n; ++i)
@@ -127,11 +130,19 @@ void Separator::normalize_() {
     if (s.value() > 1.0) {
       const Value divisor = s + positive(outSplit[n - 1][j]);
       for (std::size_t i = 0; i < n; ++i)
-        outSplit[i][j] = outSplit[i][j] / divisor;
+        splits_[i][j] = outSplit[i][j] / divisor;
     } else {
-      outSplit[n - 1][j] = Value(1.0) - s;
+      splits_[n - 1][j] = Value(1.0) - s;
     }
   }
+  // The given splits take their normalized values, except a split that is
+  // an unknown of the equations being solved (a design equation's target):
+  // its value is the solver's, and a Newton step may carry it past 1 for a
+  // while.
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < flows_.size(); ++j)
+      if (!outSplit[i][j].activeValue().isActive())
+        outSplit[i][j] = splits_[i][j];
   VELTA_TRACE_END(name)
 }
 
@@ -147,7 +158,7 @@ void Separator::calculateFlows_() {
     outSplitTotal[i] = Value(0.0);
     std::vector<Value> split(flows_.size());
     for (std::size_t j = 0; j < flows_.size(); ++j) {
-      const Value e = outSplit[i][j].value() > 0.0 ? Value(outSplit[i][j]) : Value(0.0);
+      const Value e = splits_[i][j].value() > 0.0 ? splits_[i][j] : Value(0.0);
       VELTA_LOG(verbosity(), 2, name, "outSplit[" << i << "][" << j << "] = " << e);
       split[j] = flows_[j] * e;
       flow += split[j];

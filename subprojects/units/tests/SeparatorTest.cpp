@@ -3,6 +3,8 @@
 
 #include "UnitTestSupport.h"
 
+#include "velta/value/DerivativeContext.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -100,6 +102,38 @@ TEST_F(SeparatorUnit, OptionSGivesEachOutletItsOwnPressure) {
   sep->go(1, 0);
   EXPECT_NEAR(outs[1]->P.value(), 1e5, 1e-9);
   EXPECT_TRUE(sep->warnings.value().empty());
+}
+
+// A split that a design equation solves for is an unknown of the flowsheet's
+// Newton solve, which may carry it past 1. While its derivatives are taken
+// the separator normalises it for the flows but leaves the solver's value:
+// writing it stopped the Newton solve as "incorrect derivative calculation".
+// Component 0: x = 1.25 beside 0.25 gives the outlets x / 1.5 and 0.25 / 1.5
+// of 0.5 kmol/s, and d(flow 0)/dx = 0.5 * 0.25 / 1.5^2 = 1/18.
+TEST_F(SeparatorUnit, ASolvedSplitAboveOneIsNormalisedButNotOverwritten) {
+  std::vector<std::unique_ptr<Stream>> outs;
+  std::unique_ptr<Stream> in;
+  auto sep = build(2, outs, in);
+  sep->outSplit[0][0] = Value(1.25);
+  sep->outSplit[1][0] = Value(0.25);
+  sep->outSplit[0][1] = Value(0.3);
+  sep->T = Value(320.0, "K");
+  sep->P = Value(8e5, "Pa");
+  pushDerivativeContext(1);
+  sep->outSplit[0][0].activeValue().setActive(0);
+  sep->go(1, 0);
+  const double flow0 = total(outs[0]).ndot.value();
+  const double slope0 = total(outs[0]).ndot.activeValue().derivative(0);
+  const double slope1 = total(outs[1]).ndot.activeValue().derivative(0);
+  sep->outSplit[0][0].activeValue().setInactive(0);
+  popDerivativeContext();
+  ASSERT_TRUE(sep->errors.value().empty()) << sep->errors.value().front();
+  EXPECT_EQ(sep->outSplit[0][0].value(), 1.25);
+  EXPECT_NEAR(sep->outSplit[1][0].value(), 1.0 / 6.0, 1e-15);
+  EXPECT_NEAR(flow0, 0.5 * 1.25 / 1.5 + 0.5 * 0.3, 1e-14);
+  EXPECT_NEAR(total(outs[1]).ndot.value(), 0.5 * 0.25 / 1.5 + 0.5 * 0.7, 1e-14);
+  EXPECT_NEAR(slope0, 1.0 / 18.0, 1e-14);
+  EXPECT_NEAR(slope1, -1.0 / 18.0, 1e-14);
 }
 
 TEST_F(SeparatorUnit, ConnectionFaultsStopTheCalculation) {

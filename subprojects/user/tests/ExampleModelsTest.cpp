@@ -450,6 +450,35 @@ TEST_P(ExampleModels, DefaultCaseConvergesAndBalances) {
   EXPECT_EQ(again.out.find("SolverNleRecipes::solve * 1 "), std::string::npos);
 }
 
+// A study that moves the default case between corners of its inputs: from
+// 5 % inert and a cake at 50 % liquid to 15 % inert and 15 % liquid the
+// passes leave the filters' water splits above 1 (1.17 in the first stage),
+// and the Newton solve then stopped on "incorrect derivative calculation":
+// the separator rewrote the split it solves for. Every point converges now.
+TEST_P(ExampleModels, StudyAcrossTheInputsConvergesAtEveryPoint) {
+  const KernelRun created = kernel({"new"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const std::string id = created.lastLine();
+  writeFile(workFile("SensitivityInput.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sensitivity>\n"
+            "  <name>corners</name> <type>Inorganic</type> <id>" + id + "</id>\n"
+            "  <order>lexicographical</order> <timeout>0</timeout> <startinground>0</startinground>\n"
+            "  <controlled>\n"
+            "    <variable start=\"0.05\" end=\"0.15\" points=\"2\">inert_fraction</variable>\n"
+            "    <variable start=\"0.15\" end=\"0.5\" points=\"2\">hum</variable>\n"
+            "  </controlled>\n"
+            "  <monitored><variable>cmdot</variable></monitored>\n</sensitivity>\n");
+  const KernelRun study = kernel({"sensitivity", id});
+  EXPECT_EQ(study.status, 0) << study.err;
+  const std::string results = readFile(workFile("SensitivityResults.xml"));
+  const std::string errorFree = "<errors>0</errors>";
+  std::size_t rows = 0;
+  for (std::size_t at = results.find("<errors>"); at != std::string::npos;
+       at = results.find("<errors>", at + 1), ++rows)
+    EXPECT_EQ(results.compare(at, errorFree.size(), errorFree), 0) << "point " << rows;
+  EXPECT_EQ(rows, 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, ExampleModels,
                          ::testing::Values(odbctest::Database::sqlite,
                                            odbctest::Database::postgresql),

@@ -62,4 +62,6 @@ private:
   std::vector<Stream *> outletstreams_;
   std::vector<Value> flows_;
   std::vector<Value> fractions_;
+  // The normalized splits the flows are computed with, outlet by component.
+  std::vector<std::vector<Value>> splits_;
 };
