@@ -71,7 +71,14 @@ void FlowSheet::calculateFromState_(int level) {
   if (isRoot()) {
     checkBalance();
     checkPhases();
+    checkDesign();
   }
+}
+
+void FlowSheet::checkDesign() {
+  for (const auto &[tag, child] : children())
+    if (auto *sheet = dynamic_cast<FlowSheet *>(child.get()))
+      sheet->checkDesign();
 }
 
 bool FlowSheet::failedAnywhere(const Model &model) {

@@ -163,6 +163,26 @@ void Stadio::makeUserEquations(Position &position) {
   VELTA_TRACE_END(name)
 }
 
+void Stadio::checkDesign() {
+  static const char *const name = "Stadio::checkDesign";
+  VELTA_TRACE_BEGIN
+  FlowSheet::checkDesign();
+  // The solve meets the split to about 1e-11; a split this far below 0
+  // keeps liquid that never reached the filter.
+  if (Q("F.outSplit", 0, "H2O").value() >= -1e-9)
+    return;
+  const double liquid = phaseFlow(*this, "S05", firstLiquid, name).value();
+  const double solid = phaseFlow(*this, "S05", firstSolid, name).value();
+  std::ostringstream message;
+  message.imbue(std::locale::classic());
+  message << "hum = " << hum.value() << " of " << tag()
+          << ": the cake cannot hold that much liquid; all the liquid that reaches the filter "
+             "stays in the cake, whose liquid fraction is then "
+          << liquid / (liquid + solid);
+  setErrorOnce(message.str());
+  VELTA_TRACE_END(name)
+}
+
 void Stadio::setup() {
   static const char *const name = "Stadio::setup";
   VELTA_TRACE_BEGIN

@@ -230,6 +230,40 @@ TEST_P(ExampleModels, StageSizesItsFilter) {
   EXPECT_NEAR(liquid, solid / 0.9995 * 0.45 / 0.55, 1e-9 * liquid);
 }
 
+// A cake liquid fraction above what the liquid fed can give: with 0.03 kg/s
+// of water on 0.01 kg/s of solid (0.0005 of it to the filtrate) a cake that
+// keeps all the water holds 0.03 / (0.03 + 0.009995) = 0.750094. The design
+// equation was then met with a water split below 0, which the filter takes
+// as 0, and the stage reported hum = 0.8 converged with no error.
+TEST_P(ExampleModels, StageThatCannotHoldItsLiquidFractionSaysSo) {
+  if (GetParam() != odbctest::Database::sqlite)
+    GTEST_SKIP() << "the check does not depend on the store";
+  const std::string feeds = feed("S01", 0.01, {{Inert, 1.0}}) + "," + feed("S02", 0.03, {{H2O, 1.0}});
+  for (const double hum : {0.7, 0.8}) {
+    const std::string descriptor =
+        "{\"quantities\":{" + feeds + ",\"hum\":" + std::to_string(hum) + "}}";
+    const KernelRun created = kernel({"new", "Stadio", "stage", "", descriptor});
+    ASSERT_EQ(created.status, 0) << created.err;
+    const KernelRun calculated = kernel({"calculate", created.lastLine()});
+    const std::string cake = stream(dump(created.lastLine()), "S05");
+    const double liquid = number(block(cake, "Lphase[0]"), "mdot");
+    const double solid = number(block(cake, "Sphase[0]"), "mdot");
+    if (hum == 0.7) {
+      // The liquid that makes hum of the solid reaching the filter.
+      EXPECT_EQ(calculated.status, 0) << calculated.err;
+      EXPECT_NEAR(liquid, solid / 0.9995 * 0.7 / 0.3, 1e-9 * liquid);
+    } else {
+      EXPECT_EQ(calculated.status, 172);
+      EXPECT_NEAR(liquid / (liquid + solid), 0.750094, 1e-6);
+      EXPECT_NE(calculated.out.find("hum = 0.8 of stage: the cake cannot hold that much liquid; all "
+                                    "the liquid that reaches the filter stays in the cake, whose "
+                                    "liquid fraction is then 0.750094"),
+                std::string::npos)
+          << calculated.out;
+    }
+  }
+}
+
 // A stage built on streams without a solid phase reports it, by the stage's
 // name, when it is calculated.
 TEST_P(ExampleModels, StageWithoutSolidPhaseFails) {

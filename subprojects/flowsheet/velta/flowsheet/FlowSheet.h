@@ -92,6 +92,11 @@ public:
   // its T and P (FlashBase::checkHeldState); so has a compressor whose
   // isentropic state is none of its stream's phases.
   virtual void checkPhases();
+  // After the calculation of the root: a flowsheet whose design equations
+  // were solved with a value their own model cannot use (a split below 0,
+  // which the flows take as 0) files an error saying what it could not
+  // meet; nested flowsheets are asked in turn.
+  virtual void checkDesign();
   // FlashBase::testEachSolve and FlashDrumBase::testOutletEachSolve on
   // every stream and drum below this flowsheet, the units' own included.
   void testFlashesEachSolve(bool tested);
@@ -191,7 +196,8 @@ private:
   struct Recycle;
   // One calculation from the flowsheet's state: the sequential
   // pre-computation where it is new, then the simultaneous solution; a
-  // root then checks its balances and its phases (checkPhases).
+  // root then checks its balances, its phases (checkPhases) and its design
+  // equations (checkDesign).
   void calculateFromState_(int level);
   void goSequential(int n, int level);
   // Builds or refreshes the Assignments of one cut (pressure, enthalpy when

@@ -23,6 +23,10 @@ public:
   // The filter sizing, the filtrate splits that follow water's, and the
   // design equation of the cake's liquid fraction.
   void makeUserEquations(Position &position) override;
+  // A water split below 0 solves the design equation but not the stage:
+  // the cake cannot hold the liquid fraction "hum" (more liquid than
+  // reaches the filter), and the stage says so with an error.
+  void checkDesign() override;
   // Starting filtrate splits: 0.9 for water and the soluble salts, 0.0005
   // for the other solids.
   void setup() override;
