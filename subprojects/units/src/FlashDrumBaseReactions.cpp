@@ -25,14 +25,15 @@ namespace {
 
 const char *const conversionsName = "FlashDrumBase::computeReactionConversions_";
 
-// Rates below this (kmol/s) count as consumption.
+// Rates below this (kmol/s or kg/s) count as consumption.
 constexpr double rateTolerance = 2.220446049250313e-15;
 
-// The rate of change of component i by reaction r; nothing for a reaction
-// that has never reached its flows (bypassed before its first pass).
-Value componentRate(const Reaction &r, int i) {
+// The rate of change of component i by reaction r, in the units of the
+// flows it acts on (kmol/s or kg/s); nothing for a reaction that has never
+// reached its flows (bypassed before its first pass).
+Value componentRate(const Reaction &r, int i, const Value &noFlow) {
   if (!r.coeffActive)
-    return Value(0.0, "kmol/s");
+    return noFlow;
   return r.componentRate(i);
 }
 
@@ -86,7 +87,8 @@ void FlashDrumBase::parallelReactions_() {
             "conversions before =[ " << joined(reactions, &Reaction::conv) << "]");
 
   Phase::Mass &out = *myout_->Tphase;
-  const Value noFlow(0.0, "kmol/s");
+  // Mass-balance outlets carry kg/s: the sums take the outlet's own units.
+  const Value noFlow(0.0, out.flow(0).units());
   deltan_.assign(static_cast<std::size_t>(NCOMPONENTS), noFlow);
   reductions_.assign(reactions.size(), Value(1.0));
   bool reduced = false;
@@ -95,7 +97,7 @@ void FlashDrumBase::parallelReactions_() {
     VELTA_LOG(verbosity(), 2, conversionsName,
               "Balancing component " << i << " inlet = " << out.flow(i));
     for (const Reaction *r : reactions)
-      deltan_[k] += componentRate(*r, i);
+      deltan_[k] += componentRate(*r, i, noFlow);
     if (deltan_[k].value() >= -rateTolerance || !(out.flow(i) < -deltan_[k]))
       continue;
     // Every reaction that consumes the vanishing component is slowed down
@@ -107,7 +109,7 @@ void FlashDrumBase::parallelReactions_() {
               "myout_->Tphase->flow(i) = " << out.flow(i) << " deltan[i] = " << deltan_[k]);
     for (std::size_t j = 0; j < reactions.size(); ++j) {
       Reaction &r = *reactions[j];
-      if (componentRate(r, i).value() >= -rateTolerance)
+      if (componentRate(r, i, noFlow).value() >= -rateTolerance)
         continue;
       const Value candidate = -out.flow(i) / deltan_[k];
       VELTA_LOG(verbosity(), 2, conversionsName,
@@ -142,7 +144,7 @@ void FlashDrumBase::parallelReactions_() {
     const std::size_t k = static_cast<std::size_t>(i);
     deltan_[k] = noFlow;
     for (const Reaction *r : reactions)
-      deltan_[k] += componentRate(*r, i);
+      deltan_[k] += componentRate(*r, i, noFlow);
     out.flow(i) += deltan_[k];
   }
   if (reduced)

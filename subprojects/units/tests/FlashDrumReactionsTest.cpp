@@ -214,6 +214,57 @@ TEST(SolidInParallel, VanishingSolidMarksTheConsumingReactions) {
   components.clear();
 }
 
+// Methane and carbon monoxide burnt in parallel (z = 1 each) in a drum
+// whose streams carry mass flows, as the mass-balance streams do: 0.05
+// kmol/s each of CH4 and CO, 0.1 of O2 and 0.8 of N2 ask for 0.125 kmol/s of
+// oxygen, so both extents are cut to 0.04 kmol/s. The parallel balance
+// added kg/s rates to a kmol/s zero and threw a unit error. Outlet flows in
+// kg/s from the molar balance and the formula masses of the atomic weights
+// H 1.007947, C 12.01078, N 14.00672, O 15.99943 (python).
+TEST(MassFlowsInParallel, RatesAreSummedInTheOutletsUnits) {
+  reactiontest::fillComponents();
+  verbosityGlobal = 0;
+  using namespace reactiontest;
+  Defaults options("R1", "mass-balance drum");
+  options.setInteger("nReactions", 2);
+  options.setString("embeddedTypeReactions[0]", "ReactionOxidationCH4");
+  options.setString("embeddedTypeReactions[1]", "ReactionOxidationCO");
+  auto d = makeDrum<FlashDrum>("FlashDrum", options);
+  auto in = makeStream<Stream>("StreamSimpleVapor", "F");
+  auto out = makeStream<Stream>("StreamSimpleVapor", "OUT");
+  const std::map<int, double> feed = {{CH4, 0.8021284},
+                                      {CO, 1.4005105000000002},
+                                      {O2, 3.1998860000000002},
+                                      {N2, 22.410752000000002}};
+  for (int i = 0; i < NCOMPONENTS; ++i) {
+    const auto found = feed.find(i);
+    in->Tphase->flow(i) = Value(found == feed.end() ? 0.0 : found->second, "kg/s");
+  }
+  in->Tphase->calculateX(Velta::Utility::MassBalanceMode::M);
+  in->T = Value(600.0, "K");
+  in->P = Value(2e5, "Pa");
+  join(*d, *in, "in");
+  join(*d, *out, "out");
+  d->option = "PT";
+  d->T = Value(900.0, "K");
+  d->P = Value(1.5e5, "Pa");
+  d->setup();
+  d->reactionMode = "parallel";
+  for (Reaction *r : d->reactions)
+    r->z = Value(1.0);
+  d->go(1, 0);
+  EXPECT_TRUE(d->errors.value().empty()) << messages(*d);
+  EXPECT_TRUE(has(d->warnings, "Conversion too high for component O2 in FlashDrum"))
+      << messages(*d);
+  const std::map<int, double> expected = {
+      {CH4, 0.1604256799999999}, {CO, 0.28010209999999985}, {O2, 0.0},
+      {N2, 22.410752000000002},  {CO2, 3.520771200000001},  {H2O, 1.4412259200000002}};
+  for (const auto &[i, kgPerSecond] : expected)
+    EXPECT_NEAR(out->Tphase->flow(i).value(), kgPerSecond, 1e-12 * 27.8) << i;
+  EXPECT_NEAR(out->Tphase->totalFlow().value(), 27.8132769, 1e-12 * 27.8);
+  components.clear();
+}
+
 // CO2 + H2 -> CO + H2O (the reverse shift, Δn = 0) in a vapour drum at
 // 1000 K: K = 10^-f(ln T) with the reaction's own polynomial is
 // 0.692736133930606, so 1 kmol/s each of CO2 and H2 react to the extent
