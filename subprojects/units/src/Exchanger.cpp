@@ -549,6 +549,28 @@ bool Exchanger::startFromDutySearch_() {
   return false;
 }
 
+bool Exchanger::startEquilibriaFromTheirConstants_(const std::vector<double> &estimates) {
+  static const char *const name = "Exchanger::go";
+  VELTA_LOG(verbosity() + 10, 2, name,
+            "Starting again from the extents of the equilibrium constants");
+  setValues(estimates.data());
+  // Each reaction meets the flows the reactions before it leave, as the
+  // residuals apply them.
+  hoto_->assign(*hoti_);
+  coldo_->assign(*coldi_);
+  for (std::size_t i = 0; i < reactions.size(); ++i) {
+    if (ReactionEquilibrium *equilibrium = reactionEquilibria[i]) {
+      const Stream &side = *sideOutlet_(i);
+      equilibrium->Teq = side.T + equilibrium->deltaT;
+      equilibrium->P = side.P;
+      equilibrium->calculateKSollwert();
+      equilibrium->estimate(equilibrium->K);
+    }
+    reactions[i]->calculate(0);
+  }
+  return true;
+}
+
 void Exchanger::go(int mode, int) {
   static const char *const name = "Exchanger::go";
   VELTA_TRACE_BEGIN
@@ -723,8 +745,11 @@ void Exchanger::go(int mode, int) {
 
     solver_.resize(static_cast<int>(size()));
     init(solver_.x());
-    const UnitSolve solve = solveOrStartAgain(solver_, *this, {hoto_, coldo_},
-                                              [this] { return startFromDutySearch_(); });
+    const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
+    const UnitSolve solve = solveOrStartAgain(solver_, *this, {hoto_, coldo_}, [this, &estimates] {
+      return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
+                            : startFromDutySearch_();
+    });
     recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
     NITER_Exchanger = solve.iterations;
   } else {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace unittest;
 
@@ -474,6 +475,67 @@ TEST_F(ExchangerReactions, EquilibriumExtentIsAnUnknownOfTheUnit) {
   // Half of the CO burnt would need 0.0125 kmol/s of O2, only 0.01 is
   // there, so the combustion is cut at the oxygen; the shift moves the rest.
   EXPECT_LT(props(*hotOut).ndotcomps[O2].value(), 1e-9);
+}
+
+// Methane burnt at equilibrium on the hot side: 1 kmol/s of 5 % CH4, 15 %
+// O2 and 80 % N2 at 1000 K against 3 kmol/s of N2 at 300 K. The
+// first extent (z = 0.01) lies far from the solution, where K = e^64 at
+// 1500 K burns all the methane; Newton's method from it failed ("MTD
+// convergence failure", a hot outlet at 24 676 K in UA mode). The second
+// start takes the extent from the constant, as drums do. Reference for the
+// hot outlet at 1500 K (python, quad over the components' heat capacities
+// and formation enthalpies, methane burnt out): duty 21973132.964966085 W,
+// cold outlet 549.3932076791242 K. In UA mode (A = 20 m2) the methane is
+// burnt out too and the sides balance.
+TEST_F(ExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant) {
+  using namespace reactiontest;
+  const struct {
+    const char *option;
+    double dutyhot; // W; 0 where only the balance is checked
+    double coldOutT;
+  } rows[] = {{"Thot", 21973132.964966085, 549.3932076791242}, {"UA", 0.0, 0.0}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.option);
+    Defaults options("X", "methane burner");
+    options.setInteger("nReactions", 1);
+    options.setString("embeddedTypeReactions[0]", "ReactionOxidationEquilibriumCH4");
+    auto unit = makeUnit<Exchanger>("Exchanger", options);
+    unit->setVerbosity(-10);
+    auto gas = [](const std::string &tag, double T, std::map<int, double> fractions, double ndot) {
+      std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
+      for (auto [i, f] : fractions)
+        x[static_cast<std::size_t>(i)] = f;
+      auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
+      setFeed(*s, x, T, 1e5, ndot);
+      flash(*s);
+      return s;
+    };
+    auto hotIn = gas("HI", 1000.0, {{CH4, 0.05}, {O2, 0.15}, {N2, 0.8}}, 1.0);
+    auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+    auto hotOut = makeStreamOne("PhaseIdeal<vapor>", "HO");
+    auto coldOut = makeStreamOne("PhaseIdeal<vapor>", "CO");
+    unit->attach(hotIn.get(), "in1");
+    unit->attach(coldIn.get(), "in2");
+    unit->attach(hotOut.get(), "out1");
+    unit->attach(coldOut.get(), "out2");
+    unit->option = row.option;
+    unit->hotT = Value(1500.0, "K");
+    unit->A = Value(20.0, "m2");
+    unit->go(1, 0);
+    EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
+    EXPECT_NEAR(unit->reactions[0]->conv.value(), 0.05, 1e-10);
+    EXPECT_LT(props(*hotOut).ndotcomps[CH4].value(), 1e-10);
+    const double hot = props(*hotIn).mdot.value() * props(*hotIn).h.value() -
+                       props(*hotOut).mdot.value() * props(*hotOut).h.value();
+    const double cold = props(*coldOut).mdot.value() * props(*coldOut).h.value() -
+                        props(*coldIn).mdot.value() * props(*coldIn).h.value();
+    EXPECT_NEAR(hot, unit->dutyhot.value(), 1e-6 * std::fabs(hot));
+    EXPECT_NEAR(cold, unit->dutyhot.value(), 1e-6 * std::fabs(cold));
+    if (row.dutyhot != 0.0) {
+      EXPECT_NEAR(unit->dutyhot.value(), row.dutyhot, 1e-9 * row.dutyhot);
+      EXPECT_NEAR(coldOut->T.value(), row.coldOutT, 1e-6);
+    }
+  }
 }
 
 } // namespace

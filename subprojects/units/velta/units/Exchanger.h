@@ -124,6 +124,11 @@ private:
   // the unknowns are left at. False where an outlet's flash fails or no
   // sign change is found.
   bool startFromDutySearch_();
+  // Where Newton's method from the first extents (z = 0.01) fails with
+  // equilibrium reactions: the unknowns back at their estimates, each
+  // equilibrium extent placed by its own constant at its side's outlet
+  // state, as drums start theirs. Always a start.
+  bool startEquilibriaFromTheirConstants_(const std::vector<double> &estimates);
   // The calculation mode's residual at a duty (W) with both outlets flashed
   // on their own, made to rise with the duty: +infinity where an approach
   // closes, NaN where an outlet's flash fails.
