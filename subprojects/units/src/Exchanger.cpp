@@ -559,13 +559,8 @@ bool Exchanger::startEquilibriaFromTheirConstants_(const std::vector<double> &es
   hoto_->assign(*hoti_);
   coldo_->assign(*coldi_);
   for (std::size_t i = 0; i < reactions.size(); ++i) {
-    if (ReactionEquilibrium *equilibrium = reactionEquilibria[i]) {
-      const Stream &side = *sideOutlet_(i);
-      equilibrium->Teq = side.T + equilibrium->deltaT;
-      equilibrium->P = side.P;
-      equilibrium->calculateKSollwert();
-      equilibrium->estimate(equilibrium->K);
-    }
+    if (ReactionEquilibrium *equilibrium = reactionEquilibria[i])
+      equilibrium->startFromTheConstant(sideOutlet_(i)->T, sideOutlet_(i)->P);
     reactions[i]->calculate(0);
   }
   return true;

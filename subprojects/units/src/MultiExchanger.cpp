@@ -498,6 +498,26 @@ bool MultiExchanger::startFromSolidSearch_() {
   return true;
 }
 
+bool MultiExchanger::startEquilibriaFromTheirConstants_(const std::vector<double> &estimates) {
+  VELTA_LOG(verbosity(), 2, "MultiExchanger::go",
+            "Starting again from the extents of the equilibrium constants");
+  setValues(estimates.data());
+  // Each reaction meets the flows the reactions before it leave.
+  for (std::size_t i = 0; i < outletStreams_.size(); ++i) {
+    Node &target = *outletStreams_[i]->Tphase;
+    target = static_cast<const Node &>(*inletStreams_[i]->Tphase);
+  }
+  for (std::size_t j = 0; j < reactions.size(); ++j) {
+    if (!sideValid_(j))
+      continue;
+    const Stream &side = *outletStreams_[static_cast<std::size_t>(reactionSides[j].value())];
+    if (ReactionEquilibrium *equilibrium = reactionEquilibria_[j])
+      equilibrium->startFromTheConstant(side.T, side.P);
+    reactions[j]->calculate(0);
+  }
+  return true;
+}
+
 void MultiExchanger::go(int mode, int) {
   static const char *const name = "MultiExchanger::go";
   VELTA_TRACE_BEGIN
@@ -575,8 +595,11 @@ void MultiExchanger::go(int mode, int) {
     }
     init(solver_.x());
     solver_.setVerbosity(0);
-    const UnitSolve solve = solveOrStartAgain(solver_, *this, outletStreams_,
-                                              [this] { return startFromSolidSearch_(); });
+    const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
+    const UnitSolve solve = solveOrStartAgain(solver_, *this, outletStreams_, [this, &estimates] {
+      return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
+                            : startFromSolidSearch_();
+    });
     recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
     NITER_Exchanger = solve.iterations;
   } else {

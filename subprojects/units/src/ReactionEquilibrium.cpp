@@ -79,6 +79,13 @@ void ReactionEquilibrium::calculateKIstWert(const Vector &x) {
   }
 }
 
+void ReactionEquilibrium::startFromTheConstant(const Value &T, const Value &pressure) {
+  Teq = T + deltaT;
+  P = pressure;
+  calculateKSollwert();
+  estimate(K);
+}
+
 void ReactionEquilibrium::calculateResidual(Value &y) {
   static const char *const name = "ReactionEquilibrium::calculateResidual";
   static const Value lowest(std::ldexp(1.0, -52));

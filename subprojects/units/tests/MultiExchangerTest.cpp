@@ -278,4 +278,61 @@ TEST(MultiExchangerReactions, ReactionHeatIsReleasedToTheAdiabaticSolid) {
   verbosityGlobal = 2;
 }
 
+// The water-gas shift at equilibrium on couple 0: 1 kmol/s of 10 % CO,
+// 20 % H2O and 70 % N2 at 700 K against two couples of 1 kmol/s of N2 at
+// 400 K and 450 K, A = 100 m2. From the first extent (z = 0.001 of a CO2
+// that the feed lacks: no extent at all) Newton's method failed ("exceeded
+// maximum iterations limit", "MTD convergence failure"); the second start
+// places the extent by the equilibrium constant. Reference: the extent
+// that meets K = 10^-f(ln T) of the shift's polynomial at the outlet's
+// 687.354225750066 K, -0.0925338938475403 kmol/s (python, brentq on
+// ln K = sum nu ln(x_i P / 101325 Pa)); the streams leave with the enthalpy
+// they brought.
+TEST(MultiExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant) {
+  verbosityGlobal = 0;
+  reactiontest::fillComponents();
+  registerUnitTypes();
+  Velta::Units::registerReactionTypes();
+  {
+    using namespace reactiontest;
+    Defaults options("M", "shift on a multi-stream exchanger");
+    options.setInteger("nStreams", 3);
+    options.setInteger("nReactions", 1);
+    options.setString("embeddedTypeReactions[0]", "ReactionWaterGasShiftEquilibrium");
+    auto unit = makeUnit<MultiExchanger>("MultiExchanger", options);
+    unit->reactionSides[0] = 0;
+    unit->A = Value(100.0, "m2");
+    std::vector<std::unique_ptr<StreamOne>> streams;
+    const double temperatures[] = {700.0, 400.0, 450.0};
+    for (int i = 0; i < 3; ++i) {
+      std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
+      if (i == 0) {
+        x[CO] = 0.1;
+        x[H2O] = 0.2;
+        x[N2] = 0.7;
+      } else {
+        x[N2] = 1.0;
+      }
+      streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "I" + std::to_string(i)));
+      setFeed(*streams.back(), x, temperatures[i], 1e5, 1.0);
+      flash(*streams.back());
+      unit->attach(streams.back().get(), "in" + std::to_string(i + 1));
+      streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "O" + std::to_string(i)));
+      unit->attach(streams.back().get(), "out" + std::to_string(i + 1));
+    }
+    unit->go(1, 0);
+    EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
+    EXPECT_NEAR(streams[1]->T.value(), 687.354225750066, 1e-6);
+    EXPECT_NEAR(unit->reactions[0]->conv.value(), -0.0925338938475403, 1e-9);
+    double in = 0.0, out = 0.0;
+    for (std::size_t k = 0; k < streams.size(); k += 2) {
+      in += props(*streams[k]).mdot.value() * props(*streams[k]).h.value();
+      out += props(*streams[k + 1]).mdot.value() * props(*streams[k + 1]).h.value();
+    }
+    EXPECT_NEAR(out, in, 1e-9 * std::fabs(in));
+  }
+  components.clear();
+  verbosityGlobal = 2;
+}
+
 } // namespace

@@ -111,6 +111,11 @@ private:
   // its own; the unknowns are left there. False for a unit with reactions,
   // or where a flash fails or no root is bracketed.
   bool startFromSolidSearch_();
+  // Where Newton's method from the first extents (z = 0.001) fails with
+  // equilibrium reactions: the unknowns back at their estimates, each
+  // equilibrium extent placed by its own constant at its couple's outlet
+  // state. Always a start.
+  bool startEquilibriaFromTheirConstants_(const std::vector<double> &estimates);
   // Couple i's duty (W) at the solid temperature solid (K): its outlet
   // flashed on its own at the outlet temperature whose duty, U A MTD +
   // Qoffset, gives that temperature back; NaN without one.

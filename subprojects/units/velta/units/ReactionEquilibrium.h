@@ -38,6 +38,10 @@ public:
   // extent that uses up a fluid reactant or product within about 1e-10 of
   // it (where the equation may have no root).
   void calculateResidual(Value &y);
+  // A start for a unit's solution: K at the state (T + deltaT, P) of the
+  // phase the reaction acts in, and conv placed by it between the extents
+  // that use up a product and a reactant (ReactionYield::estimate).
+  void startFromTheConstant(const Value &T, const Value &pressure);
 
   Quantity Teq;
   Quantity Tact;
