@@ -138,7 +138,9 @@ template <int N> void MultiReaction<N>::calculate(int) {
       VELTA_LOG(verbosity(), 2, name,
                 "Balancing component " << j << " inlet = " << n
                                        << " Reaction = " << (-nu * nK * actz / nuK));
-      if (nu.value() < 0.0) {
+      // A reactant is consumed forwards, a product when the extent runs
+      // backwards (a negative z, or a product as the key): either is cut.
+      if (nu.value() != 0.0) {
         const Value consumed = nu * nK * actz / nuK;
         if (n < consumed) {
           setError("Conversion too high for component " + components[j]->name() + ";");

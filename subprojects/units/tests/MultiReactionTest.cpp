@@ -83,6 +83,24 @@ TEST_F(MultiReactionBlock, SecondReactantInTheOtherPhaseCutsTheConversion) {
   EXPECT_DOUBLE_EQ(kmolPerSecond(alone->conv), 10.0);
 }
 
+// Run backwards (z = -0.5 of 10 kmol/s of CO asks for CO + 0.5 O2 <- CO2
+// at 5 kmol/s) from only 4 kmol/s of CO2: the product is cut like a
+// reactant, at extent -4 kmol/s, where it left -1 kmol/s of CO2 without a
+// word. Hand balance: actz = nuK n / (nu nK) = (-1 * 4) / (1 * 10) = -0.4.
+TEST_F(MultiReactionBlock, ProductConsumedBackwardsCutsTheConversion) {
+  side0 = molarPhase({{CO, 10}, {CO2, 4}});
+  auto block = oxidation<MultiReaction<2>>(-0.5);
+  block->z = -0.5;
+  block->calculate(0);
+  EXPECT_DOUBLE_EQ(block->actz.value(), -0.4);
+  EXPECT_DOUBLE_EQ(kmolPerSecond(block->conv), -4.0);
+  EXPECT_EQ(block->errors.value(),
+            std::vector<std::string>{"Conversion too high for component CO2;"});
+  EXPECT_DOUBLE_EQ(term(*block, 0, CO), 4.0);
+  EXPECT_DOUBLE_EQ(term(*block, 0, CO2), -4.0);
+  EXPECT_DOUBLE_EQ(term(*block, 1, O2), 2.0);
+}
+
 TEST_F(MultiReactionBlock, UnusableKeyOrConnectionWritesNoTerm) {
   struct Case {
     const char *name;
