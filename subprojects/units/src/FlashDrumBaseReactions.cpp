@@ -111,7 +111,10 @@ void FlashDrumBase::parallelReactions_() {
       Reaction &r = *reactions[j];
       if (componentRate(r, i, noFlow).value() >= -rateTolerance)
         continue;
-      const Value candidate = -out.flow(i) / deltan_[k];
+      // Just short of using the component up, as a single reaction's cut
+      // stops: the exact ratio left -1.4e-17 kmol/s of oxygen after
+      // rounding.
+      const Value candidate = (-out.flow(i) / deltan_[k]) * (1.0 - rateTolerance);
       VELTA_LOG(verbosity(), 2, conversionsName,
                 "reductions[" << j << "] = min(" << reductions_[j] << ", " << candidate << ")");
       if (candidate < reductions_[j])

@@ -214,6 +214,27 @@ TEST(SolidInParallel, VanishingSolidMarksTheConsumingReactions) {
   components.clear();
 }
 
+// The same burners on molar flows: cut by the exact ratio 0.8 they left
+// -1.4e-17 kmol/s of oxygen after rounding; the cut stops just short, as a
+// single reaction's does (hand balance: 0.1 / 0.125 of 0.05 kmol/s each).
+TEST(MolarFlowsInParallel, CutLeavesNoNegativeFlow) {
+  reactiontest::fillComponents();
+  verbosityGlobal = 0;
+  using namespace reactiontest;
+  VaporDrum v = vaporDrum({"ReactionOxidationCH4", "ReactionOxidationCO"},
+                          {{CH4, 0.05}, {CO, 0.05}, {O2, 0.1}, {N2, 0.8}}, 1.0);
+  v.drum->reactionMode = "parallel";
+  for (Reaction *r : v.drum->reactions)
+    r->z = Value(1.0);
+  v.drum->go(1, 0);
+  for (Reaction *r : v.drum->reactions)
+    EXPECT_NEAR(r->actconv.value(), 0.04, 1e-12) << r->type();
+  for (int i = 0; i < NCOMPONENTS; ++i)
+    EXPECT_GE(v.out->Tphase->flow(i).value(), 0.0) << components[i]->name();
+  EXPECT_LT(v.out->Tphase->flow(O2).value(), 1e-15);
+  components.clear();
+}
+
 // Methane and carbon monoxide burnt in parallel (z = 1 each) in a drum
 // whose streams carry mass flows, as the mass-balance streams do: 0.05
 // kmol/s each of CH4 and CO, 0.1 of O2 and 0.8 of N2 ask for 0.125 kmol/s of
