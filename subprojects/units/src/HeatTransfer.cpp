@@ -174,8 +174,10 @@ void HeatTransfer::calculateApproaches_() {
     approach1 = T2 - T1;
     approach2 = Tin2 - T1;
   } else if (straight(first) && second == "mixed") {
+    // The mirror of the first-mixed case: the second side sits at its
+    // outlet temperature, the first runs from its inlet to its outlet.
     approach1 = T2 - T1;
-    approach2 = T2 - T1;
+    approach2 = T2 - Tin1;
   } else if (first == "mixed" && second == "mixed") {
     approach1 = T2 - T1;
     approach2 = approach1;

@@ -67,8 +67,10 @@ TEST_F(HeatTransferTest, ApproachesAndMeanDifferenceForEveryFlowPair) {
       {"backward", "backward", "LMTD", 30, 100, 58.14084815577761},
       {"mixed", "forward", "CSTR", 30, 50, 50},
       {"mixed", "backward", "linearClipped", 30, 50, 40},
-      {"forward", "mixed", "linear", 30, 30, 30},
-      {"backward", "mixed", "LMTD", 30, 30, 30},
+      // A mixed utility at 380 K against the process running 300 -> 350 K:
+      // the ends face 380 - 350 and 380 - 300 K, (30 - 80) / ln(30/80).
+      {"forward", "mixed", "linear", 30, 80, 55},
+      {"backward", "mixed", "LMTD", 30, 80, 50.97727239116331},
       {"mixed", "mixed", "linear", 30, 30, 30},
   };
   for (const auto &row : rows) {
