@@ -115,6 +115,11 @@ void LiquidRingVacuumPump::setup() {
     Q(tag + ".deltaP").set(0.0, "Pa");
     Q(tag + ".duty").set(0.0, "W");
   }
+  // The liquid pump works adiabatically to the discharge pressure that pre
+  // gives it; its flash drum's own default (PT at 298.15 K) heated or
+  // cooled the ring liquid.
+  S("COMPRL.option") = "PH";
+  Q("COMPRL.duty").set(0.0, "W");
   S("HX.option") = "DT";
   Q("HX.deltaP").set(0.0, "Pa");
   VELTA_LOG(verbosity(), 2, name, "Defining cut streams");
@@ -145,7 +150,9 @@ void LiquidRingVacuumPump::post(int, int) {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   cr = P / my_cast<Stream *>(inlet(0), name)->P;
-  We = Q("COMPRL.We") + Q("COMPRV.We");
+  // The compressor counts the power it takes as positive, the pump (whose
+  // powers follow its pressure drop) as negative: both are drawn.
+  We = Q("COMPRV.We") - Q("COMPRL.We");
   incrementCalculations();
   VELTA_TRACE_END(name)
 }

@@ -109,6 +109,7 @@ TEST_F(VacuumPumpTest, ChildrenAndTheTornRing) {
   EXPECT_EQ(s08.Q("Tphase.x", air).value(), 0.0);
   EXPECT_EQ(p.S("COMPRV.option"), "P");
   EXPECT_EQ(p.S("HX.option"), "DT");
+  EXPECT_EQ(p.S("COMPRL.option"), "PH");
   for (const char *drum : {"DRUM1", "DRUM2"})
     EXPECT_EQ(p.S(std::string(drum) + ".option"), "DH") << drum;
 
@@ -133,15 +134,18 @@ TEST_F(VacuumPumpTest, PassHooks) {
     EXPECT_EQ(p.Q(q).value(), 101325.0) << q;
 
   // cr is the discharge over the suction pressure of the pump's inlet 1;
-  // We the sum of the two powers whatever their signs.
+  // We the power both machines draw: the compressor's We is positive when
+  // it compresses, the liquid pump's negative when it raises the pressure
+  // (it follows the pump's pressure drop). The two used to be added, so
+  // the pump's power was taken off the total.
   p.Q("COMPRL.We") = Value(-120.0, "W");
-  p.Q("COMPRV.We") = Value(-3000.0, "W");
+  p.Q("COMPRV.We") = Value(3000.0, "W");
   p.post(1, 0);
   EXPECT_NEAR(p.cr.value(), 10.0, 1e-12);
-  EXPECT_EQ(p.We.value(), -3120.0);
+  EXPECT_EQ(p.We.value(), 3120.0);
   p.Q("COMPRL.We") = Value(50.0, "W");
   p.post(1, 0);
-  EXPECT_EQ(p.We.value(), -2950.0);
+  EXPECT_EQ(p.We.value(), 2950.0);
 
   // Calculated alone, the pump has no inlet in a parent.
   auto alone = makeFlowSheet<LiquidRingVacuumPump>("LiquidRingVacuumPump", "ALONE");
@@ -168,8 +172,16 @@ TEST_F(VacuumPumpTest, ConvergesSequentiallyOnItsCut) {
       ADD_FAILURE() << m->tag() << ": " << e;
   EXPECT_LE(p.NITER.value(), 100);
   EXPECT_NEAR(p.cr.value(), 10.0, 1e-12);
-  EXPECT_NEAR(p.We.value(), p.Q("COMPRL.We").value() + p.Q("COMPRV.We").value(), 1e-9);
-  EXPECT_NE(p.We.value(), 0.0);
+  // The liquid pump is adiabatic: the ring liquid (whose enthalpy does not
+  // depend on pressure here) leaves it at its inlet temperature. It left at
+  // the pump's default 298.15 K, 25 K above, the pump a 339 kW heater.
+  EXPECT_EQ(p.Q("COMPRL.duty").value(), 0.0);
+  EXPECT_NEAR(streamOf(p, "S03L").T.value(), streamOf(p, "S02L").T.value(), 1e-9);
+  EXPECT_LT(streamOf(p, "S02L").T.value(), 290.0);
+  // Both machines raise the pressure, so both draw power.
+  EXPECT_LT(p.Q("COMPRL.We").value(), 0.0);
+  EXPECT_GT(p.Q("COMPRV.We").value(), 0.0);
+  EXPECT_NEAR(p.We.value(), p.Q("COMPRV.We").value() - p.Q("COMPRL.We").value(), 1e-9);
   // The torn halves agree, to the tolerance of the sequential loop (the
   // ring is renewed by a tenth per pass); the recycle holds 1 - purge of
   // the liquids.
