@@ -5,6 +5,7 @@
 #include "velta/units/HeatTransfer.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
 
 #include <numbers>
 #include <sstream>
@@ -120,6 +121,15 @@ void ShellAndTube::preCalculate() {
   U = 1.0 / (1.0 / U1 + 1.0 / U2 + R1f + R2f + Rm);
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
+}
+
+std::string ShellAndTube::phasesOf(const Stream &stream) {
+  // The total phase of a stream of several phases has no phase type.
+  const int kind = stream.Tphase->phaseType();
+  const std::string &name = Velta::Utility::phaseTypeName(kind);
+  if (kind >= 1 && name != "Null")
+    return "a " + name + " stream";
+  return "a stream of several phases (" + stream.type() + ")";
 }
 
 HeatTransfer &ShellAndTube::owner(const char *caller) const {

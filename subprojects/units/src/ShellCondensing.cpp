@@ -47,10 +47,22 @@ void ShellCondensing::preCalculate() {
   Stream &out = out2();
   auto *in2V = my_cast<Phase::MassMolarProperties *>(in.Tphase, name);
   auto *out2L = my_cast<Phase::MassMolarProperties *>(out.Tphase, name);
-  if (out2L->phaseType() != static_cast<int>(PhaseType::liquid))
-    throw ErrorRunTime(name, "out2L->phaseType() == Velta::Utility::PhaseType::liquid");
-  if (in2V->phaseType() != static_cast<int>(PhaseType::vapor))
-    throw ErrorRunTime(name, "in2V->phaseType() == Velta::Utility::PhaseType::vapor");
+  // The film and the vapour are taken from the streams' total phases: a
+  // stream of two phases (or of the wrong one) cannot be rated here.
+  const auto require = [&](const Phase::MassMolarProperties &phase, PhaseType kind,
+                           const Stream &stream, const char *role, const char *condition) {
+    if (phase.phaseType() == static_cast<int>(kind))
+      return;
+    throw ErrorRunTime(name, ("the condensing shell side of " + fullTag() + " needs " + role +
+                              " " + stream.tag() + " to be a stream of one " +
+                              Velta::Utility::phaseTypeName(kind) + " phase, not " +
+                              phasesOf(stream) + " (condition " + condition + " failed)")
+                                 .c_str());
+  };
+  require(*out2L, PhaseType::liquid, out, "the utility outlet (its condensate)",
+          "out2L->phaseType() == Velta::Utility::PhaseType::liquid");
+  require(*in2V, PhaseType::vapor, in, "the utility inlet (the vapour it condenses)",
+          "in2V->phaseType() == Velta::Utility::PhaseType::vapor");
   const Value mu = out2L->mu(out.P, out.T);
   const Value k = out2L->kappa(out.P, out.T);
   const Value &cp = out2L->cp;

@@ -46,8 +46,15 @@ void ShellSensible::preCalculate() {
   Stream &out = out2();
   auto *pIn = my_cast<Phase::MassMolarProperties *>(in.Tphase, name);
   auto *pOut = my_cast<Phase::MassMolarProperties *>(out.Tphase, name);
+  // The properties are averaged over the two total phases: both must be
+  // the same single phase.
   if (pOut->phaseType() != pIn->phaseType())
-    throw ErrorRunTime(name, "out->phaseType() == in->phaseType()");
+    throw ErrorRunTime(name, ("the sensible shell side of " + fullTag() +
+                              " needs the utility inlet " + in.tag() + " and outlet " +
+                              out.tag() + " to be streams of the same single phase, not " +
+                              phasesOf(in) + " and " + phasesOf(out) +
+                              " (condition out->phaseType() == in->phaseType() failed)")
+                                 .c_str());
   const Value vdot = (pIn->vdot + pOut->vdot) / 2.0;
   const Value rho = (pIn->rho + pOut->rho) / 2.0;
   const Value cp = (pIn->cp + pOut->cp) / 2.0;

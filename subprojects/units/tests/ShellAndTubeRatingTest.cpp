@@ -260,14 +260,46 @@ TEST_F(ShellAndTubeRatingTest, TubeSideCorrelationsAndTheirRangeWarnings) {
   }
 }
 
-// A condensing shell needs vapour in and liquid out.
+// A condensing shell needs vapour in and liquid out; the error names the
+// rating, the outlet and its type (it used to say only the condition). A
+// stream of two phases, even all liquid, has no liquid total phase.
 TEST_F(ShellAndTubeRatingTest, CondensingShellRefusesAVapourOutlet) {
-  build<RatingHeatShellAndTubeHeater>("StreamVapor", 380.0);
+  const struct {
+    const char *type, *held;
+  } rows[] = {{"StreamVapor", "a vapor stream"},
+              {"StreamIdealLiquidVapor", "a stream of several phases ("}};
+  for (const auto &row : rows) {
+    holder = std::make_unique<Holder>("FS");
+    build<RatingHeatShellAndTubeHeater>(row.type, 380.0);
+    try {
+      run();
+      ADD_FAILURE() << row.type << " was accepted as the condensate";
+    } catch (ErrorRunTime &error) {
+      const std::string &message = error.message();
+      EXPECT_NE(message.find("the condensing shell side of FS:HOT:ratings[0] needs the utility "
+                             "outlet (its condensate) O2 to be a stream of one liquid phase, "
+                             "not " +
+                             std::string(row.held)),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find("out2L->phaseType() == Velta::Utility::PhaseType::liquid"),
+                std::string::npos)
+          << message;
+    }
+  }
+}
+
+// A sensible shell averages its inlet's and outlet's properties: both must
+// be the same single phase, and the error names them.
+TEST_F(ShellAndTubeRatingTest, SensibleShellRefusesAChangeOfPhase) {
+  build<RatingHeatShellAndTubeRecovery>("StreamLiquid", 380.0);
   try {
     run();
-    FAIL() << "a vapour outlet was accepted";
+    FAIL() << "a liquid outlet of a vapour inlet was accepted";
   } catch (ErrorRunTime &error) {
-    EXPECT_NE(error.message().find("out2L->phaseType() == Velta::Utility::PhaseType::liquid"),
+    EXPECT_NE(error.message().find("the sensible shell side of FS:HOT:ratings[0] needs the "
+                                   "utility inlet F2 and outlet O2 to be streams of the same "
+                                   "single phase, not a vapor stream and a liquid stream"),
               std::string::npos)
         << error.message();
   }

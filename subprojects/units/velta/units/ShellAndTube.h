@@ -15,6 +15,8 @@
 
 #include "velta/units/RatingHeat.h"
 
+#include <string>
+
 class HeatTransfer;
 class Stream;
 
@@ -44,6 +46,9 @@ public:
   Stream &out1() const;
   Stream &in2() const;
   Stream &out2() const;
+  // What a stream holds, for the errors of a side that needs one phase: "a
+  // vapor stream", or "a stream of several phases (TYPE)".
+  static std::string phasesOf(const Stream &stream);
 
   Quantity N;
   Quantity m;
