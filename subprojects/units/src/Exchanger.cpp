@@ -681,7 +681,10 @@ void Exchanger::go(int mode, int) {
     VELTA_LOG(v, 2, name, "maxdutyhot = " << maxdutyhot << " at P = " << hotP);
     if (maxdutyhot < Value(0.0, "W"))
       setWarning("unphysical hot side duty estimate");
-    maxduty = maxdutycold > maxdutyhot ? maxdutyhot : maxdutycold;
+    // The side that can exchange less limits the duty; with the hotter
+    // stream at the cold inlet both are negative, and the limit is the one
+    // nearer zero.
+    maxduty = fabs(maxdutycold) > fabs(maxdutyhot) ? maxdutyhot : maxdutycold;
     VELTA_LOG(v, 2, name, "maxduty = " << maxduty);
 
     const Value margin(0.1, "K");

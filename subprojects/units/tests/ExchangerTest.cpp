@@ -162,6 +162,26 @@ TEST_F(ExchangerRig, ModesAgreeWithTheTextbookExchanger) {
   }
 }
 
+// The textbook exchanger connected the other way round: the colder stream
+// (2 kmol/s at 300 K) at in1, the hotter (1 kmol/s at 400 K) at in2. Heat
+// flows from in2 to in1, so the duty is the textbook one with its sign
+// turned and each outlet the other side's. The largest duty was taken as
+// the more negative side's (-6 MW, the colder side heated to 400 K) rather
+// than the side that limits (-3 MW), the Newton solution started beyond it
+// and the unit failed ("MTD convergence failure;").
+TEST_F(ExchangerRig, HotterStreamAtTheColdInletExchangesTheSameHeat) {
+  feed(300.0, 400.0, 2.0, 1.0);
+  unit->A = Value(300.0, "m2");
+  unit->go(1, 0);
+  for (const std::string &e : unit->errors.value())
+    ADD_FAILURE() << e;
+  EXPECT_TRUE(warned("Exchanger: potential hot/cold swap"));
+  EXPECT_NEAR(unit->maxduty.value(), -3e6, 1e-3);
+  EXPECT_NEAR(unit->dutyhot.value(), -1694200.20481925, 1e-6 * 1694200.20481925);
+  EXPECT_NEAR(hotOut->T.value(), 328.236670080321, 1e-6);
+  EXPECT_NEAR(coldOut->T.value(), 343.526659839358, 1e-6);
+}
+
 // A stop of the unit's Newton solution that leaves residuals above the
 // flash's landing tolerance is no solution: the unit starts again and
 // lands on the textbook exchanger. Here its residual tolerance is loosened
