@@ -20,6 +20,11 @@ Pump::Pump(Defaults defaults, int id, Persistency *persistency, Node *parent, No
   setType(typeName);
   for (Quantity *q : {&etaM, &etaE, &rho, &Wf, &Wm, &cr})
     addVariable(*q);
+  // A new pump is adiabatic (PH at its duty of 0) and only needs its outlet
+  // pressure; the flash drum's own default, PT at 298.15 K, made it a
+  // heater or cooler of its liquid. A restored pump keeps its stored option.
+  if (!persistency)
+    option = "PH";
   // One inlet: a second one is refused when it is attached.
   maxNIn = 1;
   setIcon("Pump", 80, 85);

@@ -55,6 +55,28 @@ TEST_F(PumpTest, PowersCurrentAndRatioFromTheCurrentInletFlow) {
   }
 }
 
+// A new pump given only its outlet pressure works adiabatically: 2 kg/s of
+// water at 350 K raised from 1 to 5 bar leaves at 350 K (the liquid's
+// enthalpy does not depend on pressure here) with no duty, Wf = -4e5 * 2 /
+// 1000 W. It used to flash at its drum's default 298.15 K, a cooler taking
+// 2/18 kmol/s * 75000 J/(kmol K) * 51.85 K = 432 kW out of the liquid.
+TEST_F(PumpTest, NewPumpIsAdiabatic) {
+  auto in = single("StreamLiquid", "IN", 2.0, 350.0, 1e5);
+  auto out = makeStream<Stream>("StreamLiquid", "OUT");
+  auto pump = makeUnit<Pump>("Pump", Defaults("PU", "pump"));
+  join(*pump, *in, "in");
+  join(*pump, *out, "out");
+  pump->setup();
+  EXPECT_EQ(pump->option.value(), "PH");
+  pump->P = Value(5e5, "Pa");
+  pump->go(1, 0);
+  ASSERT_TRUE(pump->errors.value().empty()) << messages(*pump);
+  EXPECT_NEAR(out->T.value(), 350.0, 1e-6);
+  EXPECT_NEAR(pump->duty.value(), 0.0, 1e-3);
+  EXPECT_NEAR(pump->Wf.value(), -800.0, 1e-9);
+  EXPECT_NEAR(out->P.value(), 5e5, 1e-9);
+}
+
 TEST_F(PumpTest, SetupFlagsAndIcon) {
   auto in = single("StreamLiquid", "IN", 2.0, 300.0, 1e5);
   auto out = makeStream<Stream>("StreamLiquid", "OUT");

@@ -8,7 +8,8 @@
 // that raises the pressure has negative powers. mdot is the inlet mass
 // flow of the current calculation.
 //
-// A second inlet is refused when it is attached; the set-up attaches the
+// A new pump flashes at its outlet pressure and inlet enthalpy (option
+// "PH", duty 0). A second inlet is refused when it is attached; the set-up attaches the
 // embedded reactions as the flash drum's does.
 
 #include "velta/units/ElectricalConsumption.h"
