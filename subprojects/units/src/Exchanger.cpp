@@ -688,6 +688,17 @@ void Exchanger::go(int mode, int) {
     VELTA_LOG(v, 2, name, "maxduty = " << maxduty);
 
     const Value margin(0.1, "K");
+    // A specified outlet temperature moved inside the inlets for this
+    // calculation only: the user's value is given back after the solve, or
+    // a later calculation whose inlets allow it would go on with the moved
+    // one without an error.
+    Quantity *moved = nullptr;
+    Value specified;
+    const auto moveInside = [&](Quantity &target, const Value &limit) {
+      moved = &target;
+      specified = target;
+      target = limit;
+    };
     const Value hotEstimate = (9.0 * Thi + Tci) / 10.0;
     const Value coldEstimate = (9.0 * Tci + Thi) / 10.0;
     const auto outside = [&](const Value &T) { return T > Thi || T < Tci; };
@@ -708,7 +719,7 @@ void Exchanger::go(int mode, int) {
         setError("Specified hot side outlet temperature is lower than minimum allowable "
                  "temperature to avoid temperature crossing; hot side temperature will be set "
                  "to the minimum allowable value");
-        hotT = Tci + margin;
+        moveInside(hotT, Tci + margin);
       }
       hoto_->T = hotT;
       if (pristine || outside(coldo_->T))
@@ -718,7 +729,7 @@ void Exchanger::go(int mode, int) {
         setError("Specified cold side outlet temperature is higher than maximum allowable "
                  "temperature to avoid temperature crossing; cold side temperature will be set "
                  "to the maximum allowable value");
-        coldT = Thi - margin;
+        moveInside(coldT, Thi - margin);
       }
       coldo_->T = coldT;
       if (pristine || outside(hoto_->T))
@@ -750,6 +761,8 @@ void Exchanger::go(int mode, int) {
     });
     recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
     NITER_Exchanger = solve.iterations;
+    if (moved)
+      *moved = specified;
   } else {
     setup_of();
     calculateResidualsLocal();

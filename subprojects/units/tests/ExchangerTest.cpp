@@ -207,6 +207,7 @@ TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
   EXPECT_TRUE(failed("MTD convergence failure;"));
 }
 
+// The calculation is clamped; the specification stays the user's.
 TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   unit->option = "Thot";
   unit->hotT = Value(299.0, "K");
@@ -214,8 +215,8 @@ TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   EXPECT_TRUE(failed("Specified hot side outlet temperature is lower than minimum allowable "
                      "temperature to avoid temperature crossing; hot side temperature will be "
                      "set to the minimum allowable value"));
-  EXPECT_NEAR(unit->hotT.value(), 300.1, 1e-9);
   EXPECT_NEAR(hotOut->T.value(), 300.1, 1e-6);
+  EXPECT_EQ(unit->hotT.value(), 299.0);
 
   SetUp();
   unit->option = "Tcold";
@@ -224,7 +225,27 @@ TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   EXPECT_TRUE(failed("Specified cold side outlet temperature is higher than maximum allowable "
                      "temperature to avoid temperature crossing; cold side temperature will be "
                      "set to the maximum allowable value"));
-  EXPECT_NEAR(unit->coldT.value(), 399.9, 1e-9);
+  EXPECT_NEAR(coldOut->T.value(), 399.9, 1e-6);
+  EXPECT_EQ(unit->coldT.value(), 401.0);
+}
+
+// A clamp in one calculation (a flowsheet's early pass, its cold inlet at
+// 350 K) used to overwrite the specified 340 K with 350.1 K for good: the
+// next calculation, its cold inlet back at 300 K, cooled the hot side to
+// 350.1 K without an error. Now it reaches 340 K: duty 30 kW/K * 60 K.
+TEST_F(ExchangerRig, AClampedOutletTemperatureIsNotKeptAsTheSpecification) {
+  unit->option = "Thot";
+  unit->hotT = Value(340.0, "K");
+  feed(400.0, 350.0, 1.0, 2.0);
+  unit->go(1, 0);
+  EXPECT_NEAR(hotOut->T.value(), 350.1, 1e-6);
+  EXPECT_FALSE(unit->errors.value().empty());
+  feed(400.0, 300.0, 1.0, 2.0);
+  unit->go(1, 0);
+  for (const std::string &e : unit->errors.value())
+    ADD_FAILURE() << e;
+  EXPECT_NEAR(hotOut->T.value(), 340.0, 1e-6);
+  EXPECT_NEAR(unit->dutyhot.value(), 1.8e6, 1e-3);
 }
 
 // An outlet temperature that only a temperature cross reaches: the cold
