@@ -4,6 +4,7 @@
 #include "velta/flowsheet/OptionPresets.h"
 #include "velta/flowsheet/StageTag.h"
 #include "velta/flowsheet/Zone.h"
+#include "velta/phases/IapwsHelmholtz.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
@@ -158,7 +159,12 @@ void ReboilerCrossFlow::pre(int, int) {
     z.Q("HOT:ratings[0].R1f") = R1f;
     z.Q("HOT:ratings[0].R2f") = R2f;
     const double p = Q("STMIN.P").value() - z.Q("HOT.deltaP").value();
-    z.Q("HOT.T") = Value(waterSaturationTemperature(p), "K");
+    // The condensate (IAPWS-95 water) leaves at the saturation of its own
+    // model: the cubic fit lay up to 0.23 K above it at 2 to 5 bar (a
+    // superheated "liquid") and 0.9 K below at 100 bar. Beyond the range of
+    // the saturation curve the fit's bounds stand.
+    const double saturation = Phase::iapwsSaturationTemperature(p);
+    z.Q("HOT.T") = Value(std::isnan(saturation) ? waterSaturationTemperature(p) : saturation, "K");
   }
   VELTA_LOG(verbosity() + 10, 2, name, "Done");
   VELTA_TRACE_END(name)

@@ -140,8 +140,9 @@ TEST_F(Reboiler, ZonesAndStreams) {
 
 // The zone pressures 2e5 - 0.8 * 1e5 and 1e5 Pa; the vapour fraction
 // rising from 0 to coldAlfa; the condensing temperature at 3e5 - 2e4 Pa,
-// 404.338 K by IAPWS-IF97 (python iapws), which the saturation fit meets
-// within 0.3 K; half the tube length in each zone.
+// 404.33514746 K by IAPWS-95 (python3-iapws, IAPWS95(P=0.28, x=1).T), the
+// model of the condensate (the saturation fit gave about 0.23 K more); half
+// the tube length in each zone.
 TEST_F(Reboiler, ProfileHandedToTheZones) {
   auto r = reboiler(2);
   r->setup();
@@ -151,7 +152,7 @@ TEST_F(Reboiler, ProfileHandedToTheZones) {
     Zone &z = r->zone(j);
     EXPECT_NEAR(z.Q("COLD.P").value(), pressures[j], 1e-9) << j;
     EXPECT_EQ(z.Q("COLD.alfa").value(), fractions[j]) << j;
-    EXPECT_NEAR(z.Q("HOT.T").value(), 404.3378, 0.3) << j;
+    EXPECT_NEAR(z.Q("HOT.T").value(), 404.33514746, 1e-5) << j;
     EXPECT_EQ(z.Q("HOT:ratings[0].L").value(), 1.5) << j;
     EXPECT_EQ(z.Q("HOT:ratings[0].N").value(), 100.0) << j;
     EXPECT_EQ(z.Q("HOT:ratings[0].de").value(), 0.025) << j;
