@@ -147,6 +147,23 @@ void Compressor::go(int mode, int level) {
                outTotal_->vdot, name);
   myout_->P = P;
   VELTA_LOG(verbosity(), 2, name, "Setting myout_->P = " << myout_->P);
+  if (!(outTotal_->totalFlow().value() > 0.0)) {
+    // Nothing flows, so nothing is worked: the empty streams' enthalpies
+    // are only their defaults, whose difference gave an expander's 50 W.
+    setWarning("Empty inlet stream");
+    myout_->calculateXnoFlash(nx);
+    for (Quantity *q : {&Wfis, &Wf, &Wm, &We, &duty, &deltas})
+      q->setZero();
+    calculateElectricalConsumption();
+    cr = P / deltaPMax;
+    alfa = Value(0.0);
+    Tis = myout_->T;
+    T = myout_->T;
+    if (mode >= 2)
+      zero_residuals(residuals, 0);
+    incrementCalculations();
+    return;
+  }
 
   const Value Hin = outTotal_->mdot * outTotal_->h;
   const Value Sin = outTotal_->mdot * outTotal_->s;

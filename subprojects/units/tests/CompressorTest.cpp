@@ -197,4 +197,26 @@ TEST_F(Steam, ExpansionIntoWetSteamFollowsTheReference) {
                              "the phase's spinodal)"));
 }
 
+// Without inlet flow nothing is compressed: every power is 0 and the drum's
+// warning is filed. Steam at 400 K, 1 bar, no flow, to 5 bar used to report
+// an expander's Wfis = -50 W (We = -40.5 W) from the empty streams' default
+// enthalpies.
+TEST_F(Steam, NoInletFlowDoesNoWork) {
+  for (const char *type : {"StreamIapwsVapor", "StreamIapwsLiquidVapor"}) {
+    auto in = makeStream(type, "IN");
+    setFeed(*in, {1.0}, 400.0, 1e5, 0.0);
+    in->go(1);
+    auto out = makeStream(type, "OUT");
+    auto c = connect(*in, *out);
+    c->P = Value(5e5, "Pa");
+    c->go(1, 0);
+    EXPECT_TRUE(c->errors.value().empty()) << type;
+    EXPECT_TRUE(has(c->warnings, "Empty inlet stream")) << type;
+    for (const Quantity *q : {&c->Wfis, &c->Wf, &c->Wm, &c->We, &c->duty, &c->deltas})
+      EXPECT_EQ(q->value(), 0.0) << type << " " << q->tag();
+    EXPECT_EQ(out->P.value(), 5e5) << type;
+    EXPECT_EQ(c->nCalculations.value(), 1) << type;
+  }
+}
+
 } // namespace
