@@ -503,8 +503,10 @@ double Exchanger::dutyResidual_(double duty) {
     return (Tco - coldT).value();
   // The duty less what the area transfers: with an approach closed the
   // area transfers nothing more.
+  // Approaches of one sign (both negative with the hotter stream at the
+  // cold inlet) have a mean; a closed or crossed one transfers nothing more.
   calculateApproaches(false, Tco, Tho);
-  if (!(deltaTcoldApproach.value() > 0.0 && deltaThotApproach.value() > 0.0))
+  if (!(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0))
     return duty;
   calculateAverage(MTDoption.value(), deltaTcoldApproach, deltaThotApproach, MTD);
   return (dutyhot - U * Ft * A * MTD).value();
@@ -527,23 +529,26 @@ bool Exchanger::startFromDutySearch_() {
             "Starting again from the duty where the outlets' own flashes meet the calculation "
             "mode");
   const double high = maxduty.value();
+  // With the hotter stream at the cold inlet the duty runs from 0 down to a
+  // negative largest duty; the residual rises with the duty either way.
+  const double towards = high < 0.0 ? -1.0 : 1.0;
   const double fLow = dutyResidual_(0.0);
   // A flash that fails at the largest duty (an outlet brought to the other
-  // side's inlet temperature) says only that the root lies below it.
+  // side's inlet temperature) says only that the root lies short of it.
   double fHigh = dutyResidual_(high);
   VELTA_LOG(verbosity() + 10, 3, name,
             "residual " << fLow << " at no duty, " << fHigh << " at " << high << " W");
-  if (option.value() != "UA" && fLow < 0.0 && fHigh < 0.0)
+  if (option.value() != "UA" && towards * fLow < 0.0 && towards * fHigh < 0.0)
     unreachable_ = true;
   if (std::isnan(fHigh))
-    fHigh = std::numeric_limits<double>::max();
+    fHigh = towards * std::numeric_limits<double>::max();
   const std::function<double(double)> residual = [&](double duty) {
     const double f = dutyResidual_(duty);
     VELTA_LOG(verbosity() + 10, 3, name, "duty = " << duty << " W: residual " << f);
     return f;
   };
   // The outlets are left at the flashes of the root.
-  if (fLow < 0.0 && rootBetween(residual, 0.0, high, fLow, fHigh, 40))
+  if (towards * fLow < 0.0 && rootBetween(residual, 0.0, high, fLow, fHigh, 40))
     return true;
   VELTA_LOG(verbosity() + 10, 2, name, "No duty found where the residual changes sign");
   return false;

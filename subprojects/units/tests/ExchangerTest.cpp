@@ -429,6 +429,39 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
   }
 }
 
+// The condenser connected the other way round, the steam at in2 and the
+// water at in1, with 5 m2: the steam condenses in part, the water leaves at
+// 344.29745 K and the duty is -333741.83 W (python3-iapws IAPWS95: scipy
+// brentq on the water's enthalpy rise = U A LMTD(460 K - Tout, Tsat(1 MPa)
+// - 300 K)). The duty search, which only looked for positive duties,
+// missed it and the unit failed ("exceeded maximum iterations limit",
+// the water leaving at 477 K, above the steam's inlet).
+TEST_F(SteamCondenser, CondensesWithTheSteamAtTheColdInlet) {
+  const char *type = "StreamIapwsLiquidVapor";
+  auto unit = makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser"));
+  unit->setVerbosity(-10);
+  auto waterIn = makeStream(type, "HI");
+  auto steamIn = makeStream(type, "CI");
+  auto waterOut = makeStream(type, "HO");
+  auto steamOut = makeStream(type, "CO");
+  setFeed(*steamIn, {1.0}, 460.0, 1e6, 0.01);
+  setFeed(*waterIn, {1.0}, 300.0, 3e5, 0.1);
+  flash(*steamIn);
+  flash(*waterIn);
+  unit->attach(waterIn.get(), "in1");
+  unit->attach(steamIn.get(), "in2");
+  unit->attach(waterOut.get(), "out1");
+  unit->attach(steamOut.get(), "out2");
+  unit->U = Value(500.0, "W/(m2*K)");
+  unit->A = Value(5.0, "m2");
+  unit->go(1, 0);
+  for (const std::string &e : unit->errors.value())
+    ADD_FAILURE() << e;
+  EXPECT_NEAR(unit->dutyhot.value(), -333741.83, 0.01);
+  EXPECT_NEAR(waterOut->T.value(), 344.29745, 1e-5);
+  EXPECT_NEAR(steamOut->T.value(), 453.0280078816742, 1e-6);
+}
+
 } // namespace
 
 // Reactions on the hot side (no side given): carbon monoxide burnt at a
