@@ -8,6 +8,7 @@
 #include "velta/utility/SharedEnumerations.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -124,6 +125,67 @@ void Pcsaft::climbToTheLiquidRoot_(const Value &P, const Value &T, Vector x) {
   const double atTop = excess(top);
   const std::optional<double> root = rootBetween(excess, start, top, atStart, atTop, 40);
   beta = Value(root ? *root : start);
+}
+
+bool Pcsaft::onBranchOfItsKind(const Value &T, Vector x) {
+  requirePacking("Phase::Pcsaft::onBranchOfItsKind");
+  const Value held = beta;
+  const bool liquid = phaseType() == static_cast<int>(PhaseType::liquid);
+  const double from = liquid ? held.value() : 0.0, to = liquid ? betamax() : held.value();
+  // Fine enough to see the fall between the spinodals, which spans a good
+  // share of the packing fraction below the critical temperature.
+  constexpr int steps = 200;
+  constexpr double flat = 1e-10;
+  const Value sum(1.0);
+  bool rising = true;
+  double previous = -std::numeric_limits<double>::infinity();
+  // A vapour's scan starts one step above zero, where there is no pressure.
+  for (int k = liquid ? 0 : 1; k <= steps && rising; ++k) {
+    beta = Value(from + (to - from) * k / steps);
+    const double pressure = calculate_P_(sum, T, x, sum).value();
+    rising = std::isfinite(pressure) && pressure >= previous * (1.0 - flat);
+    previous = pressure;
+  }
+  beta = held;
+  calculate_P_(sum, T, x, sum);
+  return rising;
+}
+
+bool Pcsaft::startOnTheLiquidRoot(const Value &P, const Value &T, Vector x) {
+  if (phaseType() != static_cast<int>(PhaseType::liquid))
+    return false;
+  precompute(T, x);
+  const Value held = beta;
+  const double top = betamax(), target = P.value();
+  const Value sum(1.0);
+  const auto excess = [&](double b) {
+    beta = Value(b);
+    return calculate_P_(P, T, x, sum).value() - target;
+  };
+  // Steps fine enough not to step over the two roots about the liquid's
+  // spinodal; the last one ends near zero, below any vapour root. The
+  // first root met is the liquid's unless it lies off the liquid branch.
+  constexpr int steps = 200;
+  double previous = top, atPrevious = excess(previous);
+  for (int k = 1; k <= steps; ++k) {
+    const double next = k < steps ? top * (steps - k) / steps : top * 1e-9;
+    const double atNext = excess(next);
+    const bool crossed = (atPrevious < 0.0) != (atNext < 0.0);
+    if (crossed && std::isfinite(atPrevious) && std::isfinite(atNext)) {
+      const std::optional<double> root =
+          rootBetween(excess, previous, next, atPrevious, atNext, 40);
+      if (root) {
+        beta = Value(*root);
+        if (onBranchOfItsKind(T, x))
+          return true;
+        break;
+      }
+    }
+    previous = next;
+    atPrevious = atNext;
+  }
+  beta = held;
+  return false;
 }
 
 void Pcsaft::requirePacking(const char *function) const {

@@ -9,6 +9,7 @@
 #include "velta/phases/Generic.h"
 #include "velta/phases/Iapws.h"
 #include "velta/phases/IapwsHelmholtz.h"
+#include "velta/phases/Pcsaft.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 
@@ -71,8 +72,12 @@ void StreamOne::prepare_residuals() {
 int StreamOne::solveFlash(bool simultaneous, bool skip) {
   static const char *const name = "StreamOne::solveFlash";
   VELTA_TRACE_BEGIN
+  if (simultaneous || skip)
+    return Flash::solveFlash(simultaneous, skip);
+  if (auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(&phase_->model()))
+    return solveFlashPcsaft(*pcsaft);
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
-  if (simultaneous || skip || !water)
+  if (!water)
     return Flash::solveFlash(simultaneous, skip);
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
   // Above the critical temperature a PT set point whose fluid lies beyond
@@ -98,11 +103,29 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   VELTA_TRACE_END(name)
 }
 
+int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
+  const int status = Flash::solveFlash(false, false);
+  if (status <= 0 && !offItsRoot())
+    return status;
+  if (pcsaft.phaseType() != static_cast<int>(Velta::Utility::PhaseType::liquid))
+    return status;
+  // Again from the liquid root at the stream's temperature and pressure
+  // (the set point in PT); without one, from the estimate as before, since
+  // the estimate has replaced the state solved. In PT that liquid has no
+  // state.
+  Flash::estimate(Stream::P, Stream::T);
+  const bool liquidRoot = pcsaft.startOnTheLiquidRoot(FlashBase::P, FlashBase::T, X(0));
+  VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlashPcsaft",
+            (liquidRoot ? "Starting again from the liquid root" : "No liquid root"));
+  const int again = Flash::solveFlash(false, false);
+  return liquidRoot || !is(mode, FlashMode::PT) ? again : noRootOfItsKind;
+}
+
 int StreamOne::checkHeldState() {
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
   if (water)
     return water->beyondSpinodal(FlashBase::T.value()) ? beyondSpinodal : 0;
-  return cubicOffItsRoot() ? noRootOfItsKind : 0;
+  return offItsRoot() ? noRootOfItsKind : 0;
 }
 
 int StreamOne::checkCalculatedState(int status) {
@@ -114,12 +137,15 @@ int StreamOne::checkCalculatedState(int status) {
     warnOfComponentsBesidesWater(*this);
     return status;
   }
-  return cubicOffItsRoot() ? noRootOfItsKind : status;
+  return offItsRoot() ? noRootOfItsKind : status;
 }
 
-bool StreamOne::cubicOffItsRoot() {
+bool StreamOne::offItsRoot() {
+  // PC-SAFT is built on a cubic engine but has no continuation: it is
+  // asked first.
+  auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(&phase_->model());
   auto *cubic = dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model());
-  if (!cubic)
+  if (!pcsaft && !cubic)
     return false;
   static const Value anyDensity(1.0, "kmol/m3");
   const double P = FlashBase::P.value();
@@ -129,7 +155,10 @@ bool StreamOne::cubicOffItsRoot() {
   try {
     prepare_residuals();
     const Value p = phase_->model().calculate_P_(anyDensity, FlashBase::T, X(0), sumx(0));
-    return std::fabs(p.value() / P - 1.0) < 1e-6 && !tangentplane::realRoot(*cubic, P);
+    if (!(std::fabs(p.value() / P - 1.0) < 1e-6))
+      return false;
+    return pcsaft ? !pcsaft->onBranchOfItsKind(FlashBase::T, X(0))
+                  : !tangentplane::realRoot(*cubic, P);
   } catch (const Error &) {
     return false;
   }

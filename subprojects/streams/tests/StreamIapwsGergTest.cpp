@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace streamtest;
 using Velta::Utility::FlashMode;
 
@@ -357,6 +359,50 @@ TEST_F(StreamPcsaft, VapourLiquidFlashesAgreeWithAnIndependentFlash) {
     ph->flashoption = "PH";
     calculate(*ph);
     EXPECT_NEAR(ph->T.value(), c.T, 1e-5);
+  }
+}
+
+// One-phase PC-SAFT streams hold the root of their phase type, against the
+// same independent PC-SAFT (hard chain and dispersion with the model's
+// constants, written in mpmath at 30 digits; roots of P(rho) by findroot
+// from the side of the phase type). The components' correlated liquid
+// density, 50 kmol/m3, lies beyond the model's close packing: the liquids
+// failed ("the flash found no state of the feed"), and a liquid of
+// n-butane at 420 K, where its liquid spinodal is at 3.08 MPa (a scan of
+// P(rho)), converged on the vapour root (0.0289 kmol/m3) without a word.
+// A metastable vapour stands. rho in kmol/m3; 0 where the phase has no
+// root of its kind.
+TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
+  const struct {
+    const char *type, *kind;
+    std::vector<double> x;
+    double T, P;
+    double rho;
+  } rows[] = {
+      {"StreamPcsaftLiquid", "liquid", {0.0, 1.0}, 300.0, 1e6, 9.81229765451604586},
+      {"StreamPcsaftLiquid", "liquid", {0.0, 1.0}, 250.0, 1e5, 10.6927942895669738},
+      {"StreamPcsaftLiquid", "liquid", {0.2, 0.8}, 300.0, 1e7, 10.8825139868238616},
+      {"StreamPcsaftLiquid", "liquid", {0.0, 1.0}, 420.0, 1e5, 0.0},
+      {"StreamPcsaftVapor", "vapor", {0.0, 1.0}, 300.0, 1e6, 0.618544081896467351},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << row.type << " " << row.T << " K " << row.P << " Pa");
+    auto s = makeStream(row.type);
+    setFeed(*s, row.x, row.T, row.P);
+    s->go(1);
+    if (row.rho == 0.0) {
+      ASSERT_FALSE(s->errors.value().empty());
+      std::ostringstream state;
+      state << "T = " << row.T << " K and P = " << row.P << " Pa";
+      EXPECT_EQ(s->errors.value().front(),
+                std::string("the stream's ") + row.kind + " phase (PhasePcsaft<" + row.kind +
+                    ">) has no state of its kind at " + state.str() +
+                    " (its equation of state has no " + row.kind + " root there)");
+      continue;
+    }
+    ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+    const double mw = 16.04 * row.x[0] + 44.1 * row.x[1];
+    EXPECT_NEAR(total(*s).rho.value() / mw / row.rho, 1.0, 1e-9);
   }
 }
 

@@ -56,6 +56,21 @@ public:
   // Nothing: the residuals need the composition, and the caloric
   // properties compute them for the state they are asked for.
   void calculateResiduals(const Value &P, const Value &T, const Value &sumx) override;
+  // Whether the current beta lies on the branch of the model's phase type
+  // at (T, x): the pressure rises with the packing fraction from beta up to
+  // close packing for a liquid, and from zero up to beta for a vapour. The
+  // equation has one pressure for both phase types, so a liquid on the
+  // vapour's or the unstable branch (or a vapour on the liquid's) meets P
+  // as well as the root of its kind. The pressure is evaluated at beta
+  // again afterwards.
+  bool onBranchOfItsKind(const Value &T, Vector x);
+  // For a liquid, sets beta on the densest root of pressure P at (T, x),
+  // walking down from close packing: a start that does not hang on the
+  // correlated density of estimate, which lies beyond close packing where
+  // it is three times the model's. False, beta unchanged, for a vapour and
+  // where the first root met is none of a liquid (Pcsaft::onBranchOfItsKind):
+  // the liquid has no state at (P, T).
+  bool startOnTheLiquidRoot(const Value &P, const Value &T, Vector x);
 
 private:
   // From the current beta up to the packing fraction of pressure P.

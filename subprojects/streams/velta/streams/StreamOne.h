@@ -14,6 +14,7 @@
 namespace Phase {
 class Generic;
 class Iapws;
+class Pcsaft;
 } // namespace Phase
 
 class StreamOne : public Stream, public Flash {
@@ -42,14 +43,17 @@ public:
   // fluid at any density (fitDensityBounds).
   int solveFlash(bool simultaneous, bool skip) override;
   // beyondSpinodal where a water phase lies beyond its spinodal;
-  // noRootOfItsKind where a cubic phase is not on a root of its equation.
+  // noRootOfItsKind where a cubic or PC-SAFT phase is not on a root of its
+  // kind.
   int checkHeldState() override;
   // A cubic phase's state off its root is no state of the stream either:
   // its pressure there is the continuation the flash's root finding uses,
   // and its properties are none of the fluid's (a "vapour" of water at 280
-  // K and 50 bar had a negative heat capacity). Only the stream's own
-  // calculation is refused, where each solve is tested; a unit's solve for
-  // a start of its own is not. A water phase holding components other than
+  // K and 50 bar had a negative heat capacity). Nor is a PC-SAFT phase's
+  // root on another branch than its phase type's: a liquid of n-butane at
+  // 420 K and 1 bar converged on the vapour root, 1.7 kg/m3. Only the
+  // stream's own calculation is refused, where each solve is tested; a
+  // unit's solve for a start of its own is not. A water phase holding components other than
   // water is calculated as water, with a warning that names them.
   int checkCalculatedState(int status) override;
   // noRootOfItsKind names the phase, T and P; the rest as the flash's.
@@ -58,6 +62,12 @@ public:
   String embeddedTypePhase;
 
 protected:
+  // A PC-SAFT phase's solve: a liquid whose solve from the estimate fails
+  // or ends off its branch solves again from its densest root
+  // (Phase::Pcsaft::startOnTheLiquidRoot): a correlated density beyond the
+  // model's close packing gave Newton's method no pressure to start from.
+  // In PT a liquid without such a root fails with noRootOfItsKind.
+  int solveFlashPcsaft(Phase::Pcsaft &pcsaft);
   // A water phase's start from the stable state of water, where that is of
   // the phase's kind or above the critical temperature: in PT at the set
   // point, in PH and PS at the temperature where it has the set point; in
@@ -67,9 +77,10 @@ protected:
   // present density: the phase type's where it lies within them, the one
   // fluid's (Iapws::fluidDeltaBounds) otherwise.
   void fitDensityBounds(Phase::Iapws &water);
-  // Whether the phase's model is a cubic engine whose pressure at the held
-  // packing fraction, composition and T is not the equation's own at P.
-  bool cubicOffItsRoot();
+  // Whether the phase's held state meets P off a root of its kind: on the
+  // continuation of a cubic engine, or off the phase type's branch of
+  // PC-SAFT (Phase::Pcsaft::onBranchOfItsKind).
+  bool offItsRoot();
   // The one phase (not owned: the child "Tphase").
   Phase::Generic *phase_ = nullptr;
 };
