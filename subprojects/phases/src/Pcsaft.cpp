@@ -151,25 +151,27 @@ bool Pcsaft::onBranchOfItsKind(const Value &T, Vector x) {
   return rising;
 }
 
-bool Pcsaft::startOnTheLiquidRoot(const Value &P, const Value &T, Vector x) {
-  if (phaseType() != static_cast<int>(PhaseType::liquid))
-    return false;
+bool Pcsaft::startOnTheRootOfItsKind(const Value &P, const Value &T, Vector x) {
   precompute(T, x);
   const Value held = beta;
+  const bool liquid = phaseType() == static_cast<int>(PhaseType::liquid);
   const double top = betamax(), target = P.value();
   const Value sum(1.0);
   const auto excess = [&](double b) {
     beta = Value(b);
     return calculate_P_(P, T, x, sum).value() - target;
   };
-  // Steps fine enough not to step over the two roots about the liquid's
-  // spinodal; the last one ends near zero, below any vapour root. The
-  // first root met is the liquid's unless it lies off the liquid branch.
+  // Steps fine enough not to step over the two roots about a spinodal; the
+  // walk's zero end lies just above zero, below any vapour root. The first
+  // root met is the phase type's unless it lies off its branch.
   constexpr int steps = 200;
-  double previous = top, atPrevious = excess(previous);
+  const auto at = [&](int k) {
+    const int fromZero = liquid ? steps - k : k;
+    return fromZero > 0 ? top * fromZero / steps : top * 1e-9;
+  };
+  double previous = at(0), atPrevious = excess(previous);
   for (int k = 1; k <= steps; ++k) {
-    const double next = k < steps ? top * (steps - k) / steps : top * 1e-9;
-    const double atNext = excess(next);
+    const double next = at(k), atNext = excess(next);
     const bool crossed = (atPrevious < 0.0) != (atNext < 0.0);
     if (crossed && std::isfinite(atPrevious) && std::isfinite(atNext)) {
       const std::optional<double> root =

@@ -107,18 +107,16 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
   const int status = Flash::solveFlash(false, false);
   if (status <= 0 && !offItsRoot())
     return status;
-  if (pcsaft.phaseType() != static_cast<int>(Velta::Utility::PhaseType::liquid))
-    return status;
-  // Again from the liquid root at the stream's temperature and pressure
-  // (the set point in PT); without one, from the estimate as before, since
-  // the estimate has replaced the state solved. In PT that liquid has no
-  // state.
+  // Again from the root of the phase's kind at the stream's temperature and
+  // pressure (the set point in PT); without one, from the estimate as
+  // before, since the estimate has replaced the state solved. In PT that
+  // phase has no state.
   Flash::estimate(Stream::P, Stream::T);
-  const bool liquidRoot = pcsaft.startOnTheLiquidRoot(FlashBase::P, FlashBase::T, X(0));
+  const bool ownRoot = pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0));
   VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlashPcsaft",
-            (liquidRoot ? "Starting again from the liquid root" : "No liquid root"));
+            (ownRoot ? "Starting again from the root of its kind" : "No root of its kind"));
   const int again = Flash::solveFlash(false, false);
-  return liquidRoot || !is(mode, FlashMode::PT) ? again : noRootOfItsKind;
+  return ownRoot || !is(mode, FlashMode::PT) ? again : noRootOfItsKind;
 }
 
 int StreamOne::checkHeldState() {

@@ -370,8 +370,9 @@ TEST_F(StreamPcsaft, VapourLiquidFlashesAgreeWithAnIndependentFlash) {
 // failed ("the flash found no state of the feed"), and a liquid of
 // n-butane at 420 K, where its liquid spinodal is at 3.08 MPa (a scan of
 // P(rho)), converged on the vapour root (0.0289 kmol/m3) without a word.
-// A metastable vapour stands. rho in kmol/m3; 0 where the phase has no
-// root of its kind.
+// A metastable vapour stands; one at 300 K and 3 MPa, above its spinodal's
+// 1.15 MPa, failed as "the flash found no state of the feed". rho in
+// kmol/m3; 0 where the phase has no root of its kind.
 TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
   const struct {
     const char *type, *kind;
@@ -384,6 +385,7 @@ TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
       {"StreamPcsaftLiquid", "liquid", {0.2, 0.8}, 300.0, 1e7, 10.8825139868238616},
       {"StreamPcsaftLiquid", "liquid", {0.0, 1.0}, 420.0, 1e5, 0.0},
       {"StreamPcsaftVapor", "vapor", {0.0, 1.0}, 300.0, 1e6, 0.618544081896467351},
+      {"StreamPcsaftVapor", "vapor", {0.0, 1.0}, 300.0, 3e6, 0.0},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(testing::Message() << row.type << " " << row.T << " K " << row.P << " Pa");

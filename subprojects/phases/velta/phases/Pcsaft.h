@@ -64,13 +64,14 @@ public:
   // as well as the root of its kind. The pressure is evaluated at beta
   // again afterwards.
   bool onBranchOfItsKind(const Value &T, Vector x);
-  // For a liquid, sets beta on the densest root of pressure P at (T, x),
-  // walking down from close packing: a start that does not hang on the
-  // correlated density of estimate, which lies beyond close packing where
-  // it is three times the model's. False, beta unchanged, for a vapour and
-  // where the first root met is none of a liquid (Pcsaft::onBranchOfItsKind):
-  // the liquid has no state at (P, T).
-  bool startOnTheLiquidRoot(const Value &P, const Value &T, Vector x);
+  // Sets beta on the root of pressure P at (T, x) met first from the phase
+  // type's end of the packing fraction: walking down from close packing for
+  // a liquid, up from zero for a vapour. A start that does not hang on the
+  // density of estimate (a liquid's correlated density three times the
+  // model's lies beyond close packing). False, beta unchanged, where that
+  // root lies off the phase type's branch (onBranchOfItsKind) or there is
+  // none: the phase has no state at (P, T).
+  bool startOnTheRootOfItsKind(const Value &P, const Value &T, Vector x);
 
 private:
   // From the current beta up to the packing fraction of pressure P.

@@ -62,11 +62,12 @@ public:
   String embeddedTypePhase;
 
 protected:
-  // A PC-SAFT phase's solve: a liquid whose solve from the estimate fails
-  // or ends off its branch solves again from its densest root
-  // (Phase::Pcsaft::startOnTheLiquidRoot): a correlated density beyond the
-  // model's close packing gave Newton's method no pressure to start from.
-  // In PT a liquid without such a root fails with noRootOfItsKind.
+  // A PC-SAFT phase's solve: one whose solve from the estimate fails or
+  // ends off its branch solves again from the root of its kind
+  // (Phase::Pcsaft::startOnTheRootOfItsKind): a liquid's correlated density
+  // beyond the model's close packing gave Newton's method no pressure to
+  // start from. In PT a phase without such a root fails with
+  // noRootOfItsKind.
   int solveFlashPcsaft(Phase::Pcsaft &pcsaft);
   // A water phase's start from the stable state of water, where that is of
   // the phase's kind or above the critical temperature: in PT at the set
