@@ -868,7 +868,14 @@ template <class F> bool StreamTwo<F>::sidesOnDistinctRoots_() {
 }
 
 template <class F> bool StreamTwo<F>::oneFluidWithoutIncipientPhase_() {
-  if constexpr (!compositionDependent) {
+  if constexpr (liquidLiquid) {
+    // A liquid of an activity model whose tangent plane has no stationary
+    // point but the feed (n-pentane with 0.01 % n-hexane, far outside the
+    // gap): no second liquid, not even an incipient one.
+    const std::optional<LiquidStabilityTrial> trial = activityLiquidStabilityTrial(
+        *LphaseGeneric_, feedFractions_(), FlashBase::T.value(), FlashBase::P.value());
+    return trial && trial->W.empty();
+  } else if constexpr (!compositionDependent) {
     return false;
   } else {
     if (!equilibriumTestsApply() || sidesOnDistinctRoots_())
@@ -1049,8 +1056,23 @@ template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
     std::vector<double> K(n, 1.0);
     const std::optional<LiquidStabilityTrial> trial = activityLiquidStabilityTrial(
         *LphaseGeneric_, z, FlashBase::T.value(), FlashBase::P.value());
-    if (!trial || !trial->splits())
-      return false; // one liquid indeed
+    if (!trial)
+      return false;
+    if (!trial->splits()) {
+      // One liquid indeed, which two identical halves stood for: a
+      // decanter took half of a feed outside the gap (pentane/hexane in
+      // NRTL without K estimates) for a second liquid. The start is the
+      // feed in one liquid and the trial's stationary point as the
+      // vanished one (sum Y < 1); without one, the feed itself, which is
+      // already one liquid at the bound.
+      if (trial->W.empty() && !(this->alfa.value() > 1e-9))
+        return false;
+      for (std::size_t i = 0; i < n && !trial->W.empty(); ++i)
+        if (z[i] > 0.0)
+          K[i] = std::max(trial->W[i] * trial->sumY, 1e-12) / z[i];
+      takeSplit_(K, 0.0);
+      return true;
+    }
     // The second liquid's stationary point Y (sum Y > 1) against the
     // feed, whose Rachford-Rice root then lies inside (0, 1).
     for (std::size_t i = 0; i < n; ++i)

@@ -307,6 +307,29 @@ INSTANTIATE_TEST_SUITE_P(
                     LlCase{"OutsideTheGap", 0.01, 0.0, 0.01, 0.0}),
     [](const testing::TestParamInfo<LlCase> &info) { return info.param.name; });
 
+// Without K estimates the flash starts from identical liquids. Feeds outside
+// the gap (the binodal above: 0.020966493430 and 0.990724588450) came out as
+// two identical halves, alfa 0.5 (a decanter drew half of a single liquid as
+// the second); they are one liquid, the feed, while a feed inside splits.
+using StreamTwoLlStart = StreamTwoFixture;
+
+TEST_F(StreamTwoLlStart, FeedOutsideTheGapIsOneLiquidWithoutKEstimates) {
+  useFluids({&pentane, &hexane});
+  setNrtlBinary(0.2, 1000.0, 700.0);
+  const struct {
+    double z0, alfa;
+  } rows[] = {{0.01, 0.0}, {0.995, 0.0}, {0.9999, 0.0}, {1.0, 0.0}, {0.5, 0.493972165873}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.z0);
+    auto s = makeTwo<StreamLlTx>("StreamLlTx", "PhaseNrtl1", "PhaseNrtl1");
+    setFeed(*s, {row.z0, 1.0 - row.z0}, 300.0, 101325.0);
+    flash(*s, "PT");
+    EXPECT_NEAR(s->Vphase->fraction.value(), row.alfa, 1e-6);
+    if (row.alfa == 0.0)
+      EXPECT_NEAR(s->Lphase->fracs()[0].value(), row.z0, 1e-12);
+  }
+}
+
 // Ethanol/water (0.3/0.7) with an NRTL liquid (alpha 0.3, b01 -20 K, b10
 // 650 K) at 1 atm has its dew point at 364.4487 K. Fresh PT flashes of the
 // vapour just above it ran out of iterations from the ideal K-values

@@ -188,7 +188,9 @@ private:
   // Whether both sides hold the feed on one root of the equation and the
   // feed's tangent-plane test finds no other composition on either side:
   // one fluid without an incipient phase (PC-SAFT above the mixture's
-  // dew and bubble points), whose K-values are all 1.
+  // dew and bubble points), whose K-values are all 1. For two liquids of
+  // an activity model, whether the feed's test finds no stationary point
+  // but the feed.
   bool oneFluidWithoutIncipientPhase_();
   // The second liquid (mole fractions) that the held liquid of an activity
   // model (NRTL, UNIFAC) would split off, which the stream does not hold
@@ -205,7 +207,10 @@ private:
   // trivial root that K = 1 starts on, without K-value estimates), or
   // evenIfApart after a failure: whether the feed splits by the activity
   // test, and then K-values and a split from its second liquid to start
-  // again from.
+  // again from; or, for a feed that does not split, one liquid, the feed,
+  // with the test's stationary point as the vanished liquid (the feed
+  // itself where there is none, unless the split already holds one
+  // liquid).
   bool startLiquidsApart_(bool evenIfApart);
   // For a PT flash of a vapour and an activity liquid that failed: K-values
   // and a vapour fraction from successive substitution to start again from.
