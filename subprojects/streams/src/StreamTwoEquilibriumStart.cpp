@@ -1139,9 +1139,33 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   const std::string name = qualified("solveFlash");
   VELTA_TRACE_BEGIN
   if (!startsFromEquilibrium(simultaneous, skip)) {
+    // On a feed near an azeotrope, whose residuals are flat in alfa,
+    // Newton's method stopped within the landing tolerance on a dubious
+    // code ("converged to a local minimum"), at a split whose K-values all
+    // lay on one side of 1, which solves no Rachford-Rice equation, or at a
+    // near-bubble liquid: water/ethyl acetate in NRTL 0.005 K above its dew
+    // point came out 10 % liquid, its enthalpy 31 MJ/kmol low. Neither is
+    // taken for a state: the starts below follow.
+    const auto splitWithoutRoot = [&](int status) {
+      const double a = this->alfa.value();
+      if (status > 0 || !(a > 1e-9 && a < 1.0 - 1e-9))
+        return false;
+      bool above = false, below = false;
+      for (std::size_t i = 0; i < this->kVL_.size(); ++i)
+        if (TphaseProperties_->x[i].value() > 0.0) {
+          above = above || this->kVL_[i].value() > 1.0;
+          below = below || this->kVL_[i].value() < 1.0;
+        }
+      return !(above && below);
+    };
     int status = Flash::solveFlash(simultaneous, skip);
     if (simultaneous || skip)
       return status;
+    const bool activityVaporLiquid =
+        compositionDependent && !liquidLiquid && !this->isIdeal &&
+        dynamic_cast<Phase::Activity::Liquid *>(&LphaseGeneric_->model()) != nullptr;
+    if (activityVaporLiquid && (status < 0 || splitWithoutRoot(status)))
+      status = Flash::specificationMissed;
     // Two identical liquids of a feed that splits stood for its split,
     // 5 % off in enthalpy (pentane/hexane in NRTL without K estimates);
     // a failure from the given estimates starts again from the split too.

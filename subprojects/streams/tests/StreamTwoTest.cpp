@@ -311,6 +311,29 @@ INSTANTIATE_TEST_SUITE_P(
 // the gap (the binodal above: 0.020966493430 and 0.990724588450) came out as
 // two identical halves, alfa 0.5 (a decanter drew half of a single liquid as
 // the second); they are one liquid, the feed, while a feed inside splits.
+// Water/ethyl acetate in NRTL (alpha 0.3, b01 500 K, b10 100 K) at 1 atm
+// has an azeotrope at x0 = 0.172895453789 and 349.459566 K (scipy on the
+// model with the fluids' vapour pressures); feeds near it boil within
+// 1e-6 K (x0 = 0.1729: bubble 349.4595661331 K, dew 349.4595661335 K; x0 =
+// 0.173: 349.4595663642 and 349.4595665976 K). Just above the dew point
+// Newton's method stopped on the flat residuals as "converged to a local
+// minimum" with 0.008 % to 10 % liquid and K-values all above 1 or not,
+// the enthalpy up to 31 MJ/kmol low; the states are vapour.
+TEST_F(StreamTwoFixture, VapourJustAboveTheDewPointOfANearAzeotropicFeed) {
+  useFluids({&water, &ethylAcetate});
+  setNrtlBinary(0.3, 500.0, 100.0);
+  const struct {
+    double z0, T;
+  } rows[] = {{0.1729, 349.465}, {0.1729, 349.47}, {0.173, 349.46}, {0.173, 349.465}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << row.z0 << " at " << row.T << " K");
+    auto s = makeTwo<StreamVlTx>("StreamVlTx", "PhaseIdeal<vapor>", "PhaseNrtl1");
+    setFeed(*s, {row.z0, 1.0 - row.z0}, row.T, 101325.0);
+    flash(*s, "PT");
+    EXPECT_NEAR(s->Vphase->fraction.value(), 1.0, 1e-6);
+  }
+}
+
 using StreamTwoLlStart = StreamTwoFixture;
 
 TEST_F(StreamTwoLlStart, FeedOutsideTheGapIsOneLiquidWithoutKEstimates) {
