@@ -379,6 +379,28 @@ protected:
     verbosityGlobal = 2;
     ComponentsFixture::TearDown();
   }
+  // The steam and the water of the condenser, with the steam at in1 (the
+  // hot inlet) or, turned round, at in2.
+  struct Condenser {
+    std::unique_ptr<Exchanger> unit;
+    std::unique_ptr<Stream> steamIn, waterIn, steamOut, waterOut;
+  };
+  Condenser condenser(const char *type, double area, bool steamAtIn1) {
+    Condenser c{makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser")), makeStream(type, "SI"),
+                makeStream(type, "WI"), makeStream(type, "SO"), makeStream(type, "WO")};
+    c.unit->setVerbosity(-10);
+    setFeed(*c.steamIn, {1.0}, 460.0, 1e6, 0.01);
+    setFeed(*c.waterIn, {1.0}, 300.0, 3e5, 0.1);
+    flash(*c.steamIn);
+    flash(*c.waterIn);
+    c.unit->attach(steamAtIn1 ? c.steamIn.get() : c.waterIn.get(), "in1");
+    c.unit->attach(steamAtIn1 ? c.waterIn.get() : c.steamIn.get(), "in2");
+    c.unit->attach(steamAtIn1 ? c.steamOut.get() : c.waterOut.get(), "out1");
+    c.unit->attach(steamAtIn1 ? c.waterOut.get() : c.steamOut.get(), "out2");
+    c.unit->U = Value(500.0, "W/(m2*K)");
+    c.unit->A = Value(area, "m2");
+    return c;
+  }
 };
 
 TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
@@ -394,22 +416,10 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
   };
   for (const auto &row : rows) {
     const std::string what = std::string(row.type) + " " + std::to_string(row.area) + " m2";
-    auto unit = makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser"));
-    unit->setVerbosity(-10);
-    auto hotIn = makeStream(row.type, "HI");
-    auto coldIn = makeStream(row.type, "CI");
-    auto hotOut = makeStream(row.type, "HO");
-    auto coldOut = makeStream(row.type, "CO");
-    setFeed(*hotIn, {1.0}, 460.0, 1e6, 0.01);
-    setFeed(*coldIn, {1.0}, 300.0, 3e5, 0.1);
-    flash(*hotIn);
-    flash(*coldIn);
-    unit->attach(hotIn.get(), "in1");
-    unit->attach(coldIn.get(), "in2");
-    unit->attach(hotOut.get(), "out1");
-    unit->attach(coldOut.get(), "out2");
-    unit->U = Value(500.0, "W/(m2*K)");
-    unit->A = Value(row.area, "m2");
+    const Condenser c = condenser(row.type, row.area, true);
+    Exchanger *unit = c.unit.get();
+    Stream *hotIn = c.steamIn.get(), *coldIn = c.waterIn.get();
+    Stream *hotOut = c.steamOut.get(), *coldOut = c.waterOut.get();
     unit->go(1, 0);
     for (const std::string &e : unit->errors.value())
       ADD_FAILURE() << what << ": " << e;
@@ -437,29 +447,13 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
 // missed it and the unit failed ("exceeded maximum iterations limit",
 // the water leaving at 477 K, above the steam's inlet).
 TEST_F(SteamCondenser, CondensesWithTheSteamAtTheColdInlet) {
-  const char *type = "StreamIapwsLiquidVapor";
-  auto unit = makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser"));
-  unit->setVerbosity(-10);
-  auto waterIn = makeStream(type, "HI");
-  auto steamIn = makeStream(type, "CI");
-  auto waterOut = makeStream(type, "HO");
-  auto steamOut = makeStream(type, "CO");
-  setFeed(*steamIn, {1.0}, 460.0, 1e6, 0.01);
-  setFeed(*waterIn, {1.0}, 300.0, 3e5, 0.1);
-  flash(*steamIn);
-  flash(*waterIn);
-  unit->attach(waterIn.get(), "in1");
-  unit->attach(steamIn.get(), "in2");
-  unit->attach(waterOut.get(), "out1");
-  unit->attach(steamOut.get(), "out2");
-  unit->U = Value(500.0, "W/(m2*K)");
-  unit->A = Value(5.0, "m2");
-  unit->go(1, 0);
-  for (const std::string &e : unit->errors.value())
+  const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, false);
+  c.unit->go(1, 0);
+  for (const std::string &e : c.unit->errors.value())
     ADD_FAILURE() << e;
-  EXPECT_NEAR(unit->dutyhot.value(), -333741.83, 0.01);
-  EXPECT_NEAR(waterOut->T.value(), 344.29745, 1e-5);
-  EXPECT_NEAR(steamOut->T.value(), 453.0280078816742, 1e-6);
+  EXPECT_NEAR(c.unit->dutyhot.value(), -333741.83, 0.01);
+  EXPECT_NEAR(c.waterOut->T.value(), 344.29745, 1e-5);
+  EXPECT_NEAR(c.steamOut->T.value(), 453.0280078816742, 1e-6);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 using namespace unittest;
 
@@ -225,6 +227,28 @@ TEST_F(MultiExchangerRig, PortsAndConstruction) {
 
 namespace {
 
+// Ideal-gas couples of 1 kmol/s at 1 bar on the unit, inlet and outlet of
+// each in turn: the mole fractions (by component index) and temperature of
+// each couple's inlet.
+std::vector<std::unique_ptr<StreamOne>>
+attachIdealCouples(MultiExchanger &unit, const std::vector<std::map<int, double>> &fractions,
+                   const std::vector<double> &temperatures) {
+  std::vector<std::unique_ptr<StreamOne>> streams;
+  for (std::size_t i = 0; i < fractions.size(); ++i) {
+    std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
+    for (const auto &[component, fraction] : fractions[i])
+      x[static_cast<std::size_t>(component)] = fraction;
+    const std::string n = std::to_string(i);
+    streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "I" + n));
+    setFeed(*streams.back(), x, temperatures[i], 1e5, 1.0);
+    flash(*streams.back());
+    unit.attach(streams.back().get(), "in" + std::to_string(i + 1));
+    streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "O" + n));
+    unit.attach(streams.back().get(), "out" + std::to_string(i + 1));
+  }
+  return streams;
+}
+
 // Carbon monoxide burnt on couple 1: its reaction heat
 // Qr = -conv * sum_k coeff[k] hv_k(Ts, P) goes to the solid, which, being
 // adiabatic, passes it on to the couples: sum(duty) + Qr = 0, and the
@@ -244,23 +268,11 @@ TEST(MultiExchangerReactions, ReactionHeatIsReleasedToTheAdiabaticSolid) {
     unit->reactionSides[0] = 1;
     unit->reactions[0]->z = Value(0.5);
     unit->A = Value(100.0, "m2");
-    std::vector<std::unique_ptr<StreamOne>> streams;
     // Couples well away from the solid temperature (about 353 K): an
     // approach that changes sign puts the mean difference on its
     // non-smooth branch.
-    const double temperatures[] = {400.0, 300.0, 330.0};
-    for (int i = 0; i < 3; ++i) {
-      std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
-      x[CO] = 0.002;
-      x[O2] = 0.01;
-      x[N2] = 0.988;
-      streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "I" + std::to_string(i)));
-      setFeed(*streams.back(), x, temperatures[i], 1e5, 1.0);
-      flash(*streams.back());
-      unit->attach(streams.back().get(), "in" + std::to_string(i + 1));
-      streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "O" + std::to_string(i)));
-      unit->attach(streams.back().get(), "out" + std::to_string(i + 1));
-    }
+    const std::map<int, double> air{{CO, 0.002}, {O2, 0.01}, {N2, 0.988}};
+    const auto streams = attachIdealCouples(*unit, {air, air, air}, {400.0, 300.0, 330.0});
     unit->go(1, 0);
     for (const std::string &e : unit->errors.value())
       ADD_FAILURE() << e;
@@ -302,24 +314,9 @@ TEST(MultiExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConst
     auto unit = makeUnit<MultiExchanger>("MultiExchanger", options);
     unit->reactionSides[0] = 0;
     unit->A = Value(100.0, "m2");
-    std::vector<std::unique_ptr<StreamOne>> streams;
-    const double temperatures[] = {700.0, 400.0, 450.0};
-    for (int i = 0; i < 3; ++i) {
-      std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
-      if (i == 0) {
-        x[CO] = 0.1;
-        x[H2O] = 0.2;
-        x[N2] = 0.7;
-      } else {
-        x[N2] = 1.0;
-      }
-      streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "I" + std::to_string(i)));
-      setFeed(*streams.back(), x, temperatures[i], 1e5, 1.0);
-      flash(*streams.back());
-      unit->attach(streams.back().get(), "in" + std::to_string(i + 1));
-      streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "O" + std::to_string(i)));
-      unit->attach(streams.back().get(), "out" + std::to_string(i + 1));
-    }
+    const auto streams = attachIdealCouples(
+        *unit, {{{CO, 0.1}, {H2O, 0.2}, {N2, 0.7}}, {{N2, 1.0}}, {{N2, 1.0}}},
+        {700.0, 400.0, 450.0});
     unit->go(1, 0);
     EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
     EXPECT_NEAR(streams[1]->T.value(), 687.354225750066, 1e-6);
