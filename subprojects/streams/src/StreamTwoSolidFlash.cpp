@@ -2,8 +2,8 @@
 // every residual evaluation and estimate, the equilibrium residuals of the
 // fluid (Rachford-Rice, and for StreamSolidVlTx one K-value residual per
 // component, K_i itself for a solid), the estimates and the ideal
-// pre-solve of StreamSolidVlTx, and the solve and tests of a feed without
-// solids through the vapour-liquid stream of the same phases.
+// pre-solve of StreamSolidVlTx, and the solve and tests of the fluid
+// through the vapour-liquid stream of the same phases.
 
 #include "velta/streams/StreamTwoSolid.h"
 
@@ -208,10 +208,6 @@ template <class F> StreamTwo<F> *StreamTwoSolid<F>::fluidStream_() {
   } else {
     if (isIdeal || !engineOf(*VphaseGeneric_) || !engineOf(*LphaseGeneric_))
       return nullptr;
-    for (int i = 0; i < NCOMPONENTS; ++i)
-      if (components[i]->isSolid() &&
-          TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
-        return nullptr;
     if (!fluid_) {
       Defaults options = defaults();
       options.setString("embeddedTypePhase[0]", embeddedTypePhase[0].value());
@@ -226,9 +222,14 @@ template <class F> void StreamTwoSolid<F>::flashTo_(StreamTwo<F> &fluid) {
   splitInertSolids();
   for (std::size_t i = 0; i < fluidx_.size(); ++i)
     fluid.TphaseProperties_->x[i] = fluidx_[i].withoutDerivatives();
-  fluid.mode = mode;
-  fluid.Pset_ = Pset_;
-  fluid.Tset_ = Tset_;
+  // Beside a solid, a set point of enthalpy, entropy, density or vapour
+  // fraction is one of the whole stream, not of its fluid: the fluid is then
+  // split at the present T and P, the start from which this stream's own
+  // Newton's method meets its set point.
+  const bool solidPresent = Sphase->fraction.value() > 0.0;
+  fluid.mode = solidPresent ? static_cast<int>(FlashMode::PT) : mode;
+  fluid.Pset_ = solidPresent ? FlashBase::P.withoutDerivatives() : Pset_;
+  fluid.Tset_ = solidPresent ? FlashBase::T.withoutDerivatives() : Tset_;
   fluid.Hset_ = Hset_;
   fluid.Sset_ = Sset_;
   fluid.rhoset_ = rhoset_;
@@ -286,19 +287,43 @@ template <class F> int StreamTwoSolid<F>::solveFlash(bool simultaneous, bool ski
   VELTA_LOG(streamVerbosity(), 2, name.c_str(),
             "Solving the fluid as the vapour-liquid stream does, from the equilibrium at the "
             "flash state");
-  int fluidStatus = Flash::specificationMissed;
-  try {
-    fluid->resetErrors();
-    fluidStatus = fluid->solveFlash(false, false);
-  } catch (const Error &e) {
-    VELTA_LOG(streamVerbosity(), 2, name.c_str(), "The fluid's flash failed: " << e.message());
-  }
-  for (const std::string &warning : fluid->warnings.value())
-    setWarningOnce(warning);
-  if (fluidStatus > 0)
+  const auto solveFluid = [&] {
+    int fluidStatus = Flash::specificationMissed;
+    try {
+      fluid->resetErrors();
+      fluidStatus = fluid->solveFlash(false, false);
+    } catch (const Error &e) {
+      VELTA_LOG(streamVerbosity(), 2, name.c_str(), "The fluid's flash failed: " << e.message());
+    }
     return fluidStatus;
+  };
+  const auto takeWarnings = [&] {
+    for (const std::string &warning : fluid->warnings.value())
+      setWarningOnce(warning);
+  };
+  const int fluidStatus = solveFluid();
+  if (fluidStatus > 0 || fluid->mode == mode) {
+    takeWarnings();
+    if (fluidStatus > 0)
+      return fluidStatus;
+    flashFrom_(*fluid);
+    return Flash::solveFlash(false, false);
+  }
+  // The fluid was split at the start's T and P (a solid beside it): what
+  // it warns of there is no word on the state this solve reaches, whose
+  // own split is asked instead.
   flashFrom_(*fluid);
-  return Flash::solveFlash(false, false);
+  const int solved = Flash::solveFlash(false, false);
+  if (solved > 0)
+    return solved;
+  try {
+    flashTo_(*fluid);
+  } catch (const Error &) {
+    return solved;
+  }
+  if (solveFluid() <= 0)
+    takeWarnings();
+  return solved;
 }
 
 template <class F> int StreamTwoSolid<F>::checkCalculatedState(int status) {

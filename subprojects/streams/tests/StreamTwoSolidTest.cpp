@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 // vapours. Rows from CubicFlashStabilityReference.py: the split of lower
 // G/RT, whose liquid would still split (three phases, which the stream
 // does not hold: the warning names the second liquid), and the vapours,
-// where no liquid trial lowers the feed (largest sum Y 0 and 0.057).
+// where no liquid trial lowers the feed (largest sum Y 0 and 0.057); the
+// last row from its flash of water and Chemical1 (5/7, 2/7) at 350 K and
+// 1 bar (G/RT -0.8611, no second liquid).
 struct FluidAloneRow {
   std::array<double, 4> z; // H2O, H2, Chemical1, Chemical2
   double T, P;
@@ -144,20 +146,25 @@ const FluidAloneRow fluidAloneRows[] = {
      "the liquid is unstable: the model predicts a second liquid phase (H2O 0.1878, H2 0.004133, Chemical1 0.6864, Chemical2 0.1216), which a vapour-liquid stream does not hold"},
     {{0.0, 0.0, 0.6, 0.4}, 420.0, 0.5e5, 1.0, {}, {0.0, 0.0, 0.6, 0.4}, nullptr},
     {{0.5, 0.0, 0.5, 0.0}, 450.0, 1e5, 1.0, {}, {0.5, 0.0, 0.5, 0.0}, nullptr},
+    {{5.0 / 7.0, 0.0, 2.0 / 7.0, 0.0}, 350.0, 1e5, 0.449135251139544,
+     {0.999487999758875, 0.0, 0.000512000241125387, 0.0},
+     {0.364484880432243, 0.0, 0.635515119567757, 0.0}, nullptr},
 };
 // clang-format on
 
-class StreamTwoSolidFluidAlone : public StreamTwoFixture {};
-
-TEST_F(StreamTwoSolidFluidAlone, SplitsAsTheVapourLiquidStream) {
+// Every row with the share solid of the feed a solid: PT from a new
+// stream, PH back from 25 K above; the fluid splits as the row says.
+void checkFluidRows(double solid) {
   useFluids({&kernelFluids[0], &kernelFluids[1], &kernelFluids[2], &kernelFluids[3]});
   components.add(new SolidComponent("catalyst", PureData(), 3000.0, 1e8, 0.0));
+  const double fluid = 1.0 - solid;
   for (const FluidAloneRow &r : fluidAloneRows) {
     for (const FlashMode mode : {FlashMode::PT, FlashMode::PH}) {
       SCOPED_TRACE(testing::Message() << "T " << r.T << ", P " << r.P << ", "
                                       << Velta::Utility::flashModeName(static_cast<int>(mode)));
       auto s = makeByName<StreamSolidVlTx>("StreamKwongRedlichSoaveLiquidSolidVapor", "S");
-      const std::vector<double> z = {r.z[0], r.z[1], r.z[2], r.z[3], 0.0};
+      const std::vector<double> z = {fluid * r.z[0], fluid * r.z[1], fluid * r.z[2],
+                                     fluid * r.z[3], solid};
       if (mode == FlashMode::PT) {
         setFeed(*s, z, r.T, r.P);
       } else {
@@ -170,8 +177,8 @@ TEST_F(StreamTwoSolidFluidAlone, SplitsAsTheVapourLiquidStream) {
       }
       flash(*s, mode);
       EXPECT_NEAR(s->T.value(), r.T, 1e-6);
-      EXPECT_NEAR(s->Vphase->fraction.value(), r.alfa, 1e-8);
-      EXPECT_EQ(s->Sphase->fraction.value(), 0.0);
+      EXPECT_NEAR(s->Vphase->fraction.value(), fluid * r.alfa, 1e-8);
+      EXPECT_NEAR(s->Sphase->fraction.value(), solid, 1e-15);
       for (std::size_t i = 0; i < 4; ++i) {
         if (r.alfa < 1.0)
           EXPECT_NEAR(s->Lphase->fracs()[i].value(), r.x[i], 1e-8) << "x[" << i << "]";
@@ -185,6 +192,19 @@ TEST_F(StreamTwoSolidFluidAlone, SplitsAsTheVapourLiquidStream) {
       }
     }
   }
+}
+
+class StreamTwoSolidFluidAlone : public StreamTwoFixture {};
+
+TEST_F(StreamTwoSolidFluidAlone, SplitsAsTheVapourLiquidStream) { checkFluidRows(0.0); }
+
+// Beside a solid the fluid splits the same: the stream's Newton's method
+// from the ideal pre-solve alone stopped at "exceeded maximum iterations
+// limit" on every two-phase row (water and Chemical1 with 12.5 % silica at
+// 350 K and 1 bar among them, where a flash degasser of this stream type
+// then held alfa 0.873 for the fluid's 0.449 with no error of its own).
+TEST_F(StreamTwoSolidFluidAlone, WithASolidSplitsAsTheVapourLiquidStream) {
+  checkFluidRows(0.25);
 }
 
 class StreamTwoSolidState : public StreamTwoFixture {

@@ -61,16 +61,20 @@ public:
   const Value &Fraction(int phaseIndex, bool clipped) override;
   // y, x or Sphase's composition; ErrorBrowsing for any other index.
   Vector X(int phaseIndex) override;
-  // The sequential solution. A feed without solids whose K-values are
-  // unknowns between two equation-of-state sides is the fluid of the
+  // The sequential solution. A feed whose K-values are unknowns between
+  // two equation-of-state sides is, solids apart, the fluid of the
   // vapour-liquid stream of the same two phases, and where that stream
   // starts from the equilibrium at the flash state its verdict holds here
   // too: a solve that fails, or whose state it does not take for the
   // equilibrium at its T and P, is solved again as that stream solves it
   // (SRK water, hydrogen, Chemical1 and Chemical2 at 250 K and 1 bar ended
   // at a split 0.07 RT above the equilibrium, whose liquid would split,
-  // and plain vapours failed). Its status and warnings are then those of
-  // that solve, and the state it reaches is solved again here.
+  // and plain vapours failed; with a solid beside them every two-phase
+  // state failed). Its status and warnings are then those of that solve,
+  // and the state it reaches is solved again here. Beside a solid that
+  // stream splits the fluid at the present T and P, as the set points of
+  // the other specifications hold the solid too, and warns of the state
+  // finally reached.
   int solveFlash(bool simultaneous, bool skip) override;
   // For such a feed, the vapour-liquid stream's tests of the calculated
   // and of the held state; the status as it is, and 0, otherwise.
@@ -109,7 +113,7 @@ protected:
 private:
   // The vapour-liquid stream of the two phases holding this stream's fluid
   // and flash state, made when first needed; null where the feed is no
-  // such fluid (a solid in it, the ideal pre-solve, K from T alone).
+  // such fluid (the ideal pre-solve, K from T alone).
   StreamTwo<F> *fluidStream_();
   // The flash (mode, set points, T, P, the split and both packing
   // fractions) into the fluid stream, and its state back.
