@@ -81,6 +81,11 @@ void Decanter::makeUserEquations(Position &position) {
                  "Q(\"SEP.outSplit\", 0, \"H2O\") * (One + (xH2O - (Q(\"L1:Tphase.x\", \"H2O\"))) "
                  "/ (Q(\"L1:Tphase.x\", \"H2O\")))",
                  0, Velta::Utility::ScalingMode::arctangent, 0.0, 1.0, dimensionlessOne);
+  // The separator flashes its outlets at its own T: the liquids part at the
+  // drum's temperature, not at the 298.15 K it starts from.
+  makeAssignment(position, &Q("SEP.T"), Value(Q("L12.T")), "temperature of the liquids",
+                 "Q(\"L12.T\")", 0, Velta::Utility::ScalingMode::noscaling, 0.0, 1.0,
+                 dimensionlessOne);
   VELTA_TRACE_END(name)
 }
 

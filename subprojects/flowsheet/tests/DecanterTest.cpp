@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ protected:
   }
 
   // FEED -> DEC; DEC out1 -> V, out2 -> L1, out3 -> L2.
-  std::unique_ptr<FlowSheet> flowsheet() {
+  std::unique_ptr<FlowSheet> flowsheet(double feedT = 300.0) {
     auto fs = makeFlowSheet<FlowSheet>("PlainFlowSheet");
     fs->addUnit("Decanter", Defaults("DEC", "decanter"));
     fs->addStream("StreamIdealLiquidVapor", Defaults("FEED", "feed"), "source", "out", "DEC", "in");
@@ -57,7 +58,7 @@ protected:
     x[water] = 0.3;
     x[nComponents - 1] = 0.07;
     Stream &feed = streamOf(*fs, "FEED");
-    setFeed(feed, x, 300.0, 1e5, 1.0);
+    setFeed(feed, x, feedT, 1e5, 1.0);
     feed.setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
     testing::internal::CaptureStdout();
     fs->setup();
@@ -132,6 +133,7 @@ TEST_P(DecanterSplit, WaterSplitEquation) {
   Value &split = d.Q("SEP.outSplit", 0, water);
   split = Value(c.split);
   d.Q("L1:Tphase.x", water) = Value(c.x);
+  d.Q("L12.T") = Value(331.5, "K");
   SequentialAssembly::Position p = d.firstAssignment();
   verbosityGlobal = 0;
   testing::internal::CaptureStdout();
@@ -143,7 +145,7 @@ TEST_P(DecanterSplit, WaterSplitEquation) {
   printed << "SEP.outSplit[0][H2O] = " << c.split << " ";
   EXPECT_NE(log.find(printed.str()), std::string::npos) << log;
   EXPECT_NE(log.find("L1.Tphase.x[H2O] = "), std::string::npos) << log;
-  ASSERT_EQ(d.assignments().size(), 1u);
+  ASSERT_EQ(d.assignments().size(), 2u);
   const Assignment &a = *d.assignments().front();
   EXPECT_EQ(a.LHSP, &split);
   EXPECT_NEAR(a.RHS.value(), c.rhs, 1e-15);
@@ -152,6 +154,10 @@ TEST_P(DecanterSplit, WaterSplitEquation) {
   EXPECT_EQ(a.scale.value(), 1.0);
   EXPECT_TRUE(split.output());
   EXPECT_FALSE(split.input());
+  const Assignment &t = *d.assignments().back();
+  EXPECT_EQ(t.LHSP, &d.Q("SEP.T"));
+  EXPECT_EQ(t.RHS.value(), 331.5);
+  EXPECT_EQ(t.tag, "temperature of the liquids");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecanterSplit, testing::ValuesIn(splitCases),
@@ -184,6 +190,31 @@ TEST_F(DecanterTest, LightLiquidReachesItsWaterFraction) {
   const double organics = l1.Q("Tphase.ndot").value() - l1.Tphase->flow(water).value();
   const double s = 0.01 * organics / (w * 0.99);
   EXPECT_NEAR(d.Q("SEP.outSplit", 0, water).value(), s, 1e-6);
+}
+
+// The liquids leave at the drum's temperature, and the flows of enthalpy of
+// the decanter's own streams close with the separator's duty, the drum
+// being adiabatic: from a feed at 340 K they left at the separator's
+// initial 298.15 K.
+TEST_F(DecanterTest, LiquidsLeaveAtTheDrumTemperature) {
+  auto fs = flowsheet(340.0);
+  testing::internal::CaptureStdout();
+  fs->calculate(0);
+  testing::internal::GetCapturedStdout();
+  for (const std::string &e : fs->errors.value())
+    ADD_FAILURE() << e;
+  Decanter &d = decanter(*fs);
+  const double T = d.Q("DRUM.T").value();
+  EXPECT_GT(T, 330.0);
+  const auto enthalpyFlow = [&](const char *tag) {
+    return fs->Q(std::string(tag) + ":Tphase.h").value() *
+           fs->Q(std::string(tag) + ":Tphase.mdot").value();
+  };
+  for (const char *liquid : {"L1", "L2"})
+    EXPECT_NEAR(streamOf(*fs, liquid).T.value(), T, 1e-6) << liquid;
+  const double in = enthalpyFlow("FEED");
+  const double out = enthalpyFlow("V") + enthalpyFlow("L1") + enthalpyFlow("L2");
+  EXPECT_NEAR(in - out, d.Q("SEP.duty").value(), 1e-6 * std::fabs(in));
 }
 
 // With fewer than nine components the split row stops at the missing

@@ -4,7 +4,8 @@
 // liquid L12 is split component by component by "SEP" into the light
 // (organic) liquid L1 (outlet 2) and the heavy (aqueous) liquid L2
 // (outlet 3). One design equation moves the water split of SEP until the
-// water mole fraction of L1 is xH2O.
+// water mole fraction of L1 is xH2O; another holds SEP's temperature, at
+// which it flashes L1 and L2, at that of L12.
 
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/Quantity.h"
@@ -17,7 +18,7 @@ public:
   void pre(int, int) override {}
   void post(int, int) override {}
   // SEP.outSplit[0][H2O] := s (1 + (xH2O - x) / x), x the water mole
-  // fraction of L1 and s the split itself.
+  // fraction of L1 and s the split itself; SEP.T := L12.T.
   void makeUserEquations(Position &position) override;
   // Adiabatic drum at the feed pressure, the fixed splits of the first nine
   // components to L1, then the children's set-up.
