@@ -92,6 +92,9 @@ void FlashDrumSeparator::go(int mode, int level) {
     if (mode >= 2)
       zeroResiduals_();
   }
+  // The internal separator is no unit of the flowsheet, whose passes reset
+  // the messages of its units: its own are those of this calculation only.
+  separator_->resetErrors();
   separator_->go(mode, level + 1);
   fileSeparatorMessages_();
   incrementCalculations();
@@ -106,6 +109,7 @@ void FlashDrumSeparator::initializeNonPersistents() {
   stream_->P = P;
   if (!connectSeparator_())
     return;
+  separator_->resetErrors();
   revert_();
   fileSeparatorMessages_();
   if (stream_->findPhase(static_cast<int>(PhaseIndex::vapor)))

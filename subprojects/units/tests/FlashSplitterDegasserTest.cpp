@@ -205,6 +205,29 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
   EXPECT_TRUE(has(unit->warnings, "Empty inlet stream, bypassing block")) << messages(*unit);
   EXPECT_EQ(molar(*vapor).ndot.value(), 0.0);
   EXPECT_EQ(molar(*liquid).ndot.value(), 0.0);
+
+  // The flow back (a recycle that starts empty): the warning of the empty
+  // pass is gone, and it kept coming back from the internal splitter.
+  setFeed(*f1, {0.5, 0.5}, 300.0, 2e5, 1.0);
+  setFeed(*f2, {0.3, 0.7}, 400.0, 3e5, 1.0);
+  for (Stream *s : {f1.get(), f2.get()})
+    s->go(1);
+  unit->go(1, 0);
+  EXPECT_TRUE(unit->errors.value().empty() && unit->warnings.value().empty()) << messages(*unit);
+  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * alfaRef, 1e-9);
+}
+
+// A fault of the connections is filed once per calculation, however many
+// calculations there were: the internal splitter kept every earlier one.
+TEST_F(FlashSeparators, SplitterFilesEachMessageOnce) {
+  Defaults options("FS", "splitter");
+  options.setString("embeddedTypeStream", "StreamIdealLiquidVapor");
+  auto unit = makeDrum<FlashSplitter>("FlashSplitter", options);
+  auto vapor = vaporLiquid("V");
+  wire(*unit, {{"vapor", vapor.get()}});
+  for (int calculation = 0; calculation < 3; ++calculation)
+    unit->go(1, 0);
+  EXPECT_EQ(unit->errors.size(), 1u) << messages(*unit);
 }
 
 } // namespace
