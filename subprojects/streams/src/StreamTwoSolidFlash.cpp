@@ -38,6 +38,18 @@ Phase::EosInterface *engineOf(Phase::Generic &phase) {
 template <class F> void StreamTwoSolid<F>::splitInertSolids() {
   this->calculateInertSolids(TphaseProperties_->x, Sphase->fracs(), Vector(&fluidx_),
                              Sphase->fraction, fluidFraction_);
+  if constexpr (compositionDependent) {
+    if (fluidFraction_.value() > 0.0)
+      return;
+    // Solids alone: the empty vapour and liquid still need a composition
+    // for their equations of state, which have none at zero fractions.
+    int fluids = 0;
+    for (int i = 0; i < NCOMPONENTS; ++i)
+      fluids += !components[i]->isSolid();
+    for (int i = 0; i < NCOMPONENTS; ++i)
+      fluidx_[static_cast<std::size_t>(i)] =
+          Value(components[i]->isSolid() || fluids == 0 ? 0.0 : 1.0 / fluids);
+  }
 }
 
 template <class F> void StreamTwoSolid<F>::prepare_residuals() {
@@ -207,6 +219,13 @@ template <class F> StreamTwo<F> *StreamTwoSolid<F>::fluidStream_() {
     return nullptr;
   } else {
     if (isIdeal || !engineOf(*VphaseGeneric_) || !engineOf(*LphaseGeneric_))
+      return nullptr;
+    // Solids alone have no fluid to split.
+    bool fluid = false;
+    for (int i = 0; i < NCOMPONENTS; ++i)
+      fluid = fluid || (!components[i]->isSolid() &&
+                        TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0);
+    if (!fluid)
       return nullptr;
     if (!fluid_) {
       Defaults options = defaults();

@@ -291,3 +291,28 @@ TEST_F(StreamTwoSolidState, NoFluidLeavesAlfaAlone) {
 }
 
 } // namespace
+
+// Solids alone in a cubic stream: its empty vapour and liquid keep a
+// composition for their equations of state, and it flashes as the ideal
+// one does. Every flash of it stopped on "error when evaluating the
+// residuals" (its fugacities and densities NaN at zero fractions), and so
+// did the condensate of a flash degasser whose fluid had all boiled off.
+TEST_F(StreamTwoSolidState, SolidsAloneFlashInACubicStream) {
+  for (const FlashMode mode : {FlashMode::PT, FlashMode::PH}) {
+    auto ideal = makeByName<StreamSolidVlT>("StreamIdealLiquidSolidVapor", "I");
+    setFeed(*ideal, {0.0, 0.0, 1.0}, 380.0, 1e5);
+    flash(*ideal, FlashMode::PT);
+    auto s = makeByName<StreamSolidVlTx>("StreamKwongRedlichSoaveLiquidSolidVapor", "S");
+    setFeed(*s, {0.0, 0.0, 1.0}, mode == FlashMode::PT ? 380.0 : 400.0, 1e5);
+    if (mode == FlashMode::PH)
+      dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
+          dynamic_cast<Phase::MassMolarProperties &>(*ideal->Tphase).H;
+    flash(*s, mode);
+    EXPECT_NEAR(s->T.value(), 380.0, 1e-6);
+    EXPECT_EQ(s->Sphase->fraction.value(), 1.0);
+    EXPECT_EQ(s->Vphase->fraction.value(), 0.0);
+    EXPECT_EQ(s->Lphase->fraction.value(), 0.0);
+    EXPECT_NEAR(dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).h.value(),
+                dynamic_cast<Phase::MassMolarProperties &>(*ideal->Tphase).h.value(), 1e-6);
+  }
+}
