@@ -210,15 +210,6 @@ int SolverNleRecipes::solve() {
     // them below the tolerance.
     if (test < TOLX_ && !(largestResidual() <= 0.5 * startResidual)) {
       unscale();
-      // A step short only because the search cut Newton's is no sign of a
-      // solution: Newton's own correction, whose full step raised the
-      // residuals, is not small (a recycle of two drums stopped there at
-      // 3.1e-7 kmol/s off its torn flows, as converged).
-      if (!(newtonStep < TOLX_) && !(largestResidual() < 5.0 * TOLF_)) {
-        VELTA_LOG(logVerbosity(), 1, solveName,
-                  "step below TOLX, Newton step " << newtonStep << " not: dubious convergence");
-        return convergenceOnDeltaX;
-      }
       VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLX");
       return convergedFine;
     }

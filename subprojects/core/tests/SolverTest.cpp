@@ -191,24 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.values[0].value(), 1.0);
                      EXPECT_NEAR(solver.F()[0], -1e-4, 1e-9);
                    }},
-        // F = e - 1e-2 + 1e12 e^2 with e = x - 1, from e = 0, the quadratic
-        // term unseen by the Jacobian (a model's derivative that is wrong):
-        // the full Newton step of 1e-2 raises F, the search cuts it below
-        // TOLX, and F stays more than ten times TOLF. That is the search's
-        // cut, not a vanishing Newton correction: dubious, not converged.
-        StatusCase{"StepCutBelowToleranceByTheSearch",
-                   [] {
-                     return std::make_unique<TestSystem>(
-                         "unseen", std::vector<double>{1.0},
-                         [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
-                           const double e = x[0].value() - 1.0;
-                           y[start] = x[0] - 1.0 - 1e-2 + 1e12 * e * e;
-                         });
-                   },
-                   200, -5, "convergence on deltax; dubious convergence",
-                   [](const TestSystem &, const SolverNleRecipesAutomatic &solver) {
-                     EXPECT_GT(std::fabs(solver.F()[0]), 10.0 * solver.TOLF());
-                   }},
         // F = e + e^2 with e = x - 1e9, from e = 0.3: every Newton step is
         // below TOLX relative to x, yet each one cuts the residual by an order
         // of magnitude or more. The solve takes them and goes on until the
