@@ -3,8 +3,7 @@
 // state.
 
 #include "OdbcTestStore.h"
-#include "ReactionTestSupport.h"
-#include "UnitTestSupport.h"
+#include "ReactionUnitsFixture.h"
 
 #include "velta/persistency/PersistencyOdbc.h"
 #include "velta/units/Exchanger.h"
@@ -27,10 +26,7 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
-    reactiontest::fillComponents();
-    registerUnitTypes();
-    Velta::Units::registerReactionTypes();
+    useReactionUnits();
   }
   void TearDown() override {
     verbosityGlobal = 2;

@@ -2,8 +2,7 @@
 // modes against a textbook exchanger, the start values and clamps of the
 // sequential calculation, pressure drops, heat losses and the bypasses.
 
-#include "ReactionTestSupport.h"
-#include "UnitTestSupport.h"
+#include "ReactionUnitsFixture.h"
 
 #include "velta/units/Exchanger.h"
 #include "velta/units/Reaction.h"
@@ -386,8 +385,9 @@ protected:
     std::unique_ptr<Stream> steamIn, waterIn, steamOut, waterOut;
   };
   Condenser condenser(const char *type, double area, bool steamAtIn1) {
-    Condenser c{makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser")), makeStream(type, "SI"),
-                makeStream(type, "WI"), makeStream(type, "SO"), makeStream(type, "WO")};
+    Condenser c{makeUnit<Exchanger>("Exchanger", Defaults("X", "condenser")),
+                makeStream(type, "SI"), makeStream(type, "WI"), makeStream(type, "SO"),
+                makeStream(type, "WO")};
     c.unit->setVerbosity(-10);
     setFeed(*c.steamIn, {1.0}, 460.0, 1e6, 0.01);
     setFeed(*c.waterIn, {1.0}, 300.0, 3e5, 0.1);
@@ -432,10 +432,11 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
     EXPECT_NEAR(500.0 * row.area * (dT1 - dT2) / std::log(dT1 / dT2), duty, 1e-7 * duty) << what;
     // The wet outlet is no second liquid, as a flowsheet tests its streams.
     EXPECT_EQ(hotOut->checkHeldState(), 0) << what;
-    if (!row.wet)
+    if (!row.wet) {
       EXPECT_LT(hotOut->T.value(), 453.0) << what;
-    else if (std::string(row.type) == "StreamIapwsLiquidVapor")
+    } else if (std::string(row.type) == "StreamIapwsLiquidVapor") {
       EXPECT_NEAR(hotOut->T.value(), 453.0280078816742, 1e-6) << what;
+    }
   }
 }
 
@@ -463,17 +464,31 @@ TEST_F(SteamCondenser, CondensesWithTheSteamAtTheColdInlet) {
 // hot outlet, its extent an unknown of the unit's system.
 namespace {
 
-class ExchangerReactions : public ComponentsFixture {
+class ExchangerReactions : public ReactionUnitsFixture {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    reactiontest::fillComponents();
-    registerUnitTypes();
-    Velta::Units::registerReactionTypes();
+  // An ideal gas at 1 bar of these mole fractions, flashed at T.
+  static std::unique_ptr<StreamOne> gas(const std::string &tag, double T,
+                                        const std::map<int, double> &fractions, double ndot) {
+    std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
+    for (const auto &[i, f] : fractions)
+      x[static_cast<std::size_t>(i)] = f;
+    auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
+    setFeed(*s, x, T, 1e5, ndot);
+    flash(*s);
+    return s;
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
+  // The inlets attached to the unit, and its two ideal-gas outlets.
+  struct Outlets {
+    std::unique_ptr<StreamOne> hot, cold;
+  };
+  static Outlets attach(Exchanger &unit, StreamOne &hotIn, StreamOne &coldIn) {
+    Outlets out{makeStreamOne("PhaseIdeal<vapor>", "HO"),
+                makeStreamOne("PhaseIdeal<vapor>", "CO")};
+    unit.attach(&hotIn, "in1");
+    unit.attach(&coldIn, "in2");
+    unit.attach(out.hot.get(), "out1");
+    unit.attach(out.cold.get(), "out2");
+    return out;
   }
 };
 
@@ -490,27 +505,12 @@ TEST_F(ExchangerReactions, EquilibriumExtentIsAnUnknownOfTheUnit) {
   EXPECT_EQ(unit->reactionSides[1].value(), 0);
   unit->reactions[0]->z = Value(0.5);
 
-  auto gas = [](const std::string &tag, double T, std::vector<std::pair<int, double>> fractions) {
-    std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
-    double rest = 1.0;
-    for (auto [i, f] : fractions) {
-      x[static_cast<std::size_t>(i)] = f;
-      rest -= f;
-    }
-    x[N2] = rest;
-    auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
-    setFeed(*s, x, T, 1e5, 1.0);
-    flash(*s);
-    return s;
-  };
-  auto hotIn = gas("HI", 900.0, {{CO2, 0.1}, {H2, 0.1}, {CO, 0.05}, {H2O, 0.05}, {O2, 0.01}});
-  auto coldIn = gas("CI", 300.0, {});
-  auto hotOut = makeStreamOne("PhaseIdeal<vapor>", "HO");
-  auto coldOut = makeStreamOne("PhaseIdeal<vapor>", "CO");
-  unit->attach(hotIn.get(), "in1");
-  unit->attach(coldIn.get(), "in2");
-  unit->attach(hotOut.get(), "out1");
-  unit->attach(coldOut.get(), "out2");
+  // The rest of the hot gas is nitrogen.
+  auto hotIn = gas("HI", 900.0,
+                   {{CO2, 0.1}, {H2, 0.1}, {CO, 0.05}, {H2O, 0.05}, {O2, 0.01}, {N2, 0.69}}, 1.0);
+  auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 1.0);
+  const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+  StreamOne *hotOut = outlets.hot.get(), *coldOut = outlets.cold.get();
   unit->go(1, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
@@ -569,23 +569,10 @@ TEST_F(ExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant
     options.setString("embeddedTypeReactions[0]", "ReactionOxidationEquilibriumCH4");
     auto unit = makeUnit<Exchanger>("Exchanger", options);
     unit->setVerbosity(-10);
-    auto gas = [](const std::string &tag, double T, std::map<int, double> fractions, double ndot) {
-      std::vector<double> x(static_cast<std::size_t>(NCOMPONENTS), 0.0);
-      for (auto [i, f] : fractions)
-        x[static_cast<std::size_t>(i)] = f;
-      auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
-      setFeed(*s, x, T, 1e5, ndot);
-      flash(*s);
-      return s;
-    };
     auto hotIn = gas("HI", 1000.0, {{CH4, 0.05}, {O2, 0.15}, {N2, 0.8}}, 1.0);
     auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
-    auto hotOut = makeStreamOne("PhaseIdeal<vapor>", "HO");
-    auto coldOut = makeStreamOne("PhaseIdeal<vapor>", "CO");
-    unit->attach(hotIn.get(), "in1");
-    unit->attach(coldIn.get(), "in2");
-    unit->attach(hotOut.get(), "out1");
-    unit->attach(coldOut.get(), "out2");
+    const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+    StreamOne *hotOut = outlets.hot.get(), *coldOut = outlets.cold.get();
     unit->option = row.option;
     unit->hotT = Value(1500.0, "K");
     unit->A = Value(20.0, "m2");

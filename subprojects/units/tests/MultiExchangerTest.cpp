@@ -3,8 +3,7 @@
 // the reaction heat given to the solid, the temperature range it tracks,
 // its ports and its construction.
 
-#include "ReactionTestSupport.h"
-#include "UnitTestSupport.h"
+#include "ReactionUnitsFixture.h"
 
 #include "velta/units/MultiExchanger.h"
 #include "velta/units/Reaction.h"
@@ -182,8 +181,9 @@ TEST_F(MultiExchangerRig, SteamCondensesThroughTheSolidFromItsOwnStart) {
       EXPECT_EQ(outs[i]->checkHeldState(), 0) << what << " " << i;
     }
     EXPECT_NEAR(unit->duty[0].value() + unit->duty[1].value(), 0.0, 1e-6) << what;
-    if (std::string(row.type) == "StreamIapwsLiquidVapor")
+    if (std::string(row.type) == "StreamIapwsLiquidVapor") {
       EXPECT_NEAR(outs[0]->T.value(), 453.0280078816742, 1e-6) << what;
+    }
   }
 }
 
@@ -249,45 +249,48 @@ attachIdealCouples(MultiExchanger &unit, const std::vector<std::map<int, double>
   return streams;
 }
 
+// Three-couple exchangers with one embedded reaction, over the reaction
+// tests' components.
+class MultiExchangerReactions : public ReactionUnitsFixture {
+protected:
+  // The reaction of this type on the couple of index side, 100 m2.
+  static std::unique_ptr<MultiExchanger> reactiveUnit(const char *reaction, int side) {
+    Defaults options("M", "reactive multi-stream exchanger");
+    options.setInteger("nStreams", 3);
+    options.setInteger("nReactions", 1);
+    options.setString("embeddedTypeReactions[0]", reaction);
+    auto unit = makeUnit<MultiExchanger>("MultiExchanger", options);
+    unit->reactionSides[0] = side;
+    unit->A = Value(100.0, "m2");
+    return unit;
+  }
+};
+
 // Carbon monoxide burnt on couple 1: its reaction heat
 // Qr = -conv * sum_k coeff[k] hv_k(Ts, P) goes to the solid, which, being
 // adiabatic, passes it on to the couples: sum(duty) + Qr = 0, and the
 // enthalpy flows leaving equal those entering.
-TEST(MultiExchangerReactions, ReactionHeatIsReleasedToTheAdiabaticSolid) {
-  verbosityGlobal = 0;
-  reactiontest::fillComponents();
-  registerUnitTypes();
-  Velta::Units::registerReactionTypes();
-  {
-    using namespace reactiontest;
-    Defaults options("M", "reactive multi-stream exchanger");
-    options.setInteger("nStreams", 3);
-    options.setInteger("nReactions", 1);
-    options.setString("embeddedTypeReactions[0]", "ReactionOxidationCO");
-    auto unit = makeUnit<MultiExchanger>("MultiExchanger", options);
-    unit->reactionSides[0] = 1;
-    unit->reactions[0]->z = Value(0.5);
-    unit->A = Value(100.0, "m2");
-    // Couples well away from the solid temperature (about 353 K): an
-    // approach that changes sign puts the mean difference on its
-    // non-smooth branch.
-    const std::map<int, double> air{{CO, 0.002}, {O2, 0.01}, {N2, 0.988}};
-    const auto streams = attachIdealCouples(*unit, {air, air, air}, {400.0, 300.0, 330.0});
-    unit->go(1, 0);
-    for (const std::string &e : unit->errors.value())
-      ADD_FAILURE() << e;
-    Reaction &burn = *unit->reactions[0];
-    EXPECT_NEAR(burn.conv.value(), 0.001, 1e-12); // half of 0.002 kmol/s of CO
-    double Qr = 0.0;
-    for (int k = 0; k < NCOMPONENTS; ++k)
-      Qr -= burn.conv.value() * burn.coeff[static_cast<std::size_t>(k)].value() *
-            components[k]->hv(unit->Ts, streams[3]->P).value();
-    EXPECT_GT(Qr, 2e5); // about 283 MJ/kmol of CO
-    EXPECT_NEAR(unit->totDuty.value() + Qr, 0.0, 1e-3);
-    EXPECT_NEAR(unit->apparentDuty.value(), 0.0, 1e-3);
-  }
-  components.clear();
-  verbosityGlobal = 2;
+TEST_F(MultiExchangerReactions, ReactionHeatIsReleasedToTheAdiabaticSolid) {
+  using namespace reactiontest;
+  auto unit = reactiveUnit("ReactionOxidationCO", 1);
+  unit->reactions[0]->z = Value(0.5);
+  // Couples well away from the solid temperature (about 353 K): an
+  // approach that changes sign puts the mean difference on its
+  // non-smooth branch.
+  const std::map<int, double> air{{CO, 0.002}, {O2, 0.01}, {N2, 0.988}};
+  const auto streams = attachIdealCouples(*unit, {air, air, air}, {400.0, 300.0, 330.0});
+  unit->go(1, 0);
+  for (const std::string &e : unit->errors.value())
+    ADD_FAILURE() << e;
+  Reaction &burn = *unit->reactions[0];
+  EXPECT_NEAR(burn.conv.value(), 0.001, 1e-12); // half of 0.002 kmol/s of CO
+  double Qr = 0.0;
+  for (int k = 0; k < NCOMPONENTS; ++k)
+    Qr -= burn.conv.value() * burn.coeff[static_cast<std::size_t>(k)].value() *
+          components[k]->hv(unit->Ts, streams[3]->P).value();
+  EXPECT_GT(Qr, 2e5); // about 283 MJ/kmol of CO
+  EXPECT_NEAR(unit->totDuty.value() + Qr, 0.0, 1e-3);
+  EXPECT_NEAR(unit->apparentDuty.value(), 0.0, 1e-3);
 }
 
 // The water-gas shift at equilibrium on couple 0: 1 kmol/s of 10 % CO,
@@ -300,36 +303,22 @@ TEST(MultiExchangerReactions, ReactionHeatIsReleasedToTheAdiabaticSolid) {
 // 687.354225750066 K, -0.0925338938475403 kmol/s (python, brentq on
 // ln K = sum nu ln(x_i P / 101325 Pa)); the streams leave with the enthalpy
 // they brought.
-TEST(MultiExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant) {
-  verbosityGlobal = 0;
-  reactiontest::fillComponents();
-  registerUnitTypes();
-  Velta::Units::registerReactionTypes();
-  {
-    using namespace reactiontest;
-    Defaults options("M", "shift on a multi-stream exchanger");
-    options.setInteger("nStreams", 3);
-    options.setInteger("nReactions", 1);
-    options.setString("embeddedTypeReactions[0]", "ReactionWaterGasShiftEquilibrium");
-    auto unit = makeUnit<MultiExchanger>("MultiExchanger", options);
-    unit->reactionSides[0] = 0;
-    unit->A = Value(100.0, "m2");
-    const auto streams = attachIdealCouples(
-        *unit, {{{CO, 0.1}, {H2O, 0.2}, {N2, 0.7}}, {{N2, 1.0}}, {{N2, 1.0}}},
-        {700.0, 400.0, 450.0});
-    unit->go(1, 0);
-    EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
-    EXPECT_NEAR(streams[1]->T.value(), 687.354225750066, 1e-6);
-    EXPECT_NEAR(unit->reactions[0]->conv.value(), -0.0925338938475403, 1e-9);
-    double in = 0.0, out = 0.0;
-    for (std::size_t k = 0; k < streams.size(); k += 2) {
-      in += props(*streams[k]).mdot.value() * props(*streams[k]).h.value();
-      out += props(*streams[k + 1]).mdot.value() * props(*streams[k + 1]).h.value();
-    }
-    EXPECT_NEAR(out, in, 1e-9 * std::fabs(in));
+TEST_F(MultiExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant) {
+  using namespace reactiontest;
+  auto unit = reactiveUnit("ReactionWaterGasShiftEquilibrium", 0);
+  const auto streams = attachIdealCouples(
+      *unit, {{{CO, 0.1}, {H2O, 0.2}, {N2, 0.7}}, {{N2, 1.0}}, {{N2, 1.0}}},
+      {700.0, 400.0, 450.0});
+  unit->go(1, 0);
+  EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
+  EXPECT_NEAR(streams[1]->T.value(), 687.354225750066, 1e-6);
+  EXPECT_NEAR(unit->reactions[0]->conv.value(), -0.0925338938475403, 1e-9);
+  double in = 0.0, out = 0.0;
+  for (std::size_t k = 0; k < streams.size(); k += 2) {
+    in += props(*streams[k]).mdot.value() * props(*streams[k]).h.value();
+    out += props(*streams[k + 1]).mdot.value() * props(*streams[k + 1]).h.value();
   }
-  components.clear();
-  verbosityGlobal = 2;
+  EXPECT_NEAR(out, in, 1e-9 * std::fabs(in));
 }
 
 } // namespace
