@@ -44,6 +44,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +215,74 @@ public:
     return s;
   }
 
+  // The whole feed (normalised) when it holds solids beside the fluid z
+  // these tests split; the solids are its components absent from z.
+  void holdSolids(std::vector<double> whole) { whole_ = std::move(whole); }
+  bool holdsSolids() const { return !whole_.empty(); }
+
+  // The split of the whole feed from the split s of its fluid at the (T, P)
+  // of the last test, each solid in the liquid (K 0) and there a component
+  // of the liquid's equation: successive substitution from the fluid's
+  // K-values, on the root the fluid's split is next to (water with 5 %
+  // silica at 350 K and 1 bar keeps its water-rich liquid, not a liquid of
+  // silica under a supersaturated vapour). s itself without solids;
+  // nullopt where a side has no root or the substitution does not settle,
+  // and where it ends with the fluid's liquid gone (solidsApart()).
+  std::optional<Split> ofWholeFeed(std::optional<Split> s) {
+    solidsApart_ = false;
+    if (!s || whole_.empty())
+      return s;
+    const double fluidLiquid = 1.0 - s->alfa;
+    const auto solid = [this](std::size_t i) { return whole_[i] > 0.0 && !(z_[i] > 0.0); };
+    std::vector<double> K = s->K;
+    for (std::size_t i = 0; i < n_; ++i)
+      if (solid(i))
+        K[i] = 0.0;
+    double change = 1.0;
+    for (int iteration = 0; iteration < 500 && change > 1e-13; ++iteration) {
+      s->alfa = std::clamp(rachfordRiceRoot(whole_, K), 0.0, 1.0);
+      std::vector<double> x(n_, 0.0), y(n_, 0.0);
+      for (std::size_t i = 0; i < n_; ++i)
+        if (whole_[i] > 0.0) {
+          x[i] = whole_[i] / (1.0 + s->alfa * (K[i] - 1.0));
+          y[i] = K[i] * x[i];
+        }
+      const auto phiL = fugacities(liquid_, T_, P_, normalised(x));
+      const auto phiV = fugacities(vapor_, T_, P_, normalised(y));
+      if (!phiL || !phiV)
+        return std::nullopt;
+      s->betaL = phiL->beta;
+      s->betaV = phiV->beta;
+      change = 0.0;
+      for (std::size_t i = 0; i < n_; ++i)
+        if (!solid(i)) {
+          const double lnK = phiL->lnphi[i] - phiV->lnphi[i];
+          if (whole_[i] > 0.0)
+            change = std::max(change, std::fabs(lnK - std::log(K[i])));
+          K[i] = std::exp(lnK);
+        }
+      if (!std::isfinite(change))
+        return std::nullopt;
+    }
+    // Near enough for Newton's method where the substitution is slow.
+    if (change > 1e-6)
+      return std::nullopt;
+    s->K = std::move(K);
+    s->alfa = std::clamp(rachfordRiceRoot(whole_, s->K), 0.0, 1.0);
+    // A liquid rich in solids can drive the fluid's liquid out: the
+    // equation then holds the solids and that liquid as two liquids, which
+    // the stream does not hold (the kernel's default feed at 300 K and 1
+    // bar ended as a vapour of all its fluid, its water 4 times its vapour
+    // pressure, over a liquid of the solids).
+    solidsApart_ = fluidLiquid > 1e-6 && 1.0 - s->alfa / fluidFraction() < 1e-6;
+    if (solidsApart_)
+      return std::nullopt;
+    return s;
+  }
+  // Whether the last ofWholeFeed found the fluid's liquid driven out by
+  // the solids' liquid.
+  bool solidsApart() const { return solidsApart_; }
+
   // Whether the last feed tested is a liquid that a second liquid, not a
   // vapour, would lower: its vapour-side trial ends on the liquid branch.
   bool twoLiquids() const { return twoLiquids_; }
@@ -234,6 +303,14 @@ public:
   std::vector<double> secondLiquidOf(double T, double P, double alfa, std::vector<double> K) {
     T_ = T;
     P_ = P;
+    if (!whole_.empty() && alfa > 0.0) {
+      // A split of the whole feed, its solids in the liquid: the same
+      // vapour over the liquid's fluid, of the fluid's vapour fraction.
+      const double fluid = fluidFraction();
+      for (double &k : K)
+        k *= (fluid - alfa) / (1.0 - alfa);
+      alfa /= fluid;
+    }
     Split split;
     split.alfa = alfa;
     split.K = std::move(K);
@@ -391,8 +468,19 @@ private:
     return s;
   }
 
+  // The fluid's share of the whole feed.
+  double fluidFraction() const {
+    double fluid = 0.0;
+    for (std::size_t i = 0; i < n_; ++i)
+      if (z_[i] > 0.0)
+        fluid += whole_[i];
+    return fluid;
+  }
+
   bool vaporLike_ = false;
   bool twoLiquids_ = false;
+  std::vector<double> whole_;
+  bool solidsApart_ = false;
   std::optional<Split> denseLiquid_;
 };
 
@@ -418,25 +506,44 @@ bool sameSplit(const Split &s, double alfa, const K &kVL, const Z &z) {
   if (!(std::fabs(s.alfa - alfa) < 1e-6))
     return false;
   for (std::size_t i = 0; i < kVL.size(); ++i)
-    if (z[i].value() > 0.0 && !(std::fabs(std::log(s.K[i] / kVL[i].value())) < 1e-5))
+    if (z[i].value() > 0.0 && !components[static_cast<int>(i)]->isSolid() &&
+        !(std::fabs(std::log(s.K[i] / kVL[i].value())) < 1e-5))
       return false;
   return true;
 }
 
 // The equilibrium of the feed x (negative fractions taken as 0) between a
 // vapour and a liquid model, both equations of state; nullopt for an empty
-// feed.
+// feed or one of solids alone. The tests split the fluid, the feed without
+// its solids: a solid, which the vapour never holds, is no trial phase's
+// component (a liquid of silica alone lowered the Gibbs energy of every
+// split and took the fluid for a supersaturated vapour).
 template <class X>
 std::optional<Equilibrium> equilibriumOf(Phase::Generic::Interface &vapor, int vaporType,
                                          Phase::Generic::Interface &liquid, int liquidType,
                                          const X &x, std::size_t n) {
   auto &veos = dynamic_cast<Phase::EosInterface &>(vapor);
   auto &leos = dynamic_cast<Phase::EosInterface &>(liquid);
-  std::optional<std::vector<double>> z = moleFractionsOf(x, n);
-  if (!z)
+  std::optional<std::vector<double>> whole = moleFractionsOf(x, n);
+  if (!whole)
     return std::nullopt;
-  return Equilibrium(Side{&vapor, &veos, vaporType, 0.0, veos.betamax()},
-                     Side{&liquid, &leos, liquidType, leos.betamin(), 1.0}, std::move(*z));
+  std::vector<double> fluid = *whole;
+  bool solids = false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (components[static_cast<int>(i)]->isSolid()) {
+      solids = solids || fluid[i] > 0.0;
+      fluid[i] = 0.0;
+    }
+  const double sum = std::accumulate(fluid.begin(), fluid.end(), 0.0);
+  if (!(sum > 0.0))
+    return std::nullopt;
+  for (double &e : fluid)
+    e /= sum;
+  Equilibrium equilibrium(Side{&vapor, &veos, vaporType, 0.0, veos.betamax()},
+                          Side{&liquid, &leos, liquidType, leos.betamin(), 1.0}, std::move(fluid));
+  if (solids)
+    equilibrium.holdSolids(std::move(*whole));
+  return equilibrium;
 }
 
 // The K-values of the feed's components against W, the liquid that would
@@ -474,10 +581,13 @@ template <class F> bool StreamTwo<F>::equilibriumTestsApply() {
         !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
       return false;
   }
+  // The tests split the fluid, solids held in the liquid: solids alone
+  // have none.
+  bool solid = false, fluid = false;
   for (int i = 0; i < NCOMPONENTS; ++i)
-    if (components[i]->isSolid() && TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
-      return false;
-  return true;
+    if (TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0)
+      (components[i]->isSolid() ? solid : fluid) = true;
+  return fluid || !solid;
 }
 
 template <class F>
@@ -515,8 +625,11 @@ template <class F> bool StreamTwo<F>::isEquilibrium() {
   if constexpr (!compositionDependent)
     return true;
   return withFeedEquilibrium_(true, [&](Equilibrium &equilibrium) {
-    const std::optional<Split> s = equilibrium.at(FlashBase::T.value(), FlashBase::P.value());
-    return !s || sameSplit(*s, this->alfa.value(), this->kVL_, TphaseProperties_->x);
+    const std::optional<Split> fluid = equilibrium.at(FlashBase::T.value(), FlashBase::P.value());
+    const std::optional<Split> s = equilibrium.ofWholeFeed(fluid);
+    if (!fluid)
+      return true;
+    return s && sameSplit(*s, this->alfa.value(), this->kVL_, TphaseProperties_->x);
   });
 }
 
@@ -559,10 +672,17 @@ template <class F> bool StreamTwo<F>::heldStateIsEquilibrium() {
     const std::optional<std::vector<double>> x = moleFractionsOf(this->x, n);
     const std::optional<std::vector<double>> y = moleFractionsOf(this->y, n);
     return withFeedEquilibrium_(true, [&](Equilibrium &equilibrium) {
-      const std::optional<Split> s = equilibrium.at(T, P);
-      if (!s || sameSplit(*s, a, this->kVL_, TphaseProperties_->x))
+      const std::optional<Split> fluid = equilibrium.at(T, P);
+      const std::optional<Split> s = equilibrium.ofWholeFeed(fluid);
+      if (!fluid)
         return true;
-      return !x || !y || equilibrium.sameGibbsAs(*s, T, P, a, *x, *y);
+      if (!s)
+        return false;
+      if (sameSplit(*s, a, this->kVL_, TphaseProperties_->x))
+        return true;
+      // Gibbs energies compare splits of the fluid alone.
+      return !x || !y ||
+             (!equilibrium.holdsSolids() && equilibrium.sameGibbsAs(*s, T, P, a, *x, *y));
     });
   }
 }
@@ -700,6 +820,7 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
       std::optional<Split> s = equilibrium->at(T, P);
       if (!s && throughDenseFluid)
         s = equilibrium->denseLiquid();
+      s = equilibrium->ofWholeFeed(std::move(s));
       if (!s)
         return false;
       FlashBase::T = Value(T, "K");
@@ -718,7 +839,8 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   if (is(mode, FlashMode::PT)) {
     const bool applied = apply(Tset_.value());
     if constexpr (compositionDependent)
-      twoLiquidFeed_ = !applied && equilibrium && equilibrium->twoLiquids();
+      twoLiquidFeed_ =
+          !applied && equilibrium && (equilibrium->twoLiquids() || equilibrium->solidsApart());
     return applied;
   }
   // PH, PS, PA: the specification residual of the equilibrium state at T;
@@ -1278,7 +1400,7 @@ template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   // A feed that splits into two liquids and no vapour has no state the
   // stream holds: Newton's method from the estimate fails on it, and the
   // reason is the second liquid, not the iterations it ran out of.
-  if (status > 0 && !started && twoLiquidFeed_)
+  if (!started && twoLiquidFeed_ && (status > 0 || !isEquilibrium()))
     return Flash::secondLiquid;
   // Nor can it hold a dense fluid without an incipient vapour: Newton's
   // method ends at a split with a "vapour" on the corrected branch, or

@@ -359,6 +359,106 @@ TEST_F(CubicFlashWithSolid, RepeatedSolvesKeepTheSolidsKValue) {
   EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).kVL_[3].value() / FlashVl::solidK, 1.0, 1e-12);
 }
 
+// A feed with a solid (FeF2), which the vapour never holds: the flash
+// starts from the equilibrium of the fluid alone, the solid put in the
+// liquid, and Newton's method then solves the whole feed, whose liquid's
+// equation holds the solid too. The solid used to switch the equilibrium
+// start off: water/Chemical1 with 5 % solid at 300 and 400 K and 1 bar ran
+// out of iterations, and the start let run on the whole feed took a liquid
+// of the solid alone under the whole fluid as vapour (alfa 0.95 at 350 K).
+// Rows from SolidInLiquidFlashReference.py: the fluid's split, then the
+// whole feed's equations solved from it. With the solid in the liquid's
+// equation the fluid's split is not that of the fluid alone (PR at 350 K:
+// 0.45287 of the fluid vaporised, 0.46276 without the solid); where the
+// fluid alone is one vapour, the liquid is the solid with traces of it.
+struct SolidRow {
+  const char *eos;
+  std::array<double, 4> z; // H2O, H2, Chemical1, FeF2
+  double T, P;
+  double alfa;
+  std::array<double, 4> x, y;
+};
+
+// clang-format off
+const SolidRow solidRows[] = {
+    {"PR", {0.68, 0.0, 0.27, 0.05}, 300.0, 1.0e5, 0.27802369151173, {0.930572761132833, 0, 0.000172888811423669, 0.0692543500557433}, {0.029308700612072, 0, 0.970691299387928, 0}},
+    {"PR", {0.68, 0.0, 0.27, 0.05}, 350.0, 1.0e5, 0.43022803708738, {0.912162122484018, 0, 8.34717982902596e-05, 0.0877544057176923}, {0.372536383409125, 0, 0.627463616590875, 0}},
+    {"PR", {0.68, 0.0, 0.27, 0.05}, 400.0, 1.0e5, 0.949999999999982, {3.6676124860947e-13, 0, 8.07050436782582e-49, 0.999999999999633}, {0.715789473684205, 0, 0.284210526315795, 0}},
+    {"PR", {0.68, 0.0, 0.27, 0.05}, 600.0, 1.0e5, 0.949999999996389, {7.22259807248163e-11, 0, 9.00021188931908e-33, 0.999999999927774}, {0.71578947368313, 0, 0.28421052631687, 0}},
+    {"SRK", {0.68, 0.0, 0.27, 0.05}, 300.0, 1.0e5, 0.277074732668244, {0.930688780847492, 0, 0.00014777687230552, 0.0691634422802027}, {0.0259192320930977, 0, 0.974080767906902, 0}},
+    {"SRK", {0.68, 0.0, 0.27, 0.05}, 350.0, 1.0e5, 0.416721692942613, {0.914198166760779, 0, 7.94612685445757e-05, 0.0857223719706768}, {0.352196786158233, 0, 0.647803213841768, 0}},
+    {"SRK", {0.68, 0.0, 0.27, 0.05}, 400.0, 1.0e5, 0.949999999999995, {9.40376034611964e-14, 0, 1.02320249307566e-50, 0.999999999999906}, {0.715789473684209, 0, 0.284210526315791, 0}},
+    {"PR", {0.45, 0.27, 0.18, 0.1}, 300.0, 5.0e5, 0.453211495114424, {0.817105127942671, 3.67828294930442e-08, 8.76670045978165e-06, 0.182886068574039}, {0.00709670604686952, 0.59574830470574, 0.397154989247391, 0}},
+    {"PR", {0.9, 0.0, 0.0, 0.1}, 360.0, 1.0e5, 0, {0.9, 0, 0, 0.1}, {1, 0, 0, 0}},  // one liquid
+    {"SRK", {0.6, 0.0, 0.2, 0.2}, 330.0, 2.0e5, 0.222901121305131, {0.74263190861019, 0, 5.85808153970662e-07, 0.257367505581656}, {0.10274320919472, 0, 0.89725679080528, 0}},
+};
+// clang-format on
+
+class CubicFlashSolidInLiquid : public WaterHydrogenChemical1,
+                                public testing::WithParamInterface<SolidRow> {
+protected:
+  void SetUp() override {
+    WaterHydrogenChemical1::SetUp();
+    components.add(new purecomps::FeF2("FeF2"));
+  }
+};
+
+// PT from a fresh stream, and again from its own last state 20 K away (a
+// unit's outlet at each pass of a flowsheet).
+TEST_P(CubicFlashSolidInLiquid, PtSolvesTheWholeFeedFromTheFluidsSplit) {
+  const SolidRow &r = GetParam();
+  registerStreamTwoTypes();
+  const std::string type = std::string(r.eos) == "PR" ? "StreamPengRobinsonLiquidVapor"
+                                                      : "StreamKwongRedlichSoaveLiquidVapor";
+  for (double before : {0.0, 20.0, -20.0}) {
+    SCOPED_TRACE("solved first at " + std::to_string(r.T + before) + " K");
+    std::unique_ptr<Node> node =
+        NodeFactory().create(type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+    std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
+    setFeed(*s, {r.z[0], r.z[1], r.z[2], r.z[3]}, r.T + before, r.P);
+    s->flashoption = "PT";
+    s->go(1);
+    if (before != 0.0) {
+      s->resetErrors();
+      s->Stream::T = Value(r.T, "K");
+      s->go(1);
+    }
+    ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
+    const double alfa = s->phases()[0]->fraction.value();
+    if (r.alfa == 0.0)
+      EXPECT_EQ(alfa, 0.0);
+    else
+      EXPECT_NEAR(alfa, r.alfa, 1e-8);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const double x = s->phases()[1]->fracs()[i].value(), y = s->phases()[0]->fracs()[i].value();
+      EXPECT_NEAR(x, r.x[i], 1e-8) << "x[" << i << "]";
+      if (r.alfa > 0.0) {
+        EXPECT_NEAR(y, r.y[i], 1e-8) << "y[" << i << "]";
+      }
+      EXPECT_NEAR(alfa * y + (1.0 - alfa) * x, r.z[i], 1e-12) << "balance of " << i;
+    }
+  }
+}
+
+// Where the solid is more than the fluid's liquid can hold, the equation
+// has the solid and that liquid apart: from the fluid's split (0.51512 of
+// water/Chemical1 1:1 vaporised alone at 300 K and 1 bar) the whole feed's
+// equations with 30 % solid end with all the fluid as vapour over a liquid
+// of the solid (SolidInLiquidFlashReference.py's with_solids: alfa 0.7),
+// its water more than three times its vapour pressure. Two liquids, which
+// the stream does not hold: an error, not that vapour.
+TEST_F(CubicFlashSolidInLiquid, SolidsDrivingTheFluidsLiquidOutAreTwoLiquids) {
+  registerStreamTwoTypes();
+  std::unique_ptr<Node> node = NodeFactory().create(
+      "StreamPengRobinsonLiquidVapor", Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+  std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
+  setFeed(*s, {0.35, 0.0, 0.35, 0.3}, 300.0, 1.0e5);
+  s->flashoption = "PT";
+  s->go(1);
+  ASSERT_GE(s->errors.size(), 1u) << "alfa " << s->phases()[0]->fraction.value();
+  EXPECT_EQ(s->errors[0], s->solverMessage(Flash::secondLiquid));
+}
+
 // A flash drum solves its outlet's flash equations (T, P, alfa) with its own
 // Newton iteration (step limit 0.1, at most 200 iterations) from where the
 // last calculation left them. A stage of a 40-stage Chemical1/hydrogen
@@ -794,6 +894,8 @@ TEST_F(CubicFlashNearBound, LoggingChangesNoNumberOfAFlash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaterHydrogenChemical1, CubicFlash, testing::ValuesIn(rows), rowName);
+INSTANTIATE_TEST_SUITE_P(WaterHydrogenChemical1Solid, CubicFlashSolidInLiquid,
+                         testing::ValuesIn(solidRows));
 INSTANTIATE_TEST_SUITE_P(PureChemical1, CubicFlashBoilingLine, testing::ValuesIn(boilingLine),
                          rowName);
 INSTANTIATE_TEST_SUITE_P(WaterChemical1, CubicFlashTwoLiquids, testing::ValuesIn(twoLiquids),

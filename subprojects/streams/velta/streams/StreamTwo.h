@@ -136,8 +136,8 @@ protected:
   // for solids), logged.
   void idealKValues();
   // Whether the equilibrium of the feed can be found at a given T and P:
-  // K from T alone, or equation-of-state sides (tangent-plane tests), and
-  // no solid in the feed.
+  // K from T alone, or equation-of-state sides (tangent-plane tests of the
+  // fluid, the solids held in the liquid), and some fluid in the feed.
   bool equilibriumTestsApply();
   // Sets every unknown to the equilibrium at the flash state (PT) or on
   // the temperature that meets the enthalpy or entropy (PH, PS); false
