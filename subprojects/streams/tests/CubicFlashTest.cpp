@@ -440,6 +440,37 @@ TEST_P(CubicFlashSolidInLiquid, PtSolvesTheWholeFeedFromTheFluidsSplit) {
   }
 }
 
+// PH to the enthalpy of the PT state, from 25 K above and 15 K below, gives
+// its temperature and split back.
+TEST_P(CubicFlashSolidInLiquid, PhGivesThePtStateBack) {
+  const SolidRow &r = GetParam();
+  registerStreamTwoTypes();
+  const std::string type = std::string(r.eos) == "PR" ? "StreamPengRobinsonLiquidVapor"
+                                                      : "StreamKwongRedlichSoaveLiquidVapor";
+  const auto stream = [&](double T) {
+    std::unique_ptr<Node> node =
+        NodeFactory().create(type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+    std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
+    setFeed(*s, {r.z[0], r.z[1], r.z[2], r.z[3]}, T, r.P);
+    return s;
+  };
+  auto pt = stream(r.T);
+  pt->flashoption = "PT";
+  pt->go(1);
+  ASSERT_EQ(pt->errors.size(), 0u) << pt->errors[0];
+  const double H = dynamic_cast<Phase::MassMolarProperties &>(*pt->Tphase).H.value();
+  for (double offset : {25.0, -15.0}) {
+    auto s = stream(r.T + offset);
+    dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(H, "J/kmol");
+    s->flashoption = "PH";
+    s->go(1);
+    ASSERT_EQ(s->errors.size(), 0u) << "estimate " << r.T + offset << ": " << s->errors[0];
+    EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "estimate " << r.T + offset;
+    EXPECT_NEAR(s->phases()[0]->fraction.value(), pt->phases()[0]->fraction.value(), 1e-8)
+        << "estimate " << r.T + offset;
+  }
+}
+
 // Where the solid is more than the fluid's liquid can hold, the equation
 // has the solid and that liquid apart: from the fluid's split (0.51512 of
 // water/Chemical1 1:1 vaporised alone at 300 K and 1 bar) the whole feed's
