@@ -210,6 +210,12 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
     // misses (NaN residuals count as missed).
     if (status <= 0 && !landed(status))
       status = specificationMissed;
+  } else {
+    // In a flowsheet's residual pass the stream writes its phases from the
+    // split, and the units downstream read them before the flash residuals
+    // are evaluated: the split must follow this evaluation's unknowns, not
+    // those of the last one.
+    prepare_residuals();
   }
   VELTA_LOG(flashVerbosity(), 2, name, "Done");
   return status;

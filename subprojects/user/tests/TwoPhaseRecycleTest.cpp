@@ -21,11 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -196,4 +198,71 @@ TEST_F(TwoPhaseRecycleTest, NewtonAfterAResetFollowsTheCut) {
         << tag;
   }
   expectEnergyBalance(*reset);
+}
+
+// As the kernel program runs: the library initialised, with its derivative
+// context.
+class TwoPhaseRecycleInKernel : public testing::Test {
+protected:
+  static void SetUpTestSuite() { initializeKernel(); }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+  void SetUp() override {
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+  }
+  void TearDown() override { verbosityGlobal = saved_; }
+  int saved_ = 0;
+};
+
+// Chemical1 and Chemical2 with a trace of water, heated adiabatically (DH,
+// no duty) and flashed to half vapour at 0.5 bar (PA), 70 % recycled. All
+// the flow passes the drum's one outlet, so the recycle carries 0.7 / 0.3 =
+// 7/3 of the feed of each component.
+//
+// The residuals of the flowsheet's Newton system are a function of its
+// unknowns: at the same unknowns they are the same, whichever point was
+// evaluated before. The mixer's outlet used to write its phases, which the
+// heater reads, from the phase split of the previous evaluation: after a
+// step in that outlet's vapour fraction alone, the heater outlet's residual
+// at the solution read 4.2e-4 instead of 1e-9. Newton's line search, so
+// misled, stopped such a recycle (the same streams and units, other tags)
+// with its torn flows 4.7e-5 (relative) from the recycle's, reported as
+// converged with mass flow unbalance warnings.
+TEST_F(TwoPhaseRecycleInKernel, ResidualsFollowTheUnknownsAlone) {
+  auto fs = makeCase(0.3, 330.0);
+  specify(*fs, "F", 350.0, {{"H2O", 0.01}, {"Chemical1", 10.0}, {"Chemical2", 10.0}});
+  fs->S("HEATER.option") = "DH";
+  fs->Q("HEATER.duty").set(0.0, "W");
+  fs->S("DRUM.option") = "PA";
+  fs->Q("DRUM.alfa").set(0.5, "");
+  fs->Q("DRUM.P").set(0.5, "bar");
+  specify(*fs, "R", 330.0, {{"H2O", 0.01}, {"Chemical1", 10.0}, {"Chemical2", 10.0}});
+  fs->Q("R.P").set(1.0, "bar");
+  solve(*fs);
+  EXPECT_TRUE(fs->warnings.value().empty()) << fs->warnings.value().front();
+  for (const char *component : {"H2O", "Chemical1", "Chemical2"}) {
+    const double fed = fs->Q("F:Tphase.ndotcomps", component).value();
+    for (const char *recycle : {"R", "Rbis"})
+      EXPECT_NEAR(fs->Q(std::string(recycle) + ":Tphase.ndotcomps", component).value(),
+                  7.0 / 3.0 * fed, 1e-9 * fed)
+          << recycle << " " << component;
+  }
+  expectEnergyBalance(*fs);
+
+  const std::size_t n = fs->size();
+  std::vector<double> x(n), stepped(n), first(n), again(n);
+  fs->init(x.data());
+  fs->scalex(x.data());
+  (*fs)(x.data(), first.data(), nullptr);
+  for (std::size_t d = 0; d < n; ++d) {
+    stepped = x;
+    stepped[d] += 1e-4 * std::max(1.0, std::fabs(x[d]));
+    (*fs)(stepped.data(), again.data(), nullptr);
+    (*fs)(x.data(), again.data(), nullptr);
+    std::size_t changed = 0;
+    for (std::size_t r = 0; r < n; ++r)
+      if (!(std::fabs(again[r] - first[r]) <= 1e-12 * (1.0 + std::fabs(first[r]))))
+        ++changed;
+    EXPECT_EQ(changed, 0u) << "residuals changed after a step in unknown " << d;
+  }
 }
