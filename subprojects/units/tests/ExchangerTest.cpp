@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -179,6 +180,57 @@ TEST_F(ExchangerRig, HotterStreamAtTheColdInletExchangesTheSameHeat) {
   EXPECT_NEAR(unit->dutyhot.value(), -1694200.20481925, 1e-6 * 1694200.20481925);
   EXPECT_NEAR(hotOut->T.value(), 328.236670080321, 1e-6);
   EXPECT_NEAR(coldOut->T.value(), 343.526659839358, 1e-6);
+}
+
+// The same exchanger turned round, in the modes that give an outlet
+// temperature: the hot side (in1) is heated, so its outlet lies below the
+// cold inlet, and the cold side's above the hot inlet. Given the turned
+// textbook outlets, both modes give back its duty and area; an outlet given
+// beyond the other inlet is clamped 0.1 K inside it. Both modes refused
+// every reachable outlet ("lower than minimum allowable temperature").
+TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
+  const struct {
+    const char *mode;
+    double T;           // the outlet temperature given
+    double Tho, Tco, Q; // 0 where only the clamp is checked
+    const char *error;
+  } rows[] = {
+      {"Thot", 328.236670080321, 328.236670080321, 343.526659839358, -1694200.20481925, nullptr},
+      {"Tcold", 343.526659839358, 328.236670080321, 343.526659839358, -1694200.20481925,
+       nullptr},
+      {"Thot", 401.0, 399.9, 0.0, 0.0,
+       "Specified hot side outlet temperature is higher than maximum allowable temperature to "
+       "avoid temperature crossing; hot side temperature will be set to the maximum allowable "
+       "value"},
+      {"Tcold", 299.0, 0.0, 300.1, 0.0,
+       "Specified cold side outlet temperature is lower than minimum allowable temperature to "
+       "avoid temperature crossing; cold side temperature will be set to the minimum allowable "
+       "value"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.T));
+    SetUp();
+    feed(300.0, 400.0, 2.0, 1.0);
+    unit->option = row.mode;
+    unit->A = Value(1.0, "m2");
+    (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
+    unit->go(1, 0);
+    EXPECT_TRUE(warned("Exchanger: potential hot/cold swap"));
+    if (row.error) {
+      EXPECT_TRUE(failed(row.error));
+    } else {
+      for (const std::string &e : unit->errors.value())
+        ADD_FAILURE() << e;
+      EXPECT_NEAR(unit->dutyhot.value(), row.Q, 1e-6 * std::fabs(row.Q));
+      EXPECT_NEAR(unit->A.value(), 300.0, 1e-5);
+    }
+    if (row.Tho != 0.0) {
+      EXPECT_NEAR(hotOut->T.value(), row.Tho, 1e-6);
+    }
+    if (row.Tco != 0.0) {
+      EXPECT_NEAR(coldOut->T.value(), row.Tco, 1e-6);
+    }
+  }
 }
 
 // A stop of the unit's Newton solution that leaves residuals above the
@@ -591,6 +643,48 @@ TEST_F(ExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant
       EXPECT_NEAR(coldOut->T.value(), row.coldOutT, 1e-6);
     }
   }
+}
+
+// Methane reformed on the hot side at a fixed conversion of one half: 1
+// kmol/s of 10 % CH4, 20 % H2O and 70 % N2 at 1000 K against 3 kmol/s of
+// N2 at 300 K. The reaction takes about 10 MW, so with no duty the hot side
+// leaves far below 950 K: a hot outlet at 950 K needs heat from the cold
+// side. The unit reported a duty of -9.3 MW, heat flowing from the 300 K
+// nitrogen into the 1000 K gas, without an error. Its message gives the
+// temperature with no duty, checked by the identity that the reformed gas
+// there carries the inlet's enthalpy flow.
+TEST_F(ExchangerReactions, EndothermicHotSideAboveItsOutletWithoutDutyIsAnError) {
+  using namespace reactiontest;
+  Defaults options("X", "reformer");
+  options.setInteger("nReactions", 1);
+  options.setString("embeddedTypeReactions[0]", "ReactionReformingCH4");
+  auto unit = makeUnit<Exchanger>("Exchanger", options);
+  unit->setVerbosity(-10);
+  unit->reactions[0]->z = Value(0.5);
+  auto hotIn = gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0);
+  auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+  const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+  unit->option = "Thot";
+  unit->hotT = Value(950.0, "K");
+  unit->go(1, 0);
+  const std::string prefix = "Specified hot side outlet temperature needs heat to flow from the "
+                             "colder side to the hotter: with no duty the hot side leaves at ";
+  const std::vector<std::string> &errors = unit->errors.value();
+  const auto found = std::find_if(errors.begin(), errors.end(), [&](const std::string &e) {
+    return e.rfind(prefix, 0) == 0;
+  });
+  ASSERT_NE(found, errors.end()) << (errors.empty() ? "no error" : errors.front());
+  std::size_t used = 0;
+  const double noDuty = std::stod(found->substr(prefix.size()), &used);
+  EXPECT_EQ(found->substr(prefix.size() + used), " K, its reactions included");
+  EXPECT_LT(noDuty, 800.0);
+  // 0.05 kmol/s of CH4 and H2O reformed into CO and 3 H2.
+  auto reformed =
+      gas("R", noDuty, {{CH4, 0.05 / 1.1}, {H2O, 0.15 / 1.1}, {CO, 0.05 / 1.1}, {H2, 0.15 / 1.1},
+                        {N2, 0.7 / 1.1}}, 1.1);
+  const double in = props(*hotIn).mdot.value() * props(*hotIn).h.value();
+  const double out = props(*reformed).mdot.value() * props(*reformed).h.value();
+  EXPECT_NEAR(out / in, 1.0, 1e-5);
 }
 
 } // namespace
