@@ -203,6 +203,8 @@ void FlashDrumBase::calculateResidualsLocal() {
 
 // ---------------------------------------------------------------- calculation
 
+std::string FlashDrumBase::outletName_() const { return myout_->tag(); }
+
 void FlashDrumBase::setFlash_() {
   static const char *const name = "FlashDrumBase::setFlash_";
   VELTA_TRACE_BEGIN
@@ -216,7 +218,7 @@ void FlashDrumBase::setFlash_() {
     if (!myout_->hasChild("Vphase"))
       throw ErrorRunTime(name, ("the vapour fraction that option " + option.value() + " of " +
                                 tag() + " sets needs an outlet with a vapour phase, which " +
-                                myout_->tag() + " has not")
+                                outletName_() + " has not")
                                    .c_str());
     myout_->Q("Vphase.fraction") = alfa;
     myout_->setFlash(static_cast<int>(FlashMode::PA));
