@@ -842,10 +842,11 @@ void Exchanger::go(int mode, int) {
                                      ? !(negativeColdApproach_ && negativeHotApproach_)
                                      : negativeColdApproach_ || negativeHotApproach_);
   const bool unmet = mode < 2 || !(std::fabs(residuals[0].value()) <= 1e-6);
-  if (crossed || (unreachable_ && unmet))
-    setError(unreachableOutletTemperature_());
+  // Against the flow of heat the failed solution's cross says nothing more.
   if (againstTheFlow_ && unmet)
     setError(outletTemperatureAgainstTheFlow_());
+  else if (crossed || (unreachable_ && unmet))
+    setError(unreachableOutletTemperature_());
 
   VELTA_LOG(v, 2, name,
             "duty = " << dutyhot << " = " << 100.0 * (dutyhot / maxduty).value()

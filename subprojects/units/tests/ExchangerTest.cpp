@@ -645,46 +645,75 @@ TEST_F(ExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant
   }
 }
 
-// Methane reformed on the hot side at a fixed conversion of one half: 1
-// kmol/s of 10 % CH4, 20 % H2O and 70 % N2 at 1000 K against 3 kmol/s of
-// N2 at 300 K. The reaction takes about 10 MW, so with no duty the hot side
-// leaves far below 950 K: a hot outlet at 950 K needs heat from the cold
-// side. The unit reported a duty of -9.3 MW, heat flowing from the 300 K
-// nitrogen into the 1000 K gas, without an error. Its message gives the
-// temperature with no duty, checked by the identity that the reformed gas
-// there carries the inlet's enthalpy flow.
-TEST_F(ExchangerReactions, EndothermicHotSideAboveItsOutletWithoutDutyIsAnError) {
+// An outlet temperature that a side's reaction overshoots with no duty:
+// methane reformed on the 1000 K hot side (z 0.5; 1 kmol/s of 10 % CH4,
+// 20 % H2O, 70 % N2, against 3 kmol/s of N2 at 300 K) takes about 10 MW, and
+// the hot side leaves far below 950 K with no duty; methane burnt on the
+// 300 K cold side (z 0.5; 3 kmol/s of 2 % CH4, 10 % O2, 88 % N2) leaves it
+// far above 320 K. Either temperature needs heat from the colder side. The
+// unit reported the first with a duty of -9.3 MW, heat from the 300 K
+// nitrogen into the 1000 K gas, and no error; the second with a cross as
+// well. The message gives the side's temperature with no duty, checked by
+// the identity that the reacted gas there carries the inlet's enthalpy
+// flow.
+TEST_F(ExchangerReactions, OutletTemperatureBeyondTheReactionsWithoutDutyIsAnError) {
   using namespace reactiontest;
-  Defaults options("X", "reformer");
-  options.setInteger("nReactions", 1);
-  options.setString("embeddedTypeReactions[0]", "ReactionReformingCH4");
-  auto unit = makeUnit<Exchanger>("Exchanger", options);
-  unit->setVerbosity(-10);
-  unit->reactions[0]->z = Value(0.5);
-  auto hotIn = gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0);
-  auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
-  const Outlets outlets = attach(*unit, *hotIn, *coldIn);
-  unit->option = "Thot";
-  unit->hotT = Value(950.0, "K");
-  unit->go(1, 0);
-  const std::string prefix = "Specified hot side outlet temperature needs heat to flow from the "
-                             "colder side to the hotter: with no duty the hot side leaves at ";
-  const std::vector<std::string> &errors = unit->errors.value();
-  const auto found = std::find_if(errors.begin(), errors.end(), [&](const std::string &e) {
-    return e.rfind(prefix, 0) == 0;
-  });
-  ASSERT_NE(found, errors.end()) << (errors.empty() ? "no error" : errors.front());
-  std::size_t used = 0;
-  const double noDuty = std::stod(found->substr(prefix.size()), &used);
-  EXPECT_EQ(found->substr(prefix.size() + used), " K, its reactions included");
-  EXPECT_LT(noDuty, 800.0);
-  // 0.05 kmol/s of CH4 and H2O reformed into CO and 3 H2.
-  auto reformed =
-      gas("R", noDuty, {{CH4, 0.05 / 1.1}, {H2O, 0.15 / 1.1}, {CO, 0.05 / 1.1}, {H2, 0.15 / 1.1},
-                        {N2, 0.7 / 1.1}}, 1.1);
-  const double in = props(*hotIn).mdot.value() * props(*hotIn).h.value();
-  const double out = props(*reformed).mdot.value() * props(*reformed).h.value();
-  EXPECT_NEAR(out / in, 1.0, 1e-5);
+  const struct {
+    const char *reaction, *mode, *side;
+    int reactionSide;
+    double T;
+    std::map<int, double> reacted; // kmol/s of the reacting side with no duty
+  } rows[] = {
+      {"ReactionReformingCH4", "Thot", "hot", 0, 950.0,
+       {{CH4, 0.05}, {H2O, 0.15}, {CO, 0.05}, {H2, 0.15}, {N2, 0.7}}},
+      {"ReactionOxidationCH4", "Tcold", "cold", 1, 320.0,
+       {{CH4, 0.03}, {O2, 0.24}, {CO2, 0.03}, {H2O, 0.06}, {N2, 2.64}}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.mode);
+    Defaults options("X", "reactive exchanger");
+    options.setInteger("nReactions", 1);
+    options.setString("embeddedTypeReactions[0]", row.reaction);
+    auto unit = makeUnit<Exchanger>("Exchanger", options);
+    unit->setVerbosity(-10);
+    unit->reactionSides[0] = row.reactionSide;
+    unit->reactions[0]->z = Value(0.5);
+    auto hotIn = gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0);
+    auto coldIn = row.reactionSide ? gas("CI", 300.0, {{CH4, 0.02}, {O2, 0.1}, {N2, 0.88}}, 3.0)
+                                   : gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+    const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+    unit->option = row.mode;
+    (row.reactionSide ? unit->coldT : unit->hotT) = Value(row.T, "K");
+    unit->go(1, 0);
+    const std::string prefix = std::string("Specified ") + row.side +
+                               " side outlet temperature needs heat to flow from the colder side "
+                               "to the hotter: with no duty the " +
+                               row.side + " side leaves at ";
+    const std::vector<std::string> &errors = unit->errors.value();
+    const auto found = std::find_if(errors.begin(), errors.end(), [&](const std::string &e) {
+      return e.rfind(prefix, 0) == 0;
+    });
+    ASSERT_NE(found, errors.end()) << (errors.empty() ? "no error" : errors.front());
+    EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
+      return e.find("without temperature crossing") != std::string::npos;
+    }));
+    std::size_t used = 0;
+    const double noDuty = std::stod(found->substr(prefix.size()), &used);
+    EXPECT_EQ(found->substr(prefix.size() + used), " K, its reactions included");
+    double flow = 0.0;
+    for (const auto &[i, n] : row.reacted)
+      flow += n;
+    std::map<int, double> fractions;
+    for (const auto &[i, n] : row.reacted)
+      fractions[i] = n / flow;
+    auto reacted = gas("R", noDuty, fractions, flow);
+    Stream &inlet = row.reactionSide ? *coldIn : *hotIn;
+    const double in = props(inlet).mdot.value() * props(inlet).h.value();
+    const double out = props(*reacted).mdot.value() * props(*reacted).h.value();
+    // The message rounds the temperature to 6 digits (0.0005 K, under 50 W
+    // on either side).
+    EXPECT_NEAR(out, in, 200.0);
+  }
 }
 
 } // namespace
