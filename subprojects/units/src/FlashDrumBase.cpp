@@ -333,7 +333,8 @@ bool FlashDrumBase::startFromOutletFlash_(bool fromEquilibrium) {
   if (status <= 0)
     return true;
   // The reason the drum cannot converge, where the outlet's flash knows it.
-  if (status == Flash::secondLiquid || status == Flash::denseFluid)
+  if (status == Flash::secondLiquid || status == Flash::denseFluid ||
+      status == Flash::metastableWater)
     setError(myout_->solverMessage(status));
   // The first solve's state stands: the unknowns and what follows from them.
   setValues(failed.data());
