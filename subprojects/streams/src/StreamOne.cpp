@@ -99,7 +99,10 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
     if (stateOfWater(status))
       return status;
   }
-  return status > 0 ? status : beyondSpinodal;
+  if (status > 0)
+    return status;
+  const int held = checkHeldState();
+  return held != 0 ? held : beyondSpinodal;
   VELTA_TRACE_END(name)
 }
 
@@ -121,9 +124,26 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
 
 int StreamOne::checkHeldState() {
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
-  if (water)
-    return water->beyondSpinodal(FlashBase::T.value()) ? beyondSpinodal : 0;
+  if (water) {
+    if (water->beyondSpinodal(FlashBase::T.value()))
+      return beyondSpinodal;
+    return metastable() ? metastableWater : 0;
+  }
   return offItsRoot() ? noRootOfItsKind : 0;
+}
+
+bool StreamOne::metastable() const {
+  // Beyond the saturation's own accuracy (1e-6 K): a phase that a flash
+  // split off at saturation holds that state.
+  // Above the critical temperature the phase is the one fluid.
+  const double T = FlashBase::T.value();
+  if (!(T < Phase::IapwsCoefficients::criticalTemperature))
+    return false;
+  const double Tsat = Phase::iapwsSaturationTemperature(FlashBase::P.value());
+  if (!std::isfinite(Tsat))
+    return false;
+  const bool vapor = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+  return vapor ? T < Tsat - 1e-5 : T > Tsat + 1e-5;
 }
 
 int StreamOne::checkCalculatedState(int status) {
@@ -163,6 +183,17 @@ bool StreamOne::offItsRoot() {
 }
 
 std::string StreamOne::solverMessage(int code) {
+  if (code == metastableWater) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::setprecision(6) << "the stream's "
+         << Velta::Utility::phaseTypeName(phase_->phaseType()) << " phase ("
+         << embeddedTypePhase.value() << ") holds a metastable state at T = "
+         << FlashBase::T.value() << " K and P = " << FlashBase::P.value()
+         << " Pa, beyond water's saturation at " << Phase::iapwsSaturationTemperature(FlashBase::P.value())
+         << " K; a stream of vapour and liquid holds the state";
+    return text.str();
+  }
   if (code != noRootOfItsKind)
     return Flash::solverMessage(code);
   const std::string &kind = Velta::Utility::phaseTypeName(phase_->phaseType());

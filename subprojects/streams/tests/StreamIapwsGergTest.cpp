@@ -194,6 +194,42 @@ TEST_F(StreamIapws, ContinuedStatesAreNoneAndPhPsFromTheDefaultStartReachSteam) 
   }
 }
 
+// A one-phase stream of water beyond saturation, short of the spinodal,
+// held its phase's metastable state without an error: a "vapour" at 440 K
+// and 10 bar, a "liquid" at 460 K (saturation at 10 bar: 453.028007883 K,
+// python3-iapws IAPWS95(P=1, x=0).T). They are failures now, and the
+// states on the stable side of saturation stay clean.
+TEST_F(StreamIapws, MetastableStatesBeyondSaturationAreNone) {
+  const struct {
+    const char *phase;
+    double T;
+    const char *error; // null for a stable state
+  } rows[] = {
+      {"PhaseIapws<vapor>", 440.0,
+       "the stream's vapor phase (PhaseIapws<vapor>) holds a metastable state at T = 440 K and "
+       "P = 1e+06 Pa, beyond water's saturation at 453.028 K; a stream of vapour and liquid "
+       "holds the state"},
+      {"PhaseIapws<liquid>", 460.0,
+       "the stream's liquid phase (PhaseIapws<liquid>) holds a metastable state at T = 460 K and "
+       "P = 1e+06 Pa, beyond water's saturation at 453.028 K; a stream of vapour and liquid "
+       "holds the state"},
+      {"PhaseIapws<vapor>", 460.0, nullptr},
+      {"PhaseIapws<liquid>", 440.0, nullptr},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.T));
+    auto s = makeStreamOne(row.phase, "C");
+    setFeed(*s, {1.0}, row.T, 1e6);
+    s->go(1);
+    if (row.error) {
+      EXPECT_EQ(s->errors.value(), std::vector<std::string>{row.error});
+    } else {
+      EXPECT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+      EXPECT_EQ(s->checkHeldState(), 0);
+    }
+  }
+}
+
 struct Trip {
   const char *name;
   const char *phase;

@@ -1,10 +1,15 @@
 #include "velta/units/Compressor.h"
 
+#include "velta/persistency/NodeFactory.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
+#include "velta/streams/StreamOne.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
+
+#include <locale>
+#include <sstream>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::MassBalanceMode;
@@ -64,11 +69,51 @@ Compressor::~Compressor() = default;
 
 int Compressor::locationFromPort(std::string port) { return port.rfind("out", 0) == 0 ? 1 : 0; }
 
+namespace {
+
+// The vapour-liquid stream of the equation of state of a one-phase outlet,
+// or null where the outlet's phase has none (ideal, activity, solids).
+std::unique_ptr<Node> vaporLiquidTwin(const Stream &outlet) {
+  const auto *one = dynamic_cast<const StreamOne *>(&outlet);
+  if (!one)
+    return nullptr;
+  const std::string &phase = one->embeddedTypePhase.value();
+  std::string model;
+  for (const char *kind : {"<vapor>", "<liquid>"}) {
+    const std::string suffix(kind);
+    if (phase.size() > suffix.size() &&
+        phase.compare(phase.size() - suffix.size(), suffix.size(), suffix) == 0)
+      model = phase.substr(0, phase.size() - suffix.size());
+  }
+  if (model.empty() || model == "PhaseIdeal" || model == "PhaseSimple")
+    return nullptr;
+  Defaults options("ISENTROPIC", "");
+  if (model == "PhaseIapws")
+    return NodeFactory().create("StreamIapwsLiquidVapor", options, 0, nullptr, nullptr, nullptr);
+  options.setString("embeddedTypePhase[0]", model + "<vapor>");
+  options.setString("embeddedTypePhase[1]", model + "<liquid>");
+  return NodeFactory().create("StreamVlTx", options, 0, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 void Compressor::bind_(const char *caller) {
   myout_ = outletStream(0, caller);
   outTotal_ = my_cast<Phase::MassMolarProperties *>(myout_->Tphase, caller);
   if (!isentropic_) {
-    std::unique_ptr<Node> copy = myout_->clone();
+    // The isentropic state of a vapour expanded or a liquid compressed can
+    // lie in the two-phase region, where a one-phase stream holds only its
+    // metastable continuation (steam from 10 bar, 573.15 K to 1 bar: 339 K
+    // instead of wet at 372.8 K): it is solved on a stream that can split.
+    std::unique_ptr<Node> copy = vaporLiquidTwin(*myout_);
+    if (copy) {
+      // The outlet's own state is tested on another such stream.
+      std::unique_ptr<Node> twin = vaporLiquidTwin(*myout_);
+      outletTwin_.reset(my_cast<Stream *>(twin.get(), caller));
+      twin.release();
+    } else {
+      copy = myout_->clone();
+    }
     isentropic_.reset(my_cast<Stream *>(copy.get(), caller));
     copy.release();
     isentropic_->setTag("ISENTROPIC");
@@ -106,6 +151,42 @@ void Compressor::checkIsentropicState() {
     return;
   if (const int status = isentropic_->checkHeldState(); status != 0)
     setErrorOnce("isentropic state: " + isentropic_->solverMessage(status));
+  checkOutletSplits_();
+}
+
+void Compressor::feedLikeTheOutlet_(Stream &stream, Phase::MassMolarProperties &total) const {
+  stream.flowoption = "Nx";
+  total.ndot = outTotal_->ndot;
+  for (std::size_t j = 0; j < outTotal_->x.size(); ++j)
+    total.x[j] = outTotal_->x[j];
+  stream.P = myout_->P;
+}
+
+void Compressor::checkOutletSplits_() {
+  static const char *const name = "Compressor::checkOutletSplits_";
+  if (!outletTwin_ || !(outTotal_->totalFlow().value() > 0.0))
+    return;
+  auto *total = my_cast<Phase::MassMolarProperties *>(outletTwin_->Tphase, name);
+  feedLikeTheOutlet_(*outletTwin_, *total);
+  total->H = outTotal_->H;
+  outletTwin_->setFlash(static_cast<int>(FlashMode::PH));
+  outletTwin_->estimate(myout_->P, myout_->T);
+  outletTwin_->calculate(0);
+  if (!outletTwin_->errors.value().empty())
+    return;
+  const Phase::Mass *vapor = outletTwin_->findPhase(static_cast<int>(PhaseIndex::vapor));
+  const double vaporFraction = vapor ? vapor->fraction.value() : 0.0;
+  const bool vaporOutlet = myout_->findPhase(static_cast<int>(PhaseIndex::vapor)) != nullptr;
+  if (!((vaporOutlet ? 1.0 - vaporFraction : vaporFraction) > 1e-6))
+    return;
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "the outlet's state is two-phase (vapour fraction " << vaporFraction << " at "
+       << outletTwin_->T.value() << " K and " << myout_->P.value()
+       << " Pa), which its stream of one phase ("
+       << dynamic_cast<const StreamOne &>(*myout_).embeddedTypePhase.value()
+       << ") holds only as a metastable state; a vapour-liquid outlet stream holds it";
+  setErrorOnce(text.str());
 }
 
 void Compressor::setup_of() {
@@ -170,11 +251,7 @@ void Compressor::go(int mode, int level) {
   VELTA_LOG(verbosity(), 2, name, "Setting myout_->Tphase->s = " << outTotal_->s);
   VELTA_LOG(verbosity(), 2, name, "Performing PS Flash");
 
-  isentropic_->flowoption = "Nx";
-  isTotal_->ndot = outTotal_->ndot;
-  for (std::size_t j = 0; j < outTotal_->x.size(); ++j)
-    isTotal_->x[j] = outTotal_->x[j];
-  isentropic_->P = myout_->P;
+  feedLikeTheOutlet_(*isentropic_, *isTotal_);
   isTotal_->S = outTotal_->S;
   isentropic_->setFlash(static_cast<int>(FlashMode::PS));
   VELTA_LOG(verbosity(), 2, name, "Calculating isentropic");
@@ -223,6 +300,8 @@ void Compressor::go(int mode, int level) {
   alfa = vapor ? Value(vapor->fraction) : Value(0.0);
   T = myout_->T;
   deltas = Sin - outTotal_->mdot * outTotal_->s;
+  if (mode < 2)
+    checkOutletSplits_();
   incrementCalculations();
   VELTA_TRACE_END(name)
 }

@@ -5,6 +5,8 @@
 #include "velta/utility/Error.h"
 
 #include <climits>
+#include <locale>
+#include <sstream>
 
 const char *const Divider::typeName = "Divider";
 
@@ -55,6 +57,17 @@ std::vector<Value> Divider::effectiveFractions() const {
   return f;
 }
 
+void Divider::fileNegativeFractions_() {
+  for (const Quantity &given : outSplit)
+    if (given.value() < 0.0) {
+      std::ostringstream text;
+      text.imbue(std::locale::classic());
+      text << "split fraction " << given.tag() << " = " << given.value()
+           << " is negative: no outlet carries a negative flow";
+      setError(text.str());
+    }
+}
+
 void Divider::go(int, int) {
   static const char *const name = "Divider::go";
   VELTA_TRACE_BEGIN
@@ -79,6 +92,7 @@ void Divider::go(int, int) {
     out->assign(*in);
     prepareOutletFlash(*out);
   } else {
+    fileNegativeFractions_();
     const std::vector<Value> f = effectiveFractions();
     VELTA_LOG(verbosity(), 2, name, "About to begin splitting computations");
     for (std::size_t i = 0; i < outlets_.size(); ++i) {

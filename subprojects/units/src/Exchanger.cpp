@@ -17,6 +17,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 using Velta::Utility::FlashMode;
@@ -520,6 +522,40 @@ std::string Exchanger::unreachableOutletTemperature_() const {
                "without temperature crossing";
 }
 
+std::string Exchanger::outletTemperatureAgainstTheFlow_() const {
+  const bool hot = option.value() == "Thot";
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "Specified " << (hot ? "hot" : "cold")
+       << " side outlet temperature needs heat to flow from the colder side to the hotter: "
+          "with no duty the "
+       << (hot ? "hot" : "cold") << " side leaves at " << noDutyOutletTemperature_
+       << " K, its reactions included";
+  return text.str();
+}
+
+void Exchanger::checkAgainstTheFlow_() {
+  // The residual rises with the duty (from 0 towards maxduty): above zero
+  // already with no duty, a given outlet temperature lies beyond the one
+  // the side reaches on its own (an endothermic reaction's), where only heat
+  // from the colder side would bring it. Newton's method found such a
+  // negative duty, or failed. The extents of equilibrium reactions are
+  // unknowns that the outlets' own flashes do not know.
+  againstTheFlow_ = false;
+  if (option.value() == "UA" || hasEquilibria_)
+    return;
+  const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
+  // The outlets' temperatures are the starts that follow.
+  const Value hotStart = hoto_->T, coldStart = coldo_->T;
+  const double f = dutyResidual_(0.0);
+  hoto_->T = hotStart;
+  coldo_->T = coldStart;
+  if (!(towards * f > 0.0))
+    return;
+  againstTheFlow_ = true;
+  noDutyOutletTemperature_ = option.value() == "Thot" ? hotT.value() - f : coldT.value() + f;
+}
+
 bool Exchanger::startFromDutySearch_() {
   static const char *const name = "Exchanger::go";
   // The extents of equilibrium reactions are unknowns the outlets do not know.
@@ -691,6 +727,7 @@ void Exchanger::go(int mode, int) {
     // nearer zero.
     maxduty = fabs(maxdutycold) > fabs(maxdutyhot) ? maxdutyhot : maxdutycold;
     VELTA_LOG(v, 2, name, "maxduty = " << maxduty);
+    checkAgainstTheFlow_();
 
     const Value margin(0.1, "K");
     // A specified outlet temperature moved inside the inlets for this
@@ -706,7 +743,12 @@ void Exchanger::go(int mode, int) {
     };
     const Value hotEstimate = (9.0 * Thi + Tci) / 10.0;
     const Value coldEstimate = (9.0 * Tci + Thi) / 10.0;
-    const auto outside = [&](const Value &T) { return T > Thi || T < Tci; };
+    // With the hotter stream at the cold inlet the hot side is heated and
+    // the cold side cooled, each outlet between the two inlets all the same.
+    const bool swapped = Thi < Tci;
+    const Value lowest = swapped ? Thi : Tci;
+    const Value highest = swapped ? Tci : Thi;
+    const auto outside = [&](const Value &T) { return T > highest || T < lowest; };
     if (option.value() == "UA") {
       if (pristine) {
         hoto_->T = hotEstimate;
@@ -720,21 +762,31 @@ void Exchanger::go(int mode, int) {
           coldo_->T = coldEstimate;
       }
     } else if (option.value() == "Thot") {
-      if (hotT < Tci + margin) {
+      if (!swapped && hotT < Tci + margin) {
         setError("Specified hot side outlet temperature is lower than minimum allowable "
                  "temperature to avoid temperature crossing; hot side temperature will be set "
                  "to the minimum allowable value");
         moveInside(hotT, Tci + margin);
+      } else if (swapped && hotT > Tci - margin) {
+        setError("Specified hot side outlet temperature is higher than maximum allowable "
+                 "temperature to avoid temperature crossing; hot side temperature will be set "
+                 "to the maximum allowable value");
+        moveInside(hotT, Tci - margin);
       }
       hoto_->T = hotT;
       if (pristine || outside(coldo_->T))
         coldo_->T = coldEstimate;
     } else if (option.value() == "Tcold") {
-      if (coldT > Thi - margin) {
+      if (!swapped && coldT > Thi - margin) {
         setError("Specified cold side outlet temperature is higher than maximum allowable "
                  "temperature to avoid temperature crossing; cold side temperature will be set "
                  "to the maximum allowable value");
         moveInside(coldT, Thi - margin);
+      } else if (swapped && coldT < Thi + margin) {
+        setError("Specified cold side outlet temperature is lower than minimum allowable "
+                 "temperature to avoid temperature crossing; cold side temperature will be set "
+                 "to the minimum allowable value");
+        moveInside(coldT, Thi + margin);
       }
       coldo_->T = coldT;
       if (pristine || outside(hoto_->T))
@@ -783,9 +835,17 @@ void Exchanger::go(int mode, int) {
   // for more duty than the other side can exchange: no area gives it. The
   // sequential calculation's finding stands while a flowsheet's solution
   // leaves the temperature unmet.
+  // With the hotter stream at the cold inlet both approaches are negative
+  // by right: there a cross is an approach above zero.
   const bool crossed =
-      option.value() != "UA" && (negativeColdApproach_ || negativeHotApproach_);
-  if (crossed || (unreachable_ && (mode < 2 || !(std::fabs(residuals[0].value()) <= 1e-6))))
+      option.value() != "UA" && (hoti_->T < coldi_->T
+                                     ? !(negativeColdApproach_ && negativeHotApproach_)
+                                     : negativeColdApproach_ || negativeHotApproach_);
+  const bool unmet = mode < 2 || !(std::fabs(residuals[0].value()) <= 1e-6);
+  // Against the flow of heat the failed solution's cross says nothing more.
+  if (againstTheFlow_ && unmet)
+    setError(outletTemperatureAgainstTheFlow_());
+  else if (crossed || (unreachable_ && unmet))
     setError(unreachableOutletTemperature_());
 
   VELTA_LOG(v, 2, name,

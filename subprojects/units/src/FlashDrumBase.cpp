@@ -203,6 +203,8 @@ void FlashDrumBase::calculateResidualsLocal() {
 
 // ---------------------------------------------------------------- calculation
 
+std::string FlashDrumBase::outletName_() const { return myout_->tag(); }
+
 void FlashDrumBase::setFlash_() {
   static const char *const name = "FlashDrumBase::setFlash_";
   VELTA_TRACE_BEGIN
@@ -216,7 +218,7 @@ void FlashDrumBase::setFlash_() {
     if (!myout_->hasChild("Vphase"))
       throw ErrorRunTime(name, ("the vapour fraction that option " + option.value() + " of " +
                                 tag() + " sets needs an outlet with a vapour phase, which " +
-                                myout_->tag() + " has not")
+                                outletName_() + " has not")
                                    .c_str());
     myout_->Q("Vphase.fraction") = alfa;
     myout_->setFlash(static_cast<int>(FlashMode::PA));
@@ -331,7 +333,8 @@ bool FlashDrumBase::startFromOutletFlash_(bool fromEquilibrium) {
   if (status <= 0)
     return true;
   // The reason the drum cannot converge, where the outlet's flash knows it.
-  if (status == Flash::secondLiquid || status == Flash::denseFluid)
+  if (status == Flash::secondLiquid || status == Flash::denseFluid ||
+      status == Flash::metastableWater)
     setError(myout_->solverMessage(status));
   // The first solve's state stands: the unknowns and what follows from them.
   setValues(failed.data());

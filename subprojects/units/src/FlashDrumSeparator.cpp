@@ -51,6 +51,10 @@ FlashDrumSeparator::FlashDrumSeparator(Defaults defaults, int id, Persistency *p
 
 FlashDrumSeparator::~FlashDrumSeparator() = default;
 
+std::string FlashDrumSeparator::outletName_() const {
+  return "its internal stream of type " + embeddedTypeStream.value();
+}
+
 bool FlashDrumSeparator::connectSeparator_() {
   if (separator_->nIn.value() == 0) {
     std::string port = "in";

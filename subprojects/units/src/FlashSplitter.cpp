@@ -38,6 +38,18 @@ int FlashSplitter::locationFromPort(std::string port) {
 }
 
 bool FlashSplitter::attachOutlets_() {
+  // Said here, in the unit's words: the splitter knows the internal stream
+  // only by its private tag, which the user never sees.
+  if (nOut.value() != stream_->nphases()) {
+    std::string phases;
+    for (int i = 0; i < stream_->nphases(); ++i)
+      phases += (i ? ", " : "") + Velta::Utility::phaseIndexName(stream_->phaseIndex(i));
+    setError(std::to_string(nOut.value()) + " outlets connected, " +
+             std::to_string(stream_->nphases()) + " expected: one for each phase (" + phases +
+             ") of the unit's internal stream of type " + embeddedTypeStream.value() +
+             ", nothing to do");
+    return false;
+  }
   for (std::size_t i = 0; i < outlets_.size(); ++i)
     if (outlets_[i]) {
       std::string port = "out";

@@ -192,9 +192,52 @@ TEST_F(Steam, ExpansionIntoWetSteamFollowsTheReference) {
 
   auto vapour = makeStreamOne("PhaseIapws<vapor>", "V");
   auto d = expand(*in, *vapour);
-  EXPECT_TRUE(has(d->errors, "isentropic state: the stream's phase has no state of its kind at "
-                             "the flash's temperature and pressure (its density would lie beyond "
-                             "the phase's spinodal)"));
+  // The isentropic state is found on a stream that splits; the outlet,
+  // wet too, is none of the vapour's states, which it held silently as a
+  // "vapour" at 275.2 K.
+  EXPECT_NEAR(d->Wfis.value() / -19275704.03490637, 1.0, 1e-8);
+  EXPECT_EQ(d->errors.value(),
+            std::vector<std::string>{
+                "the outlet's state is two-phase (vapour fraction 0.816329 at 318.956 K and "
+                "10000 Pa), which its stream of one phase (PhaseIapws<vapor>) holds only as a "
+                "metastable state; a vapour-liquid outlet stream holds it"});
+}
+
+// Water expanded to a superheated outlet whose isentropic state is wet,
+// through a vapour-only outlet stream: the isentropic state used to be the
+// vapour's metastable continuation (the first row: Tis 339.31 K, Wfis
+// -8280320 W, T 377.10 K, without a warning). WetIsentropicReference.py
+// gives the rows (python3-iapws for IAPWS-95; mpmath from the Peng-Robinson
+// equations for the tests' water), 1 kmol/s.
+TEST_F(Steam, WetIsentropicStateOfAVapourOutletFollowsTheReference) {
+  const struct {
+    const char *type;
+    double T, P, Pout, theta;
+    double Tis, Wfis, Tout;
+  } rows[] = {
+      {"StreamIapwsVapor", 573.15, 1e6, 1e5, 0.8, 372.755928897, -8358969.171722, 375.404766918},
+      {"StreamIapwsVapor", 493.15, 5e5, 1.2e5, 0.7, 377.933549629, -4890520.771245,
+       390.091423258},
+      {"StreamPengRobinsonVapor", 573.15, 1e6, 1e5, 0.5, 374.1720583548, -8162872.327471,
+       426.5237916574},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.type) + " " + std::to_string(row.T));
+    auto in = makeStream(row.type, "IN");
+    setFeed(*in, {1.0}, row.T, row.P);
+    in->go(1);
+    auto out = makeStream(row.type, "OUT");
+    auto c = connect(*in, *out);
+    c->P = Value(row.Pout, "Pa");
+    c->theta = Value(row.theta);
+    c->go(1, 0);
+    EXPECT_TRUE(c->errors.value().empty()) << c->errors.value().front();
+    EXPECT_TRUE(c->warnings.value().empty()) << c->warnings.value().front();
+    EXPECT_NEAR(c->Tis.value(), row.Tis, 1e-5);
+    EXPECT_NEAR(c->Wfis.value() / row.Wfis, 1.0, 1e-7);
+    EXPECT_NEAR(c->T.value(), row.Tout, 1e-5);
+    EXPECT_NEAR(out->T.value(), row.Tout, 1e-5);
+  }
 }
 
 // Without inlet flow nothing is compressed: every power is 0 and the drum's

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -179,6 +180,57 @@ TEST_F(ExchangerRig, HotterStreamAtTheColdInletExchangesTheSameHeat) {
   EXPECT_NEAR(unit->dutyhot.value(), -1694200.20481925, 1e-6 * 1694200.20481925);
   EXPECT_NEAR(hotOut->T.value(), 328.236670080321, 1e-6);
   EXPECT_NEAR(coldOut->T.value(), 343.526659839358, 1e-6);
+}
+
+// The same exchanger turned round, in the modes that give an outlet
+// temperature: the hot side (in1) is heated, so its outlet lies below the
+// cold inlet, and the cold side's above the hot inlet. Given the turned
+// textbook outlets, both modes give back its duty and area; an outlet given
+// beyond the other inlet is clamped 0.1 K inside it. Both modes refused
+// every reachable outlet ("lower than minimum allowable temperature").
+TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
+  const struct {
+    const char *mode;
+    double T;           // the outlet temperature given
+    double Tho, Tco, Q; // 0 where only the clamp is checked
+    const char *error;
+  } rows[] = {
+      {"Thot", 328.236670080321, 328.236670080321, 343.526659839358, -1694200.20481925, nullptr},
+      {"Tcold", 343.526659839358, 328.236670080321, 343.526659839358, -1694200.20481925,
+       nullptr},
+      {"Thot", 401.0, 399.9, 0.0, 0.0,
+       "Specified hot side outlet temperature is higher than maximum allowable temperature to "
+       "avoid temperature crossing; hot side temperature will be set to the maximum allowable "
+       "value"},
+      {"Tcold", 299.0, 0.0, 300.1, 0.0,
+       "Specified cold side outlet temperature is lower than minimum allowable temperature to "
+       "avoid temperature crossing; cold side temperature will be set to the minimum allowable "
+       "value"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.T));
+    SetUp();
+    feed(300.0, 400.0, 2.0, 1.0);
+    unit->option = row.mode;
+    unit->A = Value(1.0, "m2");
+    (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
+    unit->go(1, 0);
+    EXPECT_TRUE(warned("Exchanger: potential hot/cold swap"));
+    if (row.error) {
+      EXPECT_TRUE(failed(row.error));
+    } else {
+      for (const std::string &e : unit->errors.value())
+        ADD_FAILURE() << e;
+      EXPECT_NEAR(unit->dutyhot.value(), row.Q, 1e-6 * std::fabs(row.Q));
+      EXPECT_NEAR(unit->A.value(), 300.0, 1e-5);
+    }
+    if (row.Tho != 0.0) {
+      EXPECT_NEAR(hotOut->T.value(), row.Tho, 1e-6);
+    }
+    if (row.Tco != 0.0) {
+      EXPECT_NEAR(coldOut->T.value(), row.Tco, 1e-6);
+    }
+  }
 }
 
 // A stop of the unit's Newton solution that leaves residuals above the
@@ -590,6 +642,77 @@ TEST_F(ExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant
       EXPECT_NEAR(unit->dutyhot.value(), row.dutyhot, 1e-9 * row.dutyhot);
       EXPECT_NEAR(coldOut->T.value(), row.coldOutT, 1e-6);
     }
+  }
+}
+
+// An outlet temperature that a side's reaction overshoots with no duty:
+// methane reformed on the 1000 K hot side (z 0.5; 1 kmol/s of 10 % CH4,
+// 20 % H2O, 70 % N2, against 3 kmol/s of N2 at 300 K) takes about 10 MW, and
+// the hot side leaves far below 950 K with no duty; methane burnt on the
+// 300 K cold side (z 0.5; 3 kmol/s of 2 % CH4, 10 % O2, 88 % N2) leaves it
+// far above 320 K. Either temperature needs heat from the colder side. The
+// unit reported the first with a duty of -9.3 MW, heat from the 300 K
+// nitrogen into the 1000 K gas, and no error; the second with a cross as
+// well. The message gives the side's temperature with no duty, checked by
+// the identity that the reacted gas there carries the inlet's enthalpy
+// flow.
+TEST_F(ExchangerReactions, OutletTemperatureBeyondTheReactionsWithoutDutyIsAnError) {
+  using namespace reactiontest;
+  const struct {
+    const char *reaction, *mode, *side;
+    int reactionSide;
+    double T;
+    std::map<int, double> reacted; // kmol/s of the reacting side with no duty
+  } rows[] = {
+      {"ReactionReformingCH4", "Thot", "hot", 0, 950.0,
+       {{CH4, 0.05}, {H2O, 0.15}, {CO, 0.05}, {H2, 0.15}, {N2, 0.7}}},
+      {"ReactionOxidationCH4", "Tcold", "cold", 1, 320.0,
+       {{CH4, 0.03}, {O2, 0.24}, {CO2, 0.03}, {H2O, 0.06}, {N2, 2.64}}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.mode);
+    Defaults options("X", "reactive exchanger");
+    options.setInteger("nReactions", 1);
+    options.setString("embeddedTypeReactions[0]", row.reaction);
+    auto unit = makeUnit<Exchanger>("Exchanger", options);
+    unit->setVerbosity(-10);
+    unit->reactionSides[0] = row.reactionSide;
+    unit->reactions[0]->z = Value(0.5);
+    auto hotIn = gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0);
+    auto coldIn = row.reactionSide ? gas("CI", 300.0, {{CH4, 0.02}, {O2, 0.1}, {N2, 0.88}}, 3.0)
+                                   : gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+    const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+    unit->option = row.mode;
+    (row.reactionSide ? unit->coldT : unit->hotT) = Value(row.T, "K");
+    unit->go(1, 0);
+    const std::string prefix = std::string("Specified ") + row.side +
+                               " side outlet temperature needs heat to flow from the colder side "
+                               "to the hotter: with no duty the " +
+                               row.side + " side leaves at ";
+    const std::vector<std::string> &errors = unit->errors.value();
+    const auto found = std::find_if(errors.begin(), errors.end(), [&](const std::string &e) {
+      return e.rfind(prefix, 0) == 0;
+    });
+    ASSERT_NE(found, errors.end()) << (errors.empty() ? "no error" : errors.front());
+    EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
+      return e.find("without temperature crossing") != std::string::npos;
+    }));
+    std::size_t used = 0;
+    const double noDuty = std::stod(found->substr(prefix.size()), &used);
+    EXPECT_EQ(found->substr(prefix.size() + used), " K, its reactions included");
+    double flow = 0.0;
+    for (const auto &[i, n] : row.reacted)
+      flow += n;
+    std::map<int, double> fractions;
+    for (const auto &[i, n] : row.reacted)
+      fractions[i] = n / flow;
+    auto reacted = gas("R", noDuty, fractions, flow);
+    Stream &inlet = row.reactionSide ? *coldIn : *hotIn;
+    const double in = props(inlet).mdot.value() * props(inlet).h.value();
+    const double out = props(*reacted).mdot.value() * props(*reacted).h.value();
+    // The message rounds the temperature to 6 digits (0.0005 K, under 50 W
+    // on either side).
+    EXPECT_NEAR(out, in, 200.0);
   }
 }
 

@@ -299,3 +299,41 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// Water at 440 K and 10 bar let down to 1 bar, adiabatically, by a drum or
+// a pump whose outlet holds only a liquid: the outlet held a liquid at
+// 440.1 K, far above water's saturation at 1 bar (372.755928897 K,
+// python3-iapws IAPWS95(P=0.1, x=0).T), with a warning of the solver only.
+// The state splits (12.8 % vapour); such an outlet is an error now.
+TEST(OnePhaseWaterOutlet, LetDownBeyondSaturationIsAnError) {
+  verbosityGlobal = 0;
+  useCriticalWater();
+  registerDrumTypes();
+  for (const char *type : {"FlashDrum", "Pump"}) {
+    SCOPED_TRACE(type);
+    auto drum = makeDrum<FlashDrum>(type, Defaults("D1", "letdown"));
+    auto in = makeStream<Stream>("StreamIapwsLiquid", "IN");
+    setFeed(*in, {1.0}, 440.0, 1e6, 1.0);
+    in->go(1);
+    auto out = makeStream<Stream>("StreamIapwsLiquid", "OUT");
+    join(*drum, *in, "in");
+    join(*drum, *out, "out");
+    drum->option = "PH";
+    drum->P = Value(1e5, "Pa");
+    drum->go(1, 0);
+    const std::vector<std::string> &errors = drum->errors.value();
+    ASSERT_EQ(errors.size(), 1u) << messages(*drum);
+    EXPECT_EQ(errors.front().rfind("the stream's liquid phase (PhaseIapws<liquid>) holds a "
+                                   "metastable state at T = ",
+                                   0),
+              0u)
+        << errors.front();
+    EXPECT_NE(errors.front().find("beyond water's saturation at 372.756 K"), std::string::npos)
+        << errors.front();
+  }
+  components.clear();
+}
+
+} // namespace

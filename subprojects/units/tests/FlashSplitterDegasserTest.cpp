@@ -230,4 +230,39 @@ TEST_F(FlashSeparators, SplitterFilesEachMessageOnce) {
   EXPECT_EQ(unit->errors.size(), 1u) << messages(*unit);
 }
 
+// The splitter's faults name the unit and the type of its internal stream,
+// which the user chose; they named the internal stream's private tag:
+// "inlet STREAM has 2 phases and 1 outlets are connected in 1 slots" and
+// "... which STREAM has not".
+TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
+  Defaults options("FS", "splitter");
+  options.setString("embeddedTypeStream", "StreamIdealLiquidVapor");
+  auto unit = makeDrum<FlashSplitter>("FlashSplitter", options);
+  auto vapor = vaporLiquid("V");
+  wire(*unit, {{"vapor", vapor.get()}});
+  unit->go(1, 0);
+  EXPECT_EQ(unit->errors.value(),
+            std::vector<std::string>{"1 outlets connected, 2 expected: one for each phase "
+                                     "(vapor, liquid1) of the unit's internal stream of type "
+                                     "StreamIdealLiquidVapor, nothing to do"});
+
+  Defaults solids("FS", "splitter");
+  solids.setString("embeddedTypeStream", "StreamIdealLiquidSolid");
+  auto noVapour = makeDrum<FlashSplitter>("FlashSplitter", solids);
+  auto liquid = makeStream<Stream>("StreamIdealLiquidSolid", "L");
+  auto solid = makeStream<Stream>("StreamIdealLiquidSolid", "S");
+  wire(*noVapour, {{"liquid1", liquid.get()}, {"solid1", solid.get()}});
+  noVapour->option = "PA";
+  try {
+    noVapour->go(1, 0);
+    ADD_FAILURE() << "PA without a vapour phase";
+  } catch (const ErrorRunTime &e) {
+    EXPECT_NE(e.message().find("the vapour fraction that option PA of FS sets needs an outlet "
+                               "with a vapour phase, which its internal stream of type "
+                               "StreamIdealLiquidSolid has not"),
+              std::string::npos)
+        << e.message();
+  }
+}
+
 } // namespace

@@ -76,10 +76,13 @@ TEST_F(SimpleUnits, MixerFlashesAMassOnlyOutletAtTheMeanTemperature) {
   EXPECT_NEAR(out->Tphase->mdot.value(), 4.0, 1e-12);
 }
 
+// A negative fraction given is an error of the divider; the outlets still
+// carry the effective fractions, which a flowsheet's solution follows.
 struct SplitCase {
   const char *name;
   std::vector<double> given;
   std::vector<double> expected;
+  const char *error = nullptr;
 };
 
 class DividerFractions : public SimpleUnits, public testing::WithParamInterface<SplitCase> {};
@@ -99,7 +102,11 @@ TEST_P(DividerFractions, OutletsCarryTheEffectiveFractions) {
       divider->outSplit[i] = Value(c.given[i]);
   }
   divider->go(1, 0);
-  ASSERT_TRUE(divider->errors.value().empty()) << divider->errors.value().front();
+  if (c.error) {
+    EXPECT_EQ(divider->errors.value(), std::vector<std::string>{c.error});
+  } else {
+    ASSERT_TRUE(divider->errors.value().empty()) << divider->errors.value().front();
+  }
   for (std::size_t i = 0; i < outs.size(); ++i) {
     flash(*outs[i]);
     EXPECT_NEAR(outs[i]->Tphase->totalFlow().value(), c.expected[i], 1e-14) << i;
@@ -113,8 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitCase{"DefaultThirds", {-9.0, 0, 0}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
                     SplitCase{"LastTakesTheRemainder", {0.2, 0.3, 0.9}, {0.2, 0.3, 0.5}},
                     SplitCase{"ScaledAboveOne", {0.8, 0.6, 0.0}, {0.8 / 1.4, 0.6 / 1.4, 0.0}},
-                    SplitCase{"ZeroSumGivesEqualShares", {0.5, -0.5}, {0.5, 0.5}},
-                    SplitCase{"NegativeCountsAsZero", {-0.2, 0.7, 0.1}, {0.0, 0.7, 0.3}},
+                    SplitCase{"ZeroSumGivesEqualShares", {0.5, -0.5}, {0.5, 0.5},
+                              "split fraction outSplit[1] = -0.5 is negative: no outlet carries "
+                              "a negative flow"},
+                    SplitCase{"NegativeCountsAsZero", {-0.2, 0.7, 0.1}, {0.0, 0.7, 0.3},
+                              "split fraction outSplit[0] = -0.2 is negative: no outlet carries "
+                              "a negative flow"},
+                    SplitCase{"NegativeLastIsRefusedToo", {0.3, -0.1}, {0.3, 0.7},
+                              "split fraction outSplit[1] = -0.1 is negative: no outlet carries "
+                              "a negative flow"},
                     SplitCase{"SingleOutletCopies", {0.3}, {1.0}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -60,6 +60,10 @@ public:
   // of the phase's kind (a vapour below its dew line's liquid density, a
   // liquid in a gas): a failure.
   static constexpr int noRootOfItsKind = 24;
+  // A single-phase stream of water whose phase holds a metastable state,
+  // beyond saturation on the other phase's side (a vapour below its
+  // saturation temperature, a liquid above it): a failure.
+  static constexpr int metastableWater = 25;
   // Relative residuals of enthalpy and entropy set points near zero stall
   // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
   static constexpr double landingTolerance = 1e-7;

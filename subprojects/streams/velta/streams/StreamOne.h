@@ -82,6 +82,9 @@ protected:
   // continuation of a cubic engine, or off the phase type's branch of
   // PC-SAFT (Phase::Pcsaft::onBranchOfItsKind).
   bool offItsRoot();
+  // Whether a water phase's held state lies beyond saturation on the other
+  // phase's side.
+  bool metastable() const;
   // The one phase (not owned: the child "Tphase").
   Phase::Generic *phase_ = nullptr;
 };

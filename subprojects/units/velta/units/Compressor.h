@@ -51,7 +51,8 @@ public:
   // The private stream of the isentropic state (null before the set-up).
   Stream *isentropic() const { return isentropic_.get(); }
   // An error where the solved isentropic state is none of its stream's
-  // phases (the flowsheet's test of its streams, for this private one).
+  // phases (the flowsheet's test of its streams, for this private one), or
+  // where a one-phase outlet holds a two-phase state.
   void checkIsentropicState();
 
   static const char *const typeName;
@@ -78,11 +79,25 @@ public:
   Quantity Tis;
 
 private:
-  // Binds the outlet stream and creates the isentropic stream once.
+  // Binds the outlet stream and creates the isentropic stream once: a
+  // clone of the outlet, or the vapour-liquid stream of a one-phase
+  // outlet's equation of state, whose isentropic state may split.
   void bind_(const char *caller);
+
+  // The molar flow, composition and pressure of the outlet given to a
+  // private stream.
+  void feedLikeTheOutlet_(Stream &stream, Phase::MassMolarProperties &total) const;
+  // An error where the outlet holds one phase of an equation of state and
+  // its state (P, H) splits on the vapour-liquid stream of that equation:
+  // the one phase holds it only as its metastable continuation (steam
+  // expanded to 10 kPa ended as a "vapour" at 275 K, no error).
+  void checkOutletSplits_();
 
   Stream *myout_ = nullptr;
   Phase::MassMolarProperties *outTotal_ = nullptr;
   std::unique_ptr<Stream> isentropic_;
+  // The vapour-liquid stream that tests a one-phase outlet (null for other
+  // outlets).
+  std::unique_ptr<Stream> outletTwin_;
   Phase::MassMolarProperties *isTotal_ = nullptr;
 };

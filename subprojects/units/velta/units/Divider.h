@@ -23,4 +23,10 @@ public:
 
   Integer nOutlets;
   std::vector<Quantity> outSplit;
+
+private:
+  // An error for each negative fraction given: the split still follows
+  // effectiveFractions, whose derivatives a flowsheet's solution needs,
+  // but (0.5, -0.5) went silently to equal shares.
+  void fileNegativeFractions_();
 };

@@ -136,6 +136,9 @@ private:
   // The error of a "Thot" or "Tcold" outlet temperature that only a
   // temperature cross reaches.
   std::string unreachableOutletTemperature_() const;
+  std::string outletTemperatureAgainstTheFlow_() const;
+  // Sets againstTheFlow_ in the modes "Thot" and "Tcold".
+  void checkAgainstTheFlow_();
 
   Stream *hoti_ = nullptr;
   Stream *hoto_ = nullptr;
@@ -152,6 +155,12 @@ private:
   // Whether the last sequential calculation found the "Thot" or "Tcold"
   // temperature reachable only by a temperature cross.
   bool unreachable_ = false;
+  // Whether it found it on the other side of no duty, where heat would
+  // flow from the colder side to the hotter (reactions that take or give
+  // more than the temperature needs), and that outlet's temperature with
+  // no duty.
+  bool againstTheFlow_ = false;
+  double noDutyOutletTemperature_ = 0.0;
 };
 
 // Helpers shared by the exchangers.

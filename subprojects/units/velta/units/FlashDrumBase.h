@@ -149,6 +149,9 @@ protected:
   void zeroResiduals_();
   // The second letter of option, empty when there is none.
   std::string thermalLetter() const;
+  // The outlet as the drum's messages name it: its tag, or for a drum
+  // whose outlet is private what the user can find it by.
+  virtual std::string outletName_() const;
 
   Stream *myout_ = nullptr;
   Phase::MassMolarProperties *myout_Tphase_MNP = nullptr;

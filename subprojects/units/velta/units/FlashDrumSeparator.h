@@ -60,6 +60,8 @@ protected:
   virtual bool attachOutlets_() = 0;
   // Composes the internal stream back from the outlets.
   virtual void revert_() = 0;
+  // The internal stream, by its type: its tag is private.
+  std::string outletName_() const override;
 
   std::unique_ptr<Stream> stream_;
   std::unique_ptr<SimpleUnit> separator_;
