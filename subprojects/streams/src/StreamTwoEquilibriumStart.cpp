@@ -581,6 +581,11 @@ template <class F> bool StreamTwo<F>::equilibriumTestsApply() {
         !dynamic_cast<Phase::EosInterface *>(&LphaseGeneric_->model()))
       return false;
   }
+  // A stream without flow holds no matter to test: an empty drum outlet
+  // keeps the default composition, solids and all, whose fluid splits into
+  // two liquids.
+  if (!(std::fabs(Tphase->totalFlow().value()) > 100.0 * std::numeric_limits<double>::epsilon()))
+    return false;
   // The tests split the fluid, solids held in the liquid: solids alone
   // have none.
   bool solid = false, fluid = false;

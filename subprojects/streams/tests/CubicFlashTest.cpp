@@ -490,6 +490,25 @@ TEST_F(CubicFlashSolidInLiquid, SolidsDrivingTheFluidsLiquidOutAreTwoLiquids) {
   EXPECT_EQ(s->errors[0], s->solverMessage(Flash::secondLiquid));
 }
 
+// A stream without flow (a drum's outlet that receives none) keeps whatever
+// composition it has, here equal parts of water, hydrogen, Chemical1 and the
+// solid, whose fluid the equation splits into two liquids: no matter, no
+// state to test, no error. A degasser whose drum was all vapour failed so
+// on its empty condensate ("the flash found no state of the feed").
+TEST_F(CubicFlashSolidInLiquid, AStreamWithoutFlowHoldsNoStateToTest) {
+  registerStreamTwoTypes();
+  for (const char *type : {"StreamPengRobinsonLiquidVapor", "StreamKwongRedlichSoaveLiquidVapor"}) {
+    std::unique_ptr<Node> node =
+        NodeFactory().create(type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+    std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
+    setFeed(*s, {0.25, 0.25, 0.25, 0.25}, 300.0, 1.0e5, 0.0);
+    s->flashoption = "PT";
+    s->go(1);
+    EXPECT_TRUE(s->errors.value().empty()) << type << ": " << s->errors.value().front();
+    EXPECT_EQ(s->checkHeldState(), 0) << type;
+  }
+}
+
 // A flash drum solves its outlet's flash equations (T, P, alfa) with its own
 // Newton iteration (step limit 0.1, at most 200 iterations) from where the
 // last calculation left them. A stage of a 40-stage Chemical1/hydrogen
