@@ -125,6 +125,46 @@ TEST_P(KernelInput, CasesThatCannotBeReadFailTheVerb) {
   }
 }
 
+// Cases whose stored rows no longer fit together, as a damaged store or a
+// hand edit leaves them: "calculate" fails with status 172 and a message
+// that names the fault, instead of aborting the kernel on an assertion
+// (status 134) or a null phase (139).
+TEST_P(KernelInput, DamagedCasesFailTheirCalculationWithoutAborting) {
+  const struct {
+    const char *type, *damage, *named;
+  } cases[] = {
+      // A phase of a kind at a two-phase stream's total phase.
+      {"StreamVlTx", "UPDATE N SET TYPE = 'PhaseIdeal' WHERE TAG = 'Tphase'",
+       "phase Tphase of type PhaseIdeal is a liquid phase where the stream keeps its total "
+       "phase"},
+      // A phase of no kind at the vapour's place.
+      {"StreamIapwsLiquidVapor", "UPDATE N SET TYPE = 'PhaseTotal' WHERE TAG = 'Vphase'",
+       "phase Vphase of type PhaseTotal is neither vapour, liquid nor solid"},
+      // A reaction count below zero.
+      {"Stadio", "UPDATE I SET VALUE = -1 WHERE TAG = 'nReactions'",
+       "R holds nReactions = -1, below zero: the stored case is damaged"},
+      // The feed vertex stored as a unit lists the feed's T twice among the
+      // unknowns.
+      {"CompressionStage", "UPDATE N SET TYPE = 'Compressor' WHERE TAG = 'source'",
+       "while it is already an unknown of the calculation"},
+      // A stream moved from the source's port out2 to an appended port.
+      {"Attacco<3>",
+       "UPDATE S SET VALUE = 'out' WHERE TAG = 'fromPort' AND NID = "
+       "(SELECT ID FROM N WHERE TAG = 'FB')",
+       "ports of its streams do not fit together"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(kernel({"purge"}).status, 0);
+    const kerneltest::KernelRun created = kernel({"new", c.type, "C", "d", "{}"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    odbctest::RawConnection(dsn_).execute(c.damage);
+    const kerneltest::KernelRun failed = kernel({"calculate", created.lastLine()});
+    EXPECT_EQ(failed.status, 172) << failed.err;
+    EXPECT_EQ(occurrences(failed.err, c.named), 1) << failed.err;
+  }
+}
+
 TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {
   const std::string missing = workFile("missing.sqlite");
   writeFile(ini_, "[persistency]\nDriver=SQLite3\nDatabase=" + missing + "\n");
