@@ -40,6 +40,12 @@ TEST_P(KernelInput, DescriptorFaultsAreNamedOrRefused) {
        163,
        {"Failed to parse Case descriptor: "}},
       {"Tag argument too long", {"new", "StreamIapwsLiquid", tag51, "d", "{}"}, 163, {tooLong}},
+      // The store would keep the first 255 characters of it.
+      {"Description too long",
+       {"new", "StreamIapwsLiquid", "S", std::string(300, 'd'), "{}"},
+       163,
+       {"a description of 300 characters cannot be stored: it is longer than the 255 characters "
+        "that the store holds"}},
       {"Tag in the JSON too long",
        {"new", "StreamIapwsLiquid", "S", "d", R"({"tag":")" + tag51 + R"("})"},
        163,
