@@ -6,11 +6,41 @@
 #include "velta/utility/Error.h"
 #include "velta/utility/Timer.h"
 
+#include "velta/core/MyCast.h"
+
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char *executeName = "Homotopy::execute";
+
+// The errors and warnings of every model of a tree. The snapshots of
+// Object::push hold quantities only: without these, a case stored at its
+// last good point would carry the messages of the point that failed.
+class TreeMessages {
+public:
+  explicit TreeMessages(Model &root) { take(root); }
+  void restore() const {
+    for (const Kept &kept : kept_) {
+      kept.model->errors.value() = kept.errors;
+      kept.model->warnings.value() = kept.warnings;
+    }
+  }
+
+private:
+  struct Kept {
+    Model *model;
+    std::vector<std::string> errors, warnings;
+  };
+  void take(Model &model) {
+    kept_.push_back({&model, model.errors.value(), model.warnings.value()});
+    for (const auto &[tag, child] : model.children())
+      take(*my_cast<Model *>(child.get(), executeName));
+  }
+  std::vector<Kept> kept_;
+};
 
 } // namespace
 
@@ -28,6 +58,7 @@ void Homotopy::execute() {
   for (const HomotopyVariable &variable : controlled)
     StudyRun::requireQuantity(model, variable.path, "controlled", executeName);
   model.push();
+  TreeMessages lastGood(model);
   const ScopeExit dropSnapshots([&model] { model.clear(); });
   Timer timer;
   for (int i = 0; i < points; ++i) {
@@ -65,12 +96,14 @@ void Homotopy::execute() {
     if (thrown || model.errors.size() > 0) {
       VELTA_LOG(v, -1, executeName, "Failed point " << i << " in " << t << " s");
       model.pop();
+      lastGood.restore();
       failedPoint_ = i;
       break;
     }
     VELTA_LOG(v, -1, executeName, "Performed point " << i << " in " << t << " s");
     model.clear();
     model.push();
+    lastGood = TreeMessages(model);
   }
   VELTA_LOG(v, -1, executeName, "Exit");
   VELTA_TRACE_END(executeName)

@@ -304,6 +304,17 @@ TEST_F(StudyRun, HomotopyStopsAtTheFirstFailedPoint) {
   EXPECT_FALSE(logged("Performing point 3"));
   EXPECT_EQ(model->T.value(), 310);
   EXPECT_EQ(model->h.value(), 3100 + 101.325);
+  // The messages are those of point 1 as well, not "T above limit" of the
+  // failed point, which the case stored at point 1 would otherwise carry.
+  EXPECT_EQ(model->errors.value(), std::vector<std::string>{});
+
+  // A failure at point 0 leaves the case as it started, its messages too.
+  const auto first = makeModel();
+  first->limit = Value(250.0, "K");
+  first->reportError("stored before");
+  ASSERT_EQ(runHomotopy(path(5, 300, 340), first.get(), failed), "");
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(first->errors.value(), std::vector<std::string>{"stored before"});
 
   // A point whose calculation throws fails alike, its message on standard
   // error: point 2 (T 320 K) leaves the quantities of point 1.

@@ -41,14 +41,21 @@ void Terminator::go(int mode, int level) {
   static const char *const name = "Terminator::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
-  if (tag() == "source")
-    VELTA_ASSERT_AS(inlets_.size() == 0, "inlets_.size() == 0", __FILE__, __LINE__);
-  else
-    VELTA_ASSERT_AS(outlets_.size() == 0, "outlets_.size() == 0", __FILE__, __LINE__);
+  // The streams attached and their count come from a stored case, whose
+  // ports can disagree: an error of the case, not a fatal assertion.
+  const auto refuse = [&](const std::string &fault) {
+    throw ErrorConnectivity(name, fullTag().c_str(), fault.c_str());
+  };
+  if (tag() == "source" && !inlets_.empty())
+    refuse("has " + std::to_string(inlets_.size()) + " streams entering it, as a source");
+  if (tag() != "source" && !outlets_.empty())
+    refuse("has " + std::to_string(outlets_.size()) + " streams leaving it, as a sink");
   VELTA_ASSERT_AS(parent() != nullptr, "parent() != nullptr", __FILE__, __LINE__);
   VELTA_LOG(verbosity(), 2, name, "outlets = " << outlets_.size() << " nOut = " << nOut.value());
-  VELTA_ASSERT_AS(static_cast<long long>(outlets_.size()) == nOut.value(),
-                  "equal_unsigned_signed(outlets_.size(), nOut.value())", __FILE__, __LINE__);
+  if (static_cast<long long>(outlets_.size()) != nOut.value())
+    refuse("has " + std::to_string(outlets_.size()) + " outlet places for the " +
+           std::to_string(nOut.value()) +
+           " streams it counts (nOut): the ports of its streams do not fit together");
   for (EdgeBase *edge : outlets_) {
     if (edge == nullptr)
       continue;

@@ -62,18 +62,36 @@ void Item::requireStorableTag(const std::string &tag, const char *function) {
   requireTagFitsStore(tag, function);
 }
 
-void Item::requireTagFitsStore(const std::string &tag, const char *function) {
-  if (tag.size() <= storedTagLength)
-    return;
-  // UTF-16 units of valid UTF-8: one per lead byte, two for a four-byte
-  // sequence.
+namespace {
+
+// UTF-16 units of valid UTF-8: one per lead byte, two for a four-byte
+// sequence.
+std::size_t utf16Units(const std::string &text) {
   std::size_t units = 0;
-  for (const unsigned char byte : tag)
+  for (const unsigned char byte : text)
     units += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
-  if (units > storedTagLength)
+  return units;
+}
+
+} // namespace
+
+void Item::requireTagFitsStore(const std::string &tag, const char *function) {
+  if (tag.size() > storedTagLength && utf16Units(tag) > storedTagLength)
     refuseTag(tag, function,
               "it is longer than the " + std::to_string(storedTagLength) +
                   " characters that the store holds");
+}
+
+void Item::requireDescriptionFitsStore(const std::string &description, const char *function) {
+  if (description.size() <= storedDescriptionLength)
+    return;
+  const std::size_t units = utf16Units(description);
+  if (units > storedDescriptionLength)
+    throw ErrorRunTime(function, ("a description of " + std::to_string(units) +
+                                  " characters cannot be stored: it is longer than the " +
+                                  std::to_string(storedDescriptionLength) +
+                                  " characters that the store holds")
+                                     .c_str());
 }
 
 void Item::refuseTag(const std::string &tag, const char *function, const std::string &fault) {

@@ -109,10 +109,12 @@ private:
 Node::Node(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
     : Persistent(defaults.tag(), defaults.description(), parent, persistency ? -1 : id),
       maxId_(persistency ? -1 : id), root_(root ? root : this), type_("Node") {
-  if (persistency)
+  if (persistency) {
     restoreFrom(*persistency, id);
-  else
+  } else {
     requireTagFitsStore(tag(), "Node::Node");
+    requireDescriptionFitsStore(description(), "Node::Node");
+  }
 }
 
 Node::Node(const Node &other)
@@ -134,6 +136,11 @@ std::string Node::type() const { return type_; }
 void Node::setTag(const std::string &tag) {
   requireTagFitsStore(tag, "Node::setTag");
   Item::setTag(tag);
+}
+
+void Node::setDescription(const std::string &description) {
+  requireDescriptionFitsStore(description, "Node::setDescription");
+  Item::setDescription(description);
 }
 
 void Node::restoreFrom(Persistency &persistency, int storedId) {

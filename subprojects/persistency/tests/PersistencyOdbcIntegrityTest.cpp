@@ -752,6 +752,37 @@ TEST(StorableTags, TagsTheStoreCannotHoldAreRefusedWhereMade) {
   EXPECT_EQ(flowsheet->childCount(), 1u);
 }
 
+// A node's description that the DESCRIPTION column cannot hold whole was
+// stored cut, and the case came back with another description: it is
+// refused where it is made, by its length in UTF-16 units.
+TEST(StorableTags, DescriptionsTheStoreCannotHoldAreRefusedWhereMade) {
+  registerTestTypes();
+  const std::string full(255, 'd');
+  std::string fullAccented; // 510 bytes, 255 UTF-16 units
+  for (int i = 0; i < 255; ++i)
+    fullAccented += "\xC3\xA9";
+  const auto node = [](const std::string &description) {
+    return NodeFactory().create("TestPhase", Defaults("P", description), 0, nullptr, nullptr,
+                                nullptr);
+  };
+  EXPECT_NO_THROW(node(full));
+  EXPECT_NO_THROW(node(fullAccented)->setDescription(full));
+  for (const std::string &description : {full + "u", fullAccented + "u"}) {
+    try {
+      node(description);
+      ADD_FAILURE() << "made with a description of " << description.size() << " bytes";
+    } catch (const ErrorRunTime &error) {
+      EXPECT_NE(error.message().find("a description of 256 characters cannot be stored: it is "
+                                     "longer than the 255 characters that the store holds"),
+                std::string::npos)
+          << error.message();
+    }
+    auto made = node("kept");
+    EXPECT_THROW(made->setDescription(description), ErrorRunTime);
+    EXPECT_EQ(made->description(), "kept");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, PersistencyOdbcIntegrityTest,
                          ::testing::Values(Database::sqlite, Database::postgresql),
                          databaseParameterName);

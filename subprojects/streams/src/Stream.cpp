@@ -3,8 +3,8 @@
 #include "velta/core/SolverNleInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
-#include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
 #include "velta/value/Constants.h"
 
 #include <cmath>
@@ -66,13 +66,23 @@ Phase::Mass *Stream::addPhase(const std::string &type, const std::string &tag,
                               ", the stream as " +
                               Velta::Utility::massBalanceModeName(representation()))
                                  .c_str());
+  // A stored case names its phases' types itself: a phase of another kind
+  // than its place asks for is a fault of the stored case, not of the code.
   auto place = [&](PhaseIndex base, int &count, int limit, const char *what) {
     VELTA_LOG(streamVerbosity(), 2, name, what);
-    VELTA_ASSERT_AS(count < limit,
-                    limit == 1 ? "vphases_ < 1" : (limit == 3 ? "lphases_ < 3" : "sphases_ < 9"),
-                    "subprojects/streams/src/Stream", __LINE__);
-    VELTA_ASSERT_AS(index >= 0 && static_cast<std::size_t>(index) < phases_.size(),
-                    "index < phases().size()", "subprojects/streams/src/Stream", __LINE__);
+    const auto refuse = [&](const std::string &fault) {
+      throw ErrorRunTime(name, ("phase " + tag + " of type " + child.type() + " is a " +
+                                Velta::Utility::phaseTypeName(phase->phaseType()) + " phase " +
+                                fault)
+                                   .c_str());
+    };
+    if (count >= limit)
+      refuse("beyond the " + std::to_string(limit) + " that the stream holds of that kind");
+    if (index < 0)
+      refuse("where the stream keeps its total phase");
+    if (static_cast<std::size_t>(index) >= phases_.size())
+      refuse("at place " + std::to_string(index) + ", beyond the stream's " +
+             std::to_string(phases_.size()) + " phases");
     phasesmap[static_cast<int>(base) + count] = static_cast<unsigned>(index);
     phases_[static_cast<std::size_t>(index)] = phase;
     phase->setPhaseIndex(base, count);
@@ -90,6 +100,12 @@ Phase::Mass *Stream::addPhase(const std::string &type, const std::string &tag,
     break;
   default:
     VELTA_LOG(streamVerbosity(), 2, name, "Unrecognized phase");
+    // Only the total phase stands outside the phases' places.
+    if (index >= 0)
+      throw ErrorRunTime(name, ("phase " + tag + " of type " + child.type() +
+                                " is neither vapour, liquid nor solid, as its place in the "
+                                "stream needs")
+                                   .c_str());
   }
   return phase;
 }

@@ -64,6 +64,48 @@ TEST_P(StreamTwoStore, RestoredStreamRebuildsItsKValues) {
   EXPECT_NEAR(restored.alfa.value(), original->alfa.value(), 1e-7);
 }
 
+// A stored case names the types of its stream's phases. A phase that does
+// not fit its place (a phase of a kind where the total phase belongs, or no
+// kind where a vapour, liquid or solid one belongs) is an error of the case
+// naming the phase, not an aborting assertion or a null phase that the
+// stream would later use.
+TEST_P(StreamTwoStore, StoredPhasesThatDoNotFitTheirPlaceAreErrors) {
+  if (dsn_.empty())
+    return;
+  registerStreamTwoTypes();
+  const struct {
+    const char *stream, *phase, *storedType, *named;
+  } cases[] = {
+      {"StreamVlTx", "Tphase", "PhaseIdeal", "where the stream keeps its total phase"},
+      {"StreamIapwsLiquidVapor", "Vphase", "PhaseTotal", "is neither vapour, liquid nor solid"},
+      {"StreamSolidVlTx", "Sphase", "PhaseTotal", "is neither vapour, liquid nor solid"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.stream);
+    odbctest::RawConnection(dsn_).emptyAllTables();
+    int id = 0;
+    {
+      std::unique_ptr<Node> original =
+          NodeFactory().create(c.stream, Defaults("S01", "d"), 0, nullptr, nullptr, nullptr);
+      PersistencyOdbc store(dsn_);
+      id = original->insert(store);
+    }
+    odbctest::RawConnection(dsn_).execute(std::string("UPDATE N SET TYPE = '") + c.storedType +
+                                          "' WHERE TAG = '" + c.phase + "'");
+    PersistencyOdbc store(dsn_);
+    try {
+      NodeFactory().create(c.stream, Defaults(), id, &store, nullptr, nullptr);
+      ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+      const std::string message = error.message();
+      EXPECT_NE(message.find(std::string("phase ") + c.phase + " of type " + c.storedType),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Odbc, StreamTwoStore,
                          testing::Values(odbctest::Database::sqlite,
                                          odbctest::Database::postgresql),

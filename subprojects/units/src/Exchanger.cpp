@@ -6,6 +6,7 @@
 #include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/Reaction.h"
+#include "velta/units/ReactionCounts.h"
 #include "velta/units/ReactionEquilibrium.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Diagnostic.h"
@@ -614,9 +615,7 @@ void Exchanger::go(int mode, int) {
   const int v = verbosity() + 10;
   resetErrors();
   VELTA_LOG(v, 1, name, "Entered for " << fullTag());
-  VELTA_ASSERT_AS(nreactionEquilibriums.value() >= 0, "nreactionEquilibriums.value() >= 0",
-                  sourceFile, __LINE__);
-  VELTA_ASSERT_AS(nReactions.value() >= 0, "nReactions.value() >= 0", sourceFile, __LINE__);
+  requireReactionCounts(*this, nReactions, nreactionEquilibriums, name);
   bind_(name);
 
   for (std::size_t i = 0; i < reactions.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/Reaction.h"
+#include "velta/units/ReactionCounts.h"
 #include "velta/units/ReactionEquilibrium.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Diagnostic.h"
@@ -357,9 +358,7 @@ void FlashDrumBase::go(int mode, int level) {
                            << nReactions.value() << " reactions and myout_: " << myout_->tag());
   (void)level;
   resetErrors();
-  VELTA_ASSERT_AS(nreactionEquilibriums.value() >= 0, "nreactionEquilibriums.value() >= 0",
-                  __FILE__, __LINE__);
-  VELTA_ASSERT_AS(nReactions.value() >= 0, "nReactions.value() >= 0", __FILE__, __LINE__);
+  requireReactionCounts(*this, nReactions, nreactionEquilibriums, name);
   setup_of();
 
   pressureDrop(option.value().substr(0, 1), deltaP, deltaPMax, beta, deltaPMax, P,

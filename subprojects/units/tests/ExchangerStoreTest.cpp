@@ -146,6 +146,31 @@ TEST_P(ExchangerStore, ExchangersRecalculateToTheSameState) {
   EXPECT_NEAR(m2.apparentDuty.value(), -m2.totDuty.value(), 1e-3);
 }
 
+// A reaction count below zero read back from a damaged store stops the
+// calculation with an error naming the exchanger, not an aborting
+// assertion.
+TEST_P(ExchangerStore, ACountBelowZeroInTheStoreIsAnErrorOfTheCalculation) {
+  int xId = 0;
+  {
+    PersistencyOdbc store(dsn_);
+    auto x = makeUnit<Exchanger>("Exchanger", Defaults("X", "exchanger"));
+    xId = x->insert(store);
+  }
+  RawConnection(dsn_).execute("UPDATE I SET VALUE = -1 WHERE TAG = 'nReactions'");
+  PersistencyOdbc store(dsn_);
+  std::unique_ptr<Node> back = readBack(store, xId);
+  auto &x = dynamic_cast<Exchanger &>(*back);
+  try {
+    run(x, {450.0, 300.0});
+    ADD_FAILURE() << "no error";
+  } catch (const Error &error) {
+    EXPECT_NE(std::string(error.message())
+                  .find("X holds nReactions = -1, below zero: the stored case is damaged"),
+              std::string::npos)
+        << error.message();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Odbc, ExchangerStore,
                          testing::Values(Database::sqlite, Database::postgresql),
                          databaseParameterName);

@@ -220,6 +220,42 @@ TEST_P(FlashDrumStore, DegasserRebuildsItsInternalStreamFromTheStoredOutlets) {
   EXPECT_NEAR(vapor2->Tphase->totalFlow().value(), 0.6, 1e-9);
 }
 
+// The reaction counts are read back with every stored integer after the
+// reactions are built, so a damaged store can hand the drum a count below
+// zero: its calculation stops with an error naming the drum and the count,
+// not with an aborting assertion.
+TEST_P(FlashDrumStore, CountsBelowZeroInTheStoreAreErrorsOfTheCalculation) {
+  for (const char *count : {"nReactions", "nreactionEquilibriums"}) {
+    SCOPED_TRACE(count);
+    RawConnection(dsn_).emptyAllTables();
+    int drumId = 0;
+    {
+      PersistencyOdbc store(dsn_);
+      auto d = makeDrum<FlashDrum>("FlashDrum", Defaults("D1", "drum"));
+      drumId = d->insert(store);
+    }
+    RawConnection(dsn_).execute(std::string("UPDATE I SET VALUE = -1 WHERE TAG = '") + count +
+                                "'");
+    PersistencyOdbc store(dsn_);
+    auto d = readBack<FlashDrum>(store, drumId);
+    auto out = vaporLiquid("OUT");
+    feeds(*d);
+    join(*d, *out, "out");
+    d->initializeNonPersistents();
+    d->setup();
+    try {
+      d->go(1, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+      EXPECT_NE(std::string(error.message())
+                    .find(std::string("D1 holds ") + count +
+                          " = -1, below zero: the stored case is damaged"),
+                std::string::npos)
+          << error.message();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Odbc, FlashDrumStore,
                          testing::Values(Database::sqlite, Database::postgresql),
                          databaseParameterName);

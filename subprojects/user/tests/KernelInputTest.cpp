@@ -40,6 +40,12 @@ TEST_P(KernelInput, DescriptorFaultsAreNamedOrRefused) {
        163,
        {"Failed to parse Case descriptor: "}},
       {"Tag argument too long", {"new", "StreamIapwsLiquid", tag51, "d", "{}"}, 163, {tooLong}},
+      // The store would keep the first 255 characters of it.
+      {"Description too long",
+       {"new", "StreamIapwsLiquid", "S", std::string(300, 'd'), "{}"},
+       163,
+       {"a description of 300 characters cannot be stored: it is longer than the 255 characters "
+        "that the store holds"}},
       {"Tag in the JSON too long",
        {"new", "StreamIapwsLiquid", "S", "d", R"({"tag":")" + tag51 + R"("})"},
        163,
@@ -122,6 +128,46 @@ TEST_P(KernelInput, CasesThatCannotBeReadFailTheVerb) {
       EXPECT_EQ(failed.status, 172) << failed.err;
       EXPECT_NE(failed.err.find("case 0 could not be loaded"), std::string::npos) << failed.err;
     }
+  }
+}
+
+// Cases whose stored rows no longer fit together, as a damaged store or a
+// hand edit leaves them: "calculate" fails with status 172 and a message
+// that names the fault, instead of aborting the kernel on an assertion
+// (status 134) or a null phase (139).
+TEST_P(KernelInput, DamagedCasesFailTheirCalculationWithoutAborting) {
+  const struct {
+    const char *type, *damage, *named;
+  } cases[] = {
+      // A phase of a kind at a two-phase stream's total phase.
+      {"StreamVlTx", "UPDATE N SET TYPE = 'PhaseIdeal' WHERE TAG = 'Tphase'",
+       "phase Tphase of type PhaseIdeal is a liquid phase where the stream keeps its total "
+       "phase"},
+      // A phase of no kind at the vapour's place.
+      {"StreamIapwsLiquidVapor", "UPDATE N SET TYPE = 'PhaseTotal' WHERE TAG = 'Vphase'",
+       "phase Vphase of type PhaseTotal is neither vapour, liquid nor solid"},
+      // A reaction count below zero.
+      {"Stadio", "UPDATE I SET VALUE = -1 WHERE TAG = 'nReactions'",
+       "R holds nReactions = -1, below zero: the stored case is damaged"},
+      // The feed vertex stored as a unit lists the feed's T twice among the
+      // unknowns.
+      {"CompressionStage", "UPDATE N SET TYPE = 'Compressor' WHERE TAG = 'source'",
+       "while it is already an unknown of the calculation"},
+      // A stream moved from the source's port out2 to an appended port.
+      {"Attacco<3>",
+       "UPDATE S SET VALUE = 'out' WHERE TAG = 'fromPort' AND NID = "
+       "(SELECT ID FROM N WHERE TAG = 'FB')",
+       "ports of its streams do not fit together"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(kernel({"purge"}).status, 0);
+    const kerneltest::KernelRun created = kernel({"new", c.type, "C", "d", "{}"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    odbctest::RawConnection(dsn_).execute(c.damage);
+    const kerneltest::KernelRun failed = kernel({"calculate", created.lastLine()});
+    EXPECT_EQ(failed.status, 172) << failed.err;
+    EXPECT_EQ(occurrences(failed.err, c.named), 1) << failed.err;
   }
 }
 

@@ -114,6 +114,14 @@ std::ostringstream &textBuffer() {
   return buffer;
 }
 
+// A seeded number's name in the derivative context, for its errors.
+template <class T> std::string seededName(const GenericActive<T> *number) {
+  std::string unknown;
+  if constexpr (std::is_same_v<T, double>)
+    unknown = seededNumberName(number);
+  return unknown.empty() ? "a seeded unknown" : unknown;
+}
+
 } // namespace
 
 template <class T> T GenericActive<T>::sparseDerivative(int i) const {
@@ -212,19 +220,21 @@ template <class T> void GenericActive<T>::sparseAddScaled(const GenericActive &b
 }
 
 template <class T> void GenericActive<T>::seededOverwritten() const {
-  std::string unknown;
-  if constexpr (std::is_same_v<T, double>)
-    unknown = seededNumberName(this);
-  if (unknown.empty())
-    unknown = "a seeded unknown";
   throw ErrorRunTime("GenericActive::operator =",
-                     ("severe error: incorrect derivative calculation: " + unknown +
+                     ("severe error: incorrect derivative calculation: " + seededName(this) +
                       " was overwritten while its derivatives were computed")
                          .c_str());
 }
 
 template <class T> void GenericActive<T>::setActive(int i) {
-  VELTA_ASSERT_AS(!strict_ro || !active_, "!strict_ro || !active_", "value/src/Active", 949);
+  // A number seeded twice is one quantity listed twice among a calculation's
+  // unknowns, as a stored flowsheet whose units do not fit its streams can
+  // list it: an error of that calculation, not a fatal assertion.
+  if (strict_ro && active_) [[unlikely]]
+    throw ErrorRunTime("GenericActive::setActive",
+                       ("severe error: " + seededName(this) + " is seeded as unknown " +
+                        std::to_string(i) + " while it is already an unknown of the calculation")
+                           .c_str());
   if (sparseMode()) {
     sparse_.clear();
   } else {

@@ -546,15 +546,26 @@ TEST(Active, OverwrittenUnknownOfAnOuterContextIsNamed) {
   a.setInactive(2);
 }
 
-TEST(ActiveDeathTest, SeedingTwiceIsFatal) {
-  EXPECT_DEATH(
-      {
-        ScopedContext context(2);
-        Active a;
-        a.setActive(0);
-        a.setActive(1);
-      },
-      "Assertion failed: !strict_ro \\|\\| !active_, file value/src/Active, line 949");
+// One quantity listed twice among the unknowns (a stored flowsheet whose
+// units do not fit its streams can list one so) stops the calculation with
+// an error naming it; the first seed stays, so the context can be released.
+TEST(Active, SeedingTwiceIsAnErrorNamingTheUnknown) {
+  ScopedContext context(2);
+  Active a;
+  a.setActive(0);
+  try {
+    a.setActive(1);
+    ADD_FAILURE() << "no error";
+  } catch (const Error &error) {
+    EXPECT_EQ(error.message(),
+              "Error was thrown by function: GenericActive::setActive\n"
+              "Generic Run-Time error: severe error: the unknown of direction 0 is seeded as "
+              "unknown 1 while it is already an unknown of the calculation\n");
+  }
+  EXPECT_TRUE(a.isActive());
+  EXPECT_EQ(a.derivative(0), 1.0);
+  EXPECT_EQ(a.derivative(1), 0.0);
+  a.setInactive(0);
 }
 
 TEST(Active, HelpersOnDerivatives) {

@@ -58,6 +58,12 @@ public:
   // The length part of that rule, for node tags: two siblings must never
   // be stored under tags that the store cannot tell apart.
   static void requireTagFitsStore(const std::string &tag, const char *function);
+  // Width of the DESCRIPTION columns of the store, in UTF-16 units.
+  static constexpr std::size_t storedDescriptionLength = 255;
+  // A node's description must come back from the store as it was given:
+  // at most storedDescriptionLength UTF-16 units, else ErrorRunTime from
+  // function.
+  static void requireDescriptionFitsStore(const std::string &description, const char *function);
 
 protected:
   // Tag and description as they stand, for values read back from storage.

@@ -45,6 +45,9 @@ public:
   // Item::setTag, refusing a tag that the store cannot hold whole
   // (ErrorRunTime from "Node::setTag"; the old tag stays).
   void setTag(const std::string &tag);
+  // Item::setDescription, refusing a description that the store cannot
+  // hold whole (ErrorRunTime from "Node::setDescription"; the old one stays).
+  void setDescription(const std::string &description);
 
   // --- ids
   void shiftIds(int after) override;
