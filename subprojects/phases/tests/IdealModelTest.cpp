@@ -225,6 +225,13 @@ TEST_F(IdealModel, ANanFractionOrTemperatureGivesNanNotTheRestsValue) {
   const Value nanT(nan, "K");
   EXPECT_TRUE(std::isnan(liquid->calculate_rho(P0, nanT).value()));
   EXPECT_TRUE(std::isnan(liquid->sigma(P0, nanT).value()));
+
+  // The property pass divides by the NaN molar mass of such a phase rather
+  // than zeroing its mass basis.
+  setComposition(*liquid, {0.5, nan});
+  liquid->calculateProperties(P0, T0, true);
+  for (const char *tag : {"h", "s", "g", "cp"})
+    EXPECT_TRUE(std::isnan(liquid->Q(tag).value())) << tag;
 }
 
 TEST_F(IdealModel, PropertyPassKeepsTheRelations) {
