@@ -35,12 +35,18 @@ const Value &zeroMolarVolume() {
   return zero;
 }
 
+// A positive value, or NaN: a NaN fraction or density takes part in the
+// sums, so that the mixture's value is NaN too. Skipped as "not positive",
+// it left a finite enthalpy, entropy, density or transport property of the
+// components that remained (at a NaN temperature a liquid density of 0).
+bool positiveOrNan(const Value &v, const Value &zero) { return v > zero || v.isNan(); }
+bool isPresent(const Value &xi) { return positiveOrNan(xi, dimensionlessZero); }
+
 // A component takes part in the linear mixing sums when present, and also
 // at a fraction of exactly 0 that carries derivatives: its term adds nothing
 // to the value but its slope to the mixture's.
 bool takesPart(const Value &xi) {
-  return xi > dimensionlessZero ||
-         (xi.value() == 0.0 && carriesDerivatives(xi.activeValue()));
+  return isPresent(xi) || (xi.value() == 0.0 && carriesDerivatives(xi.activeValue()));
 }
 
 } // namespace
@@ -74,7 +80,7 @@ std::vector<double> Ideal::weights(Vector x) {
   std::vector<double> result(static_cast<std::size_t>(NCOMPONENTS), 0.0);
   bool any = false;
   for (int i = 0; i < NCOMPONENTS; ++i)
-    if (x[i] > dimensionlessZero) {
+    if (isPresent(x[i])) {
       result[static_cast<std::size_t>(i)] = x[i].value();
       any = true;
     }
@@ -177,14 +183,14 @@ const Value &Ideal::calculate_rho_(const Value &P, const Value &T, Vector x) {
     if (!taking[static_cast<std::size_t>(i)])
       continue;
     rhocomp_ = componentDensity(i, T, P);
-    if (rhocomp_ > zeroMolarDensity())
+    if (positiveOrNan(rhocomp_, zeroMolarDensity()))
       vmol_ += x[i] / rhocomp_;
   }
   if (vmol_.value() == 0.0) {
     // Empty phase: the equimolar mixture of the components with a density.
     for (int i = 0; i < NCOMPONENTS; ++i) {
       rhocomp_ = componentDensity(i, T, P);
-      if (rhocomp_ > zeroMolarDensity())
+      if (positiveOrNan(rhocomp_, zeroMolarDensity()))
         vmol_ += (1.0 / NCOMPONENTS) / rhocomp_;
     }
   }
@@ -251,7 +257,7 @@ const Value &Ideal::entropyAs_(int type, const Value &P, const Value &T, Vector 
   smol_ = zeroMolarEntropy();
   for (int i = 0; i < NCOMPONENTS; ++i) {
     // x ln x has no finite slope at x = 0: an absent component stays out.
-    if (!(x[i] > dimensionlessZero))
+    if (!isPresent(x[i]))
       continue;
     scomp_ = componentEntropy(type, i, T, P);
     VELTA_LOG(verbosity(), 2, name, "smol[" << i << "] = " << scomp_.activeValue().toString());
@@ -386,7 +392,7 @@ Value Ideal::sigma_(const Value &T, const Value &P, Vector x) {
       continue;
     const double density = components[i]->rhol(T, P).value();
     // A component without a liquid density has no share of the volume.
-    if (!(density > 0.0))
+    if (density <= 0.0)
       continue;
     const double e = weight / density;
     const double sigma = components[i]->sigma(T).value();
@@ -395,7 +401,7 @@ Value Ideal::sigma_(const Value &T, const Value &P, Vector x) {
     VELTA_LOG(verbosity(), 2, name,
               "x[" << i << "] = " << weight << " e = " << e << " sigma = " << sigma);
   }
-  const double mixture = total > 0.0 ? std::pow(sum / total, 4.0) : 0.0;
+  const double mixture = total > 0.0 || std::isnan(total) ? std::pow(sum / total, 4.0) : 0.0;
   VELTA_LOG(verbosity(), 2, name, "sigma = " << mixture);
   return Value(mixture, "N/m");
   VELTA_TRACE_END(name)

@@ -3,6 +3,8 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
+#include <cmath>
+
 namespace Phase {
 
 MassMolarProperties::MassMolarProperties(Defaults defaults, int id, Persistency *persistency,
@@ -51,15 +53,21 @@ void MassMolarProperties::calculateProperties(const Value &P, const Value &T, bo
   updateMassBasis();
   g = h - T * s;
   Cp = calculate_Cp(P, T);
-  if (AMW.value() > 0.0)
+  if (dividesByMolarMass())
     cp = Cp / AMW;
   else
     cp.setZero();
   VELTA_TRACE_END(name)
 }
 
+// Zeroing the mass basis of a NaN molar mass (a NaN mole fraction) turned
+// it into h = s = g = cp = 0, a number the solver took for a result.
+bool MassMolarProperties::dividesByMolarMass() const {
+  return AMW.value() > 0.0 || std::isnan(AMW.value());
+}
+
 void MassMolarProperties::updateMassBasis() {
-  if (AMW.value() > 0.0) {
+  if (dividesByMolarMass()) {
     h = H / AMW;
     s = S / AMW;
   } else {

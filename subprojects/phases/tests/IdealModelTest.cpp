@@ -199,6 +199,41 @@ TEST_F(IdealModel, EmptyLiquidHasTheEquimolarProperties) {
     EXPECT_TRUE(std::isfinite(liquid->Q(tag).value())) << tag;
 }
 
+TEST_F(IdealModel, ANanFractionOrTemperatureGivesNanNotTheRestsValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const char *type : {"vapor", "liquid", "solid"}) {
+    auto phase = makePhase(type);
+    phase->x[0] = Value(0.5);
+    phase->x[1] = Value(nan);
+    EXPECT_TRUE(std::isnan(phase->calculate_H(P0, T0).value())) << type;
+    EXPECT_TRUE(std::isnan(phase->calculate_S(P0, T0).value())) << type;
+    EXPECT_TRUE(std::isnan(phase->calculate_Cp(P0, T0).value())) << type;
+    if (std::string(type) != "solid") {
+      EXPECT_TRUE(std::isnan(phase->mu(P0, T0).value())) << type;
+      EXPECT_TRUE(std::isnan(phase->kappa(P0, T0).value())) << type;
+    }
+    if (std::string(type) != "vapor") {
+      EXPECT_TRUE(std::isnan(phase->calculate_rho(P0, T0).value())) << type;
+    }
+  }
+  auto liquid = makePhase("liquid");
+  liquid->x[0] = Value(0.5);
+  liquid->x[1] = Value(nan);
+  EXPECT_TRUE(std::isnan(liquid->sigma(P0, T0).value()));
+  // A NaN temperature makes the liquid densities NaN: not a density of 0.
+  liquid->x[1] = Value(0.5);
+  const Value nanT(nan, "K");
+  EXPECT_TRUE(std::isnan(liquid->calculate_rho(P0, nanT).value()));
+  EXPECT_TRUE(std::isnan(liquid->sigma(P0, nanT).value()));
+
+  // The property pass divides by the NaN molar mass of such a phase rather
+  // than zeroing its mass basis.
+  setComposition(*liquid, {0.5, nan});
+  liquid->calculateProperties(P0, T0, true);
+  for (const char *tag : {"h", "s", "g", "cp"})
+    EXPECT_TRUE(std::isnan(liquid->Q(tag).value())) << tag;
+}
+
 TEST_F(IdealModel, PropertyPassKeepsTheRelations) {
   auto liquid = makePhase("liquid");
   setComposition(*liquid, {0.4, 0.6}, 2.0);

@@ -240,6 +240,11 @@ TEST(Active, DomainEdgeDerivatives) {
       {"log(0), d 1", [](const Active &a) { return log(a); }, 0, 1, inf},
       {"log(0), d 0", [](const Active &a) { return log(a); }, 0, 0, nan},
       {"log(0), d -1", [](const Active &a) { return log(a); }, 0, -1, nan},
+      // A zero of negative sign is the same point: the slopes keep their
+      // sign (1 / -0 would give -infinity).
+      {"sqrt(-0), d 1", [](const Active &a) { return sqrt(a); }, -0.0, 1, inf},
+      {"log(-0), d 1", [](const Active &a) { return log(a); }, -0.0, 1, inf},
+      {"log10(-0), d 1", [](const Active &a) { return log10(a); }, -0.0, 1, inf},
       {"log10(-2)", [](const Active &a) { return log10(a); }, -2, 1, nan},
       {"asin(1.5)", [](const Active &a) { return asin(a); }, 1.5, 1, nan},
       {"acos(-1.5)", [](const Active &a) { return acos(a); }, -1.5, 1, nan},

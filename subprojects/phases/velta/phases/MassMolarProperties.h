@@ -78,8 +78,11 @@ public:
 private:
   // vdot = mdot / rho, zeroed when rho is 0.
   void updateVolumeFlow();
-  // h and s from H and S, zeroed when AMW is not positive.
+  // h and s from H and S, zeroed when AMW is 0 or negative (an empty
+  // phase); a NaN AMW gives NaN.
   void updateMassBasis();
+  // AMW is positive or NaN: the mass basis is formed by dividing by it.
+  bool dividesByMolarMass() const;
 };
 
 } // namespace Phase

@@ -397,10 +397,15 @@ public:
   // and transformed. None of them fails: outside a function's domain the
   // value is what the mathematical library gives and the derivatives follow
   // the rules below (NaN where the derivative does not exist).
+  // At a zero value the slope is +infinity for a rising argument, also
+  // when the zero is -0 (whose root is -0, and 1 / -0 = -infinity): the
+  // divisors are formed of r + 0 and v + 0, which are +0 there and r and v
+  // elsewhere.
   friend GenericActive sqrt(GenericActive a) {
-    const T r = std::sqrt(a.value_);
-    a.transformDerivatives(
-        [r](T d) { return (r > 0 || (r == 0 && d >= 0)) ? d / (r * 2) : quietNan(); });
+    const T r = std::sqrt(a.value_), twiceRoot = (r + T(0)) * 2;
+    a.transformDerivatives([r, twiceRoot](T d) {
+      return (r > 0 || (r == 0 && d >= 0)) ? d / twiceRoot : quietNan();
+    });
     a.value_ = r;
     return a;
   }
@@ -411,13 +416,13 @@ public:
     return a;
   }
   friend GenericActive log(GenericActive a) {
-    const T v = a.value_;
+    const T v = a.value_ + T(0);
     a.transformDerivatives([v](T d) { return (v > 0 || (v == 0 && d >= 0)) ? d / v : quietNan(); });
     a.value_ = std::log(v);
     return a;
   }
   friend GenericActive log10(GenericActive a) {
-    const T v = a.value_, lnv = ln10() * v;
+    const T v = a.value_ + T(0), lnv = ln10() * v;
     a.transformDerivatives(
         [v, lnv](T d) { return (v > 0 || (v == 0 && d >= 0)) ? d / lnv : quietNan(); });
     a.value_ = std::log10(v);
