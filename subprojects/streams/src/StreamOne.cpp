@@ -5,7 +5,9 @@
 
 #include "velta/streams/EmbeddedType.h"
 
+#include "velta/persistency/NodeFactory.h"
 #include "velta/phases/EosCubicInterface.h"
+#include "velta/phases/Gerg2004.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/Iapws.h"
 #include "velta/phases/IapwsHelmholtz.h"
@@ -23,6 +25,12 @@ using Velta::Utility::FlashMode;
 namespace {
 
 bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
+
+// G / RT of a held phase that a split must lower for the phase to be
+// metastable: far above the mismatch of the phases a converged two-phase
+// solve hands on at its split (a saturated vapour, a condenser's liquid),
+// and some 0.005 K of a pure component's supersaturation.
+constexpr double splitMargin = 1e-4;
 
 } // namespace
 
@@ -77,8 +85,14 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   if (auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(&phase_->model()))
     return solveFlashPcsaft(*pcsaft);
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
-  if (!water)
-    return Flash::solveFlash(simultaneous, skip);
+  if (!water) {
+    // As for water, a metastable state is the flash's own failure: a drum
+    // that solves its outlet's flash learns it too.
+    const int status = Flash::solveFlash(simultaneous, skip);
+    if (status <= 0 && eachSolveTested() && !offItsRoot() && splitsInTwo())
+      return metastablePhase;
+    return status;
+  }
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
   // Above the critical temperature a PT set point whose fluid lies beyond
   // the phase type's bounds has no root within them: the solve starts there.
@@ -129,7 +143,9 @@ int StreamOne::checkHeldState() {
       return beyondSpinodal;
     return metastable() ? metastableWater : 0;
   }
-  return offItsRoot() ? noRootOfItsKind : 0;
+  if (offItsRoot())
+    return noRootOfItsKind;
+  return splitsInTwo() ? metastablePhase : 0;
 }
 
 bool StreamOne::metastable() const {
@@ -156,6 +172,68 @@ int StreamOne::checkCalculatedState(int status) {
     return status;
   }
   return offItsRoot() ? noRootOfItsKind : status;
+}
+
+bool StreamOne::splitsInTwo() {
+  splitTrial_ = LiquidStabilityTrial();
+  // The cubic equations (van der Waals, SRK, PR); PC-SAFT and GERG-2004 are
+  // built on a cubic engine but are not tested here.
+  auto &model = phase_->model();
+  if (!dynamic_cast<Phase::EosCubic::Interface *>(&model) ||
+      dynamic_cast<Phase::Pcsaft *>(&model) || dynamic_cast<Phase::EosGerg2004 *>(&model))
+    return false;
+  const double T = FlashBase::T.value(), P = FlashBase::P.value();
+  if (!(T > 0.0 && P > 0.0 && std::isfinite(T) && std::isfinite(P)))
+    return false;
+  // A state the test cannot evaluate is left to the errors of its solve.
+  try {
+    if (!splitTest_)
+      splitTest_ = vaporLiquidStream("SPLIT");
+  } catch (const Error &) {
+    return false;
+  }
+  auto *vapor = splitTest_ && splitTest_->hasChild("Vphase")
+                    ? dynamic_cast<Phase::Generic *>(&splitTest_->child("Vphase"))
+                    : nullptr;
+  auto *liquid = splitTest_ && splitTest_->hasChild("Lphase")
+                     ? dynamic_cast<Phase::Generic *>(&splitTest_->child("Lphase"))
+                     : nullptr;
+  if (!vapor || !liquid)
+    return false;
+  std::vector<double> z(x_->size());
+  for (std::size_t i = 0; i < z.size(); ++i)
+    z[i] = (*x_)[i].value();
+  const bool heldVapor =
+      phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+  try {
+    const std::optional<LiquidStabilityTrial> trial =
+        vaporLiquidSplitTrial(*vapor, *liquid, z, T, P, heldVapor);
+    if (!trial || !(trial->sumY > 1.0 + splitMargin))
+      return false;
+    splitTrial_ = *trial;
+    return true;
+  } catch (const Error &) {
+    return false;
+  }
+}
+
+std::unique_ptr<Node> StreamOne::vaporLiquidStream(const std::string &tag) const {
+  const std::string &phase = embeddedTypePhase.value();
+  std::string model;
+  for (const char *kind : {"<vapor>", "<liquid>"}) {
+    const std::string suffix(kind);
+    if (phase.size() > suffix.size() &&
+        phase.compare(phase.size() - suffix.size(), suffix.size(), suffix) == 0)
+      model = phase.substr(0, phase.size() - suffix.size());
+  }
+  if (model.empty() || model == "PhaseIdeal" || model == "PhaseSimple")
+    return nullptr;
+  Defaults options(tag, "");
+  if (model == "PhaseIapws")
+    return NodeFactory().create("StreamIapwsLiquidVapor", options, 0, nullptr, nullptr, nullptr);
+  options.setString("embeddedTypePhase[0]", model + "<vapor>");
+  options.setString("embeddedTypePhase[1]", model + "<liquid>");
+  return NodeFactory().create("StreamVlTx", options, 0, nullptr, nullptr, nullptr);
 }
 
 bool StreamOne::offItsRoot() {
@@ -192,6 +270,19 @@ std::string StreamOne::solverMessage(int code) {
          << FlashBase::T.value() << " K and P = " << FlashBase::P.value()
          << " Pa, beyond water's saturation at " << Phase::iapwsSaturationTemperature(FlashBase::P.value())
          << " K; a stream of vapour and liquid holds the state";
+    return text.str();
+  }
+  if (code == metastablePhase) {
+    const bool vapor = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::setprecision(6) << "the stream's "
+         << Velta::Utility::phaseTypeName(phase_->phaseType()) << " phase ("
+         << embeddedTypePhase.value() << ") holds a metastable state at T = "
+         << FlashBase::T.value() << " K and P = " << FlashBase::P.value() << " Pa, "
+         << (vapor ? "below its dew point: a liquid of " : "above its bubble point: a vapour of ")
+         << moleFractionsText(splitTrial_.W) << " splits off with lower Gibbs energy (sum Y "
+         << splitTrial_.sumY << "); a stream of vapour and liquid holds the state";
     return text.str();
   }
   if (code != noRootOfItsKind)

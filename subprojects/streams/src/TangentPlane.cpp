@@ -204,16 +204,21 @@ TangentPlane::Trial TangentPlane::largestTrial(const Side &side, const std::vect
 
 namespace {
 
-// The test of a liquid z alone: the reference is its liquid root.
-class LiquidTest : public tangentplane::TangentPlane {
+// The test of a phase z alone: the reference is its own side's root.
+class OnePhaseTest : public tangentplane::TangentPlane {
 public:
   using TangentPlane::TangentPlane;
 
-  std::optional<LiquidStabilityTrial> run(double T, double P, bool vaporTrials) {
+  // Trials on the vapour side (vaporTrials) or the liquid one against the
+  // held vapour (heldVapor) or liquid; with sameComposition also the other
+  // side's own root at z, which a trial ends at as the trivial point.
+  std::optional<LiquidStabilityTrial> run(double T, double P, bool heldVapor, bool vaporTrials,
+                                          bool sameComposition) {
     T_ = T;
     P_ = P;
-    const std::optional<tangentplane::Fugacities> reference = fugacities(liquid_, T, P, z_);
-    // A liquid on the corrected branch of its model is no liquid.
+    const tangentplane::Side &held = heldVapor ? vapor_ : liquid_;
+    const std::optional<tangentplane::Fugacities> reference = fugacities(held, T, P, z_);
+    // A phase on the corrected branch of its model is no phase of its kind.
     if (!reference || !reference->vaporLike)
       return std::nullopt;
     std::vector<double> d(n_, 0.0);
@@ -226,16 +231,29 @@ public:
       best.sumY = t.sumY;
       best.W = t.W;
     }
+    if (sameComposition) {
+      // Its sum Y is exp(-tangent-plane distance) at z: below the held
+      // root's Gibbs energy, above 1. Near the critical point both sides
+      // find the one root, which is no second phase.
+      const auto other = fugacities(heldVapor ? liquid_ : vapor_, T, P, z_);
+      if (other && other->vaporLike && std::fabs(other->beta - reference->beta) > 1e-6) {
+        const double sumY = std::exp(gibbs(*reference) - gibbs(*other));
+        if (sumY > best.sumY) {
+          best.sumY = sumY;
+          best.W = z_;
+        }
+      }
+    }
     return best;
   }
 };
 
-} // namespace
-
-std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
-                                                         Phase::Generic &liquid,
-                                                         const std::vector<double> &z, double T,
-                                                         double P, bool vaporTrials) {
+// The test of z on the two phases' models, which it moves and then returns
+// to their packing fractions.
+std::optional<LiquidStabilityTrial> onePhaseTrial(Phase::Generic &vapor, Phase::Generic &liquid,
+                                                  const std::vector<double> &z, double T,
+                                                  double P, bool heldVapor, bool vaporTrials,
+                                                  bool sameComposition) {
   auto *veos = dynamic_cast<Phase::EosInterface *>(&vapor.model());
   auto *leos = dynamic_cast<Phase::EosInterface *>(&liquid.model());
   if (veos == nullptr || leos == nullptr)
@@ -246,21 +264,39 @@ std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
     w[i] = std::max(z[i], 0.0);
     sum += w[i];
   }
-  if (!(sum > 0.0))
+  if (!(sum > 0.0) || !std::isfinite(sum))
     return std::nullopt;
   for (double &e : w)
     e /= sum;
   const Value betaV = veos->beta, betaL = leos->beta;
-  LiquidTest test(tangentplane::Side{&vapor.model(), veos, vapor.phaseType(), 0.0, veos->betamax()},
-                  tangentplane::Side{&liquid.model(), leos, liquid.phaseType(), leos->betamin(), 1.0},
-                  std::move(w));
-  std::optional<LiquidStabilityTrial> result = test.run(T, P, vaporTrials);
+  OnePhaseTest test(
+      tangentplane::Side{&vapor.model(), veos, vapor.phaseType(), 0.0, veos->betamax()},
+      tangentplane::Side{&liquid.model(), leos, liquid.phaseType(), leos->betamin(), 1.0},
+      std::move(w));
+  std::optional<LiquidStabilityTrial> result =
+      test.run(T, P, heldVapor, vaporTrials, sameComposition);
   // Back as they were, also where no packing fraction had been set yet.
   for (auto [eos, beta] : {std::pair{veos, &betaV}, std::pair{leos, &betaL}}) {
     eos->beta.activeValue() = beta->activeValue();
     eos->beta.setUnits(beta->units());
   }
   return result;
+}
+
+} // namespace
+
+std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
+                                                         Phase::Generic &liquid,
+                                                         const std::vector<double> &z, double T,
+                                                         double P, bool vaporTrials) {
+  return onePhaseTrial(vapor, liquid, z, T, P, false, vaporTrials, false);
+}
+
+std::optional<LiquidStabilityTrial> vaporLiquidSplitTrial(Phase::Generic &vapor,
+                                                          Phase::Generic &liquid,
+                                                          const std::vector<double> &z, double T,
+                                                          double P, bool heldVapor) {
+  return onePhaseTrial(vapor, liquid, z, T, P, heldVapor, !heldVapor, true);
 }
 
 std::string moleFractionsText(const std::vector<double> &x) {

@@ -9,11 +9,14 @@
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
 #include "velta/value/ErrorUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 using namespace streamtest;
 using Velta::Utility::FlashMode;
@@ -215,14 +218,16 @@ TEST_F(StreamOneCubic, PengRobinsonVaporDensityMatchesTheCubicRoot) {
 // A cubic phase whose equation has no root of its kind at (T, P) is no
 // state of the stream: the flash solves the continuation that keeps its root
 // finding off the unstable branch, where a "vapour" of propane at 300 K and
-// 20 bar had a negative heat capacity. Metastable roots of the phase's kind
-// stand. Z of the roots by numpy's roots of the cubic in v with the
-// constants of useMethanePropane (PR Omega_a 0.4572355289, Omega_b
-// 0.0777960739, SRK 0.42747, 0.08664, R 8314.4; /usr/bin/python3): propane
-// at 300 K and 20 bar has one root, b/v 0.656 (PR), and at 250 K and 20 bar
-// one, b/v 0.754 (SRK), both liquids; methane/propane 0.6/0.4 at 350 K, above
-// its pseudo-critical 236.7 K, has one, b/v 0.0027 (PR), a gas; propane at 300
-// K and 11 bar and at 8 bar has three (PR), at 250 K and 5 bar three (SRK).
+// 20 bar had a negative heat capacity. Roots of the phase's kind on the
+// stable side of saturation stand. Z of the roots by numpy's roots of the
+// cubic in v with the constants of useMethanePropane (PR Omega_a
+// 0.4572355289, Omega_b 0.0777960739, SRK 0.42747, 0.08664, R 8314.4;
+// /usr/bin/python3): propane at 300 K and 20 bar has one root, b/v 0.656
+// (PR), and at 250 K and 20 bar one, b/v 0.754 (SRK), both liquids;
+// methane/propane 0.6/0.4 at 350 K, above its pseudo-critical 236.7 K, has
+// one, b/v 0.0027 (PR), a gas; propane at 300 K and 9.9 and 10.1 bar has
+// three (PR, saturation 9.98638 bar), at 250 K and 2.1 bar three (SRK,
+// saturation 2.17660 bar; CubicMetastableReference.py, mpmath).
 TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
   const struct {
     const char *phase, *kind;
@@ -237,9 +242,9 @@ TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
        "T = 350 K and P = 200000 Pa", 0.0},
       {"PhaseKwongRedlichSoave<vapor>", "vapor", {0.0, 1.0}, 250.0, 20e5,
        "T = 250 K and P = 2e+06 Pa", 0.0},
-      {"PhasePengRobinson<vapor>", "vapor", {0.0, 1.0}, 300.0, 11e5, "", 0.7920541837455362},
-      {"PhasePengRobinson<liquid>", "liquid", {0.0, 1.0}, 300.0, 8e5, "", 0.02788871229204671},
-      {"PhaseKwongRedlichSoave<vapor>", "vapor", {0.0, 1.0}, 250.0, 5e5, "", 0.857642246276129},
+      {"PhasePengRobinson<vapor>", "vapor", {0.0, 1.0}, 300.0, 9.9e5, "", 0.8168779063383948},
+      {"PhasePengRobinson<liquid>", "liquid", {0.0, 1.0}, 300.0, 10.1e5, "", 0.03512772331667033},
+      {"PhaseKwongRedlichSoave<vapor>", "vapor", {0.0, 1.0}, 250.0, 2.1e5, "", 0.9450017481284225},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.T) + " K " +
@@ -257,6 +262,114 @@ TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
     }
     ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
     EXPECT_NEAR(total(*s).rho.value() / 44.1, row.P / (row.Z * 8314.4 * row.T), 2e-6);
+  }
+}
+
+// A cubic phase held the metastable state of its kind without an error: a
+// "vapour" below its dew point, a "liquid" above its bubble point. Such a
+// state is none now, and the states on the stable side of the boundary stay
+// clean, near it and far from it. sumY is the split test's: the largest sum
+// of a trial phase of the other kind, or exp((G_held - G_other) / RT) of the
+// other root at the phase's composition; above 1 the state is metastable.
+// By CubicMetastableReference.py (mpmath from the PR and SRK equations and
+// the constants of useMethanePropane and useCriticalWater), whose
+// boundaries the rows straddle: propane's saturation at 300 K 9.98638 bar
+// (PR), at 250 K 2.17660 bar (SRK); methane/propane 0.3/0.7 at 5 bar, dew
+// point 262.775 K (PR), 262.689 K (SRK); 0.1/0.9 at 20 bar, bubble point
+// 280.957 K (PR), 279.787 K (SRK); water at 20 bar, saturation 485.212 K
+// (PR). Far from them the states have no trial of the other kind (0).
+TEST_F(StreamOneCubic, MetastableStatesAreNone) {
+  const struct {
+    const char *phase;
+    bool water;
+    std::vector<double> x;
+    double T, P, sumY;
+  } rows[] = {
+      {"PhasePengRobinson<vapor>", false, {0.0, 1.0}, 300.0, 11e5, 1.07700280496},
+      {"PhasePengRobinson<liquid>", false, {0.0, 1.0}, 300.0, 8e5, 1.19567755127},
+      {"PhaseKwongRedlichSoave<vapor>", false, {0.0, 1.0}, 250.0, 5e5, 2.10278266697},
+      {"PhasePengRobinson<vapor>", false, {0.0, 1.0}, 300.0, 9.9e5, 0.993235166118},
+      {"PhasePengRobinson<liquid>", false, {0.0, 1.0}, 300.0, 10.1e5, 0.991227993083},
+      {"PhaseKwongRedlichSoave<vapor>", false, {0.0, 1.0}, 250.0, 2.1e5, 0.967045622113},
+      {"PhasePengRobinson<vapor>", false, {0.3, 0.7}, 262.0, 5e5, 1.02304991144},
+      {"PhasePengRobinson<vapor>", false, {0.3, 0.7}, 263.5, 5e5, 0.979068730578},
+      {"PhasePengRobinson<liquid>", false, {0.1, 0.9}, 282.0, 20e5, 1.01084839666},
+      {"PhasePengRobinson<liquid>", false, {0.1, 0.9}, 280.0, 20e5, 0.990077709788},
+      {"PhaseKwongRedlichSoave<vapor>", false, {0.3, 0.7}, 262.2, 5e5, 1.0146734859},
+      {"PhaseKwongRedlichSoave<vapor>", false, {0.3, 0.7}, 263.2, 5e5, 0.984969768917},
+      {"PhaseKwongRedlichSoave<liquid>", false, {0.1, 0.9}, 280.5, 20e5, 1.00733630505},
+      {"PhaseKwongRedlichSoave<liquid>", false, {0.1, 0.9}, 279.0, 20e5, 0.991926947098},
+      {"PhasePengRobinson<vapor>", true, {1.0}, 476.46, 20e5, 1.17514658327},
+      {"PhasePengRobinson<vapor>", true, {1.0}, 486.0, 20e5, 0.985964285225},
+      {"PhasePengRobinson<liquid>", true, {1.0}, 490.0, 20e5, 1.08865466058},
+      {"PhasePengRobinson<liquid>", true, {1.0}, 480.0, 20e5, 0.90924104068},
+      {"PhasePengRobinson<vapor>", false, {0.6, 0.4}, 350.0, 2e5, 0.0},
+      {"PhasePengRobinson<liquid>", false, {0.0, 1.0}, 250.0, 20e5, 0.0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.T) + " K " +
+                 std::to_string(row.P) + " Pa");
+    if (row.water)
+      useCriticalWater();
+    else
+      useMethanePropane();
+    auto s = makeStreamOne(row.phase);
+    setFeed(*s, row.x, row.T, row.P);
+    s->go(1);
+    const std::vector<std::string> &errors = s->errors.value();
+    if (!(row.sumY > 1.0)) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      EXPECT_EQ(s->checkHeldState(), 0);
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    const bool vapor = std::string(row.phase).find("<vapor>") != std::string::npos;
+    const std::string &text = errors.front();
+    EXPECT_EQ(text.rfind(std::string("the stream's ") + (vapor ? "vapor" : "liquid") +
+                             " phase (" + row.phase + ") holds a metastable state at T = ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(vapor ? "below its dew point: a liquid of " : "above its bubble point"),
+              std::string::npos)
+        << text;
+    const std::size_t at = text.find("(sum Y ");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream number(text.substr(at + 7));
+    number.imbue(std::locale::classic());
+    double sumY = 0.0;
+    number >> sumY;
+    EXPECT_NEAR(sumY, row.sumY, 2e-5 * row.sumY) << text;
+    EXPECT_EQ(s->checkHeldState(), Flash::metastablePhase);
+  }
+}
+
+// The phases of a converged vapour-liquid split keep their states in
+// one-phase streams of their kinds (as a drum's or a column's outlets):
+// methane/propane 0.3/0.7 at 250 K and 5 bar, between its bubble and dew
+// points, by PR and SRK.
+TEST_F(StreamOneCubic, PhasesOfAConvergedSplitStayClean) {
+  for (const std::string model : {"PengRobinson", "KwongRedlichSoave"}) {
+    SCOPED_TRACE(model);
+    auto two = makeStream<Stream>("Stream" + model + "LiquidVapor", "TWO");
+    setFeed(*two, {0.3, 0.7}, 250.0, 5e5);
+    two->go(1);
+    ASSERT_TRUE(two->errors.value().empty()) << two->errors.value().front();
+    for (const auto &[index, kind] :
+         {std::pair{Velta::Utility::PhaseIndex::vapor, "vapor"},
+          std::pair{Velta::Utility::PhaseIndex::liquid1, "liquid"}}) {
+      SCOPED_TRACE(kind);
+      const auto *phase =
+          dynamic_cast<const Phase::MassMolar *>(two->findPhase(static_cast<int>(index)));
+      ASSERT_NE(phase, nullptr);
+      ASSERT_GT(phase->fraction.value(), 0.01);
+      ASSERT_LT(phase->fraction.value(), 0.99);
+      auto one = makeStreamOne("Phase" + model + "<" + kind + ">");
+      setFeed(*one, {phase->x[0].value(), phase->x[1].value()}, two->T.value(), two->P.value());
+      one->go(1);
+      EXPECT_TRUE(one->errors.value().empty()) << one->errors.value().front();
+      EXPECT_EQ(one->checkHeldState(), 0);
+    }
   }
 }
 

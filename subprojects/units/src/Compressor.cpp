@@ -1,6 +1,5 @@
 #include "velta/units/Compressor.h"
 
-#include "velta/persistency/NodeFactory.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
 #include "velta/streams/StreamOne.h"
@@ -75,24 +74,7 @@ namespace {
 // or null where the outlet's phase has none (ideal, activity, solids).
 std::unique_ptr<Node> vaporLiquidTwin(const Stream &outlet) {
   const auto *one = dynamic_cast<const StreamOne *>(&outlet);
-  if (!one)
-    return nullptr;
-  const std::string &phase = one->embeddedTypePhase.value();
-  std::string model;
-  for (const char *kind : {"<vapor>", "<liquid>"}) {
-    const std::string suffix(kind);
-    if (phase.size() > suffix.size() &&
-        phase.compare(phase.size() - suffix.size(), suffix.size(), suffix) == 0)
-      model = phase.substr(0, phase.size() - suffix.size());
-  }
-  if (model.empty() || model == "PhaseIdeal" || model == "PhaseSimple")
-    return nullptr;
-  Defaults options("ISENTROPIC", "");
-  if (model == "PhaseIapws")
-    return NodeFactory().create("StreamIapwsLiquidVapor", options, 0, nullptr, nullptr, nullptr);
-  options.setString("embeddedTypePhase[0]", model + "<vapor>");
-  options.setString("embeddedTypePhase[1]", model + "<liquid>");
-  return NodeFactory().create("StreamVlTx", options, 0, nullptr, nullptr, nullptr);
+  return one ? one->vaporLiquidStream("ISENTROPIC") : nullptr;
 }
 
 } // namespace

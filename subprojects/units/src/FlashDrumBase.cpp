@@ -335,7 +335,7 @@ bool FlashDrumBase::startFromOutletFlash_(bool fromEquilibrium) {
     return true;
   // The reason the drum cannot converge, where the outlet's flash knows it.
   if (status == Flash::secondLiquid || status == Flash::denseFluid ||
-      status == Flash::metastableWater)
+      status == Flash::metastableWater || status == Flash::metastablePhase)
     setError(myout_->solverMessage(status));
   // The first solve's state stands: the unknowns and what follows from them.
   setValues(failed.data());

@@ -337,3 +337,42 @@ TEST(OnePhaseWaterOutlet, LetDownBeyondSaturationIsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// The tests' water held as a Peng-Robinson vapour, 450 K and 5 bar,
+// compressed adiabatically to 20 bar by a drum whose outlet holds only a
+// vapour: the outlet held a "vapour" at 476.460 K (476.460368765 K,
+// mpmath from the PR equation and useCriticalWater's constants, ideal-gas
+// cp 30000 J/(kmol K)), below PR's saturation at 20 bar (485.212 K), without
+// an error. Its liquid root is lower in Gibbs energy (sum Y 1.17515 at
+// 476.46 K, CubicMetastableReference.py in the streams' tests); the drum
+// files the outlet's failure now.
+TEST(OnePhaseCubicOutlet, CompressionBelowSaturationIsAnError) {
+  verbosityGlobal = 0;
+  useCriticalWater();
+  registerDrumTypes();
+  auto drum = makeDrum<FlashDrum>("FlashDrum", Defaults("D1", "compression"));
+  auto in = makeStream<Stream>("StreamPengRobinsonVapor", "IN");
+  setFeed(*in, {1.0}, 450.0, 5e5, 1.0);
+  in->go(1);
+  ASSERT_TRUE(in->errors.value().empty()) << messages(*in);
+  auto out = makeStream<Stream>("StreamPengRobinsonVapor", "OUT");
+  join(*drum, *in, "in");
+  join(*drum, *out, "out");
+  drum->option = "PH";
+  drum->P = Value(20e5, "Pa");
+  drum->go(1, 0);
+  const std::vector<std::string> &errors = drum->errors.value();
+  ASSERT_EQ(errors.size(), 1u) << messages(*drum);
+  EXPECT_EQ(errors.front().rfind("the stream's vapor phase (PhasePengRobinson<vapor>) holds a "
+                                 "metastable state at T = 476.46 K and P = 2e+06 Pa, below its "
+                                 "dew point: a liquid of H2O 1 splits off with lower Gibbs "
+                                 "energy (sum Y 1.1751",
+                                 0),
+            0u)
+      << errors.front();
+  components.clear();
+}
+
+} // namespace

@@ -266,3 +266,49 @@ TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
 }
 
 } // namespace
+
+namespace {
+
+// A degasser's saturated vapour and condensate handed to one-phase outlets
+// of the same equation of state hold their states without an error:
+// methane/propane 0.3/0.7 at 250 K and 5 bar, between its bubble and dew
+// points (dew 262.775 K by PR, 262.689 K by SRK, CubicMetastableReference.py
+// in the streams' tests).
+TEST(CubicDegasser, SaturatedPhasesStayCleanInOnePhaseOutlets) {
+  verbosityGlobal = 0;
+  useMethanePropane();
+  registerDrumTypes();
+  for (const std::string model : {"PengRobinson", "KwongRedlichSoave"}) {
+    SCOPED_TRACE(model);
+    Defaults options("FD", "degasser");
+    options.setString("embeddedTypeStream", "Stream" + model + "LiquidVapor");
+    auto unit = makeDrum<FlashDegasser>("FlashDegasser", options);
+    auto feed = makeStream<Stream>("Stream" + model + "LiquidVapor", "F");
+    setFeed(*feed, {0.3, 0.7}, 250.0, 5e5, 1.0);
+    feed->go(1);
+    auto vapor = makeStream<Stream>("Stream" + model + "Vapor", "V");
+    auto condensate = makeStream<Stream>("Stream" + model + "Liquid", "C");
+    join(*unit, *feed, "in");
+    for (auto [name, stream] :
+         {std::pair{"vapor", vapor.get()}, std::pair{"condensate", condensate.get()}}) {
+      std::string port = name;
+      unit->translate(port);
+      join(*unit, *stream, port);
+    }
+    unit->option = "PT";
+    unit->T = Value(250.0, "K");
+    unit->P = Value(5e5, "Pa");
+    unit->go(1, 0);
+    ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
+    for (Stream *s : {vapor.get(), condensate.get()}) {
+      SCOPED_TRACE(s->tag());
+      ASSERT_GT(dynamic_cast<Phase::MassMolar &>(*s->Tphase).ndot.value(), 0.01);
+      s->go(1);
+      EXPECT_TRUE(s->errors.value().empty()) << messages(*s);
+      EXPECT_EQ(s->checkHeldState(), 0);
+    }
+  }
+  components.clear();
+}
+
+} // namespace

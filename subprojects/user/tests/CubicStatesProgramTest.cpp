@@ -37,10 +37,12 @@ class CubicStatesProgram : public KernelStoreTest {};
 
 // Roots by CubicVolumesReference.py (mpmath, 40 digits, the engines'
 // constants and the kernel's critical constants). Components in order: H2O,
-// H2, Chemical1, Chemical2, then seven absent ones.
+// H2, Chemical1, Chemical2, then seven absent ones. Every state lies on its
+// phase's stable side of saturation (van der Waals' Chemical1 boils at
+// 12.4223 bar at 320 K, CubicMetastableReference.py in the streams' tests).
 const CubicState states[] = {
-    {"VanDerWaalsLiquidChemical1", "PhaseVanDerWaals<liquid>", 320, 5e5,
-     R"("Tphase.x[2]":1)", 0.10367410067031763},
+    {"VanDerWaalsLiquidChemical1", "PhaseVanDerWaals<liquid>", 320, 2e6,
+     R"("Tphase.x[2]":1)", 0.10258936818199223},
     {"VanDerWaalsVapourChemical1", "PhaseVanDerWaals<vapor>", 400, 1e5, R"("Tphase.x[2]":1)",
      33.042555014001395},
     {"SoaveLiquidWater", "PhaseKwongRedlichSoave<liquid>", 300, 1e5, R"("Tphase.x[0]":1)",

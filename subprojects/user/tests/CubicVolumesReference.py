@@ -53,7 +53,7 @@ def volume(engine, phase, T, P, x):
 
 
 cases = [
-    ("VanDerWaals", "liquid", 320, 5e5, {"Chemical1": 1}),
+    ("VanDerWaals", "liquid", 320, 2e6, {"Chemical1": 1}),
     ("VanDerWaals", "vapor", 400, 1e5, {"Chemical1": 1}),
     ("KwongRedlichSoave", "liquid", 300, 1e5, {"H2O": 1}),
     ("KwongRedlichSoave", "vapor", 400, 1e5, {"H2O": 1}),

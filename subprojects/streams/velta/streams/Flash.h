@@ -64,6 +64,11 @@ public:
   // beyond saturation on the other phase's side (a vapour below its
   // saturation temperature, a liquid above it): a failure.
   static constexpr int metastableWater = 25;
+  // A single-phase stream of another equation of state whose phase holds a
+  // metastable state, one that a vapour-liquid split of its equation lowers
+  // in Gibbs energy (a vapour below its dew point, a liquid above its
+  // bubble point): a failure.
+  static constexpr int metastablePhase = 26;
   // Relative residuals of enthalpy and entropy set points near zero stall
   // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
   static constexpr double landingTolerance = 1e-7;

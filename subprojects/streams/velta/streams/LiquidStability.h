@@ -41,6 +41,17 @@ std::optional<LiquidStabilityTrial> liquidStabilityTrial(Phase::Generic &vapor,
                                                          const std::vector<double> &z, double T,
                                                          double P, bool vaporTrials);
 
+// Whether a vapour-liquid split of the same model would lower the Gibbs
+// energy of a phase z held alone, a vapour (heldVapor) or a liquid: the
+// largest of the trials on the other side (as above) and of the other
+// side's own root at z, whose sum Y is exp(G_held - G_other) / RT and
+// exceeds 1 where that root is the lower (a pure component beyond its
+// saturation). nullopt as above, of the held side's root.
+std::optional<LiquidStabilityTrial> vaporLiquidSplitTrial(Phase::Generic &vapor,
+                                                          Phase::Generic &liquid,
+                                                          const std::vector<double> &z, double T,
+                                                          double P, bool heldVapor);
+
 // The same test of a liquid of an activity model (NRTL, UNIFAC) at (T,
 // P): trials near each pure component of z against the activity
 // coefficients, whose reference fugacities cancel. nullopt when the

@@ -7,9 +7,11 @@
 
 #include "velta/persistency/String.h"
 #include "velta/streams/Flash.h"
+#include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
 
 #include <memory>
+#include <string>
 
 namespace Phase {
 class Generic;
@@ -40,11 +42,15 @@ public:
   // 298.15 K ended there at 221 K. A failed solve starts again from water's
   // stable state (waterStart); a state still beyond the spinodal fails with
   // beyondSpinodal. Above the critical temperature the phase is the one
-  // fluid at any density (fitDensityBounds).
+  // fluid at any density (fitDensityBounds). A cubic phase's solved state
+  // that a vapour-liquid split lowers (splitsInTwo) fails with
+  // metastablePhase, where each solve is tested.
   int solveFlash(bool simultaneous, bool skip) override;
-  // beyondSpinodal where a water phase lies beyond its spinodal;
-  // noRootOfItsKind where a cubic or PC-SAFT phase is not on a root of its
-  // kind.
+  // beyondSpinodal where a water phase lies beyond its spinodal,
+  // metastableWater where it lies beyond saturation; noRootOfItsKind where
+  // a phase of another equation of state is not on a root of its kind,
+  // metastablePhase where a vapour-liquid split of its cubic equation would
+  // lower its Gibbs energy (splitsInTwo).
   int checkHeldState() override;
   // A cubic phase's state off its root is no state of the stream either:
   // its pressure there is the continuation the flash's root finding uses,
@@ -56,8 +62,14 @@ public:
   // unit's solve for a start of its own is not. A water phase holding components other than
   // water is calculated as water, with a warning that names them.
   int checkCalculatedState(int status) override;
-  // noRootOfItsKind names the phase, T and P; the rest as the flash's.
+  // noRootOfItsKind, metastableWater and metastablePhase name the phase, T
+  // and P; the rest as the flash's.
   std::string solverMessage(int code) override;
+
+  // A fresh vapour-liquid stream (tag) of the phase's equation of state:
+  // StreamIapwsLiquidVapor for water, StreamVlTx of the two phases of the
+  // model otherwise; null where the phase has none (ideal, activity).
+  std::unique_ptr<Node> vaporLiquidStream(const std::string &tag) const;
 
   String embeddedTypePhase;
 
@@ -85,6 +97,14 @@ protected:
   // Whether a water phase's held state lies beyond saturation on the other
   // phase's side.
   bool metastable() const;
+  // Whether a vapour-liquid split of the phase's cubic equation of state
+  // (van der Waals, SRK, PR) lowers the Gibbs energy of its held state beyond
+  // splitMargin (vaporLiquidSplitTrial, on the phases of splitTest_); the
+  // trial that does is kept for the message.
+  bool splitsInTwo();
   // The one phase (not owned: the child "Tphase").
   Phase::Generic *phase_ = nullptr;
+  // The stream whose two phases splitsInTwo moves, made at its first test.
+  std::unique_ptr<Node> splitTest_;
+  LiquidStabilityTrial splitTrial_;
 };
