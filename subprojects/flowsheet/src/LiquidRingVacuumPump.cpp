@@ -90,12 +90,6 @@ LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistenc
 
 LiquidRingVacuumPump::~LiquidRingVacuumPump() = default;
 
-void LiquidRingVacuumPump::calculateResidualsLocal() {
-  VELTA_TRACE_BEGIN
-  go(1, 0);
-  VELTA_TRACE_END("LiquidRingVacuumPump::calculateResidualsLocal")
-}
-
 void LiquidRingVacuumPump::setup() {
   static const char *const name = "LiquidRingVacuumPump::setup";
   VELTA_TRACE_BEGIN
@@ -131,13 +125,19 @@ void LiquidRingVacuumPump::setup() {
   VELTA_TRACE_END(name)
 }
 
-void LiquidRingVacuumPump::pre(int, int) {
+void LiquidRingVacuumPump::pre(int mode, int) {
   static const char *const name = "LiquidRingVacuumPump::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   VELTA_LOG(verbosity(), 2, name, "Setting input values");
-  Q("S08bis.T") = T;
-  Q("S08bis.P") = P;
+  // The torn ring liquid starts each sequential pass at the cooler's
+  // temperature and the discharge pressure. In a residual pass of an
+  // enclosing simultaneous solution its state is among the unknowns and
+  // is left to them.
+  if (mode != 3) {
+    Q("S08bis.T") = T;
+    Q("S08bis.P") = P;
+  }
   Q("COMPRL.P") = P;
   Q("COMPRV.P") = P;
   Q("HX.T") = T;

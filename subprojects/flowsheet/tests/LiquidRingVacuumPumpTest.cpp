@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,34 @@ protected:
     testing::internal::CaptureStdout();
     fs->setup();
     testing::internal::GetCapturedStdout();
+    return fs;
+  }
+  // VAC -> MIX -> LRVP (in1), MAKEUP -> LRVP (in2); GAS -> TEE -> VENT and
+  // REC, all but the vented fraction of the gas back to the suction; PURGE
+  // out.
+  std::unique_ptr<FlowSheet> recycledGas(double vented) {
+    auto fs = makeFlowSheet<FlowSheet>("PlainFlowSheet");
+    fs->addUnit("Mixer", Defaults("MIX", "suction mixer"));
+    fs->addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
+    fs->addUnit("Divider", Defaults("TEE", "gas divider"));
+    const std::string type = "StreamIdealLiquidVapor";
+    fs->addStream(type, Defaults("VAC", "vacuum gas"), "source", "out", "MIX", "in");
+    fs->addStream(type, Defaults("SUCTION", "suction"), "MIX", "out", "LRVP", "in");
+    fs->addStream(type, Defaults("MAKEUP", "makeup"), "source", "out", "LRVP", "in");
+    fs->addStream(type, Defaults("GAS", "gas"), "LRVP", "out", "TEE", "in");
+    fs->addStream(type, Defaults("PURGE", "purge"), "LRVP", "out", "sink", "in");
+    fs->addStream(type, Defaults("VENT", "vent"), "TEE", "out", "sink", "in");
+    fs->addStream(type, Defaults("REC", "recycled gas"), "TEE", "out", "MIX", "in");
+    Stream &vac = streamOf(*fs, "VAC"), &makeup = streamOf(*fs, "MAKEUP");
+    setFeed(vac, {0.05, 0.95}, 300.0, 10132.5, 0.01);
+    setFeed(makeup, {1.0, 0.0}, 290.0, 101325.0, 0.02);
+    for (Stream *s : {&vac, &makeup})
+      s->setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
+    testing::internal::CaptureStdout();
+    fs->setup();
+    testing::internal::GetCapturedStdout();
+    fs->Q("TEE.outSplit[0]").set(vented, "");
+    fs->addCut("REC");
     return fs;
   }
   static LiquidRingVacuumPump &pump(FlowSheet &fs) {
@@ -159,8 +189,7 @@ TEST_F(VacuumPumpTest, PassHooks) {
 }
 
 // The enclosing flowsheet solves sequentially, then simultaneously with the
-// pump as a block that converges its ring at every evaluation (its pass
-// hook writes the torn ring liquid, which therefore is no unknown there).
+// pump's own unknowns, its torn ring liquid among them.
 TEST_F(VacuumPumpTest, ConvergesSequentiallyOnItsCut) {
   auto fs = flowsheet();
   testing::internal::CaptureStdout();
@@ -200,6 +229,66 @@ TEST_F(VacuumPumpTest, ConvergesSequentiallyOnItsCut) {
     out += streamOf(*fs, s).Q("Tphase.mdot").value();
   EXPECT_NEAR(out, in, tolerance * in);
   EXPECT_NEAR(streamOf(*fs, "GAS").P.value(), 101325.0, 1e-6);
+}
+
+// The enclosing flowsheet's residuals are a function of its unknowns: at the
+// same unknowns they are the same, whichever point was evaluated before. The
+// pump used to run its own sequential solution at every evaluation, its ring
+// started from where the last one had left it and converged only to the
+// loop's tolerance, and it carried no derivatives to its outlets: after a
+// step in any of 16 unknowns and back, the residuals differed.
+TEST_F(VacuumPumpTest, EnclosingResidualsFollowTheUnknownsAlone) {
+  auto fs = recycledGas(0.5);
+  testing::internal::CaptureStdout();
+  fs->calculate(0);
+  const std::size_t n = fs->size();
+  std::vector<double> x(n), stepped(n), first(n), again(n);
+  fs->init(x.data());
+  fs->scalex(x.data());
+  (*fs)(x.data(), first.data(), nullptr);
+  std::vector<std::size_t> changedAfter;
+  for (std::size_t d = 0; d < n; ++d) {
+    stepped = x;
+    stepped[d] += 1e-4 * std::max(1.0, std::fabs(x[d]));
+    (*fs)(stepped.data(), again.data(), nullptr);
+    (*fs)(x.data(), again.data(), nullptr);
+    for (std::size_t r = 0; r < n; ++r)
+      if (!(std::fabs(again[r] - first[r]) <= 1e-12 * (1.0 + std::fabs(first[r])))) {
+        changedAfter.push_back(d);
+        break;
+      }
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(n, 0u);
+  EXPECT_TRUE(changedAfter.empty()) << "residuals changed after a step in unknown "
+                                    << changedAfter.front() << " and "
+                                    << changedAfter.size() - 1 << " more";
+}
+
+// A fifth of the pump's gas vented, the rest recycled to its suction: the
+// recycle carries four times the vent of each component, and what enters
+// leaves. Newton's method, with the pump solving itself at every evaluation
+// and no derivatives through it, stopped this recycle at "convergence on
+// deltax" with a simultaneous convergence failure and mass flow unbalance.
+TEST_F(VacuumPumpTest, RecycleOfItsGasConverges) {
+  auto fs = recycledGas(0.2);
+  testing::internal::CaptureStdout();
+  fs->calculate(0);
+  testing::internal::GetCapturedStdout();
+  for (const std::string &e : fs->errors.value())
+    ADD_FAILURE() << e;
+  Stream &vent = streamOf(*fs, "VENT"), &rec = streamOf(*fs, "REC");
+  for (const char *component : {"H2O", "Air"}) {
+    const double vented = vent.Q("Tphase.ndotcomps", component).value();
+    EXPECT_NEAR(rec.Q("Tphase.ndotcomps", component).value(), 4.0 * vented, 1e-9 * vented)
+        << component;
+    double in = 0.0, out = 0.0;
+    for (const char *s : {"VAC", "MAKEUP"})
+      in += streamOf(*fs, s).Q("Tphase.ndotcomps", component).value();
+    for (const char *s : {"VENT", "PURGE"})
+      out += streamOf(*fs, s).Q("Tphase.ndotcomps", component).value();
+    EXPECT_NEAR(out, in, 1e-9 * in) << component;
+  }
 }
 
 } // namespace
