@@ -50,15 +50,21 @@ protected:
     fs->addStream("StreamIdealLiquidVapor", Defaults("GAS", "gas"), "LRVP", "out", "sink", "in");
     fs->addStream("StreamIdealLiquidVapor", Defaults("PURGE", "purge"), "LRVP", "out", "sink",
                   "in");
-    Stream &vac = streamOf(*fs, "VAC"), &makeup = streamOf(*fs, "MAKEUP");
+    feedAndSetUp(*fs, suction);
+    return fs;
+  }
+
+  // The vacuum gas at the suction pressure and the makeup water, both PT;
+  // the flowsheet set up quietly.
+  static void feedAndSetUp(FlowSheet &fs, double suction) {
+    Stream &vac = streamOf(fs, "VAC"), &makeup = streamOf(fs, "MAKEUP");
     setFeed(vac, {0.05, 0.95}, 300.0, suction, 0.01);
     setFeed(makeup, {1.0, 0.0}, 290.0, 101325.0, 0.02);
     for (Stream *s : {&vac, &makeup})
       s->setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
     testing::internal::CaptureStdout();
-    fs->setup();
+    fs.setup();
     testing::internal::GetCapturedStdout();
-    return fs;
   }
   // VAC -> MIX -> LRVP (in1), MAKEUP -> LRVP (in2); GAS -> TEE -> VENT and
   // REC, all but the vented fraction of the gas back to the suction; PURGE
@@ -76,14 +82,7 @@ protected:
     fs->addStream(type, Defaults("PURGE", "purge"), "LRVP", "out", "sink", "in");
     fs->addStream(type, Defaults("VENT", "vent"), "TEE", "out", "sink", "in");
     fs->addStream(type, Defaults("REC", "recycled gas"), "TEE", "out", "MIX", "in");
-    Stream &vac = streamOf(*fs, "VAC"), &makeup = streamOf(*fs, "MAKEUP");
-    setFeed(vac, {0.05, 0.95}, 300.0, 10132.5, 0.01);
-    setFeed(makeup, {1.0, 0.0}, 290.0, 101325.0, 0.02);
-    for (Stream *s : {&vac, &makeup})
-      s->setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
-    testing::internal::CaptureStdout();
-    fs->setup();
-    testing::internal::GetCapturedStdout();
+    feedAndSetUp(*fs, 10132.5);
     fs->Q("TEE.outSplit[0]").set(vented, "");
     fs->addCut("REC");
     return fs;
