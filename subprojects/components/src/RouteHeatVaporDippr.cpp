@@ -11,41 +11,26 @@ namespace {
 
 const double t0 = 298.15;
 
-// Both terms of the heat capacity are even in C3 and in C5, so they are
-// written in x = |C3|/t and y = |C5|/t through u = exp(-2x) and
-// w = exp(-2y), which stay in (0, 1]: where exp(+2x) or sinh(x) overflowed
-// (t below 2|C3|/709, hydrogen and Chemical1 below 7 to 8 K) the entropy and
-// the slopes of the enthalpy and heat capacity came out NaN, while every
-// term only fades to 0 there.
-//   (x/sinh x)^2 = 4 x^2 u/(1 - u)^2,  (y/cosh y)^2 = 4 y^2 w/(1 + w)^2
-template <class X> X heatCapacity(const ParametersDippr &c, const X &t) {
-  using std::exp;
-  const double a3 = std::fabs(c[2]), a5 = std::fabs(c[4]);
-  const X x = a3 / t, y = a5 / t;
-  const X u = exp(-2.0 * x), w = exp(-2.0 * y);
-  const X ru = 1.0 - u, rw = 1.0 + w;
-  return c[0] + 4.0 * c[1] * x * x * u / (ru * ru) + 4.0 * c[3] * y * y * w / (rw * rw);
-}
-
-// Integral of the heat capacity over t, up to a constant:
-// C2 |C3| coth x + C4 |C5| (1 - tanh y) less constants.
+// Integral of the DIPPR 107 heat capacity over t, in this grouping.
 template <class X> X enthalpyIntegral(const ParametersDippr &c, const X &t) {
   using std::exp;
-  const double a3 = std::fabs(c[2]), a5 = std::fabs(c[4]);
-  const X u = exp(-2.0 * a3 / t), w = exp(-2.0 * a5 / t);
-  return c[0] * t + 2.0 * c[1] * a3 * u / (1.0 - u) + 2.0 * c[3] * a5 * w / (1.0 + w);
+  return c[0] * t + 4.0 * c[1] * c[2] * c[2] / (2.0 * c[2] * exp(2.0 * c[2] / t) - 2.0 * c[2]) +
+         4.0 * c[3] * c[4] * c[4] / (2.0 * c[4] * exp(2.0 * c[4] / t) + 2.0 * c[4]);
 }
 
-// Integral of the heat capacity over t divided by t, up to a constant:
-// C2 (x coth x - ln sinh x) - C4 (y tanh y - ln cosh y) less constants.
+// Integral of cp / t over t, in this grouping.
 template <class X> X entropyIntegral(const ParametersDippr &c, const X &t) {
   using std::exp;
   using std::log;
-  const double a3 = std::fabs(c[2]), a5 = std::fabs(c[4]);
-  const X x = a3 / t, y = a5 / t;
-  const X u = exp(-2.0 * x), w = exp(-2.0 * y);
-  return c[0] * log(t) + c[1] * (2.0 * x * u / (1.0 - u) - log(1.0 - u)) +
-         c[3] * (2.0 * y * w / (1.0 + w) + log(1.0 + w));
+  const double C1 = c[0], C2 = c[1], C3 = c[2], C4 = c[3], C5 = c[4];
+  const X e3 = exp(2.0 * C3 / t);
+  const X e5 = exp(2.0 * C5 / t);
+  return C1 * log(t) +
+         4.0 * C2 * C3 * C3 *
+             (e3 / (2.0 * C3 * t * (e3 - 1.0)) - log(exp(C3 / t) + 1.0) / (4.0 * C3 * C3) -
+              log(exp(C3 / t) - 1.0) / (4.0 * C3 * C3)) +
+         4.0 * C4 * C5 * C5 *
+             (log(e5 + 1.0) / (4.0 * C5 * C5) - e5 / (2.0 * C5 * t * (e5 + 1.0)));
 }
 
 } // namespace
@@ -58,9 +43,13 @@ Value RouteHeatVaporDippr::cpv(const Value &T, const Value &) const {
   VELTA_TRACE_BEGIN
   routeSupport::requireKelvin(T);
   routeSupport::requirePositiveTemperature("RouteHeatVaporDippr::cpv", T);
-  if (cpig_[1] == 0.0)
-    return Value(cpig_[0], routeSupport::joulePerKmolKelvin);
-  Value cp = heatCapacity(cpig_, routeSupport::reduced(T));
+  const double C1 = cpig_[0], C2 = cpig_[1], C3 = cpig_[2], C4 = cpig_[3], C5 = cpig_[4];
+  if (C2 == 0.0)
+    return Value(C1, routeSupport::joulePerKmolKelvin);
+  const Value t = routeSupport::reduced(T);
+  const Value a = (C3 / t) / sinh(C3 / t);
+  const Value b = (C5 / t) / cosh(C5 / t);
+  Value cp = C1 + C2 * a * a + C4 * b * b;
   cp.setUnits(routeSupport::joulePerKmolKelvin);
   return cp;
   VELTA_TRACE_END("RouteHeatVaporDippr::cpv")
