@@ -115,17 +115,20 @@ def sumY(T,P,z,held):
         if not trivial and s>best: best=s; bestW=w
     return best,bestW,rz,nr
 
-def saturation(T):
+def saturation(T, guess):
     x=[0,1]
     def g(P):
         rs=roots(P,T,x)
         return lnphi(T,x,rs[0])[0][1]-lnphi(T,x,rs[-1])[0][1]
-    return findroot(g,mpf(2.6e5),tol=1e-20)
+    return findroot(g,mpf(guess),tol=1e-20)
 
 if __name__=='__main__':
-    print('n-butane saturation at 300 K, Pa', mp.nstr(saturation(mpf(300)),12))
+    print('n-butane saturation at 300 K, Pa', mp.nstr(saturation(mpf(300), 2.6e5),12))
+    print('n-butane saturation at 250 K, Pa', mp.nstr(saturation(mpf(250), 4e4),12))
     for T,P,z0,held in [(300,1e6,0,'vapor'),(300,2.6e5,0,'vapor'),(300,2.55e5,0,'vapor'),
                         (300,2.5e5,0,'liquid'),(300,2.65e5,0,'liquid'),
+                        (250,5e4,0,'vapor'),(250,3.8e4,0,'vapor'),(250,3e4,0,'liquid'),
+                        (250,4.1e4,0,'liquid'),
                         (300,2e6,0.7,'vapor'),(300,1e6,0.7,'vapor'),(300,9e5,0.7,'vapor'),
                         (300,3e6,0.2,'liquid'),(300,3.5e6,0.2,'liquid'),(300,4e6,0.2,'liquid'),
                         (300,1e7,0.2,'liquid')]:

@@ -450,7 +450,8 @@ TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
 // saturation pressure, stood with sum Y 3.0086. On both sides of each
 // boundary now, pure and mixed, vapour and liquid. sumY by
 // PcsaftMetastableReference.py (mpmath from the PC-SAFT equations with the
-// model's constants): n-butane's saturation at 300 K is 2.58719 bar;
+// model's constants): n-butane's saturation at 300 K is 2.58719 bar, at
+// 250 K 0.393321 bar;
 // methane/n-butane 0.7/0.3 at 300 K has its dew point between 9 and 10
 // bar, 0.2/0.8 its bubble point between 35 and 40 bar. A state whose trials all end at
 // the feed has none (0).
@@ -465,6 +466,12 @@ TEST_F(StreamPcsaft, MetastableStatesAreNone) {
       {"PhasePcsaft<vapor>", {0.0, 1.0}, 300.0, 2.55e5, 0.986742805643},
       {"PhasePcsaft<liquid>", {0.0, 1.0}, 300.0, 2.5e5, 1.03213274942},
       {"PhasePcsaft<liquid>", {0.0, 1.0}, 300.0, 2.65e5, 0.978168369954},
+      // The vapour root lies just above the ideal-gas start, which the
+      // fugacities' walk stepped over onto the liquid root.
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 250.0, 5e4, 1.26498229575},
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 250.0, 3.8e4, 0.966726301889},
+      {"PhasePcsaft<liquid>", {0.0, 1.0}, 250.0, 3e4, 1.30544996165},
+      {"PhasePcsaft<liquid>", {0.0, 1.0}, 250.0, 4.1e4, 0.960056330935},
       {"PhasePcsaft<vapor>", {0.7, 0.3}, 300.0, 2e6, 1.62958979568},
       {"PhasePcsaft<vapor>", {0.7, 0.3}, 300.0, 1e6, 1.03522410068},
       {"PhasePcsaft<vapor>", {0.7, 0.3}, 300.0, 9e5, 0.953486529972},
