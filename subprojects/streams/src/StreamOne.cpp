@@ -82,17 +82,17 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   VELTA_TRACE_BEGIN
   if (simultaneous || skip)
     return Flash::solveFlash(simultaneous, skip);
+  // As for water, a metastable state is the flash's own failure: a drum
+  // that solves its outlet's flash learns it too.
+  const auto splitTested = [&](int status) {
+    return status <= 0 && eachSolveTested() && !offItsRoot() && splitsInTwo() ? metastablePhase
+                                                                               : status;
+  };
   if (auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(&phase_->model()))
-    return solveFlashPcsaft(*pcsaft);
+    return splitTested(solveFlashPcsaft(*pcsaft));
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
-  if (!water) {
-    // As for water, a metastable state is the flash's own failure: a drum
-    // that solves its outlet's flash learns it too.
-    const int status = Flash::solveFlash(simultaneous, skip);
-    if (status <= 0 && eachSolveTested() && !offItsRoot() && splitsInTwo())
-      return metastablePhase;
-    return status;
-  }
+  if (!water)
+    return splitTested(Flash::solveFlash(simultaneous, skip));
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
   // Above the critical temperature a PT set point whose fluid lies beyond
   // the phase type's bounds has no root within them: the solve starts there.
@@ -176,11 +176,11 @@ int StreamOne::checkCalculatedState(int status) {
 
 bool StreamOne::splitsInTwo() {
   splitTrial_ = LiquidStabilityTrial();
-  // The cubic equations (van der Waals, SRK, PR); PC-SAFT and GERG-2004 are
-  // built on a cubic engine but are not tested here.
+  // The cubic equations (van der Waals, SRK, PR) and PC-SAFT; GERG-2004 is
+  // built on a cubic engine but is not tested here.
   auto &model = phase_->model();
   if (!dynamic_cast<Phase::EosCubic::Interface *>(&model) ||
-      dynamic_cast<Phase::Pcsaft *>(&model) || dynamic_cast<Phase::EosGerg2004 *>(&model))
+      dynamic_cast<Phase::EosGerg2004 *>(&model))
     return false;
   const double T = FlashBase::T.value(), P = FlashBase::P.value();
   if (!(T > 0.0 && P > 0.0 && std::isfinite(T) && std::isfinite(P)))

@@ -7,12 +7,14 @@
 #include "velta/components/ListComponents.h"
 #include "velta/core/NumericHelpers.h"
 #include "velta/phases/EosInterface.h"
+#include "velta/phases/Pcsaft.h"
 #include "velta/streams/LiquidStability.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -32,6 +34,13 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   static const Value anyDensity(1.0, "kmol/m3");
   side.model->prepare(Tv, view);
   side.eos->estimate(Pv, Tv, view, side.type);
+  // PC-SAFT's sides both span the packing fraction up to close packing,
+  // across the loop between its spinodals: the walk below stepped from the
+  // ideal-gas start over the vapour root of n-butane at 250 K and 0.5 bar
+  // onto the liquid's. It starts on the root of the side's kind, where
+  // there is one, and widens its steps from there.
+  auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(side.model);
+  const bool onItsRoot = pcsaft && pcsaft->startOnTheRootOfItsKind(Pv, Tv, view);
   auto f = [&](double b) {
     double p;
     if (side.model->plainPressure(T, b, 1.0, p))
@@ -44,24 +53,29 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   if (!std::isfinite(b0))
     b0 = 0.5 * (lo + hi);
   double a = b0, fa = f(b0), b = b0, fb = fa;
+  double step = onItsRoot ? 1e-9 * b0 : std::numeric_limits<double>::infinity();
   // Pressure rises with beta on each side's branch: walk towards the
   // bound on the side of the root, halving the distance left.
   for (int k = 0; k < 80 && std::isfinite(fa) && std::isfinite(fb) && fa * fb > 0.0; ++k) {
     if (fa < 0.0) {
       a = b;
       fa = fb;
-      b = b + 0.5 * (hi - b);
+      b = b + std::min(0.5 * (hi - b), step);
       fb = f(b);
     } else {
       b = a;
       fb = fa;
-      a = a - 0.5 * (a - lo);
+      a = a - std::min(0.5 * (a - lo), step);
       fa = f(a);
     }
+    step *= 4.0;
   }
   if (!(std::isfinite(fa) && std::isfinite(fb)) || fa * fb > 0.0)
     return std::nullopt;
-  const std::optional<double> root = rootBetween(f, a, b, fa, fb, 52);
+  // A start on its root may hold the pressure exactly.
+  const std::optional<double> root = fa == 0.0   ? std::optional<double>(a)
+                                     : fb == 0.0 ? std::optional<double>(b)
+                                                 : rootBetween(f, a, b, fa, fb, 52);
   if (!root)
     return std::nullopt;
   const double beta = *root;

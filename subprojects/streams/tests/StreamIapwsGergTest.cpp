@@ -406,8 +406,9 @@ TEST_F(StreamPcsaft, VapourLiquidFlashesAgreeWithAnIndependentFlash) {
 // failed ("the flash found no state of the feed"), and a liquid of
 // n-butane at 420 K, where its liquid spinodal is at 3.08 MPa (a scan of
 // P(rho)), converged on the vapour root (0.0289 kmol/m3) without a word.
-// A metastable vapour stands; one at 300 K and 3 MPa, above its spinodal's
-// 1.15 MPa, failed as "the flash found no state of the feed". rho in
+// A vapour at 300 K and 3 MPa, above its spinodal's 1.15 MPa, failed as "the
+// flash found no state of the feed"; the vapour stands below n-butane's
+// saturation at 300 K, 2.58719 bar (PcsaftMetastableReference.py). rho in
 // kmol/m3; 0 where the phase has no root of its kind.
 TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
   const struct {
@@ -420,7 +421,7 @@ TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
       {"StreamPcsaftLiquid", "liquid", {0.0, 1.0}, 250.0, 1e5, 10.6927942895669738},
       {"StreamPcsaftLiquid", "liquid", {0.2, 0.8}, 300.0, 1e7, 10.8825139868238616},
       {"StreamPcsaftLiquid", "liquid", {0.0, 1.0}, 420.0, 1e5, 0.0},
-      {"StreamPcsaftVapor", "vapor", {0.0, 1.0}, 300.0, 1e6, 0.618544081896467351},
+      {"StreamPcsaftVapor", "vapor", {0.0, 1.0}, 300.0, 2.55e5, 0.109594020349939045},
       {"StreamPcsaftVapor", "vapor", {0.0, 1.0}, 300.0, 3e6, 0.0},
   };
   for (const auto &row : rows) {
@@ -442,6 +443,56 @@ TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
     const double mw = 16.04 * row.x[0] + 44.1 * row.x[1];
     EXPECT_NEAR(total(*s).rho.value() / mw / row.rho, 1.0, 1e-9);
   }
+}
+
+// A one-phase PC-SAFT stream held the metastable state of its kind without
+// an error: an n-butane "vapour" at 300 K and 10 bar, almost four times its
+// saturation pressure, stood with sum Y 3.0086. On both sides of each
+// boundary now, pure and mixed, vapour and liquid. sumY by
+// PcsaftMetastableReference.py (mpmath from the PC-SAFT equations with the
+// model's constants): n-butane's saturation at 300 K is 2.58719 bar, at
+// 250 K 0.393321 bar;
+// methane/n-butane 0.7/0.3 at 300 K has its dew point between 9 and 10
+// bar, 0.2/0.8 its bubble point between 35 and 40 bar. A state whose trials all end at
+// the feed has none (0).
+TEST_F(StreamPcsaft, MetastableStatesAreNone) {
+  const struct {
+    const char *phase;
+    std::vector<double> x;
+    double T, P, sumY;
+  } rows[] = {
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 300.0, 1e6, 3.00860340769},
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 300.0, 2.6e5, 1.00455988131},
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 300.0, 2.55e5, 0.986742805643},
+      {"PhasePcsaft<liquid>", {0.0, 1.0}, 300.0, 2.5e5, 1.03213274942},
+      {"PhasePcsaft<liquid>", {0.0, 1.0}, 300.0, 2.65e5, 0.978168369954},
+      // The vapour root lies just above the ideal-gas start, which the
+      // fugacities' walk stepped over onto the liquid root.
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 250.0, 5e4, 1.26498229575},
+      {"PhasePcsaft<vapor>", {0.0, 1.0}, 250.0, 3.8e4, 0.966726301889},
+      {"PhasePcsaft<liquid>", {0.0, 1.0}, 250.0, 3e4, 1.30544996165},
+      {"PhasePcsaft<liquid>", {0.0, 1.0}, 250.0, 4.1e4, 0.960056330935},
+      {"PhasePcsaft<vapor>", {0.7, 0.3}, 300.0, 2e6, 1.62958979568},
+      {"PhasePcsaft<vapor>", {0.7, 0.3}, 300.0, 1e6, 1.03522410068},
+      {"PhasePcsaft<vapor>", {0.7, 0.3}, 300.0, 9e5, 0.953486529972},
+      {"PhasePcsaft<liquid>", {0.2, 0.8}, 300.0, 3e6, 1.19588259426},
+      {"PhasePcsaft<liquid>", {0.2, 0.8}, 300.0, 3.5e6, 1.05672002874},
+      {"PhasePcsaft<liquid>", {0.2, 0.8}, 300.0, 4e6, 0.953774333846},
+      {"PhasePcsaft<liquid>", {0.2, 0.8}, 300.0, 1e7, 0.0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << row.phase << " " << row.T << " K " << row.P << " Pa");
+    auto s = makeStreamOne(row.phase);
+    setFeed(*s, row.x, row.T, row.P);
+    s->go(1);
+    expectSplitTestOf(*s, row.phase, row.sumY);
+  }
+}
+
+// The phases of a converged split stay clean under that test too:
+// methane/n-butane 0.7/0.3 at 300 K and 20 bar (vapour fraction 0.814).
+TEST_F(StreamPcsaft, PhasesOfAConvergedSplitStayClean) {
+  expectPhasesOfASplitClean("Pcsaft", {0.7, 0.3}, 300.0, 2e6);
 }
 
 INSTANTIATE_TEST_SUITE_P(

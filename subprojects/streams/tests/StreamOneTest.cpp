@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 using namespace streamtest;
 using Velta::Utility::FlashMode;
@@ -316,31 +314,7 @@ TEST_F(StreamOneCubic, MetastableStatesAreNone) {
     auto s = makeStreamOne(row.phase);
     setFeed(*s, row.x, row.T, row.P);
     s->go(1);
-    const std::vector<std::string> &errors = s->errors.value();
-    if (!(row.sumY > 1.0)) {
-      EXPECT_TRUE(errors.empty()) << errors.front();
-      EXPECT_EQ(s->checkHeldState(), 0);
-      continue;
-    }
-    ASSERT_EQ(errors.size(), 1u);
-    const bool vapor = std::string(row.phase).find("<vapor>") != std::string::npos;
-    const std::string &text = errors.front();
-    EXPECT_EQ(text.rfind(std::string("the stream's ") + (vapor ? "vapor" : "liquid") +
-                             " phase (" + row.phase + ") holds a metastable state at T = ",
-                         0),
-              0u)
-        << text;
-    EXPECT_NE(text.find(vapor ? "below its dew point: a liquid of " : "above its bubble point"),
-              std::string::npos)
-        << text;
-    const std::size_t at = text.find("(sum Y ");
-    ASSERT_NE(at, std::string::npos) << text;
-    std::istringstream number(text.substr(at + 7));
-    number.imbue(std::locale::classic());
-    double sumY = 0.0;
-    number >> sumY;
-    EXPECT_NEAR(sumY, row.sumY, 2e-5 * row.sumY) << text;
-    EXPECT_EQ(s->checkHeldState(), Flash::metastablePhase);
+    expectSplitTestOf(*s, row.phase, row.sumY);
   }
 }
 
@@ -351,25 +325,7 @@ TEST_F(StreamOneCubic, MetastableStatesAreNone) {
 TEST_F(StreamOneCubic, PhasesOfAConvergedSplitStayClean) {
   for (const std::string model : {"PengRobinson", "KwongRedlichSoave"}) {
     SCOPED_TRACE(model);
-    auto two = makeStream<Stream>("Stream" + model + "LiquidVapor", "TWO");
-    setFeed(*two, {0.3, 0.7}, 250.0, 5e5);
-    two->go(1);
-    ASSERT_TRUE(two->errors.value().empty()) << two->errors.value().front();
-    for (const auto &[index, kind] :
-         {std::pair{Velta::Utility::PhaseIndex::vapor, "vapor"},
-          std::pair{Velta::Utility::PhaseIndex::liquid1, "liquid"}}) {
-      SCOPED_TRACE(kind);
-      const auto *phase =
-          dynamic_cast<const Phase::MassMolar *>(two->findPhase(static_cast<int>(index)));
-      ASSERT_NE(phase, nullptr);
-      ASSERT_GT(phase->fraction.value(), 0.01);
-      ASSERT_LT(phase->fraction.value(), 0.99);
-      auto one = makeStreamOne("Phase" + model + "<" + kind + ">");
-      setFeed(*one, {phase->x[0].value(), phase->x[1].value()}, two->T.value(), two->P.value());
-      one->go(1);
-      EXPECT_TRUE(one->errors.value().empty()) << one->errors.value().front();
-      EXPECT_EQ(one->checkHeldState(), 0);
-    }
+    expectPhasesOfASplitClean(model, {0.3, 0.7}, 250.0, 5e5);
   }
 }
 

@@ -1,16 +1,25 @@
 #pragma once
 // Test support of the streams: the stream and phase types that the tests
-// create by name, and a fixture with hand-computable components.
+// create by name, a fixture with hand-computable components, and the checks
+// of a one-phase stream's vapour-liquid split test.
 
 #include "TestPhases.h"
 
 #include "velta/persistency/NodeFactory.h"
+#include "velta/phases/MassMolar.h"
 #include "velta/phases/PhaseTypes.h"
 #include "velta/streams/StreamOne.h"
 #include "velta/streams/StreamTypes.h"
+#include "velta/utility/SharedEnumerations.h"
 
+#include <gtest/gtest.h>
+
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace streamtest {
 
@@ -92,6 +101,67 @@ inline void setFeed(Stream &stream, const std::vector<double> &x, double T, doub
   setComposition(total, x, ndot);
   stream.T = Value(T, "K");
   stream.P = Value(P, "Pa");
+}
+
+// A one-phase stream of phase type phase after its calculation, against the
+// reference sum Y of its split test: not above 1, the state is clean; above
+// it, the one error names the metastable state and that sum Y (the
+// message's 6 digits).
+inline void expectSplitTestOf(StreamOne &s, const std::string &phase, double sumY) {
+  const std::vector<std::string> &errors = s.errors.value();
+  if (!(sumY > 1.0)) {
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(s.checkHeldState(), 0);
+    return;
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  const bool vapor = phase.find("<vapor>") != std::string::npos;
+  const std::string &text = errors.front();
+  EXPECT_EQ(text.rfind(std::string("the stream's ") + (vapor ? "vapor" : "liquid") + " phase (" +
+                           phase + ") holds a metastable state at T = ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(vapor ? "below its dew point: a liquid of " : "above its bubble point"),
+            std::string::npos)
+      << text;
+  const std::size_t at = text.find("(sum Y ");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::istringstream number(text.substr(at + 7));
+  number.imbue(std::locale::classic());
+  double held = 0.0;
+  number >> held;
+  EXPECT_NEAR(held, sumY, 2e-5 * sumY) << text;
+  EXPECT_EQ(s.checkHeldState(), Flash::metastablePhase);
+}
+
+// The vapour and the liquid of a converged split of z at (T, P) by the
+// equation of state model (its stream "Stream" + model + "LiquidVapor") keep
+// their states in one-phase streams of their kinds, as a drum's or a
+// column's outlets do.
+inline void expectPhasesOfASplitClean(const std::string &model, const std::vector<double> &z,
+                                      double T, double P) {
+  auto two = makeStream<Stream>("Stream" + model + "LiquidVapor", "TWO");
+  setFeed(*two, z, T, P);
+  two->go(1);
+  ASSERT_TRUE(two->errors.value().empty()) << two->errors.value().front();
+  for (const auto &[index, kind] : {std::pair{Velta::Utility::PhaseIndex::vapor, "vapor"},
+                                    std::pair{Velta::Utility::PhaseIndex::liquid1, "liquid"}}) {
+    SCOPED_TRACE(kind);
+    const auto *phase =
+        dynamic_cast<const Phase::MassMolar *>(two->findPhase(static_cast<int>(index)));
+    ASSERT_NE(phase, nullptr);
+    ASSERT_GT(phase->fraction.value(), 0.01);
+    ASSERT_LT(phase->fraction.value(), 0.99);
+    std::vector<double> x;
+    for (const auto &xi : phase->x)
+      x.push_back(xi.value());
+    auto one = makeStreamOne("Phase" + model + "<" + kind + ">");
+    setFeed(*one, x, two->T.value(), two->P.value());
+    one->go(1);
+    EXPECT_TRUE(one->errors.value().empty()) << one->errors.value().front();
+    EXPECT_EQ(one->checkHeldState(), 0);
+  }
 }
 
 } // namespace streamtest

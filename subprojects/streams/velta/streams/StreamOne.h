@@ -42,14 +42,14 @@ public:
   // 298.15 K ended there at 221 K. A failed solve starts again from water's
   // stable state (waterStart); a state still beyond the spinodal fails with
   // beyondSpinodal. Above the critical temperature the phase is the one
-  // fluid at any density (fitDensityBounds). A cubic phase's solved state
-  // that a vapour-liquid split lowers (splitsInTwo) fails with
+  // fluid at any density (fitDensityBounds). A cubic or PC-SAFT phase's
+  // solved state that a vapour-liquid split lowers (splitsInTwo) fails with
   // metastablePhase, where each solve is tested.
   int solveFlash(bool simultaneous, bool skip) override;
   // beyondSpinodal where a water phase lies beyond its spinodal,
   // metastableWater where it lies beyond saturation; noRootOfItsKind where
   // a phase of another equation of state is not on a root of its kind,
-  // metastablePhase where a vapour-liquid split of its cubic equation would
+  // metastablePhase where a vapour-liquid split of its equation would
   // lower its Gibbs energy (splitsInTwo).
   int checkHeldState() override;
   // A cubic phase's state off its root is no state of the stream either:
@@ -97,8 +97,8 @@ protected:
   // Whether a water phase's held state lies beyond saturation on the other
   // phase's side.
   bool metastable() const;
-  // Whether a vapour-liquid split of the phase's cubic equation of state
-  // (van der Waals, SRK, PR) lowers the Gibbs energy of its held state beyond
+  // Whether a vapour-liquid split of the phase's equation of state (van der
+  // Waals, SRK, PR, PC-SAFT) lowers the Gibbs energy of its held state beyond
   // splitMargin (vaporLiquidSplitTrial, on the phases of splitTest_); the
   // trial that does is kept for the message.
   bool splitsInTwo();
