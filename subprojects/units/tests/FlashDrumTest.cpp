@@ -302,43 +302,54 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
 
 namespace {
 
+// The errors and messages of a unit that takes one kmol/s of water, held by
+// streams of one type, from T and P to Pout adiabatically (option PH).
+struct AdiabaticOutlet {
+  std::vector<std::string> errors;
+  std::string messages;
+};
+
+AdiabaticOutlet adiabaticOutlet(const char *unitType, const char *streamType, double T, double P,
+                                double Pout) {
+  verbosityGlobal = 0;
+  useCriticalWater();
+  registerDrumTypes();
+  auto drum = makeDrum<FlashDrum>(unitType, Defaults("D1", "adiabatic"));
+  auto in = makeStream<Stream>(streamType, "IN");
+  setFeed(*in, {1.0}, T, P, 1.0);
+  in->go(1);
+  EXPECT_TRUE(in->errors.value().empty()) << messages(*in);
+  auto out = makeStream<Stream>(streamType, "OUT");
+  join(*drum, *in, "in");
+  join(*drum, *out, "out");
+  drum->option = "PH";
+  drum->P = Value(Pout, "Pa");
+  drum->go(1, 0);
+  AdiabaticOutlet result{drum->errors.value(), messages(*drum)};
+  components.clear();
+  return result;
+}
+
 // Water at 440 K and 10 bar let down to 1 bar, adiabatically, by a drum or
 // a pump whose outlet holds only a liquid: the outlet held a liquid at
 // 440.1 K, far above water's saturation at 1 bar (372.755928897 K,
 // python3-iapws IAPWS95(P=0.1, x=0).T), with a warning of the solver only.
 // The state splits (12.8 % vapour); such an outlet is an error now.
 TEST(OnePhaseWaterOutlet, LetDownBeyondSaturationIsAnError) {
-  verbosityGlobal = 0;
-  useCriticalWater();
-  registerDrumTypes();
   for (const char *type : {"FlashDrum", "Pump"}) {
     SCOPED_TRACE(type);
-    auto drum = makeDrum<FlashDrum>(type, Defaults("D1", "letdown"));
-    auto in = makeStream<Stream>("StreamIapwsLiquid", "IN");
-    setFeed(*in, {1.0}, 440.0, 1e6, 1.0);
-    in->go(1);
-    auto out = makeStream<Stream>("StreamIapwsLiquid", "OUT");
-    join(*drum, *in, "in");
-    join(*drum, *out, "out");
-    drum->option = "PH";
-    drum->P = Value(1e5, "Pa");
-    drum->go(1, 0);
-    const std::vector<std::string> &errors = drum->errors.value();
-    ASSERT_EQ(errors.size(), 1u) << messages(*drum);
-    EXPECT_EQ(errors.front().rfind("the stream's liquid phase (PhaseIapws<liquid>) holds a "
-                                   "metastable state at T = ",
-                                   0),
+    const AdiabaticOutlet outlet = adiabaticOutlet(type, "StreamIapwsLiquid", 440.0, 1e6, 1e5);
+    ASSERT_EQ(outlet.errors.size(), 1u) << outlet.messages;
+    EXPECT_EQ(outlet.errors.front().rfind("the stream's liquid phase (PhaseIapws<liquid>) holds a "
+                                          "metastable state at T = ",
+                                          0),
               0u)
-        << errors.front();
-    EXPECT_NE(errors.front().find("beyond water's saturation at 372.756 K"), std::string::npos)
-        << errors.front();
+        << outlet.errors.front();
+    EXPECT_NE(outlet.errors.front().find("beyond water's saturation at 372.756 K"),
+              std::string::npos)
+        << outlet.errors.front();
   }
-  components.clear();
 }
-
-} // namespace
-
-namespace {
 
 // The tests' water held as a Peng-Robinson vapour, 450 K and 5 bar,
 // compressed adiabatically to 20 bar by a drum whose outlet holds only a
@@ -349,30 +360,16 @@ namespace {
 // 476.46 K, CubicMetastableReference.py in the streams' tests); the drum
 // files the outlet's failure now.
 TEST(OnePhaseCubicOutlet, CompressionBelowSaturationIsAnError) {
-  verbosityGlobal = 0;
-  useCriticalWater();
-  registerDrumTypes();
-  auto drum = makeDrum<FlashDrum>("FlashDrum", Defaults("D1", "compression"));
-  auto in = makeStream<Stream>("StreamPengRobinsonVapor", "IN");
-  setFeed(*in, {1.0}, 450.0, 5e5, 1.0);
-  in->go(1);
-  ASSERT_TRUE(in->errors.value().empty()) << messages(*in);
-  auto out = makeStream<Stream>("StreamPengRobinsonVapor", "OUT");
-  join(*drum, *in, "in");
-  join(*drum, *out, "out");
-  drum->option = "PH";
-  drum->P = Value(20e5, "Pa");
-  drum->go(1, 0);
-  const std::vector<std::string> &errors = drum->errors.value();
-  ASSERT_EQ(errors.size(), 1u) << messages(*drum);
-  EXPECT_EQ(errors.front().rfind("the stream's vapor phase (PhasePengRobinson<vapor>) holds a "
-                                 "metastable state at T = 476.46 K and P = 2e+06 Pa, below its "
-                                 "dew point: a liquid of H2O 1 splits off with lower Gibbs "
-                                 "energy (sum Y 1.1751",
-                                 0),
+  const AdiabaticOutlet outlet =
+      adiabaticOutlet("FlashDrum", "StreamPengRobinsonVapor", 450.0, 5e5, 20e5);
+  ASSERT_EQ(outlet.errors.size(), 1u) << outlet.messages;
+  EXPECT_EQ(outlet.errors.front().rfind("the stream's vapor phase (PhasePengRobinson<vapor>) holds "
+                                        "a metastable state at T = 476.46 K and P = 2e+06 Pa, "
+                                        "below its dew point: a liquid of H2O 1 splits off with "
+                                        "lower Gibbs energy (sum Y 1.1751",
+                                        0),
             0u)
-      << errors.front();
-  components.clear();
+      << outlet.errors.front();
 }
 
 } // namespace

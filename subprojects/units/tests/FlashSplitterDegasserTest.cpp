@@ -47,6 +47,12 @@ protected:
     unit.P = Value(1.2e5, "Pa");
   }
   static Phase::MassMolar &molar(Stream &s) { return dynamic_cast<Phase::MassMolar &>(*s.Tphase); }
+  // A flash splitter whose internal stream is of the given type.
+  static std::unique_ptr<FlashSplitter> splitter(const std::string &internalType) {
+    Defaults options("FS", "splitter");
+    options.setString("embeddedTypeStream", internalType);
+    return makeDrum<FlashSplitter>("FlashSplitter", options);
+  }
 
   std::unique_ptr<Stream> f1, f2;
 };
@@ -185,9 +191,7 @@ TEST_F(FlashSeparators, OutletsTakeTheDrumsSolvedPhases) {
 }
 
 TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
-  Defaults options("FS", "splitter");
-  options.setString("embeddedTypeStream", "StreamIdealLiquidVapor");
-  auto unit = makeDrum<FlashSplitter>("FlashSplitter", options);
+  auto unit = splitter("StreamIdealLiquidVapor");
   auto vapor = vaporLiquid("V"), liquid = vaporLiquid("L");
   wire(*unit, {{"vapor", vapor.get()}, {"liquid1", liquid.get()}});
   unit->go(1, 0);
@@ -220,9 +224,7 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
 // A fault of the connections is filed once per calculation, however many
 // calculations there were: the internal splitter kept every earlier one.
 TEST_F(FlashSeparators, SplitterFilesEachMessageOnce) {
-  Defaults options("FS", "splitter");
-  options.setString("embeddedTypeStream", "StreamIdealLiquidVapor");
-  auto unit = makeDrum<FlashSplitter>("FlashSplitter", options);
+  auto unit = splitter("StreamIdealLiquidVapor");
   auto vapor = vaporLiquid("V");
   wire(*unit, {{"vapor", vapor.get()}});
   for (int calculation = 0; calculation < 3; ++calculation)
@@ -235,9 +237,7 @@ TEST_F(FlashSeparators, SplitterFilesEachMessageOnce) {
 // "inlet STREAM has 2 phases and 1 outlets are connected in 1 slots" and
 // "... which STREAM has not".
 TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
-  Defaults options("FS", "splitter");
-  options.setString("embeddedTypeStream", "StreamIdealLiquidVapor");
-  auto unit = makeDrum<FlashSplitter>("FlashSplitter", options);
+  auto unit = splitter("StreamIdealLiquidVapor");
   auto vapor = vaporLiquid("V");
   wire(*unit, {{"vapor", vapor.get()}});
   unit->go(1, 0);
@@ -246,9 +246,7 @@ TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
                                      "(vapor, liquid1) of the unit's internal stream of type "
                                      "StreamIdealLiquidVapor, nothing to do"});
 
-  Defaults solids("FS", "splitter");
-  solids.setString("embeddedTypeStream", "StreamIdealLiquidSolid");
-  auto noVapour = makeDrum<FlashSplitter>("FlashSplitter", solids);
+  auto noVapour = splitter("StreamIdealLiquidSolid");
   auto liquid = makeStream<Stream>("StreamIdealLiquidSolid", "L");
   auto solid = makeStream<Stream>("StreamIdealLiquidSolid", "S");
   wire(*noVapour, {{"liquid1", liquid.get()}, {"solid1", solid.get()}});
