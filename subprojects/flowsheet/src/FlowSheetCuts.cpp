@@ -14,7 +14,24 @@ void FlowSheet::addCut(const std::string &s) {
   VELTA_LOG(verbosity(), 1, name, "Entered for " << tag() << " with s = " << s);
   auto *S = my_cast<Stream *>(&child(s), name);
   VELTA_LOG(verbosity(), 2, name, "Calculating " << S->tag());
-  S->calculate(0);
+  const std::size_t known = S->errors.value().size();
+  {
+    const ProvisionalErrors provisional;
+    S->calculate(0);
+  }
+  if (S->errors.value().size() > known) {
+    // An estimate that the stream cannot hold is no start. A recycle of
+    // Peng-Robinson streams left at the plain estimate (all eleven
+    // components, whose solids and the fluid's liquid are two liquids)
+    // filled the loop with solids that no feed brings: every flash of the
+    // loop failed, and Newton's method with them. The recycle starts
+    // empty; the first pass fills it with what the feeds bring.
+    VELTA_LOG(verbosity(), 0, name,
+              "The estimate of " << S->tag() << " holds no state of the stream: starting it empty");
+    S->resetErrors();
+    *S *= Value(0.0);
+    S->calculate(0);
+  }
   S->unSetInput();
   VELTA_LOG(verbosity(), 2, name, "Adding cut " << S->tag());
   VELTA_LOG(verbosity(), 2, name, "stream->fromTAG = " << S->fromTAG.value());

@@ -509,6 +509,32 @@ TEST_F(CubicFlashSolidInLiquid, AStreamWithoutFlowHoldsNoStateToTest) {
   }
 }
 
+// Just below the fluid's dew point the fluid's liquid is smaller than the
+// solid: water/Chemical1 with 5 % solid at 365 K and 1 bar, whose fluid
+// alone vaporises 0.9735 (PR). The whole feed's split from the fluid's
+// loses that liquid before it holds all the solid. The model's equilibrium
+// has three phases, each stable by its tangent plane and lower in Gibbs
+// energy than the fluid all vapour over a liquid of the solid
+// (SolidInLiquidFlashReference.py --three-phases, the solid's constants
+// those of FeF2): vapour, the fluid's liquid and the solid's liquid PR
+// 0.924814, 0.025187, 0.05 (G/RT -1.704478 against -1.704340), SRK
+// 0.836200, 0.113800, 0.05 (-1.760232 against -1.756913). Two liquids,
+// which the stream does not hold: an error, not that vapour.
+TEST_F(CubicFlashSolidInLiquid, BelowTheFluidsDewPointTheSolidAndItsLiquidAreTwoLiquids) {
+  registerStreamTwoTypes();
+  for (const char *type : {"StreamPengRobinsonLiquidVapor", "StreamKwongRedlichSoaveLiquidVapor"}) {
+    SCOPED_TRACE(type);
+    std::unique_ptr<Node> node =
+        NodeFactory().create(type, Defaults("S01", "test stream"), 0, nullptr, nullptr, nullptr);
+    std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
+    setFeed(*s, {0.68, 0.0, 0.27, 0.05}, 365.0, 1.0e5);
+    s->flashoption = "PT";
+    s->go(1);
+    ASSERT_GE(s->errors.size(), 1u) << "alfa " << s->phases()[0]->fraction.value();
+    EXPECT_EQ(s->errors[0], s->solverMessage(Flash::secondLiquid));
+  }
+}
+
 // A flash drum solves its outlet's flash equations (T, P, alfa) with its own
 // Newton iteration (step limit 0.1, at most 200 iterations) from where the
 // last calculation left them. A stage of a 40-stage Chemical1/hydrogen

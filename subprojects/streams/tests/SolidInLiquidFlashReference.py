@@ -25,7 +25,14 @@ stays one liquid (x = z) with its incipient vapour.
 The columns printed after each row: the fluid's own vapour fraction and the
 fluid's vapour fraction in the whole feed's split (the solid in the liquid
 dilutes it: the two differ).
-Run: /usr/bin/python3 SolidInLiquidFlashReference.py"""
+Run: /usr/bin/python3 SolidInLiquidFlashReference.py
+
+With --three-phases: the states of THREE_PHASE_ROWS as a vapour, the fluid's
+liquid and a liquid of the solids (Gibbs energy and each phase's least
+tangent-plane distance), beside the fluid all vapour over the solids' liquid.
+The solids and the fluid's liquid are two liquids there: the model's
+equilibrium has three phases, lower in Gibbs energy, each phase stable."""
+import sys
 from math import exp, log, sqrt
 import numpy as np
 from scipy.optimize import brentq, fsolve
@@ -255,6 +262,113 @@ ROWS = [
     # the fluid's liquid driven out by the solid's: fluid basis 1
     ("PR", (0.35, 0.0, 0.35, 0.3), 300.0, 1.0),
 ]
+
+def gibbs(mod, T, P, phases):
+    """G / RT of the phases (amount, composition, root kind), each component
+    from its fugacity: sum n x_i (ln x_i + ln phi_i)."""
+    g = 0.0
+    for amount, x, kind in phases:
+        x = np.asarray(x, float) / np.sum(x)
+        m = x > 0
+        g += amount * np.sum(x[m] * (np.log(x[m]) + mod.lnphi(T, P, x, kind)[0][m]))
+    return g
+
+
+def least_tpd(mod, T, P, x, kind):
+    """The least tangent-plane distance of the phase x (root kind) over trial
+    liquids and vapours from each pure component and Wilson's K-values, by
+    successive substitution; below 0 the phase is unstable."""
+    x = np.asarray(x, float) / np.sum(x)
+    m = x > 0
+    d = np.where(m, np.log(np.where(m, x, 1)) + mod.lnphi(T, P, x, kind)[0], 0)
+    K = mod.wilson(T, P)
+    trials = []
+    for j in range(mod.n):
+        Y = np.full(mod.n, 1e-6)
+        Y[j] = 1.0
+        trials += [("liquid", Y)] + ([] if mod.solid[j] else [("vapor", Y)])
+    trials += [("vapor", np.maximum(x * K, 1e-12)), ("liquid", x / np.where(K > 0, K, 1))]
+    least = np.inf
+    for trial, Y in trials:
+        Y = np.where(m, Y, 0.0)
+        for _ in range(3000):
+            Yn = np.where(m, np.exp(d - mod.lnphi(T, P, Y / Y.sum(), trial)[0]), 0.0)
+            done = np.max(np.abs(np.log(np.maximum(Yn[m], 1e-300) / np.maximum(Y[m], 1e-300)))) < 1e-12
+            Y = Yn
+            if done:
+                break
+        W = Y / Y.sum()
+        w = W > 0
+        least = min(least, np.sum(W[w] * (np.log(W[w]) + mod.lnphi(T, P, W, trial)[0][w] - d[w])))
+    return least
+
+
+def three_phases(eos, names, z, T, P):
+    """A vapour, the fluid's liquid and a liquid of the solids, started from
+    the fluid's split and the solids alone, by successive substitution on the
+    fugacity coefficients with the two phase amounts from their
+    Rachford-Rice equations; the solids are in both liquids, not in the
+    vapour. Returns the amounts, the compositions, G / RT and each phase's
+    least tangent-plane distance, with the vapour-liquid split of the fluid
+    as vapour over the solids' liquid and its G / RT."""
+    mod = Model(eos, names)
+    z = np.asarray(z, float) / np.sum(z)
+    fluid = np.where(mod.solid, 0.0, z)
+    ff = fluid.sum()
+    af, xf, yf = fluid_flash(mod, fluid / ff, T, P)
+    xs = np.where(z > 0, np.maximum(np.where(mod.solid, z, 0.0) / (1 - ff), 1e-30), 0.0)
+    xf = xs if xf is None else xf
+    yf = fluid / ff if yf is None else yf
+    nV, nL, nS = af * ff * yf, (1 - af) * ff * xf, (1 - ff) * xs
+    for _ in range(20000):
+        phV, phL, phS = (np.exp(mod.lnphi(T, P, n, kind)[0])
+                         for n, kind in ((nV, "vapor"), (nL, "liquid"), (nS, "liquid")))
+        kV, kS = np.where(mod.solid, 0.0, phL / phV), phL / phS
+
+        def rr2(b):
+            x = z / ((1 - b[0] - b[1]) + b[0] * kV + b[1] * kS)
+            return [np.sum(x * kV) - 1, np.sum(x * kS) - 1]
+
+        bV, bS = fsolve(rr2, [nV.sum(), nS.sum()], xtol=1e-14)
+        x = z / ((1 - bV - bS) + bV * kV + bS * kS)
+        new = (bV * kV * x, (1 - bV - bS) * x, bS * kS * x)
+        change = max(np.max(np.abs(a - b)) for a, b in zip(new, (nV, nL, nS)))
+        nV, nL, nS = new
+        if change < 1e-14:
+            break
+    phases = [(nV.sum(), nV / nV.sum(), "vapor"), (nL.sum(), nL / nL.sum(), "liquid"),
+              (nS.sum(), nS / nS.sum(), "liquid")]
+    lnK = np.where(mod.solid, 0.0, mod.lnphi(T, P, xs, "liquid")[0] - mod.lnphi(T, P, fluid / ff, "vapor")[0])
+    a, x, y, _ = solve_split(mod, z, T, P, lnK)
+    return {"phases": phases, "G": gibbs(mod, T, P, phases),
+            "tpd": [least_tpd(mod, T, P, p[1], p[2]) for p in phases],
+            "over_solids": (a, gibbs(mod, T, P, [(a, y, "vapor"), (1 - a, x, "liquid")]))}
+
+
+KERNEL = ["H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert", "Metal1", "Metal2",
+          "Salt1", "Salt2"]
+# States whose fluid's liquid the vapour-liquid split with the solids in the
+# liquid loses: the plain estimate of a new stream (all eleven components in
+# equal shares) and water/Chemical1 with 5 % solid just below the fluid's
+# dew point.
+THREE_PHASE_ROWS = [
+    ("PR", KERNEL, [1.0] * 11, 300.0, 1.0),
+    ("PR", KERNEL, [1.0] * 11, 350.0, 1.0),
+    ("SRK", KERNEL, [1.0] * 11, 300.0, 1.0),
+    ("PR", ["H2O", "H2", "Chemical1", "Inert"], [0.68, 0.0, 0.27, 0.05], 365.0, 1.0),
+    ("SRK", ["H2O", "H2", "Chemical1", "Inert"], [0.68, 0.0, 0.27, 0.05], 365.0, 1.0),
+]
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--three-phases"]:
+    import warnings
+    warnings.filterwarnings("ignore")
+    for eos, names, z, T, bar in THREE_PHASE_ROWS:
+        r = three_phases(eos, names, z, T, bar * 1e5)
+        amounts = ", ".join(f"{p[0]:.10g}" for p in r["phases"])
+        print(f"{eos} {names[-1]} {T} K {bar} bar: vapour, fluid's liquid, solids' liquid {amounts}; "
+              f"G/RT {r['G']:.10g}; least tpd {', '.join(f'{t:.1e}' for t in r['tpd'])}; "
+              f"fluid as vapour over the solids: alfa {r['over_solids'][0]:.10g}, G/RT {r['over_solids'][1]:.10g}")
+    sys.exit(0)
 
 if __name__ == "__main__":
     import sys, warnings

@@ -81,8 +81,10 @@ void specify(FlowSheet &fs, const std::string &stream, double T,
 }
 
 // Water with hydrogen and Chemical1 at 350 K, cooled to 300 K, flashed at
-// the drum's temperature and 15 bar; the product takes the purge share.
-std::unique_ptr<FlowSheet> makeCase(double purge, double drumT) {
+// the drum's temperature and 15 bar; the product takes the purge share. The
+// recycle starts from water and hydrogen at 280 K, or from the plain
+// estimate of a new stream.
+std::unique_ptr<FlowSheet> makeCase(double purge, double drumT, bool estimated = true) {
   registerTypes();
   std::unique_ptr<Node> node = NodeFactory().create("TwoPhaseRecycle", Defaults("FR", "recycle"),
                                                     0, nullptr, nullptr, nullptr);
@@ -96,7 +98,8 @@ std::unique_ptr<FlowSheet> makeCase(double purge, double drumT) {
   fs->Q("DRUM.T").set(drumT, "K");
   fs->Q("DRUM.P").set(15.0, "bar");
   fs->Q("DIV.outSplit[0]").set(purge, "");
-  specify(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
+  if (estimated)
+    specify(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
   fs->addCut("R");
   return fs;
 }
@@ -198,6 +201,38 @@ TEST_F(TwoPhaseRecycleTest, NewtonAfterAResetFollowsTheCut) {
         << tag;
   }
   expectEnergyBalance(*reset);
+}
+
+// The recycle left at the plain estimate of a new stream: all eleven
+// components in equal shares, 36 % of them solids, which the Peng-Robinson
+// liquid holds apart from the fluid's liquid (an independent Gibbs-energy
+// minimisation of the equations, SolidInLiquidFlashReference.py's model,
+// gives at 300 K and 1 bar a vapour 0.3749, the fluid's liquid 0.2615 and a
+// liquid of the solids 0.3636, each stable: three phases). That estimate
+// filled the loop with solids that no feed brings, every flash of the loop
+// failed as two liquids and Newton's method ended with "simultaneous
+// convergence failure". The recycle now starts empty and reaches the state
+// that an estimate of the feed's components reaches.
+TEST_F(TwoPhaseRecycleTest, RecycleLeftAtThePlainEstimateStartsEmpty) {
+  auto plain = makeCase(0.3, 280.0, false);
+  solve(*plain);
+  auto estimated = makeCase(0.3, 280.0);
+  solve(*estimated);
+  for (const char *tag : {"S1", "S3", "P", "Rbis"}) {
+    const std::string s(tag);
+    EXPECT_NEAR(value(*plain, s + ".T"), value(*estimated, s + ".T"), 1e-7) << tag;
+    EXPECT_NEAR(value(*plain, s + ":Vphase.fraction"), value(*estimated, s + ":Vphase.fraction"),
+                1e-9)
+        << tag;
+    EXPECT_NEAR(value(*plain, s + ":Tphase.mdot"), value(*estimated, s + ":Tphase.mdot"),
+                1e-9 * value(*estimated, s + ":Tphase.mdot"))
+        << tag;
+  }
+  for (const char *solid : {"Inert", "Metal1", "Metal2", "Salt2"})
+    EXPECT_NEAR(plain->Q("Rbis:Tphase.ndotcomps", solid).value(), 0.0, 1e-15) << solid;
+  EXPECT_NEAR(value(*plain, "P:Tphase.mdot"), value(*plain, "F:Tphase.mdot"),
+              1e-9 * value(*plain, "F:Tphase.mdot"));
+  expectEnergyBalance(*plain);
 }
 
 // As the kernel program runs: the library initialised, with its derivative
