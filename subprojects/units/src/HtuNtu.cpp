@@ -79,7 +79,7 @@ HtuNtu::HtuNtu(Defaults defaults, int id, Persistency *persistency, Node *parent
     : Object(defaults, id, persistency, parent, root),
       Model(defaults, id, persistency, parent, root),
       VertexBase(defaults, id, persistency, parent, root), Connectivity(defaults, id, persistency),
-      duty("duty", "Heat duty", 0.0, "W", nullptr),
+      ObjectiveNleAdVertex("HtuNtu"), duty("duty", "Heat duty", 0.0, "W", nullptr),
       deltaP("deltaP", "Vapor phase pressure drop across unit", 0.0, "Pa", nullptr),
       D("D", "Column internal diameter", 1.0, "m", nullptr),
       H("H", "Packing height", 10.0, "m", nullptr),
@@ -175,6 +175,7 @@ HtuNtu::HtuNtu(Defaults defaults, int id, Persistency *persistency, Node *parent
                             std::min(3, NCOMPONENTS));
   if (persistency)
     retrieveIntegersAndStrings(persistency);
+  appendToName(fullTag());
 } catch (Error &error) {
   error.append("HtuNtu::HtuNtu");
   throw;
@@ -214,14 +215,52 @@ void HtuNtu::setPacking_() {
   CG = Value(row->CG);
 }
 
-void HtuNtu::go(int, int) {
+bool HtuNtu::connected_() const {
+  return nIn.value() == 2 && nOut.value() == 2 && inletConnected(0) && inletConnected(1) &&
+         outletConnected(0) && outletConnected(1);
+}
+
+void HtuNtu::makeWorkStreams_() {
+  static const char *const name = "HtuNtu::makeWorkStreams_";
+  for (std::unique_ptr<Stream> *work : {&mixed_, &mixedAtFeedT_}) {
+    if (*work)
+      continue;
+    std::unique_ptr<Node> node = NodeFactory().create(
+        "StreamIdealLiquidVapor", Defaults("dummy", ""), 0, nullptr, nullptr, nullptr);
+    work->reset(my_cast<Stream *>(node.get(), name));
+    node.release();
+  }
+}
+
+void HtuNtu::setup_of() {
+  static const char *const name = "HtuNtu::setup_of";
+  if (isSetUp())
+    return;
+  if (connected_()) {
+    makeWorkStreams_();
+    for (Stream *stream : {mixed_.get(), mixedAtFeedT_.get(), outletStream(0, name),
+                           outletStream(1, name)})
+      addObjectiveFunction(*stream->objectiveFunction());
+  }
+  setSetUp(true);
+}
+
+void HtuNtu::flash_(Stream &stream, int mode, unsigned &offset) {
+  if (mode < 2) {
+    stream.calculate(1);
+    return;
+  }
+  stream.go(mode);
+  offset += stream.objectiveFunction()->calculateResiduals(residuals, offset);
+}
+
+void HtuNtu::go(int mode, int) {
   static const char *const name = "HtuNtu::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   resetErrors();
   setPacking_();
-  if (nIn.value() != 2 || nOut.value() != 2 || !inletConnected(0) || !inletConnected(1) ||
-      !outletConnected(0) || !outletConnected(1)) {
+  if (!connected_()) {
     setError("gas and liquid feeds and vapor and liquid outlets must all be connected, nothing "
              "to do");
     return;
@@ -231,6 +270,9 @@ void HtuNtu::go(int, int) {
     throw ErrorRunTime(name, ("startID = " + std::to_string(startID.value()) +
                               " outside 0 to the number of components")
                                  .c_str());
+  setup_of();
+  const bool residualPass = mode >= 2;
+  unsigned offset = 0;
   inletstreams_ = {inletStream(0, name), inletStream(1, name)};
   outletstreams_ = {outletStream(0, name), outletStream(1, name)};
   vapin = inletstreams_[0];
@@ -251,8 +293,8 @@ void HtuNtu::go(int, int) {
             "vapor feed stream fraction which is going to bypass the packing = "
                 << Value(1.0 - gasFraction));
 
-  // The working stream stands outside the tree: the verdicts of its flashes
-  // are the unit's.
+  // The working streams stand outside the tree: the verdicts of their
+  // flashes are the unit's.
   const auto fileMessages = [this](const Stream &stream) {
     for (const std::string &e : stream.errors.value())
       setError(e);
@@ -261,28 +303,37 @@ void HtuNtu::go(int, int) {
   };
   if (gasFraction.value() < 0.5 || liquidBypass.value() > 0.5) {
     fallback_();
+    // No flash is calculated: the lent unknowns keep their values.
+    if (residualPass)
+      zero_residuals(residuals, 0);
     return;
   }
-  std::unique_ptr<Node> node = NodeFactory().create("StreamIdealLiquidVapor", Defaults("dummy", ""),
-                                                    0, nullptr, nullptr, nullptr);
-  std::unique_ptr<Stream> work(my_cast<Stream *>(node.get(), name));
-  node.release();
+  Stream &work = *mixed_;
+  Stream &workAtFeedT = *mixedAtFeedT_;
+  for (Stream *stream : {&work, &workAtFeedT})
+    stream->resetErrors();
 
   // The equilibrium flash of the mixed feeds at the column pressure, that
   // of the top where the liquid enters.
-  static_cast<Object &>(*work->Tphase) = static_cast<const Node &>(gasVapor);
-  work->setphase(static_cast<int>(PhaseIndex::vapor));
-  *work->Tphase += liquidLiquid;
-  for (Stream *out : outletstreams_)
-    out->assign(*work);
-  work->P = liqin->P;
-  work->setFlash(static_cast<int>(FlashMode::PH));
-  work->setPristine();
-  work->calculate(1);
-  fileMessages(*work);
+  static_cast<Object &>(*work.Tphase) = static_cast<const Node &>(gasVapor);
+  work.setphase(static_cast<int>(PhaseIndex::vapor));
+  *work.Tphase += liquidLiquid;
+  if (!residualPass) {
+    // Each calculation starts the flash afresh, from the stream defaults,
+    // so that its result does not depend on the last one.
+    work.T = Value(298.15, "K");
+    work.P = Value(101325.0, "Pa");
+    for (Stream *out : outletstreams_)
+      out->assign(work);
+    work.setPristine();
+  }
+  work.P = liqin->P;
+  work.setFlash(static_cast<int>(FlashMode::PH));
+  flash_(work, mode, offset);
+  fileMessages(work);
   if (Velta::Utility::logEnabled(verbosity(), 3)) {
     std::ostringstream json;
-    work->printJson(json, 0);
+    work.printJson(json, 0);
     VELTA_LOG(verbosity(), 3, name,
               std::string(80, '=') << "\n"
                                    << json.str() << std::string(80, '='));
@@ -297,12 +348,12 @@ void HtuNtu::go(int, int) {
   V = VV.ndot;
   L = LL.ndot;
   setMassFlows(VV.mdot, LL.mdot);
-  T = work->T;
-  P = work->P;
+  T = work.T;
+  P = work.P;
   rhov = VV.rho;
   rhol = LL.rho;
-  auto &workVapor = view<Phase::MassMolarProperties>(*work, "Vphase", name);
-  auto &workLiquid = view<Phase::MassMolarProperties>(*work, "Lphase", name);
+  auto &workVapor = view<Phase::MassMolarProperties>(work, "Vphase", name);
+  auto &workLiquid = view<Phase::MassMolarProperties>(work, "Lphase", name);
   muv = workVapor.mu(P, T);
   const Value liquidViscosity = workLiquid.mu(P, T);
   const Value viscosityCap(10000.0, "Pa*s");
@@ -357,17 +408,28 @@ void HtuNtu::go(int, int) {
   VELTA_LOG(verbosity(), 2, name, "Rating computation in any case");
   rateMassTransfer_(VV, LL, R, dv);
 
-  work->T = liqin->T;
-  work->P = liqin->P;
-  work->setFlash(static_cast<int>(FlashMode::PT));
-  work->calculate(1);
-  VELTA_LOG(verbosity(), 2, name, "dummy.T = " << work->T);
-  VELTA_LOG(verbosity(), 2, name, "dummy.Tphase.x = " << VectorLog{totalOf(*work, name).x});
-  VELTA_LOG(verbosity(), 2, name, "dummy.Vphase.x = " << VectorLog{workVapor.x});
-  VELTA_LOG(verbosity(), 2, name, "dummy.Lphase.x = " << VectorLog{workLiquid.x});
+  // The same mixture at the liquid feed's temperature and pressure; alone,
+  // it starts from the state of the first flash.
+  if (residualPass) {
+    static_cast<Object &>(*workAtFeedT.Tphase) = static_cast<const Node &>(*work.Tphase);
+  } else {
+    workAtFeedT.assign(work);
+    workAtFeedT.setPristine();
+  }
+  workAtFeedT.T = liqin->T;
+  workAtFeedT.P = liqin->P;
+  workAtFeedT.setFlash(static_cast<int>(FlashMode::PT));
+  flash_(workAtFeedT, mode, offset);
+  auto &atFeedTVapor = view<Phase::MassMolarProperties>(workAtFeedT, "Vphase", name);
+  auto &atFeedTLiquid = view<Phase::MassMolarProperties>(workAtFeedT, "Lphase", name);
+  VELTA_LOG(verbosity(), 2, name, "dummy.T = " << workAtFeedT.T);
+  VELTA_LOG(verbosity(), 2, name,
+            "dummy.Tphase.x = " << VectorLog{totalOf(workAtFeedT, name).x});
+  VELTA_LOG(verbosity(), 2, name, "dummy.Vphase.x = " << VectorLog{atFeedTVapor.x});
+  VELTA_LOG(verbosity(), 2, name, "dummy.Lphase.x = " << VectorLog{atFeedTLiquid.x});
   VELTA_LOG(verbosity(), 2, name, "LL.x = " << VectorLog{LL.x});
-  fileMessages(*work);
-  outlets_(*work, LL);
+  fileMessages(workAtFeedT);
+  outlets_(workAtFeedT, LL, mode, offset);
   incrementCalculations();
   VELTA_TRACE_END(name)
 }
@@ -395,13 +457,21 @@ void HtuNtu::fallback_() {
   }
 }
 
-void HtuNtu::outlets_(Stream &work, PhaseTotal &LL) {
+void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) {
   static const char *const name = "HtuNtu::outlets_";
   VELTA_TRACE_BEGIN
   Stream &vapor = *outletstreams_[0];
   Stream &liquid = *outletstreams_[1];
-  for (Stream *out : outletstreams_)
-    out->assign(work);
+  // Alone the outlets start from the working stream's state; in a residual
+  // pass their state is among the unknowns, and only the vapour outlet's
+  // specification is taken from it.
+  if (mode < 2) {
+    for (Stream *out : outletstreams_)
+      out->assign(work);
+  } else {
+    vapor.T = work.T;
+    vapor.P = work.P;
+  }
 
   // The liquid leaving: the gas feed's liquid bypassing the packing, the
   // flashed liquid of the components below startID and the packing's
@@ -421,8 +491,8 @@ void HtuNtu::outlets_(Stream &work, PhaseTotal &LL) {
   liquid.P = liqin->P + deltaP;
   VELTA_LOG(verbosity(), 2, name, "outletstreams_[1]->P = " << liquid.P);
   vapor.setFlash(static_cast<int>(FlashMode::PT));
-  vapor.calculate(1);
-  balances_();
+  flash_(vapor, mode, offset);
+  balances_(mode, offset);
   VELTA_TRACE_END(name)
 }
 
@@ -447,7 +517,7 @@ void HtuNtu::pressureDrop_() {
 
 // The liquid outlet takes the enthalpy that closes the heat balance; the
 // splits are those of the whole feeds.
-void HtuNtu::balances_() {
+void HtuNtu::balances_(int mode, unsigned &offset) {
   static const char *const name = "HtuNtu::balances_";
   VELTA_TRACE_BEGIN
   Stream &vapor = *outletstreams_[0];
@@ -463,7 +533,7 @@ void HtuNtu::balances_() {
             "Flashing liquid outlet with h = " << Value(inflow / Lo.mdot) << " " << G.mdot << " "
                                                << G.h << " " << Lf.mdot << " " << Lf.h << " "
                                                << Vo.mdot << " " << Vo.h);
-  liquid.calculate(1);
+  flash_(liquid, mode, offset);
   duty = inflow - Lo.mdot * Lo.h;
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const Value feed = G.ndotcomps[i] + Lf.ndotcomps[i];

@@ -9,7 +9,10 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 constexpr double g = 9.806; // m/s2
@@ -20,6 +23,50 @@ struct Branch {
   Value C;
   double n;
 };
+
+// The equations of both points are written once, for the solvers on plain
+// numbers and, for the derivatives of the solved points, on numbers that
+// carry the derivatives of the column's state.
+double plain(const Value &v) { return v.value(); }
+Active withDerivatives(const Value &v) { return v.activeValue(); }
+
+double cubeRoot(double x) { return std::cbrt(x); }
+Active cubeRoot(const Active &x) { return pow(x, 1.0 / 3.0); }
+
+// The loading velocity (m/s) that belongs to the liquid load at gas
+// velocity v (m/s), with the unit's liquid-to-gas mass ratio massRatio.
+template <class Number>
+auto loadingVelocity(const HtuNtu &u, const Value &massRatio, double v, Number number) {
+  using std::pow;
+  using std::sqrt;
+  const auto rhov = number(u.rhov), rhol = number(u.rhol), ap = number(u.ap);
+  const auto uLS = v * rhov * number(massRatio) / rhol;
+  const auto t = 12.0 * number(u.mul) * uLS / (g * rhol);
+  return sqrt(g / number(u.psiS)) *
+         (number(u.epsilon) / pow(ap, 1.0 / 6.0) - sqrt(ap) * cubeRoot(t)) * pow(t, 1.0 / 6.0) *
+         sqrt(rhol / rhov);
+}
+
+// The two equations of the flooding point at gas velocity v (m/s) and
+// hold-up h.
+template <class Number> auto floodingResiduals(const HtuNtu &u, double v, double h, Number number) {
+  using std::pow;
+  using std::sqrt;
+  const auto epsilon = number(u.epsilon);
+  using N = std::decay_t<decltype(epsilon)>;
+  return std::array<N, 2>{
+      pow(epsilon - h, 1.5) * sqrt(2.0 * g * h * number(u.rhol) /
+                                   (number(u.psiFl) * epsilon * number(u.ap) * number(u.rhov))) -
+          v,
+      h * h * h * (3.0 * h - epsilon) - v / number(u.uVzero)};
+}
+
+// Central difference quotient of f at x, f plain.
+template <class F> double slope(F f, double x) {
+  const double step = 1e-6 * std::max(std::fabs(x), 1e-6);
+  return (f(x + step) - f(x - step)) / (2.0 * step);
+}
+
 } // namespace
 
 // ------------------------------------------------------------ ObjectiveLoad
@@ -28,14 +75,7 @@ ObjectiveLoad::ObjectiveLoad(HtuNtu *unit)
     : unit_(unit), scaler_(Velta::Utility::ScalingMode::rational, 0.0, 100.0, 1.0, 10.0) {}
 
 double ObjectiveLoad::uVScalc(double v) const {
-  const HtuNtu &u = *unit_;
-  const double rhov = u.rhov.value(), rhol = u.rhol.value(), mul = u.mul.value();
-  const double ap = u.ap.value(), epsilon = u.epsilon.value();
-  const double uLS = v * rhov * u.massRatio_().value() / rhol;
-  const double t = 12.0 * mul * uLS / (g * rhol);
-  return std::sqrt(g / u.psiS.value()) *
-         (epsilon / std::pow(ap, 1.0 / 6.0) - std::sqrt(ap) * std::cbrt(t)) *
-         std::pow(t, 1.0 / 6.0) * std::sqrt(rhol / rhov);
+  return loadingVelocity(*unit_, unit_->massRatio_(), v, plain);
 }
 
 void ObjectiveLoad::operator()(double *x, double *y, Jacobian *J) {
@@ -54,14 +94,9 @@ ObjectiveFlood::ObjectiveFlood(HtuNtu *unit) : unit_(unit) {}
 
 void ObjectiveFlood::operator()(double *x, double *y, Jacobian *J) {
   VELTA_ASSERT(J == nullptr);
-  const HtuNtu &u = *unit_;
-  const double velocity = x[0] / 10.0, h = x[1];
-  const double epsilon = u.epsilon.value();
-  y[0] = std::pow(epsilon - h, 1.5) *
-             std::sqrt(2.0 * g * h * u.rhol.value() /
-                       (u.psiFl.value() * epsilon * u.ap.value() * u.rhov.value())) -
-         velocity;
-  y[1] = h * h * h * (3.0 * h - epsilon) - velocity / u.uVzero.value();
+  const auto residuals = floodingResiduals(*unit_, x[0] / 10.0, x[1], plain);
+  y[0] = residuals[0];
+  y[1] = residuals[1];
 }
 
 void ObjectiveFlood::scalex(double *x) { x[0] *= 10.0; }
@@ -110,7 +145,12 @@ void HtuNtu::calculateLoad_() {
   solverLoad_.x()[0] = u0;
   const int status = solverLoad_.solve();
   recordSolve(solverLoad_, status, "load convergence failure in HtuNtu::calculateLoad_;");
-  uVS = Value(solverLoad_.x()[0], "m/s");
+  const double v = solverLoad_.x()[0];
+  const Value massRatio = massRatio_();
+  const double dFdv =
+      slope([&](double w) { return loadingVelocity(*this, massRatio, w, plain); }, v) - 1.0;
+  const Active dFdp = (loadingVelocity(*this, massRatio, v, withDerivatives) - v).derivativePart();
+  uVS = Value(std::isfinite(dFdv) && dFdv != 0.0 ? v - dFdp / dFdv : Active(v), "m/s");
   NITER_load = solverLoad_.iterations();
   VELTA_TRACE_END(name)
 }
@@ -132,8 +172,24 @@ void HtuNtu::calculateFlood_() {
   solverFlood_.x()[1] = hLFl.value();
   const int status = solverFlood_.solve();
   recordSolve(solverFlood_, status, "flood convergence failure;");
-  uVFl = Value(solverFlood_.x()[0], "m/s");
-  hLFl = Value(solverFlood_.x()[1]);
+  const double v = solverFlood_.x()[0], h = solverFlood_.x()[1];
+  // dF/dx by columns, then dx = -(dF/dx)^-1 dF/dp.
+  const auto byV = [&](int row) {
+    return slope([&](double w) { return floodingResiduals(*this, w, h, plain)[row]; }, v);
+  };
+  const auto byH = [&](int row) {
+    return slope([&](double w) { return floodingResiduals(*this, v, w, plain)[row]; }, h);
+  };
+  const double a = byV(0), b = byH(0), c = byV(1), d = byH(1);
+  const double determinant = a * d - b * c;
+  const auto dFdp = floodingResiduals(*this, v, h, withDerivatives);
+  Active velocity(v), holdUp(h);
+  if (std::isfinite(determinant) && determinant != 0.0) {
+    velocity = v - (d * dFdp[0].derivativePart() - b * dFdp[1].derivativePart()) / determinant;
+    holdUp = h - (a * dFdp[1].derivativePart() - c * dFdp[0].derivativePart()) / determinant;
+  }
+  uVFl = Value(velocity, "m/s");
+  hLFl = Value(holdUp, dimensionless);
   NITER_flood = solverFlood_.iterations();
   VELTA_TRACE_END(name)
 }

@@ -20,26 +20,43 @@
 
 #include <cmath>
 
+// The correlations below are written for plain numbers in kelvin, pascal,
+// kg/kmol and Pa*s; they are evaluated on values so that their results
+// carry the derivatives of the state.
+namespace {
+
+const Value &kelvin() {
+  static const Value unit(1.0, "K");
+  return unit;
+}
+
+const Value &pascalSecond() {
+  static const Value unit(1.0, "Pa*s");
+  return unit;
+}
+
+} // namespace
+
 Value waterViscosity(const Value &T) {
-  const double t = T.value();
-  return Value(
-      std::exp(76139086.2 / (t * t * t) - 276603.71 / (t * t) + 1304.88521 / t - 11.1593773),
-      "Pa*s");
+  const Value t = T / kelvin();
+  return exp(76139086.2 / (t * t * t) - 276603.71 / (t * t) + 1304.88521 / t - 11.1593773) *
+         pascalSecond();
 }
 
 Value gasDiffusivity(int i, const Value &T, const Value &P, const Value &gasMW, const Value &dv) {
   const ComponentGeneric &c = *components[i];
   const double volumes = (curt(c.diffvol()) + std::cbrt(dv.value())).value();
-  return Value(0.01013, "m2/s") * std::pow(T.value(), 1.75) *
-         std::sqrt(1.0 / c.MW().value() + 1.0 / gasMW.value()) / (P.value() * volumes * volumes);
+  static const Value pascal(1.0, "Pa"), kgPerKmol(1.0, "kg/kmol");
+  return Value(0.01013, "m2/s") * pow(T / kelvin(), 1.75) *
+         sqrt(1.0 / c.MW().value() + 1.0 / (gasMW / kgPerKmol)) /
+         (P / pascal * volumes * volumes);
 }
 
 Value liquidDiffusivity(int i, const Value &T) {
   const ComponentGeneric &c = *components[i];
   // 46.83978: association factor 2.6 times the molar mass of water.
-  return Value(1.1728e-16 * T.value() * std::sqrt(46.83978) /
-                   (std::pow(c.vb().value(), 0.6) * waterViscosity(T).value()),
-               "m2/s");
+  return Value(1.1728e-16, "m2/s") * (T / kelvin()) * std::sqrt(46.83978) /
+         (std::pow(c.vb().value(), 0.6) * (waterViscosity(T) / pascalSecond()));
 }
 
 Value HtuNtu::calculateKog_(int i, const Value &gasMW, const Value &liquidMW, const Value &dv,
@@ -53,8 +70,8 @@ Value HtuNtu::calculateKog_(int i, const Value &gasMW, const Value &liquidMW, co
   const Value s = free.value() > 0.0 ? free : Value(0.0);
   const Value r(std::sqrt(ap.value() / dh.value()), "1/m");
   const Value KG =
-      rhov * (CG / sqrt(s) * r * DG * std::pow(ReG.value(), 0.75) * pow(ScG, 1.0 / 3.0)) / gasMW;
-  const Value w(std::sqrt(uL.value() * DL.value() / (hL.value() * dh.value())), "m/s");
+      rhov * (CG / sqrt(s) * r * DG * pow(ReG, 0.75) * pow(ScG, 1.0 / 3.0)) / gasMW;
+  const Value w = sqrt(uL * DL / (hL * dh));
   const Value KL = rhol * (CL * std::pow(12.0, 1.0 / 6.0) * w) / liquidMW;
   const Value KOG = Value(1.0) / (Value(1.0) / KG + m / KL);
   VELTA_LOG(verbosity(), 3, name,
@@ -114,7 +131,7 @@ void HtuNtu::rateMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, c
     const Value KOG = calculateKog_(i, VV.AMW, LL.AMW, dv, KVL[i]);
     const Value A = KOG * Ac * ae / V;
     VELTA_LOG(verbosity(), 2, name, "KOG = " << KOG << " A = " << A);
-    const Value e(std::exp(((Si - one) * A * H).value()));
+    const Value e = exp((Si - one) * A * H);
     VELTA_LOG(verbosity(), 2, name, "PP = " << R << " expon = " << e);
     const Value &y = VV.x[i];
     const Value xin = LL.x[i];

@@ -63,7 +63,11 @@ TEST_F(HtuNtuColumn, FreshUnitReadsItsDefaultsAndRefusesAStartIdPastTheComponent
   EXPECT_EQ(unit->locationFromPort("out1"), PortTable::north);
   EXPECT_EQ(unit->locationFromPort("out2"), PortTable::south);
   EXPECT_EQ(unit->locationFromPort("in2"), PortTable::west);
-  EXPECT_EQ(unit->objectiveFunction(), nullptr);
+  // Its equation system is its own, lent to an enclosing simultaneous
+  // solution; it has no unknowns before its ports are joined.
+  EXPECT_EQ(unit->objectiveFunction(), static_cast<ObjectiveNleAd *>(unit.get()));
+  unit->setup_of();
+  EXPECT_EQ(unit->size(), 0u);
 
   // startID indexes the component list: 0 to 4 are accepted, 5 is not.
   EXPECT_EQ(makeUnit<HtuNtu>("HtuNtu", Defaults("C2").setInteger("startID", 4))->startID.value(),

@@ -26,9 +26,16 @@
 // vapour is not calculated: with a warning, the feeds' vapours leave by
 // outlet 1 and their liquids by outlet 2, unflashed.
 //
-// Only calculated sequentially: the unit gives no equation system to a
-// flowsheet's simultaneous solution.
+// Calculated alone (mode 0 or 1) the column solves its four flashes itself:
+// the mixed feeds at the column pressure (PH) and at the liquid feed's
+// temperature (PT), on two private streams, and its two outlets. In a
+// flowsheet's simultaneous solution (mode 2 on) it lends the unknowns of
+// these four flashes to the enclosing system and only writes their
+// residuals, so that the outlets follow the unknowns with their
+// derivatives. The loading and flooding points are solved on plain numbers
+// either way; their derivatives follow from the solved equations.
 
+#include "velta/core/ObjectiveNleAd.h"
 #include "velta/core/ObjectiveNleInterface.h"
 #include "velta/core/Scaler.h"
 #include "velta/core/SolverNleRecipes.h"
@@ -37,6 +44,7 @@
 #include "velta/persistency/String.h"
 #include "velta/units/Connectivity.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +82,7 @@ private:
   HtuNtu *unit_;
 };
 
-class HtuNtu : public Connectivity {
+class HtuNtu : public Connectivity, public ObjectiveNleAdVertex {
 public:
   // Throws ErrorRunTime "no components defined" without components, and
   // refuses an option startID outside 0 to the number of components
@@ -86,10 +94,17 @@ public:
   void calculate(int level) override { go(1, level); }
   void setup() override {}
   void initializeNonPersistents() override {}
-  ObjectiveNleAd *objectiveFunction() override { return nullptr; }
+  ObjectiveNleAd *objectiveFunction() override { return this; }
+
+  // --- equation system: the flashes of the mixed feeds at the column
+  // pressure and at the liquid feed's temperature, of the vapour outlet and
+  // of the liquid outlet, in this order (none while a port is open).
+  void setup_of() override;
+  void calculateResidualsLocal() override { go(2, 0); }
 
   // --- VertexBase
-  // The whole calculation, whatever mode and level.
+  // The whole calculation; below mode 2 with its flashes solved, from mode
+  // 2 on with their residuals written instead.
   void go(int mode, int level) override;
   // "out1" north, "out2" south, every other port west.
   int locationFromPort(std::string port) override;
@@ -139,9 +154,15 @@ private:
   void designMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
   void rateMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
   void fallback_();
-  void outlets_(Stream &work, PhaseTotal &LL);
+  void outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset);
   void pressureDrop_();
-  void balances_();
+  void balances_(int mode, unsigned &offset);
+  bool connected_() const;
+  // The private streams of the two flashes of the mixed feeds, made once.
+  void makeWorkStreams_();
+  // Solves the stream's flash (mode below 2), or writes its residuals at
+  // offset and moves offset past them.
+  void flash_(Stream &stream, int mode, unsigned &offset);
 
   ObjectiveLoad objectiveLoad_;
   ObjectiveFlood objectiveFlood_;
@@ -153,6 +174,10 @@ private:
   std::vector<Stream *> outletstreams_;
   Stream *vapin = nullptr;
   Stream *liqin = nullptr;
+  // The mixed feeds flashed at the column pressure, and at the liquid
+  // feed's temperature and pressure.
+  std::unique_ptr<Stream> mixed_;
+  std::unique_ptr<Stream> mixedAtFeedT_;
 };
 
 // Diffusivity (m2/s) of component i in a gas by the Fuller relation, at T
