@@ -11,26 +11,97 @@ namespace {
 
 const double t0 = 298.15;
 
+// The formulas below raise e to +C3/t, +C5/t or twice these. Past this
+// exponent they are evaluated in e to the minus exponent instead: exp(600) is
+// 3.8e260, so up to there the values and their automatic slopes (products of
+// the exponential with a few coefficients and exponents) stay finite, while
+// exp(709.8) overflows, where the entropy and every slope turned NaN (water's
+// record below 7.4 K). No record reaches 600 above 10 K, and below the
+// switch the original expressions are kept as they were, operation for
+// operation.
+const double largestExponent = 600.0;
+
+double plain(double x) { return x; }
+double plain(const Value &x) { return x.value(); }
+
+// 4 C2 C3^2 / (2 C3 exp(2 C3/t) - 2 C3) = 2 C2 C3 u / (1 - u), u = exp(-2 C3/t).
+template <class X> X enthalpySinhTerm(const ParametersDippr &c, const X &t) {
+  using std::exp;
+  if (2.0 * c[2] / plain(t) <= largestExponent)
+    return 4.0 * c[1] * c[2] * c[2] / (2.0 * c[2] * exp(2.0 * c[2] / t) - 2.0 * c[2]);
+  const X u = exp(-2.0 * c[2] / t);
+  return 2.0 * c[1] * c[2] * u / (1.0 - u);
+}
+
+// 4 C4 C5^2 / (2 C5 exp(2 C5/t) + 2 C5) = 2 C4 C5 w / (1 + w), w = exp(-2 C5/t).
+template <class X> X enthalpyCoshTerm(const ParametersDippr &c, const X &t) {
+  using std::exp;
+  if (2.0 * c[4] / plain(t) <= largestExponent)
+    return 4.0 * c[3] * c[4] * c[4] / (2.0 * c[4] * exp(2.0 * c[4] / t) + 2.0 * c[4]);
+  const X w = exp(-2.0 * c[4] / t);
+  return 2.0 * c[3] * c[4] * w / (1.0 + w);
+}
+
 // Integral of the DIPPR 107 heat capacity over t, in this grouping.
 template <class X> X enthalpyIntegral(const ParametersDippr &c, const X &t) {
+  return c[0] * t + enthalpySinhTerm(c, t) + enthalpyCoshTerm(c, t);
+}
+
+// With a = 2 C3/t and u = exp(-a) the sinh term below is
+// C2 (a / (1 - u) - ln(exp(a) - 1)) = C2 (a u / (1 - u) - ln(1 - u)).
+template <class X> X entropySinhTerm(const ParametersDippr &c, const X &t) {
   using std::exp;
-  return c[0] * t + 4.0 * c[1] * c[2] * c[2] / (2.0 * c[2] * exp(2.0 * c[2] / t) - 2.0 * c[2]) +
-         4.0 * c[3] * c[4] * c[4] / (2.0 * c[4] * exp(2.0 * c[4] / t) + 2.0 * c[4]);
+  using std::log;
+  const double C2 = c[1], C3 = c[2];
+  if (2.0 * C3 / plain(t) <= largestExponent) {
+    const X e3 = exp(2.0 * C3 / t);
+    return 4.0 * C2 * C3 * C3 *
+           (e3 / (2.0 * C3 * t * (e3 - 1.0)) - log(exp(C3 / t) + 1.0) / (4.0 * C3 * C3) -
+            log(exp(C3 / t) - 1.0) / (4.0 * C3 * C3));
+  }
+  const X a = 2.0 * C3 / t, u = exp(-a);
+  return C2 * (a * u / (1.0 - u) - log(1.0 - u));
+}
+
+// With b = 2 C5/t and w = exp(-b) the cosh term below is
+// C4 (ln(exp(b) + 1) - b / (1 + w)) = C4 (b w / (1 + w) + ln(1 + w)).
+template <class X> X entropyCoshTerm(const ParametersDippr &c, const X &t) {
+  using std::exp;
+  using std::log;
+  const double C4 = c[3], C5 = c[4];
+  if (2.0 * C5 / plain(t) <= largestExponent) {
+    const X e5 = exp(2.0 * C5 / t);
+    return 4.0 * C4 * C5 * C5 *
+           (log(e5 + 1.0) / (4.0 * C5 * C5) - e5 / (2.0 * C5 * t * (e5 + 1.0)));
+  }
+  const X b = 2.0 * C5 / t, w = exp(-b);
+  return C4 * (b * w / (1.0 + w) + log(1.0 + w));
 }
 
 // Integral of cp / t over t, in this grouping.
 template <class X> X entropyIntegral(const ParametersDippr &c, const X &t) {
-  using std::exp;
   using std::log;
-  const double C1 = c[0], C2 = c[1], C3 = c[2], C4 = c[3], C5 = c[4];
-  const X e3 = exp(2.0 * C3 / t);
-  const X e5 = exp(2.0 * C5 / t);
-  return C1 * log(t) +
-         4.0 * C2 * C3 * C3 *
-             (e3 / (2.0 * C3 * t * (e3 - 1.0)) - log(exp(C3 / t) + 1.0) / (4.0 * C3 * C3) -
-              log(exp(C3 / t) - 1.0) / (4.0 * C3 * C3)) +
-         4.0 * C4 * C5 * C5 *
-             (log(e5 + 1.0) / (4.0 * C5 * C5) - e5 / (2.0 * C5 * t * (e5 + 1.0)));
+  return c[0] * log(t) + entropySinhTerm(c, t) + entropyCoshTerm(c, t);
+}
+
+// x / sinh(x) = 2 y exp(-y) / (1 - exp(-2 y)), y = |x|, where sinh(x) would overflow.
+template <class X> X overSinh(const X &x) {
+  using std::exp;
+  using std::fabs;
+  if (std::fabs(plain(x)) <= largestExponent)
+    return x / sinh(x);
+  const X y = fabs(x);
+  return 2.0 * y * exp(-y) / (1.0 - exp(-2.0 * y));
+}
+
+// x / cosh(x) = 2 x exp(-x) / (1 + exp(-2 x)) where cosh(x) would overflow.
+template <class X> X overCosh(const X &x) {
+  using std::exp;
+  using std::fabs;
+  if (std::fabs(plain(x)) <= largestExponent)
+    return x / cosh(x);
+  const X y = fabs(x);
+  return 2.0 * x * exp(-y) / (1.0 + exp(-2.0 * y));
 }
 
 } // namespace
@@ -47,8 +118,8 @@ Value RouteHeatVaporDippr::cpv(const Value &T, const Value &) const {
   if (C2 == 0.0)
     return Value(C1, routeSupport::joulePerKmolKelvin);
   const Value t = routeSupport::reduced(T);
-  const Value a = (C3 / t) / sinh(C3 / t);
-  const Value b = (C5 / t) / cosh(C5 / t);
+  const Value a = overSinh(C3 / t);
+  const Value b = overCosh(C5 / t);
   Value cp = C1 + C2 * a * a + C4 * b * b;
   cp.setUnits(routeSupport::joulePerKmolKelvin);
   return cp;

@@ -133,6 +133,42 @@ TEST(RouteValues, ReferenceStates) {
   EXPECT_EQ(flat.cpv(kelvins(500), pascals(1e5)).value(), 30000.0);
 }
 
+TEST(RouteValues, DipprIdealGasStaysFiniteWhereItsExponentialsOverflow) {
+  // Water's DIPPR 107 record where exp(2 C3/T) overflows (below 7.4 K) and
+  // sinh(C3/T) and cosh(C5/T) would (below 3.7 K and 1.6 K): sv and the
+  // slopes came out NaN there. 8 K lies past the switch to the guarded form
+  // (2 C3/T = 653) and 9 K before it (580), so both sides of the switch are
+  // checked. Reference: mpmath at 40 digits, hv = dh0 + quad(cp, 298.15 K, T)
+  // and sv = (dh0 - dg0)/298.15 K + quad(cp/T, 298.15 K, T) - R ln(P/101325
+  // Pa), with cp from sinh and cosh as written in the correlation.
+  TestDipprComponent d("D");
+  struct Row {
+    double T, hv, sv;
+  };
+  const Row rows[] = {{1.5, -251719308.24471906, -220836.37067867752},
+                      {3.0, -251669263.74471906, -197710.90129365606},
+                      {7.0, -251535811.74471906, -169442.50277755779},
+                      {8.0, -251502448.74471906, -164987.49492542584},
+                      {9.0, -251469085.74471906, -161057.89950682192}};
+  const double cp = 33363.0; // C1: both other terms are below 1e-100 here
+  for (const Row &row : rows) {
+    const double P = 1e5;
+    const auto hv = routetest::evaluateSeeded(
+        [&d](const Value &T, const Value &p) { return d.hv(T, p); }, row.T, P);
+    const auto sv = routetest::evaluateSeeded(
+        [&d](const Value &T, const Value &p) { return d.sv(T, p); }, row.T, P);
+    const auto cpv = routetest::evaluateSeeded(
+        [&d](const Value &T, const Value &p) { return d.cpv(T, p); }, row.T, P);
+    EXPECT_NEAR(hv.value, row.hv, 1e-6) << row.T;
+    EXPECT_NEAR(sv.value, row.sv, 1e-8) << row.T;
+    EXPECT_DOUBLE_EQ(cpv.value, cp) << row.T;
+    // dhv/dT = cpv, dsv/dT = cpv/T, and cpv is flat there.
+    EXPECT_DOUBLE_EQ(hv.derivative, cp) << row.T;
+    EXPECT_NEAR(sv.derivative, cp / row.T, 1e-10 * cp / row.T) << row.T;
+    EXPECT_NEAR(cpv.derivative, 0.0, 1e-100) << row.T;
+  }
+}
+
 TEST(RouteValues, HeatOfVaporisationConstantIsMolar) {
   TestPdipprComponent water("H2O");
   // Below Tmin the heat of vaporisation implied by the vapour pressure,

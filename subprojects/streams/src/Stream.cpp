@@ -8,6 +8,8 @@
 #include "velta/value/Constants.h"
 
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::flashModeName;
@@ -19,6 +21,19 @@ namespace {
 constexpr double epsilon = 2.220446049250313e-16;
 
 bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
+
+// A set temperature below the flashes' lower bound (NaN too) is refused: no
+// property is computed there, and a stream at 1e-300 K used to come out with
+// an entropy of -5e307 or NaN stored as 0 and a calculation reported done.
+void requireComputableTemperature(const char *function, const Value &T) {
+  if (T.value() >= minimumTemperature.value())
+    return;
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "temperature " << T.value() << " K lies below " << minimumTemperature.value()
+       << " K, where no property is computed";
+  throw ErrorRunTime(function, text.str().c_str());
+}
 
 } // namespace
 
@@ -220,6 +235,8 @@ void Stream::setFlash(int fm) {
   const auto rho = [&]() {
     return props ? Value(dimensionlessOne / props->v) : Value(0.0, "kmol/m3");
   };
+  if (is(fm, FlashMode::PT) || is(fm, FlashMode::RT))
+    requireComputableTemperature(name, T);
   if (is(fm, FlashMode::PT))
     setFlash_(fm, P, T, true);
   else if (is(fm, FlashMode::PH))

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 using namespace streamtest;
@@ -316,6 +317,32 @@ TEST_F(StreamServices, RefusedPhasesAndModes) {
   EXPECT_THROW(s->setphase(static_cast<int>(Velta::Utility::PhaseIndex::solid1)), ErrorBrowsing);
   EXPECT_EQ(s->findPhaseIndex(static_cast<int>(Velta::Utility::PhaseIndex::liquid1)), -1);
   EXPECT_EQ(s->findPhase(static_cast<int>(Velta::Utility::PhaseIndex::vapor)), s->Tphase);
+}
+
+TEST_F(StreamServices, RefusesASetTemperatureBelowTheFlashBound) {
+  // At 1e-300 K the stream was calculated, its entropy -5e307 or NaN stored
+  // as 0. A set temperature (PT and RT) below the flashes' 50 K is refused;
+  // 50 K itself is computed: H = cp (T - 298.15 K) with cp = 30000 J/(kmol K).
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const char *mode : {"PT", "RT"}) {
+    for (const double T : {1e-300, 0.0, -20.0, 49.999, nan}) {
+      auto s = makeStreamOne("PhaseIdeal<vapor>");
+      setFeed(*s, {0.5, 0.5}, T, 2e5);
+      s->flashoption = mode;
+      try {
+        s->go(1);
+        ADD_FAILURE() << mode << " " << T << " accepted";
+      } catch (const ErrorRunTime &e) {
+        EXPECT_NE(e.message().find("below 50 K"), std::string::npos) << e.message();
+      }
+      EXPECT_EQ(s->nCalculations.value(), 0) << mode << " " << T;
+    }
+  }
+  auto s = makeStreamOne("PhaseIdeal<vapor>");
+  setFeed(*s, {0.5, 0.5}, 50.0, 2e5);
+  s->go(1);
+  EXPECT_NEAR(dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H.value(),
+              30000.0 * (50.0 - 298.15), 1e-6);
 }
 
 TEST_F(StreamServices, ClonesKeepTheEmbeddedPhase) {

@@ -129,6 +129,8 @@ template <int N> void MultiReaction<N>::calculate(int) {
   const Value nK = inletFlow(K, c);
   const Value &nuK = coeffv[static_cast<std::size_t>(K)][static_cast<std::size_t>(c)];
   actz = z;
+  // The phase and component whose flow cuts the conversion, -1 without a cut.
+  int cutPhase = -1, cutComponent = -1;
   VELTA_LOG(verbosity(), 2, name, "bound conversion if necessary");
   for (int k = 0; k < N; ++k) {
     VELTA_LOG(verbosity(), 2, name, "Looking at phase " << k);
@@ -145,6 +147,8 @@ template <int N> void MultiReaction<N>::calculate(int) {
         if (n < consumed) {
           setError("Conversion too high for component " + components[j]->name() + ";");
           actz = (nuK * n) / (nu * nK);
+          cutPhase = k;
+          cutComponent = j;
         }
       }
     }
@@ -157,6 +161,11 @@ template <int N> void MultiReaction<N>::calculate(int) {
       flows[static_cast<std::size_t>(j)] =
           coeffv[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] * conv;
   }
+  // The cut component is used up exactly: nu conv rounds to within an ulp of
+  // its flow, which left outlets of -1e-17 kmol/s.
+  if (cutPhase >= 0)
+    phases[static_cast<std::size_t>(cutPhase)]->ndotcomps[static_cast<std::size_t>(cutComponent)] =
+        -inletFlow(cutPhase, cutComponent);
   completePhases();
   incrementCalculations();
   VELTA_TRACE_END(name)
@@ -212,6 +221,8 @@ void MultiReactionTransfer::bound() {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   factor = dimensionlessOne;
+  // The side and component whose flow cuts the transfer, -1 without a cut.
+  int cutSide = -1, cutComponent = -1;
   for (int s = 0; s < 2; ++s)
     for (int j = 0; j < NCOMPONENTS; ++j) {
       const Value &rate =
@@ -224,11 +235,22 @@ void MultiReactionTransfer::bound() {
         setWarning("Conversion too high for component " + components[j]->name() +
                    " in MultiReactionTransfer");
         factor = -n / rate;
+        cutSide = s;
+        cutComponent = j;
       }
     }
   for (auto &phase : phases)
     for (Quantity &flow : phase->ndotcomps)
       flow *= factor;
+  // The cut side gives up exactly its flow (rate * (-n / rate) rounds to
+  // within an ulp of it, which left -1e-17 kmol/s), and the other side gets it.
+  if (cutSide >= 0) {
+    const Value n = inletFlow(cutSide, cutComponent);
+    phases[static_cast<std::size_t>(cutSide)]->ndotcomps[static_cast<std::size_t>(cutComponent)] =
+        -n;
+    phases[static_cast<std::size_t>(1 - cutSide)]
+        ->ndotcomps[static_cast<std::size_t>(cutComponent)] = n;
+  }
   VELTA_LOG(verbosity(), 2, name, "factor = " << factor.activeValue().toString());
   VELTA_TRACE_END(name)
 }

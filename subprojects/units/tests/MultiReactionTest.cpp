@@ -159,6 +159,44 @@ TEST_F(MultiReactionBlock, NoFlowOnEitherSide) {
   EXPECT_EQ(term(*transfer, 0, CO), 3.0);
 }
 
+// At a cut the cut flow is used up exactly: the terms nu conv and
+// rate * (-n / rate) round to within an ulp of the flow, which left outlets
+// of -1.4e-17 to -1.1e-16 kmol/s in these cases. Hand balances: O2 cuts
+// CO + 2 O2 -> CO2 at actz = b / (2 a), terms -b/2 (CO), b/2 (CO2), -b (O2);
+// the transfer of CO at theta from c and d moves r = theta c + (theta - 1) d,
+// cut by side 0 to factor c / r, terms -c and c.
+TEST_F(MultiReactionBlock, TheCutFlowIsUsedUpExactly) {
+  const struct {
+    double a, b;
+  } reactions[] = {{6.3, 0.1}, {9.1, 0.7}, {9.1, 7.7}};
+  for (const auto &c : reactions) {
+    side0 = molarPhase({{CO, c.a}});
+    side1 = molarPhase({{O2, c.b}});
+    auto block = oxidation<MultiReaction<2>>(-2.0);
+    block->z = 1.0;
+    block->calculate(0);
+    EXPECT_DOUBLE_EQ(block->actz.value(), c.b / (2.0 * c.a)) << c.a << " " << c.b;
+    EXPECT_EQ(c.b + term(*block, 1, O2), 0.0) << c.a << " " << c.b;
+    EXPECT_DOUBLE_EQ(term(*block, 0, CO), -c.b / 2.0);
+    EXPECT_DOUBLE_EQ(term(*block, 0, CO2), c.b / 2.0);
+  }
+  const struct {
+    double c, d, theta;
+  } transfers[] = {{0.1, 0.3, 2.3}, {0.1, 1.3, 1.9}, {0.1, 3.7, 1.7}};
+  for (const auto &t : transfers) {
+    side0 = molarPhase({{CO, t.c}});
+    side1 = molarPhase({{CO, t.d}});
+    auto transfer = makeBlock<MultiReactionTransfer>();
+    transfer->outp = {side0.get(), side1.get()};
+    transfer->theta[CO] = t.theta;
+    transfer->calculate(0);
+    const double r = t.theta * t.c + (t.theta - 1.0) * t.d;
+    EXPECT_DOUBLE_EQ(transfer->factor.value(), t.c / r) << t.c << " " << t.d;
+    EXPECT_EQ(t.c + term(*transfer, 0, CO), 0.0) << t.c << " " << t.d;
+    EXPECT_EQ(term(*transfer, 1, CO), t.c) << t.c << " " << t.d;
+  }
+}
+
 TEST_F(MultiReactionBlock, TransferIsScaledDownWhenASideWouldRunOut) {
   side0 = molarPhase({{CO, 10}, {N2, 4}});
   side1 = molarPhase({{CO, 10}});
