@@ -22,16 +22,16 @@ constexpr double epsilon = 2.220446049250313e-16;
 
 bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
 
-// A set temperature below the flashes' lower bound (NaN too) is refused: no
-// property is computed there, and a stream at 1e-300 K used to come out with
-// an entropy of -5e307 or NaN stored as 0 and a calculation reported done.
+// A set temperature that is no absolute temperature (zero, negative, NaN) is
+// refused: a stream at 0 K came out with NaN entropies stored as 0 and a
+// calculation reported done. Low positive temperatures stay: liquid
+// hydrogen at 20 K is an ordinary state of its records.
 void requireComputableTemperature(const char *function, const Value &T) {
-  if (T.value() >= minimumTemperature.value())
+  if (T.value() > 0.0)
     return;
   std::ostringstream text;
   text.imbue(std::locale::classic());
-  text << "temperature " << T.value() << " K lies below " << minimumTemperature.value()
-       << " K, where no property is computed";
+  text << "temperature " << T.value() << " K is no absolute temperature above 0 K";
   throw ErrorRunTime(function, text.str().c_str());
 }
 

@@ -319,13 +319,13 @@ TEST_F(StreamServices, RefusedPhasesAndModes) {
   EXPECT_EQ(s->findPhase(static_cast<int>(Velta::Utility::PhaseIndex::vapor)), s->Tphase);
 }
 
-TEST_F(StreamServices, RefusesASetTemperatureBelowTheFlashBound) {
-  // At 1e-300 K the stream was calculated, its entropy -5e307 or NaN stored
-  // as 0. A set temperature (PT and RT) below the flashes' 50 K is refused;
-  // 50 K itself is computed: H = cp (T - 298.15 K) with cp = 30000 J/(kmol K).
+TEST_F(StreamServices, RefusesASetTemperatureThatIsNoAbsoluteTemperature) {
+  // At 0 K the stream was calculated, its entropy NaN stored as 0. A set
+  // temperature (PT and RT) at or below 0 K, or NaN, is refused; 20 K is
+  // computed: H = cp (T - 298.15 K) with cp = 30000 J/(kmol K).
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const char *mode : {"PT", "RT"}) {
-    for (const double T : {1e-300, 0.0, -20.0, 49.999, nan}) {
+    for (const double T : {0.0, -20.0, nan}) {
       auto s = makeStreamOne("PhaseIdeal<vapor>");
       setFeed(*s, {0.5, 0.5}, T, 2e5);
       s->flashoption = mode;
@@ -333,16 +333,17 @@ TEST_F(StreamServices, RefusesASetTemperatureBelowTheFlashBound) {
         s->go(1);
         ADD_FAILURE() << mode << " " << T << " accepted";
       } catch (const ErrorRunTime &e) {
-        EXPECT_NE(e.message().find("below 50 K"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("K is no absolute temperature above 0 K"), std::string::npos)
+            << e.message();
       }
       EXPECT_EQ(s->nCalculations.value(), 0) << mode << " " << T;
     }
   }
   auto s = makeStreamOne("PhaseIdeal<vapor>");
-  setFeed(*s, {0.5, 0.5}, 50.0, 2e5);
+  setFeed(*s, {0.5, 0.5}, 20.0, 2e5);
   s->go(1);
   EXPECT_NEAR(dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H.value(),
-              30000.0 * (50.0 - 298.15), 1e-6);
+              30000.0 * (20.0 - 298.15), 1e-6);
 }
 
 TEST_F(StreamServices, ClonesKeepTheEmbeddedPhase) {
