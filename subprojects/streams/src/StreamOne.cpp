@@ -7,17 +7,21 @@
 
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/EosCubicInterface.h"
-#include "velta/phases/Gerg2004.h"
+#include "velta/phases/EosInterface.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/Iapws.h"
 #include "velta/phases/IapwsHelmholtz.h"
 #include "velta/phases/Pcsaft.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
+#include "velta/value/Constants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 using Velta::Utility::FlashMode;
@@ -31,6 +35,56 @@ bool is(int mode, FlashMode m) { return mode == static_cast<int>(m); }
 // solve hands on at its split (a saturated vapour, a condenser's liquid),
 // and some 0.005 K of a pure component's supersaturation.
 constexpr double splitMargin = 1e-4;
+
+// A PC-SAFT phase flashed PH or PS whose root of its kind reaches the set
+// enthalpy or entropy at no temperature at the set pressure (it ends at
+// the phase's spinodal short of it): a failure, beside the flash's codes.
+constexpr int noStateAtTheSetPoint = 27;
+
+// The temperature within the flash's bounds where excess(T), the enthalpy
+// or entropy less its set point on the root of a phase's kind at the set
+// pressure (none where there is no such root at T), is zero. Both rise with
+// T along the root, which ends at the spinodal: above it for a liquid,
+// below it for a vapour; a missing root counts as the side beyond that end.
+// From start (onto the root where it has none there) outwards in steps of
+// 20 % to a bracket, then bisection in log T. None where the root ends
+// short of the set point.
+std::optional<double>
+temperatureOnTheRoot(const std::function<std::optional<double>(double)> &excess, bool liquid,
+                     double start) {
+  const auto above = [&](const std::optional<double> &e) { return e ? *e > 0.0 : liquid; };
+  const double lowest = minimumTemperature.value(), highest = maximumTemperature.value();
+  const auto within = [&](double T) { return std::clamp(T, lowest, highest); };
+  constexpr double factor = 1.2;
+  double T = std::isfinite(start) ? within(start) : 298.15;
+  std::optional<double> atT = excess(T);
+  while (!atT && T > lowest && T < highest) {
+    T = within(liquid ? T / factor : T * factor);
+    atT = excess(T);
+  }
+  if (!atT)
+    return std::nullopt;
+  const bool cooler = *atT > 0.0;
+  double lo = T, hi = T;
+  for (bool beyond = false; !beyond;) {
+    if (cooler ? lo == lowest : hi == highest)
+      return std::nullopt;
+    (cooler ? hi : lo) = T;
+    T = within(cooler ? T / factor : T * factor);
+    (cooler ? lo : hi) = T;
+    beyond = above(excess(T)) != cooler;
+  }
+  while (hi / lo - 1.0 > 1e-12) {
+    const double mid = std::sqrt(lo * hi);
+    (above(excess(mid)) ? hi : lo) = mid;
+  }
+  // A set point beyond the root's end has its bracket at the spinodal, with
+  // one end that has no root.
+  const std::optional<double> atLo = excess(lo), atHi = excess(hi);
+  if (!atLo || !atHi)
+    return std::nullopt;
+  return std::fabs(*atLo) < std::fabs(*atHi) ? lo : hi;
+}
 
 } // namespace
 
@@ -124,16 +178,44 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
   const int status = Flash::solveFlash(false, false);
   if (status <= 0 && !offItsRoot())
     return status;
-  // Again from the root of the phase's kind at the stream's temperature and
-  // pressure (the set point in PT); without one, from the estimate as
-  // before, since the estimate has replaced the state solved. In PT that
-  // phase has no state.
-  Flash::estimate(Stream::P, Stream::T);
-  const bool ownRoot = pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0));
+  // Again from the root of the phase's kind: in PH and PS at the
+  // temperature where it meets the set point, otherwise at the stream's
+  // temperature and pressure (the set point in PT); without one, from the
+  // estimate as before, since the estimate has replaced the state solved.
+  // In PT, PH and PS that phase has no state. In PH and PS the stream's
+  // temperature is the start the first solve failed from: n-butane's liquid
+  // from 250 K and 1 bar to the enthalpy of its liquid at 380 K stepped
+  // beyond the liquid's spinodal and ended "exceeded maximum iterations
+  // limit", where PT tells that the state is metastable.
+  const bool setPointByTemperature = is(mode, FlashMode::PH) || is(mode, FlashMode::PS);
+  bool ownRoot = false;
+  if (setPointByTemperature) {
+    const bool enthalpy = is(mode, FlashMode::PH);
+    const double set = (enthalpy ? Hset_ : Sset_).value();
+    const auto excess = [&](double T) -> std::optional<double> {
+      Flash::estimate(Pset_, Value(T, "K"));
+      prepare_residuals();
+      if (!pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0)))
+        return std::nullopt;
+      const double value = (enthalpy ? calculateTotalH() : calculateTotalS()).value();
+      return std::isfinite(value) ? std::optional<double>(value - set) : std::nullopt;
+    };
+    const bool liquid =
+        phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
+    const std::optional<double> T = temperatureOnTheRoot(excess, liquid, Stream::T.value());
+    ownRoot = T && excess(*T).has_value();
+  } else {
+    Flash::estimate(Stream::P, Stream::T);
+    ownRoot = pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0));
+  }
   VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlashPcsaft",
             (ownRoot ? "Starting again from the root of its kind" : "No root of its kind"));
   const int again = Flash::solveFlash(false, false);
-  return ownRoot || !is(mode, FlashMode::PT) ? again : noRootOfItsKind;
+  if (ownRoot)
+    return again;
+  if (setPointByTemperature)
+    return again > 0 ? noStateAtTheSetPoint : again;
+  return is(mode, FlashMode::PT) ? noRootOfItsKind : again;
 }
 
 int StreamOne::checkHeldState() {
@@ -176,18 +258,17 @@ int StreamOne::checkCalculatedState(int status) {
 
 bool StreamOne::splitsInTwo() {
   splitTrial_ = LiquidStabilityTrial();
-  // The cubic equations (van der Waals, SRK, PR) and PC-SAFT; GERG-2004 is
-  // built on a cubic engine but is not tested here.
-  auto &model = phase_->model();
-  if (!dynamic_cast<Phase::EosCubic::Interface *>(&model) ||
-      dynamic_cast<Phase::EosGerg2004 *>(&model))
+  // The cubic equations (van der Waals, SRK, PR), PC-SAFT, and GERG-2004,
+  // whose phase holds the states of its SRK engine.
+  if (!dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model()))
     return false;
   const double T = FlashBase::T.value(), P = FlashBase::P.value();
   if (!(T > 0.0 && P > 0.0 && std::isfinite(T) && std::isfinite(P)))
     return false;
   // A state the test cannot evaluate is left to the errors of its solve.
+  const bool made = !splitTest_;
   try {
-    if (!splitTest_)
+    if (made)
       splitTest_ = vaporLiquidStream("SPLIT");
   } catch (const Error &) {
     return false;
@@ -200,6 +281,16 @@ bool StreamOne::splitsInTwo() {
                      : nullptr;
   if (!vapor || !liquid)
     return false;
+  if (made) {
+    // The test puts back the packing fractions it found: never set, a
+    // GERG-2004 phase's next preparation evaluated its density without
+    // units and threw, and the test held every state after the first clean.
+    // They start at the held phase's.
+    const Value &held = dynamic_cast<Phase::EosInterface &>(phase_->model()).beta;
+    for (Phase::Generic *side : {vapor, liquid})
+      if (auto *eos = dynamic_cast<Phase::EosInterface *>(&side->model()))
+        eos->beta = Value(held.value());
+  }
   std::vector<double> z(x_->size());
   for (std::size_t i = 0; i < z.size(); ++i)
     z[i] = (*x_)[i].value();
@@ -283,6 +374,19 @@ std::string StreamOne::solverMessage(int code) {
          << (vapor ? "below its dew point: a liquid of " : "above its bubble point: a vapour of ")
          << moleFractionsText(splitTrial_.W) << " splits off with lower Gibbs energy (sum Y "
          << splitTrial_.sumY << "); a stream of vapour and liquid holds the state";
+    return text.str();
+  }
+  if (code == noStateAtTheSetPoint) {
+    const bool enthalpy = is(mode, FlashMode::PH);
+    const std::string &kind = Velta::Utility::phaseTypeName(phase_->phaseType());
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::setprecision(6) << "the stream's " << kind << " phase ("
+         << embeddedTypePhase.value() << ") has no state of its kind with "
+         << (enthalpy ? "H = " : "S = ") << (enthalpy ? Hset_ : Sset_).value()
+         << (enthalpy ? " J/kmol" : " J/(kmol*K)") << " at P = " << Pset_.value()
+         << " Pa (the " << kind
+         << " root of its equation of state ends at its spinodal short of it)";
     return text.str();
   }
   if (code != noRootOfItsKind)

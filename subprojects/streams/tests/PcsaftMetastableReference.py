@@ -131,7 +131,7 @@ if __name__=='__main__':
                         (250,4.1e4,0,'liquid'),
                         (300,2e6,0.7,'vapor'),(300,1e6,0.7,'vapor'),(300,9e5,0.7,'vapor'),
                         (300,3e6,0.2,'liquid'),(300,3.5e6,0.2,'liquid'),(300,4e6,0.2,'liquid'),
-                        (300,1e7,0.2,'liquid')]:
+                        (300,1e7,0.2,'liquid'),(380,1e5,0,'liquid')]:
         z=[mpf(z0),1-mpf(z0)]
         b,w,rz,nr=sumY(mpf(T),mpf(P),z,held)
         print(T,P,z0,held,'rho',mp.nstr(rz,18),'sumY',mp.nstr(b,12),'W',w and [mp.nstr(a,6) for a in w])

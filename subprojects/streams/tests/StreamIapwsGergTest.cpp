@@ -311,6 +311,56 @@ TEST_F(StreamGerg2004, InheritsThePackingFractionUnknownOfItsCubicBase) {
   EXPECT_EQ(s->unknownTag(2), "beta[0]");
 }
 
+// A one-phase GERG-2004 stream held the metastable state of its kind
+// without an error, where the cubic and PC-SAFT streams fail: an n-butane
+// "vapour" at 300 K and 10 bar, almost four times its saturation pressure.
+// The phase holds the states of its SRK engine, so the split is SRK's; on
+// both sides of each boundary, pure and mixed, vapour and liquid. sumY by
+// GergMetastableReference.py (mpmath from the SRK equations with the
+// constants of useGergFluids): n-butane's saturation at 300 K is 2.57624
+// bar; at 300 K methane/n-butane 0.7/0.3 condenses below 10 bar, 0.2/0.8
+// boils above 30 bar and has no vapour at 100 bar, methane/n-hexane 0.9/0.1
+// condenses between 2 and 20 bar. A state whose trials all end at the feed
+// has none (0).
+TEST_F(StreamGerg2004, MetastableStatesAreNone) {
+  const struct {
+    const char *phase;
+    std::vector<std::pair<int, double>> fractions; // fluid index, fraction
+    double T, P, sumY;
+  } rows[] = {
+      {"PhaseGerg2004<vapor>", {{5, 1.0}}, 300.0, 1e6, 2.97949824218},
+      {"PhaseGerg2004<vapor>", {{5, 1.0}}, 300.0, 2.6e5, 1.0084699782},
+      {"PhaseGerg2004<vapor>", {{5, 1.0}}, 300.0, 2.5e5, 0.972735712756},
+      {"PhaseGerg2004<liquid>", {{5, 1.0}}, 300.0, 2.5e5, 1.02802846332},
+      {"PhaseGerg2004<liquid>", {{5, 1.0}}, 300.0, 2.6e5, 0.991601159793},
+      {"PhaseGerg2004<vapor>", {{0, 0.7}, {5, 0.3}}, 300.0, 2e6, 1.61543907271},
+      {"PhaseGerg2004<vapor>", {{0, 0.7}, {5, 0.3}}, 300.0, 1e6, 1.033164439},
+      {"PhaseGerg2004<liquid>", {{0, 0.2}, {5, 0.8}}, 300.0, 3e6, 1.22221414367},
+      {"PhaseGerg2004<liquid>", {{0, 0.2}, {5, 0.8}}, 300.0, 1e7, 0.0},
+      {"PhaseGerg2004<vapor>", {{0, 0.9}, {9, 0.1}}, 300.0, 2e6, 5.0373973661},
+      {"PhaseGerg2004<vapor>", {{0, 0.9}, {9, 0.1}}, 300.0, 2e5, 0.895547855408},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << row.phase << " " << row.T << " K " << row.P << " Pa");
+    std::vector<double> x(naturalGas.size(), 0.0);
+    for (const auto &[index, fraction] : row.fractions)
+      x[static_cast<std::size_t>(index)] = fraction;
+    auto s = makeStreamOne(row.phase);
+    setFeed(*s, x, row.T, row.P);
+    s->go(1);
+    expectSplitTestOf(*s, row.phase, row.sumY);
+  }
+}
+
+// The phases of a converged split stay clean under that test too:
+// methane/n-butane 0.7/0.3 at 300 K and 20 bar.
+TEST_F(StreamGerg2004, PhasesOfAConvergedSplitStayClean) {
+  std::vector<double> z(naturalGas.size(), 0.0);
+  z[0] = 0.7;
+  z[5] = 0.3;
+  expectPhasesOfASplitClean("Gerg2004", z, 300.0, 2e6);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Gerg2004, StreamGerg2004RoundTrip,
     testing::ValuesIn(trips({{"NaturalGas",
@@ -487,6 +537,51 @@ TEST_F(StreamPcsaft, MetastableStatesAreNone) {
     s->go(1);
     expectSplitTestOf(*s, row.phase, row.sumY);
   }
+}
+
+// A liquid flashed PH or PS into a metastable state failed without saying
+// why: n-butane from 250 K and 1 bar to the enthalpy of its liquid at 380
+// K stepped beyond the liquid's spinodal and ended "exceeded maximum
+// iterations limit". Both now end at 380 K with the PT route's message (sum
+// Y by PcsaftMetastableReference.py); a set point the liquid's root does
+// not reach, the enthalpy of the vapour at 450 K (above every liquid state
+// at 1 bar, whose root ends at its spinodal below 400 K), has no state.
+TEST_F(StreamPcsaft, PhAndPsIntoAMetastableStateSayWhy) {
+  const std::vector<double> butane = {0.0, 1.0};
+  auto held = makeStreamOne("PhasePcsaft<liquid>", "A");
+  setFeed(*held, butane, 380.0, 1e5);
+  held->go(1);
+  expectSplitTestOf(*held, "PhasePcsaft<liquid>", 12.9061408287);
+  for (const char *mode : {"PH", "PS"}) {
+    SCOPED_TRACE(mode);
+    auto s = makeStreamOne("PhasePcsaft<liquid>", "B");
+    setFeed(*s, butane, 250.0, 1e5);
+    total(*s).H = total(*held).H;
+    total(*s).S = total(*held).S;
+    s->flashoption = mode;
+    s->go(1);
+    expectSplitTestOf(*s, "PhasePcsaft<liquid>", 12.9061408287);
+    EXPECT_NEAR(s->T.value(), 380.0, 1e-6);
+  }
+  auto vapor = makeStreamOne("PhasePcsaft<vapor>", "C");
+  setFeed(*vapor, butane, 450.0, 1e5);
+  calculate(*vapor);
+  auto beyond = makeStreamOne("PhasePcsaft<liquid>", "D");
+  setFeed(*beyond, butane, 250.0, 1e5);
+  total(*beyond).H = total(*vapor).H;
+  beyond->flashoption = "PH";
+  beyond->go(1);
+  ASSERT_FALSE(beyond->errors.value().empty());
+  const std::string &text = beyond->errors.value().front();
+  EXPECT_EQ(text.rfind("the stream's liquid phase (PhasePcsaft<liquid>) has no state of its kind "
+                       "with H = ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(" J/kmol at P = 100000 Pa (the liquid root of its equation of state ends "
+                      "at its spinodal short of it)"),
+            std::string::npos)
+      << text;
 }
 
 // The phases of a converged split stay clean under that test too:

@@ -42,9 +42,9 @@ public:
   // 298.15 K ended there at 221 K. A failed solve starts again from water's
   // stable state (waterStart); a state still beyond the spinodal fails with
   // beyondSpinodal. Above the critical temperature the phase is the one
-  // fluid at any density (fitDensityBounds). A cubic or PC-SAFT phase's
-  // solved state that a vapour-liquid split lowers (splitsInTwo) fails with
-  // metastablePhase, where each solve is tested.
+  // fluid at any density (fitDensityBounds). A cubic, GERG-2004 or PC-SAFT
+  // phase's solved state that a vapour-liquid split lowers (splitsInTwo)
+  // fails with metastablePhase, where each solve is tested.
   int solveFlash(bool simultaneous, bool skip) override;
   // beyondSpinodal where a water phase lies beyond its spinodal,
   // metastableWater where it lies beyond saturation; noRootOfItsKind where
@@ -63,7 +63,8 @@ public:
   // water is calculated as water, with a warning that names them.
   int checkCalculatedState(int status) override;
   // noRootOfItsKind, metastableWater and metastablePhase name the phase, T
-  // and P; the rest as the flash's.
+  // and P; a PC-SAFT phase whose root ends short of a PH or PS set point
+  // names the set point and P; the rest as the flash's.
   std::string solverMessage(int code) override;
 
   // A fresh vapour-liquid stream (tag) of the phase's equation of state:
@@ -78,8 +79,10 @@ protected:
   // ends off its branch solves again from the root of its kind
   // (Phase::Pcsaft::startOnTheRootOfItsKind): a liquid's correlated density
   // beyond the model's close packing gave Newton's method no pressure to
-  // start from. In PT a phase without such a root fails with
-  // noRootOfItsKind.
+  // start from. In PH and PS that start is where the root meets the set
+  // point at the set pressure. In PT a phase without such a root fails with
+  // noRootOfItsKind; in PH and PS one whose root ends at its spinodal short
+  // of the set point fails with a code of its own.
   int solveFlashPcsaft(Phase::Pcsaft &pcsaft);
   // A water phase's start from the stable state of water, where that is of
   // the phase's kind or above the critical temperature: in PT at the set
@@ -98,7 +101,8 @@ protected:
   // phase's side.
   bool metastable() const;
   // Whether a vapour-liquid split of the phase's equation of state (van der
-  // Waals, SRK, PR, PC-SAFT) lowers the Gibbs energy of its held state beyond
+  // Waals, SRK, PR, PC-SAFT; SRK for GERG-2004, whose phase holds SRK's
+  // states) lowers the Gibbs energy of its held state beyond
   // splitMargin (vaporLiquidSplitTrial, on the phases of splitTest_); the
   // trial that does is kept for the message.
   bool splitsInTwo();
