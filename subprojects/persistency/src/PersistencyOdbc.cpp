@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <iostream>
 #include <strings.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -37,19 +39,38 @@ std::string dataSourceEntry(const std::string &dsn, const char *key) {
 
 // The SQLite driver makes the database file of its data source when the file
 // is missing, and connects to it: the store would then fail on tables that
-// are not there and leave an empty file behind. Such a data source is
-// refused before anything is connected.
+// are not there and leave an empty file behind. Such a data source, and one
+// whose file or directory this process cannot use, is refused before
+// anything is connected, in a message that names the file.
 void requireDatabaseFile(const std::string &dsn, const char *function) {
   if (!strcasestr(dataSourceEntry(dsn, "Driver").c_str(), "sqlite"))
     return;
   const std::string database = dataSourceEntry(dsn, "Database");
   if (database.empty() || database == ":memory:" || database.starts_with("file:"))
     return;
+  const std::string named = "Error while connecting to database: the database file \"" +
+                            database + "\" of the data source \"" + dsn + "\"";
   std::error_code error;
   if (!std::filesystem::exists(database, error) && !error)
-    throw ErrorOdbc(function, "Error while connecting to database: the database file \"" +
-                                  database + "\" of the data source \"" + dsn +
-                                  "\" does not exist");
+    throw ErrorOdbc(function, named + " does not exist");
+  if (std::filesystem::is_directory(database, error))
+    throw ErrorOdbc(function, named + " is a directory");
+  // A file it cannot read, or whose directory cannot take its journal (which
+  // a database in WAL mode needs for reading as well), the driver connects
+  // to all the same, and every statement then fails in words that name no
+  // file. A file that can only be read stays open to the reading verbs.
+  const auto refusal = [](const std::string &path, int mode) {
+    return access(path.c_str(), mode) == 0
+               ? std::string()
+               : std::error_code(errno, std::generic_category()).message();
+  };
+  if (const std::string why = refusal(database, R_OK); !why.empty())
+    throw ErrorOdbc(function, named + " cannot be read: " + why);
+  const std::string directory =
+      std::filesystem::absolute(database, error).parent_path().string();
+  if (const std::string why = refusal(directory, W_OK | X_OK); !error && !why.empty())
+    throw ErrorOdbc(function, named + " lies in the directory \"" + directory +
+                                  "\", where the store cannot write its journal: " + why);
 }
 
 } // namespace

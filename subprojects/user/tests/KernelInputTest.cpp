@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +194,42 @@ TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {
         << run.err;
     EXPECT_FALSE(fs::exists(missing));
   }
+}
+
+// A store the program cannot use: a directory named as its file and, for a
+// user whom permissions bind (not root), a file in a directory that user
+// cannot write, where the store keeps its journal. The driver connected to
+// either: every verb failed on "connect failed 14" or "no such table: N",
+// naming no file.
+TEST_P(KernelInput, AStoreThatCannotBeWrittenIsNamed) {
+  const std::string folder = workFile("folder.sqlite");
+  fs::create_directory(folder);
+  std::vector<std::pair<std::string, std::string>> stores = {{folder, " is a directory"}};
+  const std::string locked = workFile("locked");
+  if (geteuid() != 0) {
+    fs::create_directory(locked);
+    writeFile(locked + "/store.sqlite", "");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    stores.emplace_back(locked + "/store.sqlite",
+                        " lies in the directory \"" + locked +
+                            "\", where the store cannot write its journal: Permission denied");
+  }
+  const std::pair<std::vector<std::string>, int> verbs[] = {
+      {{"new", "PhaseSimple<liquid>"}, 163}, {{"calculate", "0"}, 172}, {{"remove", "0"}, 163}};
+  for (const auto &[database, said] : stores) {
+    writeFile(ini_, "[persistency]\nDriver=SQLite3\nDatabase=" + database + "\n");
+    for (const auto &[arguments, status] : verbs) {
+      SCOPED_TRACE(database + " " + arguments[0]);
+      const kerneltest::KernelRun run = kernel(arguments);
+      EXPECT_EQ(run.status, status) << run.err;
+      EXPECT_NE(run.err.find("the database file \"" + database +
+                             "\" of the data source \"persistency\"" + said),
+                std::string::npos)
+          << run.err;
+    }
+  }
+  if (fs::exists(locked))
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, KernelInput, ::testing::Values(odbctest::Database::sqlite),
