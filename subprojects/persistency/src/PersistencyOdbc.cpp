@@ -124,7 +124,10 @@ PersistencyOdbc::PersistencyOdbc(const std::string &dsn) : dsn_(dsn) {
         dialect_ = Dialect::postgresql;
       ODBC_LOG(2, function, "Database is " << dbms);
     }
+    if (dialect_ == Dialect::sqlite)
+      requireStoreTables(function);
   } catch (...) {
+    statements_.reset();
     statement_.release();
     if (connected_)
       SQLDisconnect(connection_.get());
@@ -170,6 +173,29 @@ PersistencyOdbc::~PersistencyOdbc() {
     else
       ODBC_LOG(2, function, "Freed hEnvironment");
   }
+}
+
+void PersistencyOdbc::requireStoreTables(const char *function) {
+  // A driver that did not get the data source's Database entry (an odbc.ini
+  // that the user cannot write is read so) opens an empty database of its
+  // own, and every statement would fail on "no such table".
+  odbcElements::KeptStatement &kept =
+      statements().get("SELECT file FROM pragma_database_list WHERE name = 'main' AND NOT EXISTS "
+                       "(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'N')");
+  statements().run(kept, false, false, [] {}, function);
+  std::optional<std::string> file;
+  if (kept.statement.fetch(function, "Error in SQLFetch(hStatement_) "))
+    file = kept.statement
+               .getText(1, function, "Error in SQLGetData(hStatement_, 1, SQL_C_CHAR, ...) ")
+               .value_or("");
+  kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+  if (file)
+    throw ErrorOdbc(function, "Error while connecting to database: the data source \"" + dsn_ +
+                                  "\" opened the SQLite database " +
+                                  (file->empty() ? "in memory" : "\"" + *file + "\"") +
+                                  ", which holds none of the store's tables (its entry "
+                                  "Database, as this process reads it: \"" +
+                                  dataSourceEntry(dsn_, "Database") + "\")");
 }
 
 odbcElements::StatementCache &PersistencyOdbc::statements() {
