@@ -9,6 +9,7 @@
 #include "velta/core/MyCast.h"
 
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,19 @@ namespace {
 
 constexpr const char *executeName = "Homotopy::execute";
 
-// The errors and warnings of every model of a tree. The snapshots of
-// Object::push hold quantities only: without these, a case stored at its
-// last good point would carry the messages of the point that failed.
-class TreeMessages {
+// The errors, warnings and integers (iteration and calculation counts among
+// them) of every model of a tree. The snapshots of Object::push hold
+// quantities only: without these, a case stored at its last good point
+// would carry the messages and counts of the point that failed.
+class TreeRecord {
 public:
-  explicit TreeMessages(Model &root) { take(root); }
+  explicit TreeRecord(Model &root) { take(root); }
   void restore() const {
     for (const Kept &kept : kept_) {
       kept.model->errors.value() = kept.errors;
       kept.model->warnings.value() = kept.warnings;
+      for (const auto &[tag, value] : kept.integers)
+        kept.model->integers().at(tag)->value() = value;
     }
   }
 
@@ -33,9 +37,12 @@ private:
   struct Kept {
     Model *model;
     std::vector<std::string> errors, warnings;
+    std::map<std::string, int> integers;
   };
   void take(Model &model) {
-    kept_.push_back({&model, model.errors.value(), model.warnings.value()});
+    Kept &kept = kept_.emplace_back(Kept{&model, model.errors.value(), model.warnings.value(), {}});
+    for (const auto &[tag, integer] : model.integers())
+      kept.integers.emplace(tag, integer->value());
     for (const auto &[tag, child] : model.children())
       take(*my_cast<Model *>(child.get(), executeName));
   }
@@ -58,7 +65,7 @@ void Homotopy::execute() {
   for (const HomotopyVariable &variable : controlled)
     StudyRun::requireQuantity(model, variable.path, "controlled", executeName);
   model.push();
-  TreeMessages lastGood(model);
+  TreeRecord lastGood(model);
   const ScopeExit dropSnapshots([&model] { model.clear(); });
   Timer timer;
   for (int i = 0; i < points; ++i) {
@@ -103,7 +110,7 @@ void Homotopy::execute() {
     VELTA_LOG(v, -1, executeName, "Performed point " << i << " in " << t << " s");
     model.clear();
     model.push();
-    lastGood = TreeMessages(model);
+    lastGood = TreeRecord(model);
   }
   VELTA_LOG(v, -1, executeName, "Exit");
   VELTA_TRACE_END(executeName)

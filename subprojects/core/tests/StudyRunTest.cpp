@@ -307,6 +307,9 @@ TEST_F(StudyRun, HomotopyStopsAtTheFirstFailedPoint) {
   // The messages are those of point 1 as well, not "T above limit" of the
   // failed point, which the case stored at point 1 would otherwise carry.
   EXPECT_EQ(model->errors.value(), std::vector<std::string>{});
+  // So is the count of calculations: 2 (points 0 and 1), not the failed
+  // point's 3.
+  EXPECT_EQ(model->NITER.value(), 2);
 
   // A failure at point 0 leaves the case as it started, its messages too.
   const auto first = makeModel();
@@ -315,6 +318,7 @@ TEST_F(StudyRun, HomotopyStopsAtTheFirstFailedPoint) {
   ASSERT_EQ(runHomotopy(path(5, 300, 340), first.get(), failed), "");
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(first->errors.value(), std::vector<std::string>{"stored before"});
+  EXPECT_EQ(first->NITER.value(), 0);
 
   // A point whose calculation throws fails alike, its message on standard
   // error: point 2 (T 320 K) leaves the quantities of point 1.

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <iostream>
 #include <strings.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -37,19 +39,38 @@ std::string dataSourceEntry(const std::string &dsn, const char *key) {
 
 // The SQLite driver makes the database file of its data source when the file
 // is missing, and connects to it: the store would then fail on tables that
-// are not there and leave an empty file behind. Such a data source is
-// refused before anything is connected.
+// are not there and leave an empty file behind. Such a data source, and one
+// whose file or directory this process cannot use, is refused before
+// anything is connected, in a message that names the file.
 void requireDatabaseFile(const std::string &dsn, const char *function) {
   if (!strcasestr(dataSourceEntry(dsn, "Driver").c_str(), "sqlite"))
     return;
   const std::string database = dataSourceEntry(dsn, "Database");
   if (database.empty() || database == ":memory:" || database.starts_with("file:"))
     return;
+  const std::string named = "Error while connecting to database: the database file \"" +
+                            database + "\" of the data source \"" + dsn + "\"";
   std::error_code error;
   if (!std::filesystem::exists(database, error) && !error)
-    throw ErrorOdbc(function, "Error while connecting to database: the database file \"" +
-                                  database + "\" of the data source \"" + dsn +
-                                  "\" does not exist");
+    throw ErrorOdbc(function, named + " does not exist");
+  if (std::filesystem::is_directory(database, error))
+    throw ErrorOdbc(function, named + " is a directory");
+  // A file it cannot read, or whose directory cannot take its journal (which
+  // a database in WAL mode needs for reading as well), the driver connects
+  // to all the same, and every statement then fails in words that name no
+  // file. A file that can only be read stays open to the reading verbs.
+  const auto refusal = [](const std::string &path, int mode) {
+    return access(path.c_str(), mode) == 0
+               ? std::string()
+               : std::error_code(errno, std::generic_category()).message();
+  };
+  if (const std::string why = refusal(database, R_OK); !why.empty())
+    throw ErrorOdbc(function, named + " cannot be read: " + why);
+  const std::string directory =
+      std::filesystem::absolute(database, error).parent_path().string();
+  if (const std::string why = refusal(directory, W_OK | X_OK); !error && !why.empty())
+    throw ErrorOdbc(function, named + " lies in the directory \"" + directory +
+                                  "\", where the store cannot write its journal: " + why);
 }
 
 } // namespace
@@ -103,7 +124,10 @@ PersistencyOdbc::PersistencyOdbc(const std::string &dsn) : dsn_(dsn) {
         dialect_ = Dialect::postgresql;
       ODBC_LOG(2, function, "Database is " << dbms);
     }
+    if (dialect_ == Dialect::sqlite)
+      requireStoreTables(function);
   } catch (...) {
+    statements_.reset();
     statement_.release();
     if (connected_)
       SQLDisconnect(connection_.get());
@@ -149,6 +173,29 @@ PersistencyOdbc::~PersistencyOdbc() {
     else
       ODBC_LOG(2, function, "Freed hEnvironment");
   }
+}
+
+void PersistencyOdbc::requireStoreTables(const char *function) {
+  // A driver that did not get the data source's Database entry (an odbc.ini
+  // that the user cannot write is read so) opens an empty database of its
+  // own, and every statement would fail on "no such table".
+  odbcElements::KeptStatement &kept =
+      statements().get("SELECT file FROM pragma_database_list WHERE name = 'main' AND NOT EXISTS "
+                       "(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'N')");
+  statements().run(kept, false, false, [] {}, function);
+  std::optional<std::string> file;
+  if (kept.statement.fetch(function, "Error in SQLFetch(hStatement_) "))
+    file = kept.statement
+               .getText(1, function, "Error in SQLGetData(hStatement_, 1, SQL_C_CHAR, ...) ")
+               .value_or("");
+  kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+  if (file)
+    throw ErrorOdbc(function, "Error while connecting to database: the data source \"" + dsn_ +
+                                  "\" opened the SQLite database " +
+                                  (file->empty() ? "in memory" : "\"" + *file + "\"") +
+                                  ", which holds none of the store's tables (its entry "
+                                  "Database, as this process reads it: \"" +
+                                  dataSourceEntry(dsn_, "Database") + "\")");
 }
 
 odbcElements::StatementCache &PersistencyOdbc::statements() {

@@ -1,6 +1,7 @@
 #include "velta/units/Exchanger.h"
 
 #include "velta/core/NumericHelpers.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/core/ValueHelpers.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Flash.h"
@@ -19,7 +20,9 @@
 #include <functional>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 using Velta::Utility::FlashMode;
@@ -110,6 +113,47 @@ bool flashOnItsOwnAt(Stream &outlet, const Value &P, const Value &T) {
   }
   return true;
 }
+
+namespace {
+
+// The molar enthalpies of the outlet saturated as vapour and as liquid at P,
+// when both lie at T: a side that boils or condenses at that one
+// temperature, where every enthalpy between the two meets it. The outlet
+// keeps its temperature and pressure, not its flash.
+std::optional<std::pair<double, double>> saturationPlateau(Stream &outlet, const Value &P,
+                                                           const Value &T) {
+  if (!outlet.hasChild("Vphase"))
+    return std::nullopt;
+  const Value keptT = outlet.T, keptP = outlet.P;
+  const ScopeExit restore([&] {
+    outlet.T = keptT;
+    outlet.P = keptP;
+  });
+  const auto saturated = [&](double fraction) -> std::optional<double> {
+    outlet.P = P;
+    outlet.T = T;
+    outlet.Q("Vphase.fraction") = Value(fraction);
+    if (!flashAfresh(outlet, FlashMode::PA) ||
+        !(std::fabs(flashTemperature(outlet).value() - T.value()) <= 1e-9 * T.value()))
+      return std::nullopt;
+    // The total's enthalpy follows from the state.
+    try {
+      outlet.calculateX(MassBalanceMode::N);
+    } catch (const Error &) {
+      return std::nullopt;
+    }
+    return dynamic_cast<Phase::MassMolarProperties &>(*outlet.Tphase).H.value();
+  };
+  const std::optional<double> vapour = saturated(1.0);
+  if (!vapour)
+    return std::nullopt;
+  const std::optional<double> liquid = saturated(0.0);
+  if (!liquid || *liquid == *vapour)
+    return std::nullopt;
+  return std::pair{*vapour, *liquid};
+}
+
+} // namespace
 
 UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
                             const std::vector<Stream *> &outlets,
@@ -528,10 +572,13 @@ std::string Exchanger::outletTemperatureAgainstTheFlow_() const {
   std::ostringstream text;
   text.imbue(std::locale::classic());
   text << "Specified " << (hot ? "hot" : "cold")
-       << " side outlet temperature needs heat to flow from the colder side to the hotter: "
-          "with no duty the "
-       << (hot ? "hot" : "cold") << " side leaves at " << noDutyOutletTemperature_
-       << " K, its reactions included";
+       << " side outlet temperature needs heat to flow from the colder side to the hotter: ";
+  if (hasEquilibria_)
+    text << "it takes a duty of " << dutyhot.value() << " W";
+  else
+    text << "with no duty the " << (hot ? "hot" : "cold") << " side leaves at "
+         << noDutyOutletTemperature_ << " K";
+  text << ", its reactions included";
   return text.str();
 }
 
@@ -555,6 +602,39 @@ void Exchanger::checkAgainstTheFlow_() {
     return;
   againstTheFlow_ = true;
   noDutyOutletTemperature_ = option.value() == "Thot" ? hotT.value() - f : coldT.value() + f;
+}
+
+std::optional<double> Exchanger::leastDutyOfAPlateau_() {
+  // Without reactions only: they change the side's enthalpy with the duty.
+  if (option.value() == "UA" || !reactions.empty())
+    return std::nullopt;
+  const bool hot = option.value() == "Thot";
+  Stream &outlet = hot ? *hoto_ : *coldo_;
+  const Value &ndot = (hot ? hotoTotal_ : coldoTotal_)->ndot;
+  const std::optional<std::pair<double, double>> plateau =
+      saturationPlateau(outlet, hot ? hotP : coldP, hot ? hotT : coldT);
+  if (!plateau)
+    return std::nullopt;
+  // The duty that leaves the side with molar enthalpy H.
+  const auto dutyAt = [&](double H) {
+    return hot ? (hothfluxin - ndot * Value(H, "J/kmol")).value()
+               : ((ndot * Value(H, "J/kmol") - coldhfluxin) / eta).value();
+  };
+  const double first = dutyAt(plateau->first), second = dutyAt(plateau->second);
+  const double least = std::fabs(first) < std::fabs(second) ? first : second;
+  // Beyond what the other side can exchange the plateau is out of reach:
+  // the temperature is unreachable, which the solve's checks say.
+  if (!(std::fabs(least) <= std::fabs(maxduty.value())))
+    return std::nullopt;
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "Specified " << (hot ? "hot" : "cold") << " side outlet temperature is the "
+       << (hot ? "hot" : "cold")
+       << " side's saturation temperature at its outlet pressure: every duty from "
+       << std::min(first, second) << " W to " << std::max(first, second)
+       << " W meets it; the least, " << least << " W, is taken";
+  setError(text.str());
+  return least;
 }
 
 bool Exchanger::startFromDutySearch_() {
@@ -794,6 +874,9 @@ void Exchanger::go(int mode, int) {
       throw ErrorBrowsing(name, tag().c_str(), option.description().c_str(),
                           option.value().c_str());
     }
+    // A specification moved inside the inlets lies off any saturation.
+    const std::optional<double> plateauDuty =
+        moved ? std::nullopt : leastDutyOfAPlateau_();
     dutyhot = 0.9 * maxduty;
 
     hoto_->P = hotP;
@@ -808,17 +891,28 @@ void Exchanger::go(int mode, int) {
     coldo_->P = coldP;
     hoto_->P = hotP;
 
-    solver_.resize(static_cast<int>(size()));
-    init(solver_.x());
-    const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
-    const UnitSolve solve = solveOrStartAgain(solver_, *this, {hoto_, coldo_}, [this, &estimates] {
-      return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
-                            : startFromDutySearch_();
-    });
-    recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
-    NITER_Exchanger = solve.iterations;
+    if (plateauDuty) {
+      dutyResidual_(*plateauDuty);
+      NITER_Exchanger = 0;
+    } else {
+      solver_.resize(static_cast<int>(size()));
+      init(solver_.x());
+      const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
+      const UnitSolve solve =
+          solveOrStartAgain(solver_, *this, {hoto_, coldo_}, [this, &estimates] {
+            return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
+                                  : startFromDutySearch_();
+          });
+      recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
+      NITER_Exchanger = solve.iterations;
+    }
     if (moved)
       *moved = specified;
+    // The extents of equilibrium reactions are unknowns of the solve, so no
+    // state without duty was checked beforehand: a solution whose heat
+    // flows from the colder side tells it.
+    if (hasEquilibria_ && option.value() != "UA" && maxduty.value() * dutyhot.value() < 0.0)
+      againstTheFlow_ = true;
   } else {
     setup_of();
     calculateResidualsLocal();

@@ -10,7 +10,7 @@ const char *const FlashDegasser::typeName = "FlashDegasser";
 
 namespace {
 const FlashDrumSeparator::Kind &degasserKind() {
-  static const FlashDrumSeparator::Kind kind{FlashDegasser::typeName, "StreamIdealLiquidVapor", "",
+  static const FlashDrumSeparator::Kind kind{FlashDegasser::typeName, "StreamIdealLiquidVapor", "STREAM",
                                              Degasser::typeName, "DEGAS", 0};
   return kind;
 }

@@ -8,6 +8,28 @@
 
 using Velta::Utility::PhaseIndex;
 
+namespace {
+
+// Said here, before the inlets are summed into the internal stream: the
+// summing names its outlet by a private tag the user never sees.
+void requireInternalBalance(const FlashDrumSeparator &unit, const std::vector<Node *> &inlets,
+                            const char *caller) {
+  const Stream &internal = unit.internalStream();
+  for (const Node *node : inlets) {
+    const auto *inlet = dynamic_cast<const Stream *>(node);
+    if (inlet && inlet->representation() != internal.representation())
+      throw ErrorRunTime(caller,
+                         ("inlet " + inlet->tag() + " of " + unit.tag() + " keeps its balance as " +
+                          Velta::Utility::massBalanceModeName(inlet->representation()) +
+                          ", the unit's internal stream of type " +
+                          unit.embeddedTypeStream.value() + " as " +
+                          Velta::Utility::massBalanceModeName(internal.representation()))
+                             .c_str());
+  }
+}
+
+} // namespace
+
 FlashDrumSeparator::FlashDrumSeparator(Defaults defaults, int id, Persistency *persistency,
                                        const Kind &kind)
     : FlashDrumBase(defaults, id, persistency), Connectivity(defaults, id, persistency),
@@ -86,6 +108,7 @@ void FlashDrumSeparator::go(int mode, int level) {
     return;
   setup_of();
   VELTA_LOG(verbosity(), 2, name.c_str(), "Summing Phases");
+  requireInternalBalance(*this, connectedInlets(), name.c_str());
   if (mixInlets_(connectedInlets(), Tavg, mode, name.c_str())) {
     FlashDrumBase::go(mode, level + kind_.flashLevelOffset);
     // Only a flash that ended without a doubt hands its state on solved.

@@ -509,6 +509,57 @@ TEST_F(SteamCondenser, CondensesWithTheSteamAtTheColdInlet) {
   EXPECT_NEAR(c.steamOut->T.value(), 453.0280078816742, 1e-6);
 }
 
+// A side given its own saturation temperature as its outlet's: every duty
+// from its saturated vapour's to its saturated liquid's meets it. The steam
+// (0.01 kmol/s from 460 K) given Tsat(1 MPa) = 453.0280078816742 K as Thot,
+// or, turned round (the steam at in2), as Tcold: 3310.78658 W to
+// 366245.211 W; 0.005 kmol/s of the water (from 300 K) given Tsat(3 bar) =
+// 406.67242064976 K as Tcold: 40407.2433 W to 235283.437 W (python3-iapws
+// IAPWS95: flow * 18.015268 kg/kmol * the enthalpy change to h'' and h').
+// Each took the least without an error, the first with only the warning
+// "converged to a local minimum". The error names the ambiguity and its
+// range; the least duty is kept, the side leaving saturated.
+TEST_F(SteamCondenser, ItsSaturationTemperatureAsTheOutletsIsAnAmbiguousSpecification) {
+  const struct {
+    bool steamAtIn1;
+    const char *mode, *side;
+    double waterFlow, T;
+    const char *range;
+    double duty, fraction;
+  } rows[] = {
+      {true, "Thot", "hot", 0.1, 453.0280078816742,
+       "from 3310.79 W to 366245 W meets it; the least, 3310.79 W", 3310.78658, 1.0},
+      {false, "Tcold", "cold", 0.1, 453.0280078816742,
+       "from -366245 W to -3310.79 W meets it; the least, -3310.79 W", -3310.78658, 1.0},
+      {true, "Tcold", "cold", 0.005, 406.67242064976,
+       "from 40407.2 W to 235283 W meets it; the least, 40407.2 W", 40407.2433, 0.0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::to_string(row.T) + " " + row.mode);
+    const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, row.steamAtIn1);
+    setFeed(*c.waterIn, {1.0}, 300.0, 3e5, row.waterFlow);
+    flash(*c.waterIn);
+    c.unit->option = row.mode;
+    (std::string(row.mode) == "Thot" ? c.unit->hotT : c.unit->coldT) = Value(row.T, "K");
+    c.unit->go(1, 0);
+    const std::string side = row.side;
+    EXPECT_EQ(c.unit->errors.value(),
+              std::vector<std::string>{"Specified " + side + " side outlet temperature is the " +
+                                       side +
+                                       " side's saturation temperature at its outlet pressure: "
+                                       "every duty " +
+                                       row.range + ", is taken"});
+    EXPECT_NEAR(c.unit->dutyhot.value(), row.duty, 0.01);
+    Stream &saturated = row.waterFlow < 0.1 ? *c.waterOut : *c.steamOut;
+    EXPECT_NEAR(saturated.T.value(), row.T, 1e-6);
+    EXPECT_NEAR(saturated.Q("Vphase.fraction").value(), row.fraction, 1e-9);
+    // Neither outlet lies beyond the other side's inlet.
+    EXPECT_LE(c.steamOut->T.value(), 460.0);
+    EXPECT_GE(c.steamOut->T.value(), 300.0);
+    EXPECT_LE(c.waterOut->T.value(), 460.0);
+  }
+}
+
 } // namespace
 
 // Reactions on the hot side (no side given): carbon monoxide burnt at a
@@ -713,6 +764,48 @@ TEST_F(ExchangerReactions, OutletTemperatureBeyondTheReactionsWithoutDutyIsAnErr
     // The message rounds the temperature to 6 digits (0.0005 K, under 50 W
     // on either side).
     EXPECT_NEAR(out, in, 200.0);
+  }
+}
+
+// Methane reformed to equilibrium on the 1000 K hot side (1 kmol/s of 10 %
+// CH4, 20 % H2O, 70 % N2, against 3 kmol/s of N2 at 300 K): the reaction's
+// extent is an unknown of the unit's solve, so no state without duty is
+// checked beforehand. With Thot 950 K or 990 K the unit converged on heat
+// from the cold nitrogen into the hot gas (-2.0e7 W, the nitrogen leaving
+// at 71 K and 49 K) without an error. The solution's own duty now tells it;
+// a Thot that the hot side reaches by giving heat (310 K) stays free of it.
+TEST_F(ExchangerReactions, EquilibriumOutletTemperatureAgainstTheFlowOfHeatIsAnError) {
+  using namespace reactiontest;
+  const std::string prefix = "Specified hot side outlet temperature needs heat to flow from the "
+                             "colder side to the hotter: it takes a duty of ";
+  for (const double T : {950.0, 990.0, 310.0}) {
+    SCOPED_TRACE(T);
+    Defaults options("X", "equilibrium reformer");
+    options.setInteger("nReactions", 1);
+    options.setString("embeddedTypeReactions[0]", "ReactionReformingEquilibriumCH4");
+    auto unit = makeUnit<Exchanger>("Exchanger", options);
+    unit->setVerbosity(-10);
+    unit->reactionSides[0] = 0;
+    auto hotIn = gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0);
+    auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+    const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+    unit->option = "Thot";
+    unit->hotT = Value(T, "K");
+    unit->go(1, 0);
+    const std::vector<std::string> &errors = unit->errors.value();
+    if (T > 500.0) {
+      ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "no error" : errors.front());
+      ASSERT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
+      std::size_t used = 0;
+      const double duty = std::stod(errors[0].substr(prefix.size()), &used);
+      EXPECT_EQ(errors[0].substr(prefix.size() + used), " W, its reactions included");
+      EXPECT_NEAR(duty, unit->dutyhot.value(), 1e-5 * std::fabs(duty));
+      EXPECT_LT(duty, 0.0);
+      EXPECT_LT(outlets.cold->T.value(), 300.0);
+    } else {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      EXPECT_GT(unit->dutyhot.value(), 0.0);
+    }
   }
 }
 

@@ -64,7 +64,7 @@ TEST_F(FlashSeparators, PlainNamesTakeTheListedInternalStreamType) {
   EXPECT_EQ(degasser->type(), "FlashDegasser");
   EXPECT_EQ(degasser->embeddedTypeStream.value(), "StreamIdealLiquidVapor");
   EXPECT_EQ(degasser->internalStream().type(), "StreamVlT");
-  EXPECT_EQ(degasser->internalStream().tag(), "");
+  EXPECT_EQ(degasser->internalStream().tag(), "STREAM");
   EXPECT_EQ(degasser->separator().tag(), "DEGAS");
   EXPECT_EQ(degasser->myout(), &degasser->internalStream());
 
@@ -261,6 +261,44 @@ TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
               std::string::npos)
         << e.message();
   }
+}
+
+// An inlet that keeps its balance otherwise than the internal stream was
+// refused in words that named that stream by its private tag ("the outlet
+// STREAM as Nx"; the degasser's was empty: "the outlet  as Nx"), not the
+// unit.
+TEST_F(FlashSeparators, AnInletOfAnotherBalanceNamesTheUnitAndItsInternalStream) {
+  // Beside the two feeds, a mass-only inlet.
+  const auto refused = [](FlashDrumSeparator &unit, Stream &massOnly) {
+    join(unit, massOnly, "in");
+    try {
+      unit.go(1, 0);
+    } catch (const ErrorRunTime &e) {
+      return e.message();
+    }
+    return std::string("no error");
+  };
+  {
+    auto simple = makeStream<Stream>("StreamSimpleLiquid", "M1");
+    auto vapor = vaporLiquid("V"), condensate = vaporLiquid("C");
+    auto unit = makeDrum<FlashDegasser>("FlashDegasser", Defaults("FD", "degasser"));
+    wire(*unit, {{"vapor", vapor.get()}, {"condensate", condensate.get()}});
+    const std::string message = refused(*unit, *simple);
+    EXPECT_NE(message.find("inlet M1 of FD keeps its balance as Mw, the unit's internal stream "
+                           "of type StreamIdealLiquidVapor as Nx"),
+              std::string::npos)
+        << message;
+  }
+  auto simple = makeStream<Stream>("StreamSimpleLiquid", "M1");
+  auto liquid = makeStream<Stream>("StreamIdealLiquidSolid", "L");
+  auto solid = makeStream<Stream>("StreamIdealLiquidSolid", "S");
+  auto unit = makeDrum<FlashSplitter>("FlashSplitter", Defaults("FS", "splitter"));
+  wire(*unit, {{"liquid1", liquid.get()}, {"solid1", solid.get()}});
+  const std::string message = refused(*unit, *simple);
+  EXPECT_NE(message.find("inlet M1 of FS keeps its balance as Mw, the unit's internal stream "
+                         "of type StreamIdealLiquidSolid as Nx"),
+            std::string::npos)
+      << message;
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +194,51 @@ TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {
         << run.err;
     EXPECT_FALSE(fs::exists(missing));
   }
+}
+
+// A store the program cannot use: a directory named as its file, an empty
+// file, a data source without a file and, for a user whom permissions bind
+// (not root), a file in a directory that user cannot write, where the store
+// keeps its journal. The driver connected to each: every verb failed on
+// "connect failed 14", "no such table: N" or "attempt to write a readonly
+// database", naming no file.
+TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
+  const std::string folder = workFile("folder.sqlite");
+  fs::create_directory(folder);
+  const std::string empty = workFile("empty.sqlite");
+  writeFile(empty, "");
+  const std::string of = "\" of the data source \"persistency\"";
+  // The Database entry, and what the message says.
+  std::vector<std::pair<std::string, std::string>> stores = {
+      {folder, "the database file \"" + folder + of + " is a directory"},
+      {empty, "the data source \"persistency\" opened the SQLite database \"" + empty +
+                  "\", which holds none of the store's tables"},
+      {"", "the data source \"persistency\" opened the SQLite database in memory, which holds "
+           "none of the store's tables (its entry Database, as this process reads it: \"\")"}};
+  const std::string locked = workFile("locked");
+  if (geteuid() != 0) {
+    fs::create_directory(locked);
+    writeFile(locked + "/store.sqlite", "");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    stores.emplace_back(locked + "/store.sqlite",
+                        "the database file \"" + locked + "/store.sqlite" + of +
+                            " lies in the directory \"" + locked +
+                            "\", where the store cannot write its journal: Permission denied");
+  }
+  const std::pair<std::vector<std::string>, int> verbs[] = {
+      {{"new", "PhaseSimple<liquid>"}, 163}, {{"calculate", "0"}, 172}, {{"remove", "0"}, 163}};
+  for (const auto &[database, said] : stores) {
+    writeFile(ini_, "[persistency]\nDriver=SQLite3\nDatabase=" + database + "\n");
+    for (const auto &[arguments, status] : verbs) {
+      SCOPED_TRACE(database + " " + arguments[0]);
+      const kerneltest::KernelRun run = kernel(arguments);
+      EXPECT_EQ(run.status, status) << run.err;
+      EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(fs::file_size(empty), 0u);
+  if (fs::exists(locked))
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, KernelInput, ::testing::Values(odbctest::Database::sqlite),

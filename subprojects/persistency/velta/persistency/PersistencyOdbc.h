@@ -319,6 +319,8 @@ private:
   };
   // None when the database does not tell.
   std::optional<StoreState> sqliteState(const char *function);
+  // SQLite: an ErrorOdbc naming the database opened when it has no table N.
+  void requireStoreTables(const char *function);
   std::optional<StoreState> readState_;
   // SQLite: the nodes of touched whose values the last read noted, when the
   // store is still in the state that read began in; else none.

@@ -21,6 +21,7 @@
 #include "velta/units/Connectivity.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,11 @@ private:
   std::string outletTemperatureAgainstTheFlow_() const;
   // Sets againstTheFlow_ in the modes "Thot" and "Tcold".
   void checkAgainstTheFlow_();
+  // In the modes "Thot" and "Tcold" without reactions, a given outlet
+  // temperature at which that side boils or condenses is met by every duty
+  // across its phase change: an error that gives their range, and the least
+  // of them, which the unit takes.
+  std::optional<double> leastDutyOfAPlateau_();
 
   Stream *hoti_ = nullptr;
   Stream *hoto_ = nullptr;
