@@ -313,7 +313,9 @@ Value FlashVl::splitSlopeAtBound_(double bound) {
   for (std::size_t k = 0; k < kVL_.size(); ++k) {
     const Value &K = kVL_[k];
     if (z[k].value() > 0.0 && K.value() > 0.0) {
-      const Value den = 1.0 + bound * (K - 1.0);
+      // K at 1 and 1 at 0 exactly: 1 + (K - 1) cancels to 0 for a K below
+      // the rounding of 1 (a non-volatile trace), and the slope became -inf.
+      const Value den = bound > 0.5 ? K : Value(1.0);
       slope -= z[k] * (K - 1.0) * (K - 1.0) / (den * den);
     }
   }

@@ -169,6 +169,19 @@ TEST_F(FlashVlSplit, SlopeInAlfaHasNoKinkAtTheBounds) {
   }
 }
 
+// A non-volatile trace, K = 1e-20 with z = 0.5 beside K = 2, past alfa 1:
+// the split held at 1 gives x = z / K = (0.25, 5e19), sum(y - x) = 0.25 -
+// 5e19 (kz and zk above 1: no correction), and the slope at the bound,
+// -(0.5 / 4 + 0.5 (1 - 1e-20)^2 / 1e-40) = -(0.125 + 5e39), goes on to
+// alfa 1.1 (by hand from the split's formulas). 1 + (K - 1) cancelled to 0
+// in the slope's denominator and the residual was -inf.
+TEST_F(FlashVlSplit, NonVolatileTraceBeyondTheDewPointStaysFinite) {
+  FeedFlash<FlashVlT> f({0.5, 0.5});
+  const double res = f.split({2.0, 1e-20}, 1.1).value();
+  const double expected = (0.25 - 5e19) - (0.125 + 5e39) * 0.1;
+  EXPECT_NEAR(res, expected, 1e-12 * std::fabs(expected));
+}
+
 // K = (68000, 0.41) and z = (1e-5, 0.99999), as hydrogen in Chemical1 near
 // 270 K: alfa -0.002 lies past the pole of the large K (-1.47e-5), where the
 // split's own continuation has a root of the corrected residual; held at
