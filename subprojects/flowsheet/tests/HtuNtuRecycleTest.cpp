@@ -97,9 +97,11 @@ protected:
 // derivatives where the differences gave -0.0081, and the recycle's
 // enthalpy against its pressure 0 where they gave 0.0070 (both agree now,
 // at 0.4167 and 0). Not compared: phase fractions at their bounds, where
-// the flashes' residuals have a kink. The derivatives keep a residue of up
-// to 1e-3: the phases' viscosities and surface tension, which the column's
-// hydraulics and mass transfer take, are plain numbers.
+// the flashes' residuals have a kink. The phases' viscosities and surface
+// tension, which the column's hydraulics and mass transfer take, were plain
+// numbers, and the derivatives needed a tolerance of 1e-3; they agree now to
+// 1e-4, the truncation of the one-sided differences at the kinks of absent
+// components (the derivatives' own residue is below 1e-5 elsewhere).
 TEST_F(HtuNtuRecycleTest, EnclosingResidualsFollowTheUnknownsWithTheirDerivatives) {
   auto fs = recycledGas(0.5);
   testing::internal::CaptureStdout();
@@ -149,7 +151,7 @@ TEST_F(HtuNtuRecycleTest, EnclosingResidualsFollowTheUnknownsWithTheirDerivative
       const double central = (plus[r] - minus[r]) / (2.0 * h);
       const double forward = (plus[r] - first[r]) / h, backward = (first[r] - minus[r]) / h;
       const auto near = [ad](double fd) {
-        return std::fabs(ad - fd) <= 1e-3 * (std::fabs(ad) + std::fabs(fd)) + 1e-6;
+        return std::fabs(ad - fd) <= 1e-4 * (std::fabs(ad) + std::fabs(fd)) + 1e-6;
       };
       const bool strict = (r == recycledWater && c == recycledNitrogen) ||
                           (r == recycleEnthalpy && c == recyclePressure);
