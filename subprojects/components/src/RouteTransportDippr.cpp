@@ -26,21 +26,41 @@ double dippr102Slope(const ParametersDippr &c, double T) {
          c[0] * std::pow(T, c[1]) * (-c[2] / (T * T) - 2.0 * c[3] / (T * T * T)) / (D * D);
 }
 
+// A correlation's value and its slope in T.
+struct Sample {
+  double value;
+  double slope;
+};
+
+// Slopes of RouteTransportDippr::extrapolateLow/High at T.
+double extrapolatedLowSlope(double T, double Tb, double fb, double sb) {
+  return sb < 0.0 ? sb : RouteTransportDippr::extrapolateLow(T, Tb, fb, sb) * (sb / fb);
+}
+double extrapolatedHighSlope(double T, double Tb, double fb, double sb) {
+  return sb > 0.0 ? sb : RouteTransportDippr::extrapolateHigh(T, Tb, fb, sb) * (Tb * sb / fb) / T;
+}
+
 // A correlation inside its range, continued by extrapolateLow/High outside.
 template <class F, class S>
-double continued(const ParametersDippr &c, double T, F f, S slope) {
+Sample continued(const ParametersDippr &c, double T, F f, S slope) {
   const double tmin = c[5], tmax = c[6];
-  if (T < tmin)
-    return RouteTransportDippr::extrapolateLow(T, tmin, f(c, tmin), slope(c, tmin));
-  if (T > tmax)
-    return RouteTransportDippr::extrapolateHigh(T, tmax, f(c, tmax), slope(c, tmax));
-  return f(c, T);
+  if (T < tmin) {
+    const double fb = f(c, tmin), sb = slope(c, tmin);
+    return {RouteTransportDippr::extrapolateLow(T, tmin, fb, sb),
+            extrapolatedLowSlope(T, tmin, fb, sb)};
+  }
+  if (T > tmax) {
+    const double fb = f(c, tmax), sb = slope(c, tmax);
+    return {RouteTransportDippr::extrapolateHigh(T, tmax, fb, sb),
+            extrapolatedHighSlope(T, tmax, fb, sb)};
+  }
+  return {f(c, T), slope(c, T)};
 }
 
 // A viscosity whose logarithm is continued linearly in 1/T beyond the range,
 // with s = d ln f / d(1/T) at the bound.
-template <class F, class S>
-double continuedInReciprocal(const ParametersDippr &c, double T, F f, S s) {
+template <class F, class S, class D>
+Sample continuedInReciprocal(const ParametersDippr &c, double T, F f, D slope, S s) {
   const double tmin = c[5], tmax = c[6];
   double bound;
   if (T < tmin)
@@ -48,12 +68,24 @@ double continuedInReciprocal(const ParametersDippr &c, double T, F f, S s) {
   else if (T > tmax)
     bound = tmax;
   else
-    return f(c, T);
-  return f(c, bound) * std::exp(s(c, bound) * (1.0 / T - 1.0 / bound));
+    return {f(c, T), slope(c, T)};
+  const double sb = s(c, bound);
+  const double value = f(c, bound) * std::exp(sb * (1.0 / T - 1.0 / bound));
+  return {value, -value * sb / (T * T)};
+}
+
+// The correlation's value with the derivatives of T carried through its slope.
+Value onTemperature(const Value &T, const Sample &sample, const UnitArray &units) {
+  Active number = T.activeValue() * sample.slope;
+  number.value() = sample.value;
+  return Value(number, units);
 }
 
 double dippr101(const ParametersDippr &c, double T) {
   return std::exp(c[0] + c[1] / T + c[2] * std::log(T) + c[3] * std::pow(T, c[4]));
+}
+double dippr101Slope(const ParametersDippr &c, double T) {
+  return dippr101(c, T) * (-c[1] / (T * T) + c[2] / T + c[3] * c[4] * std::pow(T, c[4] - 1.0));
 }
 double dippr101ReciprocalSlope(const ParametersDippr &c, double Tb) {
   return c[1] - c[2] * Tb - c[3] * c[4] * std::pow(Tb, c[4] + 1.0);
@@ -84,16 +116,16 @@ double RouteTransportDippr::extrapolateHigh(double T, double Tb, double fb, doub
 Value RouteTransportDippr::kl(const Value &T) const {
   VELTA_TRACE_BEGIN
   routeSupport::requireKelvin(T);
-  return Value(continued(kldip_, T.value(), dippr100, dippr100Slope),
-               routeSupport::wattPerMetreKelvin);
+  return onTemperature(T, continued(kldip_, T.value(), dippr100, dippr100Slope),
+                       routeSupport::wattPerMetreKelvin);
   VELTA_TRACE_END("RouteTransportDippr::kl")
 }
 
 Value RouteTransportDippr::kv(const Value &T) const {
   VELTA_TRACE_BEGIN
   routeSupport::requireKelvin(T);
-  return Value(continued(kvdip_, T.value(), dippr102, dippr102Slope),
-               routeSupport::wattPerMetreKelvin);
+  return onTemperature(T, continued(kvdip_, T.value(), dippr102, dippr102Slope),
+                       routeSupport::wattPerMetreKelvin);
   VELTA_TRACE_END("RouteTransportDippr::kv")
 }
 
@@ -103,16 +135,20 @@ Value RouteTransportDippr::mul(const Value &T) const {
   VELTA_ROUTE_ASSERT(muldip_[6] > 0.0, "muldip_[6] > 0.0");
   routeSupport::requirePositiveTemperature("RouteTransportDippr::mul", T);
   routeSupport::requireKelvin(T);
-  return Value(continuedInReciprocal(muldip_, T.value(), dippr101, dippr101ReciprocalSlope),
-               routeSupport::pascalSecond);
+  return onTemperature(T,
+                       continuedInReciprocal(muldip_, T.value(), dippr101, dippr101Slope,
+                                             dippr101ReciprocalSlope),
+                       routeSupport::pascalSecond);
   VELTA_TRACE_END("RouteTransportDippr::mul")
 }
 
 Value RouteTransportDippr::muv(const Value &T) const {
   VELTA_TRACE_BEGIN
   routeSupport::requireKelvin(T);
-  return Value(continuedInReciprocal(muvdip_, T.value(), dippr102, dippr102ReciprocalSlope),
-               routeSupport::pascalSecond);
+  return onTemperature(T,
+                       continuedInReciprocal(muvdip_, T.value(), dippr102, dippr102Slope,
+                                             dippr102ReciprocalSlope),
+                       routeSupport::pascalSecond);
   VELTA_TRACE_END("RouteTransportDippr::muv")
 }
 
@@ -126,20 +162,26 @@ Value RouteTransportDippr::sigma(const Value &T) const {
     const double E = c[1] + tr * (c[2] + tr * (c[3] + tr * c[4]));
     return c[0] * std::pow(1.0 - tr, E);
   };
-  const double Tv = T.value(), tmin = c[5], tmax = c[6];
-  double result;
-  if (Tv < tmin) {
-    const double tr = tmin / tc;
+  // d sigma / dT at t: sigma (dE/dTr ln(1 - Tr) - E / (1 - Tr)) / Tc; at
+  // the critical point, where sigma vanishes, 0 (not 0 times -infinity).
+  const auto slope = [&c, tc, &value](double t) {
+    const double tr = t / tc;
+    if (tr >= 1.0)
+      return 0.0;
     const double E = c[1] + tr * (c[2] + tr * (c[3] + tr * c[4]));
     const double dE = c[2] + 2.0 * c[3] * tr + 3.0 * c[4] * tr * tr;
-    const double f = value(tmin);
-    const double slope = f * (dE * std::log(1.0 - tr) - E / (1.0 - tr)) / tc;
-    result = extrapolateLow(Tv, tmin, f, slope);
+    return value(t) * (dE * std::log(1.0 - tr) - E / (1.0 - tr)) / tc;
+  };
+  const double Tv = T.value(), tmin = c[5], tmax = c[6];
+  Sample result;
+  if (Tv < tmin) {
+    const double f = value(tmin), s = slope(tmin);
+    result = {extrapolateLow(Tv, tmin, f, s), extrapolatedLowSlope(Tv, tmin, f, s)};
   } else if (Tv > tmax) {
-    result = value(tmax);
+    result = {value(tmax), 0.0};
   } else {
-    result = value(Tv);
+    result = {value(Tv), slope(Tv)};
   }
-  return Value(result, routeSupport::newtonPerMetre);
+  return onTemperature(T, result, routeSupport::newtonPerMetre);
   VELTA_TRACE_END("RouteTransportDippr::sigma")
 }

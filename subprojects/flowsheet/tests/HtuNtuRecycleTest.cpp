@@ -1,12 +1,15 @@
 // The packed column inside a flowsheet's simultaneous solution: a recycle of
 // its vapour outlet to its gas inlet. The enclosing residuals follow the
-// unknowns alone, with the derivatives of the differences, and a
-// recalculation after a changed feed closes the balances.
+// unknowns alone, with the derivatives of the differences, a
+// recalculation after a changed feed closes the balances, and the stored
+// recycle read back recalculates to its stored state.
 
 #include "FlowsheetTestSupport.h"
 #include "HtuNtuTestSupport.h"
+#include "OdbcTestStore.h"
 
 #include "velta/core/SolverNleRecipes.h"
+#include "velta/persistency/PersistencyOdbc.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,42 @@ namespace {
 
 const char *const componentNames[] = {"N2", "H2O", "Solute", "Trace"};
 
+// The fresh gas: solute in nitrogen at 300 K and 2.05 bar.
+void feed(FlowSheet &fs, double ndot, double solute) {
+  setFeed(streamOf(fs, "GAS"), {1.0 - solute, 0.0, solute, 0.0}, 300.0, 2.05e5, ndot);
+}
+
+// GAS -> MIX -> SUCTION -> COL (in1), WATER -> COL (in2); COL's vapour
+// TOP -> TEE -> VENT and REC, all but the vented fraction back to MIX;
+// COL's liquid BOTTOM out. The column is the test absorber's: startID 2,
+// 1 m of packing, 1.2 m wide.
+std::unique_ptr<FlowSheet> recycledGas(double vented) {
+  auto fs = makeFlowSheet<FlowSheet>("PlainFlowSheet");
+  fs->addUnit("Mixer", Defaults("MIX", "gas mixer"));
+  fs->addUnit("HtuNtu", Defaults("COL", "absorber").setInteger("startID", 2));
+  fs->addUnit("Divider", Defaults("TEE", "gas divider"));
+  const std::string type = "StreamIdealLiquidVapor";
+  fs->addStream(type, Defaults("GAS", "fresh gas"), "source", "out", "MIX", "in");
+  fs->addStream(type, Defaults("SUCTION", "mixed gas"), "MIX", "out", "COL", "in1");
+  fs->addStream(type, Defaults("WATER", "water"), "source", "out", "COL", "in2");
+  fs->addStream(type, Defaults("TOP", "column gas"), "COL", "out1", "TEE", "in");
+  fs->addStream(type, Defaults("BOTTOM", "column liquid"), "COL", "out2", "sink", "in");
+  fs->addStream(type, Defaults("VENT", "vent"), "TEE", "out", "sink", "in");
+  fs->addStream(type, Defaults("REC", "recycled gas"), "TEE", "out", "MIX", "in");
+  feed(*fs, 0.03, 0.05);
+  setFeed(streamOf(*fs, "WATER"), {0.0, 1.0, 0.0, 0.0}, 300.0, 2e5, 0.3);
+  for (const char *s : {"GAS", "WATER"})
+    streamOf(*fs, s).setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
+  testing::internal::CaptureStdout();
+  fs->setup();
+  testing::internal::GetCapturedStdout();
+  fs->Q("COL.H").set(1.0, "m");
+  fs->Q("COL.D").set(1.2, "m");
+  fs->Q("TEE.outSplit[0]").set(vented, "");
+  fs->addCut("REC");
+  return fs;
+}
+
 class HtuNtuRecycleTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -35,40 +74,6 @@ protected:
     components.clear();
   }
 
-  // GAS -> MIX -> SUCTION -> COL (in1), WATER -> COL (in2); COL's vapour
-  // TOP -> TEE -> VENT and REC, all but the vented fraction back to MIX;
-  // COL's liquid BOTTOM out. The column is the test absorber's: startID 2,
-  // 1 m of packing, 1.2 m wide.
-  static std::unique_ptr<FlowSheet> recycledGas(double vented) {
-    auto fs = makeFlowSheet<FlowSheet>("PlainFlowSheet");
-    fs->addUnit("Mixer", Defaults("MIX", "gas mixer"));
-    fs->addUnit("HtuNtu", Defaults("COL", "absorber").setInteger("startID", 2));
-    fs->addUnit("Divider", Defaults("TEE", "gas divider"));
-    const std::string type = "StreamIdealLiquidVapor";
-    fs->addStream(type, Defaults("GAS", "fresh gas"), "source", "out", "MIX", "in");
-    fs->addStream(type, Defaults("SUCTION", "mixed gas"), "MIX", "out", "COL", "in1");
-    fs->addStream(type, Defaults("WATER", "water"), "source", "out", "COL", "in2");
-    fs->addStream(type, Defaults("TOP", "column gas"), "COL", "out1", "TEE", "in");
-    fs->addStream(type, Defaults("BOTTOM", "column liquid"), "COL", "out2", "sink", "in");
-    fs->addStream(type, Defaults("VENT", "vent"), "TEE", "out", "sink", "in");
-    fs->addStream(type, Defaults("REC", "recycled gas"), "TEE", "out", "MIX", "in");
-    feed(*fs, 0.03, 0.05);
-    setFeed(streamOf(*fs, "WATER"), {0.0, 1.0, 0.0, 0.0}, 300.0, 2e5, 0.3);
-    for (const char *s : {"GAS", "WATER"})
-      streamOf(*fs, s).setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
-    testing::internal::CaptureStdout();
-    fs->setup();
-    testing::internal::GetCapturedStdout();
-    fs->Q("COL.H").set(1.0, "m");
-    fs->Q("COL.D").set(1.2, "m");
-    fs->Q("TEE.outSplit[0]").set(vented, "");
-    fs->addCut("REC");
-    return fs;
-  }
-  // The fresh gas: solute in nitrogen at 300 K and 2.05 bar.
-  static void feed(FlowSheet &fs, double ndot, double solute) {
-    setFeed(streamOf(fs, "GAS"), {1.0 - solute, 0.0, solute, 0.0}, 300.0, 2.05e5, ndot);
-  }
   static double flow(FlowSheet &fs, const char *stream, const char *component) {
     return streamOf(fs, stream).Q("Tphase.ndotcomps", component).value();
   }
@@ -97,9 +102,11 @@ protected:
 // derivatives where the differences gave -0.0081, and the recycle's
 // enthalpy against its pressure 0 where they gave 0.0070 (both agree now,
 // at 0.4167 and 0). Not compared: phase fractions at their bounds, where
-// the flashes' residuals have a kink. The derivatives keep a residue of up
-// to 1e-3: the phases' viscosities and surface tension, which the column's
-// hydraulics and mass transfer take, are plain numbers.
+// the flashes' residuals have a kink. The phases' viscosities and surface
+// tension, which the column's hydraulics and mass transfer take, were plain
+// numbers, and the derivatives needed a tolerance of 1e-3; they agree now to
+// 1e-4, the truncation of the one-sided differences at the kinks of absent
+// components (the derivatives' own residue is below 1e-5 elsewhere).
 TEST_F(HtuNtuRecycleTest, EnclosingResidualsFollowTheUnknownsWithTheirDerivatives) {
   auto fs = recycledGas(0.5);
   testing::internal::CaptureStdout();
@@ -149,7 +156,7 @@ TEST_F(HtuNtuRecycleTest, EnclosingResidualsFollowTheUnknownsWithTheirDerivative
       const double central = (plus[r] - minus[r]) / (2.0 * h);
       const double forward = (plus[r] - first[r]) / h, backward = (first[r] - minus[r]) / h;
       const auto near = [ad](double fd) {
-        return std::fabs(ad - fd) <= 1e-3 * (std::fabs(ad) + std::fabs(fd)) + 1e-6;
+        return std::fabs(ad - fd) <= 1e-4 * (std::fabs(ad) + std::fabs(fd)) + 1e-6;
       };
       const bool strict = (r == recycledWater && c == recycledNitrogen) ||
                           (r == recycleEnthalpy && c == recyclePressure);
@@ -194,5 +201,67 @@ TEST_F(HtuNtuRecycleTest, RecalculationAfterAChangedFeedClosesTheBalances) {
     expectBalancesClosed(*fs, c.vented, label + "again ");
   }
 }
+
+class HtuNtuRecycleStore : public odbctest::StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped())
+      return;
+    verbosityGlobal = 0;
+    htuntutest::useAbsorberComponents();
+    flashdrumtest::registerDrumTypes();
+    registerFlowsheetTypes();
+  }
+  void TearDown() override {
+    verbosityGlobal = 2;
+    components.clear();
+  }
+};
+
+// A converged recycle around the column, stored and read back, recalculates
+// to the state it was stored in, by Newton's method from the stored state.
+// The column's outlets used to be copied from its private streams as roots
+// of their own: the stored case named them their own parents and could not
+// be read back ("Stored case 0 is damaged: node 18, tag TOP"). Its private
+// flashes, not stored, then entered the simultaneous solution at the stream
+// defaults (298.15 K, 1 atm, no composition): Newton's method failed and the
+// flowsheet started again as a new one, with a sequential pre-computation.
+TEST_P(HtuNtuRecycleStore, RestoredRecycleRecalculatesToTheStoredState) {
+  PersistencyOdbc store(dsn_);
+  auto fs = recycledGas(0.5);
+  testing::internal::CaptureStdout();
+  fs->calculate(0);
+  testing::internal::GetCapturedStdout();
+  const int storedId = fs->insert(store);
+  std::unique_ptr<Node> node =
+      NodeFactory().create("PlainFlowSheet", Defaults(), storedId, &store, nullptr, nullptr);
+  auto &back = dynamic_cast<FlowSheet &>(*node);
+  back.restoreCuts();
+  back.initializeNonPersistents();
+  verbosityGlobal = 2;
+  testing::internal::CaptureStdout();
+  back.calculate(0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  verbosityGlobal = 0;
+  EXPECT_EQ(log.find("Starting again as a new flowsheet"), std::string::npos);
+  EXPECT_EQ(log.find("Starting sequential pre-computation"), std::string::npos);
+  for (const std::string &e : back.errors.value())
+    ADD_FAILURE() << e;
+  for (const char *tag : {"SUCTION", "TOP", "BOTTOM", "VENT", "REC"}) {
+    const Stream &a = streamOf(*fs, tag), &b = streamOf(back, tag);
+    EXPECT_NEAR(b.T.value(), a.T.value(), 1e-9 * a.T.value()) << tag;
+    EXPECT_NEAR(b.P.value(), a.P.value(), 1e-9 * a.P.value()) << tag;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(b.Tphase->flow(i).value(), a.Tphase->flow(i).value(),
+                  1e-9 * (std::fabs(a.Tphase->flow(i).value()) + 1e-12))
+          << tag << " " << componentNames[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Odbc, HtuNtuRecycleStore,
+                         testing::Values(odbctest::Database::sqlite,
+                                         odbctest::Database::postgresql),
+                         odbctest::databaseParameterName);
 
 } // namespace

@@ -76,22 +76,22 @@ std::vector<bool> Ideal::present(Vector x) {
   return result;
 }
 
-std::vector<double> Ideal::weights(Vector x) {
-  std::vector<double> result(static_cast<std::size_t>(NCOMPONENTS), 0.0);
+std::vector<Active> Ideal::weights(Vector x) {
+  std::vector<Active> result(static_cast<std::size_t>(NCOMPONENTS), Active(0.0));
   bool any = false;
   for (int i = 0; i < NCOMPONENTS; ++i)
     if (isPresent(x[i])) {
-      result[static_cast<std::size_t>(i)] = x[i].value();
+      result[static_cast<std::size_t>(i)] = x[i].activeValue();
       any = true;
     }
   if (!any)
-    for (double &weight : result)
+    for (Active &weight : result)
       weight = 1.0 / NCOMPONENTS;
   return result;
 }
 
-double Ideal::interaction(double mu_i, double mu_j, double M_i, double M_j) {
-  const double root = 1.0 + std::sqrt(mu_i / mu_j) * std::pow(M_j / M_i, 0.25);
+Active Ideal::interaction(const Active &mu_i, const Active &mu_j, double M_i, double M_j) {
+  const Active root = 1.0 + sqrt(mu_i / mu_j) * std::pow(M_j / M_i, 0.25);
   return root * root / std::sqrt(8.0 * (1.0 + M_i / M_j));
 }
 
@@ -295,35 +295,37 @@ Value Ideal::mu_(const Value &T, const Value &, Vector x) {
   requireSizedStorage(name);
   VELTA_TRACE_BEGIN
   if (isVapor()) {
-    const std::vector<double> share = weights(x);
+    const std::vector<Active> share = weights(x);
     for (int i = 0; i < NCOMPONENTS; ++i) {
-      if (share[static_cast<std::size_t>(i)] == 0.0)
+      if (share[static_cast<std::size_t>(i)].value() == 0.0)
         continue;
-      muv_[static_cast<std::size_t>(i)] = components[i]->muv(T).value();
+      muv_[static_cast<std::size_t>(i)] = components[i]->muv(T).activeValue();
       mwcomps_[static_cast<std::size_t>(i)] = components[i]->MW().value();
-      VELTA_LOG(verbosity(), 2, name, "muv[" << i << "] = " << muv_[static_cast<std::size_t>(i)]);
+      VELTA_LOG(verbosity(), 2, name,
+                "muv[" << i << "] = " << muv_[static_cast<std::size_t>(i)].value());
     }
     muvv_ = 0.0;
     for (std::size_t i = 0; i < share.size(); ++i) {
-      if (share[i] == 0.0)
+      if (share[i].value() == 0.0)
         continue;
-      double d = 1.0;
+      Active d = 1.0;
       for (std::size_t j = 0; j < share.size(); ++j)
-        if (j != i && share[j] != 0.0)
+        if (j != i && share[j].value() != 0.0)
           d += share[j] / share[i] * interaction(muv_[i], muv_[j], mwcomps_[i], mwcomps_[j]);
       muvv_ += muv_[i] / d;
     }
-    VELTA_LOG(verbosity(), 2, name, "muvv_ = " << muvv_);
+    VELTA_LOG(verbosity(), 2, name, "muvv_ = " << muvv_.value());
     return Value(muvv_, "Pa*s");
   }
   if (isLiquid()) {
-    const std::vector<double> share = weights(x);
+    const std::vector<Active> share = weights(x);
     lnmul_ = 0.0;
     for (int i = 0; i < NCOMPONENTS; ++i)
-      if (share[static_cast<std::size_t>(i)] != 0.0)
-        lnmul_ += std::log(components[i]->mul(T).value()) * share[static_cast<std::size_t>(i)];
-    VELTA_LOG(verbosity(), 2, name, "lnmul_ = " << lnmul_ << " mul = " << std::exp(lnmul_));
-    return Value(std::exp(lnmul_), "Pa*s");
+      if (share[static_cast<std::size_t>(i)].value() != 0.0)
+        lnmul_ += log(components[i]->mul(T).activeValue()) * share[static_cast<std::size_t>(i)];
+    VELTA_LOG(verbosity(), 2, name,
+              "lnmul_ = " << lnmul_.value() << " mul = " << std::exp(lnmul_.value()));
+    return Value(exp(lnmul_), "Pa*s");
   }
   return Value(1e10, "Pa*s");
   VELTA_TRACE_END(name)
@@ -334,43 +336,44 @@ Value Ideal::kappa_(const Value &T, const Value &, Vector x) {
   VELTA_LOG(verbosity(), 1, name, "Entered");
   VELTA_TRACE_BEGIN
   if (isVapor()) {
-    const std::vector<double> share = weights(x);
+    const std::vector<Active> share = weights(x);
     const std::size_t n = share.size();
-    std::vector<double> viscosity(n, 0.0), molarMass(n, 0.0);
+    std::vector<Active> viscosity(n, Active(0.0));
+    std::vector<double> molarMass(n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-      if (share[i] != 0.0) {
-        viscosity[i] = components[static_cast<int>(i)]->muv(T).value();
+      if (share[i].value() != 0.0) {
+        viscosity[i] = components[static_cast<int>(i)]->muv(T).activeValue();
         molarMass[i] = components[static_cast<int>(i)]->MW().value();
       }
-    double k = 0.0;
+    Active k = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (share[i] == 0.0)
+      if (share[i].value() == 0.0)
         continue;
-      double den = 0.0;
+      Active den = 0.0;
       for (std::size_t j = 0; j < n; ++j) {
-        if (share[j] == 0.0)
+        if (share[j].value() == 0.0)
           continue;
         den += j == i ? share[j]
                       : share[j] * interaction(viscosity[i], viscosity[j], molarMass[i],
                                                molarMass[j]);
       }
-      k += share[i] * components[static_cast<int>(i)]->kv(T).value() / den;
+      k += share[i] * components[static_cast<int>(i)]->kv(T).activeValue() / den;
     }
     return Value(k, "W/(m*K)");
   }
   if (isLiquid()) {
     const std::vector<bool> taking = present(x);
-    Value sum(dimensionlessZero);
+    Active sum = 0.0;
     bool any = false;
     for (int i = 0; i < NCOMPONENTS; ++i)
       if (taking[static_cast<std::size_t>(i)]) {
-        sum += x[i] / std::pow(components[i]->kl(T).value(), 3.4);
+        sum += x[i].activeValue() / pow(components[i]->kl(T).activeValue(), 3.4);
         any = any || x[i] > dimensionlessZero;
       }
     if (!any)
       for (int i = 0; i < NCOMPONENTS; ++i)
-        sum += (1.0 / NCOMPONENTS) / std::pow(components[i]->kl(T).value(), 3.4);
-    return Value(1.0, "W/m/K") * pow(sum, -1.0 / 3.4);
+        sum += (1.0 / NCOMPONENTS) / pow(components[i]->kl(T).activeValue(), 3.4);
+    return Value(pow(sum, -1.0 / 3.4), "W/(m*K)");
   }
   return Value(1e10, "W/(m*K)");
   VELTA_TRACE_END(name)
@@ -383,26 +386,29 @@ Value Ideal::sigma_(const Value &T, const Value &P, Vector x) {
   VELTA_TRACE_BEGIN
   if (!isLiquid())
     return Value(0.0, "N/m");
-  const std::vector<double> share = weights(x);
-  double sum = 0.0;
-  double total = 0.0;
+  const std::vector<Active> share = weights(x);
+  Active sum = 0.0;
+  Active total = 0.0;
   for (int i = 0; i < NCOMPONENTS; ++i) {
-    const double weight = share[static_cast<std::size_t>(i)];
-    if (weight == 0.0)
+    const Active &weight = share[static_cast<std::size_t>(i)];
+    if (weight.value() == 0.0)
       continue;
-    const double density = components[i]->rhol(T, P).value();
+    const Active density = components[i]->rhol(T, P).activeValue();
     // A component without a liquid density has no share of the volume.
-    if (density <= 0.0)
+    if (density.value() <= 0.0)
       continue;
-    const double e = weight / density;
-    const double sigma = components[i]->sigma(T).value();
-    sum += std::pow(sigma, 0.25) * e;
+    const Active e = weight / density;
+    const Active sigma = components[i]->sigma(T).activeValue();
+    sum += pow(sigma, 0.25) * e;
     total += e;
     VELTA_LOG(verbosity(), 2, name,
-              "x[" << i << "] = " << weight << " e = " << e << " sigma = " << sigma);
+              "x[" << i << "] = " << weight.value() << " e = " << e.value()
+                   << " sigma = " << sigma.value());
   }
-  const double mixture = total > 0.0 || std::isnan(total) ? std::pow(sum / total, 4.0) : 0.0;
-  VELTA_LOG(verbosity(), 2, name, "sigma = " << mixture);
+  const Active mixture = total.value() > 0.0 || std::isnan(total.value())
+                             ? pow(sum / total, 4.0)
+                             : Active(0.0);
+  VELTA_LOG(verbosity(), 2, name, "sigma = " << mixture.value());
   return Value(mixture, "N/m");
   VELTA_TRACE_END(name)
 }

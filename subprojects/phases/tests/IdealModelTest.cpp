@@ -383,4 +383,66 @@ INSTANTIATE_TEST_SUITE_P(VapourAndLiquid, IdealDerivatives,
                            return std::string(info.param.type);
                          });
 
+// ---------------------------------------------------------------- transport derivatives
+
+// Water and hydrogen with their correlations: the liquid at 330 K takes
+// hydrogen's continued liquid records, at 260 K water's continued from below.
+class IdealTransportDerivatives : public testing::TestWithParam<DerivativeCase> {
+protected:
+  void SetUp() override {
+    components.clear();
+    components.add(new purecomps::water("H2O"));
+    components.add(new purecomps::H2("H2", false));
+  }
+  void TearDown() override { components.clear(); }
+
+  // mu, kappa and sigma of the phase at (T, x0), x1 = 0.7.
+  std::vector<Value> evaluate(const Value &T, const Value &x0) {
+    auto phase = makePhase(GetParam().type);
+    phase->x[0] = x0;
+    phase->x[1] = Value(0.7);
+    return {phase->mu(P0, T), phase->kappa(P0, T), phase->sigma(P0, T)};
+  }
+};
+
+// The transport properties used to be plain numbers: the packed column's
+// pressure drop and film coefficients lost their slopes in T and x. The
+// reference is the central difference of the values.
+TEST_P(IdealTransportDerivatives, MatchCentralDifferencesInTemperatureAndComposition) {
+  const double T = GetParam().T, x0 = 0.3, hT = 1e-3, hx = 1e-6;
+  const char *names[] = {"mu", "kappa", "sigma"};
+  pushDerivativeContext(2);
+  {
+    Value temperature(T, "K");
+    temperature.activeValue().setDerivative(0, 1.0);
+    Value fraction(x0);
+    fraction.activeValue().setDerivative(1, 1.0);
+    const std::vector<Value> results = evaluate(temperature, fraction);
+    const std::vector<Value> Tup = evaluate(Value(T + hT, "K"), Value(x0));
+    const std::vector<Value> Tdown = evaluate(Value(T - hT, "K"), Value(x0));
+    const std::vector<Value> xup = evaluate(Value(T, "K"), Value(x0 + hx));
+    const std::vector<Value> xdown = evaluate(Value(T, "K"), Value(x0 - hx));
+    for (std::size_t k = 0; k < results.size(); ++k) {
+      const double dT = (Tup[k].value() - Tdown[k].value()) / (2 * hT);
+      const double dx = (xup[k].value() - xdown[k].value()) / (2 * hx);
+      const double scale = std::fabs(results[k].value());
+      EXPECT_NEAR(results[k].activeValue().derivative(0), dT, 1e-6 * (std::fabs(dT) + scale))
+          << names[k] << " in T";
+      EXPECT_NEAR(results[k].activeValue().derivative(1), dx, 1e-6 * (std::fabs(dx) + scale))
+          << names[k] << " in x";
+    }
+  }
+  popDerivativeContext();
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, IdealTransportDerivatives,
+                         testing::Values(DerivativeCase{"vapor", 450.0},
+                                         DerivativeCase{"vapor", 1200.0},
+                                         DerivativeCase{"liquid", 330.0},
+                                         DerivativeCase{"liquid", 260.0}),
+                         [](const testing::TestParamInfo<DerivativeCase> &info) {
+                           return std::string(info.param.type) +
+                                  std::to_string(static_cast<int>(info.param.T));
+                         });
+
 } // namespace

@@ -215,6 +215,20 @@ void HtuNtu::setPacking_() {
   CG = Value(row->CG);
 }
 
+namespace {
+
+// Runs copy, a copy into target, and keeps target's place in its tree: the
+// working streams and the liquid built for the outlet are roots of their
+// own, and a copy from a root makes its target one (an outlet so copied
+// was cut out of its flowsheet, whose stored case could not be read back).
+template <class Copy> void keepingPlace(Item &target, Copy copy) {
+  Item *const parent = target.parent();
+  copy();
+  target.setParent(parent);
+}
+
+} // namespace
+
 bool HtuNtu::connected_() const {
   return nIn.value() == 2 && nOut.value() == 2 && inletConnected(0) && inletConnected(1) &&
          outletConnected(0) && outletConnected(1);
@@ -230,6 +244,32 @@ void HtuNtu::makeWorkStreams_() {
     work->reset(my_cast<Stream *>(node.get(), name));
     node.release();
   }
+}
+
+void HtuNtu::mixFeeds_(Stream &work, const char *caller) {
+  static_cast<Object &>(*work.Tphase) =
+      static_cast<const Node &>(view<Phase::MassMolar>(*vapin, "Vphase", caller));
+  work.setphase(static_cast<int>(PhaseIndex::vapor));
+  *work.Tphase += view<Phase::MassMolar>(*liqin, "Lphase", caller);
+}
+
+void HtuNtu::initializeNonPersistents() {
+  static const char *const name = "HtuNtu::initializeNonPersistents";
+  VELTA_TRACE_BEGIN
+  // Without a stored state (never calculated) the first calculation solves
+  // the flashes from the defaults as usual.
+  if (!connected_() || !(T.value() > 0.0) || !(P.value() > 0.0))
+    return;
+  makeWorkStreams_();
+  vapin = inletStream(0, name);
+  liqin = inletStream(1, name);
+  for (Stream *work : {mixed_.get(), mixedAtFeedT_.get()})
+    mixFeeds_(*work, name);
+  mixed_->setFlash(static_cast<int>(FlashMode::PH));
+  mixed_->estimate(P, T);
+  mixedAtFeedT_->setFlash(static_cast<int>(FlashMode::PT));
+  mixedAtFeedT_->estimate(liqin->P, liqin->T);
+  VELTA_TRACE_END(name)
 }
 
 void HtuNtu::setup_of() {
@@ -315,16 +355,14 @@ void HtuNtu::go(int mode, int) {
 
   // The equilibrium flash of the mixed feeds at the column pressure, that
   // of the top where the liquid enters.
-  static_cast<Object &>(*work.Tphase) = static_cast<const Node &>(gasVapor);
-  work.setphase(static_cast<int>(PhaseIndex::vapor));
-  *work.Tphase += liquidLiquid;
+  mixFeeds_(work, name);
   if (!residualPass) {
     // Each calculation starts the flash afresh, from the stream defaults,
     // so that its result does not depend on the last one.
     work.T = Value(298.15, "K");
     work.P = Value(101325.0, "Pa");
     for (Stream *out : outletstreams_)
-      out->assign(work);
+      keepingPlace(*out, [&] { out->assign(work); });
     work.setPristine();
   }
   work.P = liqin->P;
@@ -467,7 +505,7 @@ void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) 
   // specification is taken from it.
   if (mode < 2) {
     for (Stream *out : outletstreams_)
-      out->assign(work);
+      keepingPlace(*out, [&] { out->assign(work); });
   } else {
     vapor.T = work.T;
     vapor.P = work.P;
@@ -481,7 +519,9 @@ void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) 
   auto &phase = *my_cast<Phase::Mass *>(copy.get(), name);
   phase.addComponents(view<Phase::Mass>(work, "Lphase", name), 0, startID.value());
   phase.addComponents(LL, startID.value(), NCOMPONENTS);
-  static_cast<Object &>(*liquid.Tphase) = static_cast<const Node &>(phase);
+  keepingPlace(*liquid.Tphase, [&] {
+    static_cast<Object &>(*liquid.Tphase) = static_cast<const Node &>(phase);
+  });
 
   static_cast<Object &>(*vapor.Tphase) = static_cast<const Node &>(*liqin->Tphase);
   *vapor.Tphase += *vapin->Tphase;

@@ -1,7 +1,6 @@
 #pragma once
 // Transport route: viscosities (Pa*s), thermal conductivities (W/(m*K)) and
-// surface tension (N/m) at T (K). Results are plain values without
-// automatic-differentiation derivatives.
+// surface tension (N/m) at T (K), carrying the derivatives of T.
 
 #include "velta/components/ComponentInterface.h"
 

@@ -6,7 +6,7 @@
 //   mul   DIPPR 101  exp(C1 + C2/T + C3 ln T + C4 T^C5)             Pa*s
 //   muv   DIPPR 102  C1 T^C2 / (1 + C3/T + C4/T^2)                  Pa*s
 //   sigma DIPPR 106  C1 (1 - Tr)^(C2 + C3 Tr + C4 Tr^2 + C5 Tr^3)   N/m, Tr = T/Tc
-// Results are plain values without derivatives.
+// Results carry the derivatives of T through each correlation's slope.
 
 #include "velta/components/ComponentInterface.h"
 #include "velta/components/ParametersDippr.h"

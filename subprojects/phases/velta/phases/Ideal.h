@@ -49,8 +49,7 @@ public:
   const Value &calculate_S_(const Value &P, const Value &T, Vector x) override;
   const Value &calculate_Cp_(const Value &P, const Value &T, Vector x) override;
   const Value &fugacity(int i) override;
-  // Transport properties are plain values without derivatives, except the
-  // liquid conductivity, which carries those of x.
+  // Transport properties carry the derivatives of T, P and x.
   Value mu_(const Value &T, const Value &P, Vector x) override;
   Value kappa_(const Value &T, const Value &P, Vector x) override;
   Value sigma_(const Value &T, const Value &P, Vector x) override;
@@ -67,11 +66,11 @@ protected:
                                const char *name);
 
   // The interaction factor of the vapour mixing rules.
-  static double interaction(double mu_i, double mu_j, double M_i, double M_j);
+  static Active interaction(const Active &mu_i, const Active &mu_j, double M_i, double M_j);
 
-  double muvv_ = 0.0;           // vapour mixture viscosity of the last mu_, Pa*s
-  double lnmul_ = 0.0;          // ln of the liquid mixture viscosity of the last mu_
-  std::vector<double> muv_;     // component vapour viscosities, Pa*s (mu_)
+  Active muvv_ = 0.0;           // vapour mixture viscosity of the last mu_, Pa*s
+  Active lnmul_ = 0.0;          // ln of the liquid mixture viscosity of the last mu_
+  std::vector<Active> muv_;     // component vapour viscosities, Pa*s (mu_)
   std::vector<double> mwcomps_; // component molecular weights, kg/kmol (mu_)
   Value P_;                     // calculate_P_
   Value rhomol_;                // calculate_rho_, kmol/m3
@@ -95,9 +94,9 @@ private:
   // Which components take part in the linear mixing sums: x_i > 0 (with the
   // unit check of values), or x_i = 0 carrying derivatives.
   static std::vector<bool> present(Vector x);
-  // Plain weights of the present components, or 1/N for every component
-  // when none is present.
-  static std::vector<double> weights(Vector x);
+  // Weights of the present components with the derivatives of x, or 1/N
+  // for every component when none is present.
+  static std::vector<Active> weights(Vector x);
   // Pure-component values by phase type (0 for an unknown phase type).
   static Value componentEnthalpy(int type, int i, const Value &T, const Value &P);
   static Value componentEntropy(int type, int i, const Value &T, const Value &P);

@@ -93,7 +93,9 @@ public:
   // --- Model
   void calculate(int level) override { go(1, level); }
   void setup() override {}
-  void initializeNonPersistents() override {}
+  // The private flashes are not stored: read back, they start from the
+  // column's stored T and P and from the liquid feed's state.
+  void initializeNonPersistents() override;
   ObjectiveNleAd *objectiveFunction() override { return this; }
 
   // --- equation system: the flashes of the mixed feeds at the column
@@ -160,6 +162,9 @@ private:
   bool connected_() const;
   // The private streams of the two flashes of the mixed feeds, made once.
   void makeWorkStreams_();
+  // Gives work the mixture of the gas feed's vapour and the liquid feed's
+  // liquid.
+  void mixFeeds_(Stream &work, const char *caller);
   // Solves the stream's flash (mode below 2), or writes its residuals at
   // offset and moves offset past them.
   void flash_(Stream &stream, int mode, unsigned &offset);
