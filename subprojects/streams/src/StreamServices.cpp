@@ -7,7 +7,6 @@
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
-#include "velta/phases/CarriesDerivatives.h"
 #include "velta/phases/Generic.h"
 #include "velta/persistency/CommonTags.h"
 #include "velta/phases/MassMolar.h"
@@ -202,16 +201,7 @@ Value Stream::dhvl(const Value &T) {
 
 Phase::Generic *Stream::takingPart(Phase::Mass *phase) {
   auto *generic = dynamic_cast<Phase::Generic *>(phase);
-  if (!generic)
-    return nullptr;
-  // A phase that has just vanished (a fraction of exactly 0 with a slope,
-  // the liquid of a split at vapour fraction 1) adds nothing to the totals
-  // but its slope: without it the Jacobian at a dew or bubble point missed
-  // the vanished side's enthalpy, and a flowsheet's Newton step from there
-  // went the wrong way.
-  const Value &fraction = Fraction(phase->phaseIndex(), false);
-  if (fraction.value() > 0.0 ||
-      (fraction.value() == 0.0 && Phase::carriesDerivatives(fraction.activeValue())))
+  if (generic && Fraction(phase->phaseIndex(), false).value() > 0.0)
     return generic;
   return nullptr;
 }

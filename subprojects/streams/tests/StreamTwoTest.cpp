@@ -9,7 +9,6 @@
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/utility/Error.h"
-#include "velta/value/DerivativeContext.h"
 
 #include <gtest/gtest.h>
 
@@ -332,39 +331,6 @@ TEST_F(StreamTwoFixture, VapourJustAboveTheDewPointOfANearAzeotropicFeed) {
     setFeed(*s, {row.z0, 1.0 - row.z0}, row.T, 101325.0);
     flash(*s, "PT");
     EXPECT_NEAR(s->Vphase->fraction.value(), 1.0, 1e-6);
-  }
-}
-
-// A split at vapour fraction exactly 1 (a dew point) or 0 (a bubble
-// point), as a flowsheet's Newton iteration meets it with the fraction
-// among its unknowns: the slope of the total enthalpy in alfa is the one
-// inside [0, 1] (a one-sided difference of the same totals, 1e-7 in),
-// vanished side included. n-pentane + n-hexane, ideal phases, K = (2, 0.5)
-// at 340 K. Without the vanished side the slope missed its enthalpy.
-TEST_F(StreamTwoFixture, EnthalpySlopeAtAVanishedSideIsTheSlopeInside) {
-  useFluids({&pentane, &hexane});
-  auto s = makeTwo<StreamVl>("StreamVl", "PhaseIdeal<vapor>", "PhaseIdeal<liquid>");
-  setFeed(*s, {0.4, 0.6}, 340.0, 101325.0);
-  s->FlashBase::T = Value(340.0, "K");
-  s->FlashBase::P = Value(101325.0, "Pa");
-  s->kVL_[0] = Value(2.0);
-  s->kVL_[1] = Value(0.5);
-  auto totalH = [&](double alfa, bool slope) {
-    s->alfa = Value(alfa);
-    if (slope)
-      s->alfa.activeValue().setDerivative(0, 1.0);
-    s->prepare_residuals();
-    const Value &H = s->calculateTotalH();
-    return slope ? H.activeValue().derivative(0) : H.value();
-  };
-  for (double bound : {1.0, 0.0}) {
-    SCOPED_TRACE(bound);
-    const double h = 1e-7, in = bound > 0.5 ? bound - h : bound + h;
-    pushDerivativeContext(1);
-    const double automatic = totalH(bound, true);
-    popDerivativeContext();
-    const double inside = (totalH(bound, false) - totalH(in, false)) / (bound - in);
-    EXPECT_NEAR(automatic, inside, 1e-5 * std::fabs(inside));
   }
 }
 
