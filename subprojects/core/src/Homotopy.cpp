@@ -62,8 +62,10 @@ void Homotopy::execute() {
   VELTA_LOG(v, -1, executeName, "Entered");
   failedPoint_ = -1;
   Model &model = *model_;
-  for (const HomotopyVariable &variable : controlled)
+  for (const HomotopyVariable &variable : controlled) {
     StudyRun::requireQuantity(model, variable.path, "controlled", executeName);
+    StudyRun::requireUnitOf(model, variable.path, variable.unit, "controlled", executeName);
+  }
   model.push();
   TreeRecord lastGood(model);
   const ScopeExit dropSnapshots([&model] { model.clear(); });
@@ -72,7 +74,7 @@ void Homotopy::execute() {
     StudyRun::SetValues values;
     for (const HomotopyVariable &variable : controlled) {
       Value &quantity = model.Q(variable.path);
-      // An SI value, without unit check; the flags stay.
+      // An SI value, its unit checked above; the flags stay.
       quantity.activeValue() = variable.value(i, points);
       values.add(variable.path, quantity.value());
     }

@@ -2,6 +2,7 @@
 
 #include "StudyInputXml.h"
 #include "velta/utility/Error.h"
+#include "velta/value/Value.h"
 
 #include <algorithm>
 
@@ -36,6 +37,12 @@ HomotopyInputXml::HomotopyInputXml(const std::string &fileName) {
   const std::optional<int> count = wholeInt(text);
   if (!count)
     refuseNumber(readerName, fileName, text, "points", true);
+  // Without a point the run would calculate nothing and store the case
+  // unchanged, as if it had walked.
+  if (*count < 1)
+    throw ErrorRunTime(readerName, ("invalid XML input file " + fileName + ": " +
+                                    std::to_string(*count) + " points, a homotopy needs 1 or more")
+                                       .c_str());
   points = *count;
 
   mxml_node_t *list = child(homotopy, "controlled");
@@ -48,6 +55,12 @@ HomotopyInputXml::HomotopyInputXml(const std::string &fileName) {
       fail("invalid XML input file, controlled variable without a tag path");
     const double start = numberAttribute(variable, "start", path, readerName, fileName);
     const double end = numberAttribute(variable, "end", path, readerName, fileName);
-    controlled.push_back({std::move(path), start, end});
+    std::string unit = unitAttribute(variable, "controlled", path, readerName, fileName);
+    // Start and end are kept in SI; the unit stays for the run to check
+    // against the quantity's own.
+    const auto toSI = [&unit](double value) {
+      return unit.empty() ? value : Value(value, unit).value();
+    };
+    controlled.push_back({std::move(path), toSI(start), toSI(end), std::move(unit)});
   }
 }

@@ -94,10 +94,14 @@ void Sensitivity::execute() {
     throw ErrorRunTime(executeName, "Starting round outside upper limit");
 
   Model &model = *model_;
-  for (const ControlledVariable &variable : controlled)
+  for (const ControlledVariable &variable : controlled) {
     StudyRun::requireQuantity(model, variable.path, "controlled", executeName);
-  for (const MonitoredVariable &variable : monitored)
+    StudyRun::requireUnitOf(model, variable.path, variable.unit, "controlled", executeName);
+  }
+  for (const MonitoredVariable &variable : monitored) {
     StudyRun::requireQuantity(model, variable.path, "monitored", executeName);
+    StudyRun::requireUnitOf(model, variable.path, variable.unit, "monitored", executeName);
+  }
   // Every row records the model's iteration count: a model without one (a
   // stream) stops the study here, not after its first calculation.
   try {

@@ -52,14 +52,14 @@ SensitivityInputXml::SensitivityInputXml(const std::string &fileName) {
     fail("invalid XML input file, could not open controlled variables tree");
   for (mxml_node_t *variable = firstVariable(list); variable;
        variable = nextVariable(variable, list)) {
-    std::string points, unit, label, path;
+    std::string points, label, path;
     if (!firstWord(variable, path))
       fail("invalid XML input file, controlled variable without a tag path");
     const double start = numberAttribute(variable, "start", path, readerName, fileName);
     const double end = numberAttribute(variable, "end", path, readerName, fileName);
     const int count = integerAttribute(variable, "points", path, readerName, fileName);
     getAttribute(variable, "points", points);
-    getAttribute(variable, "unit", unit);
+    std::string unit = unitAttribute(variable, "controlled", path, readerName, fileName);
     getAttribute(variable, "label", label);
     if (count < 0 || count > 999)
       fail("invalid XML input file, controlled variable " + path + " has " + points +
@@ -73,10 +73,11 @@ SensitivityInputXml::SensitivityInputXml(const std::string &fileName) {
   for (mxml_node_t *variable = firstVariable(list); variable;
        variable = nextVariable(variable, list)) {
     MonitoredVariable monitoredVariable;
-    getAttribute(variable, "unit", monitoredVariable.unit);
     getAttribute(variable, "label", monitoredVariable.label);
     if (!firstWord(variable, monitoredVariable.path))
       fail("invalid XML input file, monitored variable without a tag path");
+    monitoredVariable.unit =
+        unitAttribute(variable, "monitored", monitoredVariable.path, readerName, fileName);
     monitored.push_back(std::move(monitoredVariable));
   }
 }

@@ -1,6 +1,7 @@
 #include "StudyInputXml.h"
 
 #include "velta/utility/Error.h"
+#include "velta/value/UnitEngine.h"
 
 #include <charconv>
 #include <climits>
@@ -192,6 +193,17 @@ double numberAttribute(mxml_node_t *variable, const char *name, const std::strin
 int integerAttribute(mxml_node_t *variable, const char *name, const std::string &path,
                      const char *reader, const std::string &fileName) {
   return attributeNumber<int>(variable, name, path, reader, fileName);
+}
+
+std::string unitAttribute(mxml_node_t *variable, const char *kind, const std::string &path,
+                          const char *reader, const std::string &fileName) {
+  std::string unit;
+  getAttribute(variable, "unit", unit);
+  if (!unit.empty() && unitEngine.dimensionOfUnit(unit) == nullptr)
+    throw ErrorRunTime(reader, ("invalid XML input file " + fileName + ": unknown unit \"" +
+                                unit + "\" of " + kind + " variable " + path)
+                                   .c_str());
+  return unit;
 }
 
 } // namespace StudyInputXml

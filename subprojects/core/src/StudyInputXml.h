@@ -77,4 +77,11 @@ double numberAttribute(mxml_node_t *variable, const char *name, const std::strin
                        const char *reader, const std::string &fileName);
 int integerAttribute(mxml_node_t *variable, const char *name, const std::string &path,
                      const char *reader, const std::string &fileName);
+
+// The unit attribute of a (kind: "controlled" or "monitored") variable at
+// path, empty when absent; a unit the units engine does not know is the
+// reader's ErrorRunTime naming the file, the unit and the variable, so that
+// its values are not taken in another unit.
+std::string unitAttribute(mxml_node_t *variable, const char *kind, const std::string &path,
+                          const char *reader, const std::string &fileName);
 } // namespace StudyInputXml

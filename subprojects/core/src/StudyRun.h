@@ -52,6 +52,26 @@ inline void requireQuantity(Model &model, const std::string &path, const char *k
   }
 }
 
+// Fails from function, naming the unit and the path, when a unit given for
+// the variable at path is not one of its quantity's dimension: its values
+// would be set or read in another dimension's unit. Empty unit: the
+// quantity's own.
+inline void requireUnitOf(Model &model, const std::string &path, const std::string &unit,
+                          const char *kind, const char *function) {
+  if (unit.empty())
+    return;
+  const Value &quantity = model.Q(path);
+  try {
+    quantity.checkuom(unit);
+  } catch (Error &) {
+    const std::string own = quantity.uom();
+    throw ErrorRunTime(function, ("unit \"" + unit + "\" of the " + kind + " variable " + path +
+                                  " is not of its quantity's dimension (" +
+                                  (own.empty() ? "dimensionless" : own) + ")")
+                                     .c_str());
+  }
+}
+
 // Files an error on the model where its calculation replaced the value set
 // at path: the model computes that quantity (a flowsheet's set-up may
 // overwrite an input), so the round or point did not run at the value asked

@@ -309,6 +309,9 @@ TEST_F(StudyInputFiles, NumbersAreWholeNumbers) {
       {"0.2x", "", "\"0.2x\" is not an integer for points"},
       {"2.9", "", "\"2.9\" is not an integer for points"},
       {"5 steps", "", "\"5 steps\" is not an integer for points"},
+      // No point: the run would calculate nothing and store the case as is.
+      {"0", "", "0 points, a homotopy needs 1 or more"},
+      {"-3", "", "-3 points, a homotopy needs 1 or more"},
   };
   for (const auto &w : walks) {
     SCOPED_TRACE(w.points + " " + w.attributes);
@@ -322,6 +325,66 @@ TEST_F(StudyInputFiles, NumbersAreWholeNumbers) {
   ASSERT_EQ(read<HomotopyInputXml>(homotopy(" 4 ", ""), spaced).error, "");
   EXPECT_EQ(spaced.points, 4);
   EXPECT_EQ(spaced.controlled.at(0).start, 0);
+}
+
+// A unit that the units engine does not know stops either reader, naming
+// the file, the unit and the variable: the values were taken in the
+// quantity's own unit. A known one reaches the run; the homotopy's start and
+// end are converted to SI (25 and 2 degrees Celsius: 298.15 K and 275.15 K).
+TEST_F(StudyInputFiles, UnitsAreKnownUnits) {
+  const auto homotopy = [](const std::string &attributes) {
+    return declaration + "<homotopy><type>t</type><id>1</id><points>2</points><controlled>"
+                         "<variable " + attributes + ">hum</variable></controlled></homotopy>";
+  };
+  const auto sensitivity = [](const std::string &controlled, const std::string &monitored) {
+    return sensitivityFile(fields, "<controlled><variable points=\"2\" " + controlled +
+                                       ">hum</variable></controlled><monitored><variable " +
+                                       monitored + ">x</variable></monitored>");
+  };
+  const std::string file = scratch_.file("input.xml");
+  const struct {
+    const char *name;
+    std::string error;
+  } homotopies[] = {
+      {"start=\"1\" unit=\"furlong\"", "unknown unit \"furlong\" of controlled variable hum"},
+      {"unit=\"[invalid unit]\"", "unknown unit \"[invalid unit]\" of controlled variable hum"},
+  };
+  for (const auto &h : homotopies) {
+    SCOPED_TRACE(h.name);
+    HomotopyInput walk;
+    EXPECT_EQ(read<HomotopyInputXml>(homotopy(h.name), walk).error,
+              "Error was thrown by function: HomotopyInputXml::HomotopyInputXml\n"
+              "Generic Run-Time error: invalid XML input file " +
+                  file + ": " + h.error + "\n");
+  }
+  const struct {
+    std::string controlled, monitored, error;
+  } studies[] = {
+      {"unit=\"furlong\"", "", "unknown unit \"furlong\" of controlled variable hum"},
+      {"", "unit=\"degF \"", "unknown unit \"degF \" of monitored variable x"},
+  };
+  for (const auto &c : studies) {
+    SCOPED_TRACE(c.controlled + c.monitored);
+    SensitivityInput input;
+    EXPECT_EQ(read<SensitivityInputXml>(sensitivity(c.controlled, c.monitored), input).error,
+              "Error was thrown by function: SensitivityInputXml::SensitivityInputXml\n"
+              "Generic Run-Time error: invalid XML input file " +
+                  file + ": " + c.error + "\n");
+  }
+
+  HomotopyInput walk;
+  ASSERT_EQ(read<HomotopyInputXml>(
+                homotopy("start=\"25\" end=\"2\" unit=\"\xC2\xB0" "C\""), walk)
+                .error,
+            "");
+  EXPECT_EQ(walk.controlled.at(0).unit, "\xC2\xB0" "C");
+  EXPECT_NEAR(walk.controlled.at(0).start, 298.15, 1e-9);
+  EXPECT_NEAR(walk.controlled.at(0).end, 275.15, 1e-9);
+  SensitivityInput study;
+  ASSERT_EQ(read<SensitivityInputXml>(sensitivity("unit=\"bar\"", "unit=\"kPa\""), study).error,
+            "");
+  EXPECT_EQ(study.controlled.at(0).unit, "bar");
+  EXPECT_EQ(study.monitored.at(0).unit, "kPa");
 }
 
 

@@ -212,7 +212,12 @@ TEST_F(StudyRun, SensitivityStartRoundsAndRefusals) {
       {"no such monitored quantity",
        refused([](SensitivityInput &s) { s.monitored.back().path = "S:Y.P"; }),
        "no quantity at the monitored path S:Y.P of StudyTestModel CASE"},
-      {"wrong unit", refused([](SensitivityInput &s) { s.controlled[0].unit = "kg"; }), ""},
+      {"wrong unit", refused([](SensitivityInput &s) { s.controlled[0].unit = "kg"; }),
+       "unit \"kg\" of the controlled variable T is not of its quantity's dimension (K)"},
+      // Found before the first round, not when its row is read.
+      {"wrong monitored unit", refused([](SensitivityInput &s) { s.monitored[0].unit = "Pa"; }),
+       "unit \"Pa\" of the monitored variable h is not of its quantity's dimension "
+       "(dimensionless)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,6 +292,23 @@ TEST_F(StudyRun, HomotopyWalksToTheEnd) {
   EXPECT_FALSE(logged("Performing point"));
   EXPECT_TRUE(logged("Homotopy::execute * Exit\n"));
   EXPECT_EQ(idle->NITER.value(), 0);
+}
+
+// A unit not of the quantity's dimension stops the run before its first
+// point: the start and end were read in another dimension's unit.
+TEST_F(StudyRun, HomotopyRefusesAUnitOfAnotherDimension) {
+  const auto model = makeModel();
+  HomotopyInput input = path(3, 300, 350);
+  input.controlled[0].unit = "Pa";
+  int failed = 0;
+  const std::string message = runHomotopy(input, model.get(), failed);
+  EXPECT_NE(message.find("Homotopy::execute"), std::string::npos) << message;
+  EXPECT_NE(message.find("unit \"Pa\" of the controlled variable T is not of its "
+                         "quantity's dimension (K)"),
+            std::string::npos)
+      << message;
+  EXPECT_FALSE(logged("Performing point"));
+  EXPECT_EQ(model->NITER.value(), 0);
 }
 
 // A failure at point 2 of 5 leaves the quantities of point 1.

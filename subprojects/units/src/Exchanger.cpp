@@ -905,6 +905,14 @@ void Exchanger::go(int mode, int) {
           });
       recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
       NITER_Exchanger = solve.iterations;
+      // A failed solve's last iterate can leave an outlet outside the
+      // inlets' temperatures (the steam of a condenser at 243 K against
+      // water fed at 300 K): the outlets are left at the inlets' states
+      // instead, no duty exchanged, as a bypassed exchanger leaves them.
+      // Reactions move a side's temperature beside the duty, so theirs stay.
+      if (!solve.converged && reactions.empty() &&
+          (outside(flashTemperature(*hoto_)) || outside(flashTemperature(*coldo_))))
+        dutyResidual_(0.0);
     }
     if (moved)
       *moved = specified;

@@ -560,6 +560,31 @@ TEST_F(SteamCondenser, ItsSaturationTemperatureAsTheOutletsIsAnAmbiguousSpecific
   }
 }
 
+// A cold outlet temperature that needs more duty than the steam can give:
+// cooled to the water's 300 K the steam gives 483170.249 W, while the water
+// (0.1 kmol/s) takes 808144.867 W to reach Tsat(3 bar) = 406.67242064976 K
+// as saturated liquid, and more to reach 450 K as vapour (python3-iapws
+// IAPWS95: flow * 18.015268 kg/kmol * the enthalpy change). The failed
+// solve left its last iterate with the errors: the steam at 242.67 K,
+// below the water's inlet (duty 1.83676e+06 W), or at 1434.77 K, above its
+// own. A failed unit's outlets now stay at the inlets' states, no duty
+// exchanged, as a bypassed exchanger leaves them.
+TEST_F(SteamCondenser, AnUnreachableColdOutletLeavesNoOutletBeyondTheOtherInlet) {
+  for (const double T : {406.67242064976, 450.0}) {
+    SCOPED_TRACE(T);
+    const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, true);
+    c.unit->option = "Tcold";
+    c.unit->coldT = Value(T, "K");
+    c.unit->go(1, 0);
+    EXPECT_TRUE(has(c.unit->errors, "Specified cold side outlet temperature needs more duty "
+                                    "than the hot side can give without temperature crossing"))
+        << testing::PrintToString(c.unit->errors.value());
+    EXPECT_EQ(c.unit->dutyhot.value(), 0.0);
+    EXPECT_NEAR(c.steamOut->T.value(), 460.0, 1e-6);
+    EXPECT_NEAR(c.waterOut->T.value(), 300.0, 1e-6);
+  }
+}
+
 } // namespace
 
 // Reactions on the hot side (no side given): carbon monoxide burnt at a

@@ -4,15 +4,23 @@
 // equal steps, the start and the end included.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct HomotopyVariable {
+  HomotopyVariable() = default;
+  HomotopyVariable(std::string path, double start, double end, std::string unit = {})
+      : path(std::move(path)), start(start), end(end), unit(std::move(unit)) {}
+
   // Value of point i of n (0 <= i < n): start at 0, end at n - 1.
   double value(int point, int points) const;
 
   std::string path;
   double start = 0.0;
   double end = 0.0;
+  // Unit in which start and end were given (they are held in SI); empty:
+  // given in SI.
+  std::string unit;
 };
 
 class HomotopyInput {
@@ -32,6 +40,10 @@ public:
 // is not one number (points: an integer) is refused likewise, the message
 // naming the file, the variable, the attribute and the text: a typo would
 // walk the case towards 0 and store it there. An absent attribute reads 0.
+// Fewer than 1 point is refused likewise (the run would do nothing and
+// store the case as if it had walked), and so is a unit attribute that the
+// units engine does not know; start and end given in a known unit are
+// converted to SI.
 class HomotopyInputXml : public HomotopyInput {
 public:
   explicit HomotopyInputXml(const std::string &fileName);

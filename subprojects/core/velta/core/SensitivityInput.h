@@ -53,6 +53,8 @@ public:
 // but not one number (points: an integer) is refused with a message that
 // names the file, the variable, the attribute and the text. An absent one
 // reads 0; id, timeout and startinground are read as atoi and atof read.
+// A unit attribute that the units engine does not know is refused likewise,
+// naming the unit and the variable.
 class SensitivityInputXml : public SensitivityInput {
 public:
   explicit SensitivityInputXml(const std::string &fileName);
