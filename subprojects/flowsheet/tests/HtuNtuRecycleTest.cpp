@@ -61,18 +61,23 @@ std::unique_ptr<FlowSheet> recycledGas(double vented) {
   return fs;
 }
 
+// The absorber's components and the types its flowsheets are built of,
+// quiet; and back.
+void useAbsorberFlowsheets() {
+  verbosityGlobal = 0;
+  htuntutest::useAbsorberComponents();
+  flashdrumtest::registerDrumTypes();
+  registerFlowsheetTypes();
+}
+void forgetAbsorberFlowsheets() {
+  verbosityGlobal = 2;
+  components.clear();
+}
+
 class HtuNtuRecycleTest : public testing::Test {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    htuntutest::useAbsorberComponents();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
-  }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    components.clear();
-  }
+  void SetUp() override { useAbsorberFlowsheets(); }
+  void TearDown() override { forgetAbsorberFlowsheets(); }
 
   static double flow(FlowSheet &fs, const char *stream, const char *component) {
     return streamOf(fs, stream).Q("Tphase.ndotcomps", component).value();
@@ -208,15 +213,9 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
-    htuntutest::useAbsorberComponents();
-    flashdrumtest::registerDrumTypes();
-    registerFlowsheetTypes();
+    useAbsorberFlowsheets();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    components.clear();
-  }
+  void TearDown() override { forgetAbsorberFlowsheets(); }
 };
 
 // A converged recycle around the column, stored and read back, recalculates
