@@ -23,6 +23,7 @@
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 using Velta::Utility::FlashMode;
 
@@ -145,6 +146,9 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   if (auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(&phase_->model()))
     return splitTested(solveFlashPcsaft(*pcsaft));
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
+  auto *cubic = dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model());
+  if (!water && cubic && phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor))
+    return splitTested(solveFlashCubicVapor(*cubic));
   if (!water)
     return splitTested(Flash::solveFlash(simultaneous, skip));
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
@@ -190,20 +194,8 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
   const bool setPointByTemperature = is(mode, FlashMode::PH) || is(mode, FlashMode::PS);
   bool ownRoot = false;
   if (setPointByTemperature) {
-    const bool enthalpy = is(mode, FlashMode::PH);
-    const double set = (enthalpy ? Hset_ : Sset_).value();
-    const auto excess = [&](double T) -> std::optional<double> {
-      Flash::estimate(Pset_, Value(T, "K"));
-      prepare_residuals();
-      if (!pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0)))
-        return std::nullopt;
-      const double value = (enthalpy ? calculateTotalH() : calculateTotalS()).value();
-      return std::isfinite(value) ? std::optional<double>(value - set) : std::nullopt;
-    };
-    const bool liquid =
-        phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
-    const std::optional<double> T = temperatureOnTheRoot(excess, liquid, Stream::T.value());
-    ownRoot = T && excess(*T).has_value();
+    ownRoot = startAtTheSetPoint(
+        [&] { return pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0)); });
   } else {
     Flash::estimate(Stream::P, Stream::T);
     ownRoot = pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0));
@@ -216,6 +208,90 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
   if (setPointByTemperature)
     return again > 0 ? noStateAtTheSetPoint : again;
   return is(mode, FlashMode::PT) ? noRootOfItsKind : again;
+}
+
+bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot) {
+  const bool enthalpy = is(mode, FlashMode::PH);
+  const double set = (enthalpy ? Hset_ : Sset_).value();
+  const auto excess = [&](double T) -> std::optional<double> {
+    Flash::estimate(Pset_, Value(T, "K"));
+    prepare_residuals();
+    if (!startOnTheRoot())
+      return std::nullopt;
+    const double value = (enthalpy ? calculateTotalH() : calculateTotalS()).value();
+    return std::isfinite(value) ? std::optional<double>(value - set) : std::nullopt;
+  };
+  const bool liquid = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
+  const std::optional<double> T = temperatureOnTheRoot(excess, liquid, Stream::T.value());
+  return T && excess(*T).has_value();
+}
+
+int StreamOne::solveFlashCubicVapor(Phase::EosCubic::Interface &cubic) {
+  // Every solve starts within the vapour's own bound, which keeps it off
+  // the liquid root where the equation has three.
+  boundDensityUnknown(&cubic.beta, 0.0, cubic.betamax());
+  const int status = Flash::solveFlash(false, false);
+  if (status <= 0 && !(eachSolveTested() && offItsRoot()))
+    return status;
+  // Above the pseudo-critical temperature the equation has one root, the
+  // fluid's, and a dense one lies beyond that bound: CO2 at 310 K and 100
+  // bar has its SRK root at b/v 0.382, past 0.312, and every mode ended on
+  // its iteration limit. It solves again from that root, with the bound of
+  // the one fluid.
+  std::vector<Value> solved;
+  for (unsigned i = 0; i < size(); ++i)
+    solved.push_back(*unknown(i));
+  const auto startOnTheFluidRoot = [&] {
+    const std::optional<double> beta = fluidRoot(cubic);
+    if (beta)
+      cubic.beta = Value(*beta);
+    return beta.has_value();
+  };
+  bool start = false;
+  if (is(mode, FlashMode::PT)) {
+    Flash::estimate(Pset_, Tset_);
+    prepare_residuals();
+    start = startOnTheFluidRoot();
+  } else if (is(mode, FlashMode::PH) || is(mode, FlashMode::PS)) {
+    start = startAtTheSetPoint(startOnTheFluidRoot);
+  }
+  if (!start) {
+    // The first solve's state stands, to be judged as it was.
+    for (unsigned i = 0; i < size(); ++i)
+      *unknown(i) = solved[i];
+    prepare_residuals();
+    return status;
+  }
+  VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlashCubicVapor",
+            "Starting again from the one fluid root");
+  boundDensityUnknown(&cubic.beta, 0.0, 1.0);
+  const int again = Flash::solveFlash(false, false);
+  if (again > 0)
+    return again;
+  // Solved beyond the vapour's bound, the state must still be the one
+  // fluid's: below the pseudo-critical temperature it would be a liquid.
+  prepare_residuals();
+  return cubic.beta.value() > cubic.betamax() && !fluidRoot(cubic) ? noRootOfItsKind : again;
+}
+
+std::optional<double> StreamOne::fluidRoot(Phase::EosCubic::Interface &cubic) {
+  const Value &T = FlashBase::T;
+  const Value &sumx = this->sumx(0);
+  if (!(T.value() > cubic.Tcm(sumx).value()))
+    return std::nullopt;
+  // There the pressure rises with beta from 0 to its pole at 1.
+  const double P = FlashBase::P.value();
+  double lo = 0.0, hi = 1.0;
+  while (hi - lo > 1e-15) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid == lo || mid == hi)
+      break;
+    const double p = cubic.eos(T, Value(mid), sumx).value();
+    if (!std::isfinite(p))
+      return std::nullopt;
+    (p < P ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
 }
 
 int StreamOne::checkHeldState() {

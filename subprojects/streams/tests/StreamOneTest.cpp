@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace streamtest;
 using Velta::Utility::FlashMode;
@@ -260,6 +263,102 @@ TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
     }
     ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
     EXPECT_NEAR(total(*s).rho.value() / 44.1, row.P / (row.Z * 8314.4 * row.T), 2e-6);
+  }
+}
+
+// CO2 (304.1282 K, 7.3773 MPa, omega 0.22394, 44.0095 kg/kmol) and methane
+// (190.564 K, 4.5992 MPa, 0.01142, 16.04246 kg/kmol) with the routes of
+// LinearComponent.
+void useCarbonDioxideMethane() {
+  components.clear();
+  PureData co2;
+  co2.mw = 44.0095;
+  PureData methane;
+  methane.mw = 16.04246;
+  components.add(new CriticalComponent("CO2", co2, 304.1282, 7.3773e6, 0.22394));
+  components.add(new CriticalComponent("CH4", methane, 190.564, 4.5992e6, 0.01142));
+}
+
+// A dense supercritical fluid in a cubic vapour stream: above the mixture's
+// pseudo-critical temperature the equation has one root, and at these
+// states it lies beyond the vapour's bound on b/v, 1.2 times the critical
+// packing fraction (CO2 at 310 K and 100 bar: b/v 0.382 by SRK, bound
+// 0.312). Every flash mode ended "exceeded maximum iterations limit"; the
+// stream holds that root now, with its density, enthalpy, entropy and
+// fugacity coefficients. Below the pseudo-critical temperature the vapour
+// stays off the liquid root: CO2 at 290 K and 100 bar has that root alone
+// (SRK b/v 0.517), at 280 K and 45 bar three, whose vapour is metastable
+// (SRK saturation 41.9926 bar, CubicMetastableReference.py). rho (kmol/m3),
+// H (J/kmol), S (J/(kmol*K)) and ln phi by SupercriticalVaporReference.py
+// (mpmath from the equations, the ideal gas of LinearComponent).
+TEST_F(StreamOneCubic, DenseSupercriticalVaporHoldsTheOneRoot) {
+  const struct {
+    const char *phase;
+    std::vector<double> x; // CO2, methane
+    double T, P;
+    double rho, H, S;
+    std::array<double, 2> lnphi;
+    const char *error; // the start of the one error; null for a state
+  } rows[] = {
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 310.0, 100e5, 12.8760165982979,
+       -8754170.77119333, -61741.7018111831, {-0.559854004679208, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 310.0, 200e5, 17.3978053063582,
+       -10473778.2423567, -69360.4653773081, {-1.00383796343069, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 350.0, 300e5, 15.5699435312833,
+       -7556627.76957369, -62345.0745616661, {-0.744920825702575, 0.0}, nullptr},
+      {"PhasePengRobinson<vapor>", {1.0, 0.0}, 310.0, 100e5, 14.1219892332796,
+       -8782844.94005083, -61481.8600903441, {-0.602230969912319, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {0.0, 1.0}, 200.0, 100e5, 15.1483160323203,
+       -8262311.19094009, -70190.0700876365, {0.0, -0.788649932274314}, nullptr},
+      {"PhasePengRobinson<vapor>", {0.0, 1.0}, 200.0, 100e5, 16.7113873736448,
+       -8268073.80634051, -69740.7079434111, {0.0, -0.846161625388375}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {0.8, 0.2}, 300.0, 200e5, 16.3287272259882,
+       -9104917.06995203, -62716.755597766, {-1.12626432254779, 0.0460843858834967}, nullptr},
+      {"PhasePengRobinson<vapor>", {0.8, 0.2}, 300.0, 200e5, 18.033313052455,
+       -9160278.32858552, -62316.9432896778, {-1.19340420324575, -0.0367643931062184}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 290.0, 100e5, 0.0, 0.0, 0.0, {0.0, 0.0},
+       "the stream's vapor phase (PhaseKwongRedlichSoave<vapor>) has no state of its kind"},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 280.0, 45e5, 0.0, 0.0, 0.0, {0.0, 0.0},
+       "the stream's vapor phase (PhaseKwongRedlichSoave<vapor>) holds a metastable state"},
+  };
+  useCarbonDioxideMethane();
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.x[0]) + " " +
+                 std::to_string(row.T) + " K " + std::to_string(row.P) + " Pa");
+    auto s = makeStreamOne(row.phase);
+    setFeed(*s, row.x, row.T, row.P);
+    s->go(1);
+    if (row.error) {
+      ASSERT_EQ(s->errors.value().size(), 1u);
+      EXPECT_EQ(s->errors.value().front().rfind(row.error, 0), 0u) << s->errors.value().front();
+      continue;
+    }
+    ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+    auto &phase = dynamic_cast<Phase::Generic &>(*s->Tphase);
+    const double mw = row.x[0] * 44.0095 + row.x[1] * 16.04246;
+    EXPECT_NEAR(total(*s).rho.value() / mw / row.rho, 1.0, 1e-9);
+    EXPECT_NEAR(total(*s).H.value(), row.H, 1e-6 * std::fabs(row.H));
+    EXPECT_NEAR(total(*s).S.value(), row.S, 1e-6 * std::fabs(row.S));
+    phase.prepare(s->T);
+    phase.preparefugacity(s->P, s->T);
+    for (int i = 0; i < 2; ++i) {
+      if (row.x[i] > 0.0) {
+        EXPECT_NEAR(phase.fugacity(i).value(), row.lnphi[i], 1e-9);
+      }
+    }
+
+    // PH and PS from 20 K below come back to the state.
+    for (const FlashMode mode : {FlashMode::PH, FlashMode::PS}) {
+      auto other = makeStreamOne(row.phase, "B");
+      setFeed(*other, row.x, row.T - 20.0, row.P);
+      total(*other).H = total(*s).H;
+      total(*other).S = total(*s).S;
+      other->flashoption = Velta::Utility::flashModeName(fm(mode));
+      other->go(1);
+      EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
+      EXPECT_NEAR(other->T.value(), row.T, 1e-6);
+      EXPECT_NEAR(total(*other).rho.value() / total(*s).rho.value(), 1.0, 1e-8);
+    }
   }
 }
 

@@ -10,10 +10,15 @@
 #include "velta/streams/LiquidStability.h"
 #include "velta/streams/Stream.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Phase {
+namespace EosCubic {
+class Interface;
+}
 class Generic;
 class Iapws;
 class Pcsaft;
@@ -84,6 +89,21 @@ protected:
   // noRootOfItsKind; in PH and PS one whose root ends at its spinodal short
   // of the set point fails with a code of its own.
   int solveFlashPcsaft(Phase::Pcsaft &pcsaft);
+  // A cubic vapour's solve: one that fails from the estimate, or ends off
+  // its root, solves again from the equation's one root above the
+  // pseudo-critical temperature, with the vapour's bound on beta lifted (a
+  // dense supercritical fluid has its root beyond it); in PT at the set
+  // point, in PH and PS at the temperature where that root meets the set
+  // point. Where there is no such start the first solve's state stands.
+  int solveFlashCubicVapor(Phase::EosCubic::Interface &cubic);
+  // The packing fraction of the equation's one root at the flash's T and
+  // P, after a prepare_residuals there; none at or below the mixture's
+  // pseudo-critical temperature, where it may have three.
+  std::optional<double> fluidRoot(Phase::EosCubic::Interface &cubic);
+  // In PH and PS, the start at the temperature where the root that
+  // startOnTheRoot puts the phase on (false where it has none) meets the
+  // set point at the set pressure; false where there is none.
+  bool startAtTheSetPoint(const std::function<bool()> &startOnTheRoot);
   // A water phase's start from the stable state of water, where that is of
   // the phase's kind or above the critical temperature: in PT at the set
   // point, in PH and PS at the temperature where it has the set point; in
