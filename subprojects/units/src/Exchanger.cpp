@@ -544,18 +544,19 @@ double Exchanger::dutyResidual_(double duty) {
     return std::nan("");
   const Value &Tho = flashTemperature(*hoto_);
   const Value &Tco = flashTemperature(*coldo_);
+  // The mean difference of these outlets, as the residuals take it: a duty
+  // kept without a solve gets its area from it.
+  calculateApproaches(false, Tco, Tho);
+  calculateAverage(MTDoption.value(), deltaTcoldApproach, deltaThotApproach, MTD);
   if (option.value() == "Thot")
     return (hotT - Tho).value();
   if (option.value() == "Tcold")
     return (Tco - coldT).value();
-  // The duty less what the area transfers: with an approach closed the
-  // area transfers nothing more.
-  // Approaches of one sign (both negative with the hotter stream at the
-  // cold inlet) have a mean; a closed or crossed one transfers nothing more.
-  calculateApproaches(false, Tco, Tho);
+  // The duty less what the area transfers. Approaches of one sign (both
+  // negative with the hotter stream at the cold inlet) have a mean; a closed
+  // or crossed one transfers nothing more.
   if (!(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0))
     return duty;
-  calculateAverage(MTDoption.value(), deltaTcoldApproach, deltaThotApproach, MTD);
   return (dutyhot - U * Ft * A * MTD).value();
 }
 
@@ -905,14 +906,34 @@ void Exchanger::go(int mode, int) {
           });
       recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
       NITER_Exchanger = solve.iterations;
-      // A failed solve's last iterate can leave an outlet outside the
-      // inlets' temperatures (the steam of a condenser at 243 K against
-      // water fed at 300 K): the outlets are left at the inlets' states
-      // instead, no duty exchanged, as a bypassed exchanger leaves them.
-      // Reactions move a side's temperature beside the duty, so theirs stay.
-      if (!solve.converged && reactions.empty() &&
-          (outside(flashTemperature(*hoto_)) || outside(flashTemperature(*coldo_))))
-        dutyResidual_(0.0);
+      // A failed solve's last iterate leaves the outlets off their own
+      // flashes: a condenser given 400 K for its water kept a duty of
+      // 434 kW with its steam at 444 K and its water at 400 K, which their
+      // enthalpies make 3.5 kW and 4.7 MW. Both outlets are flashed on their
+      // own at one duty that both sides can deliver, the nearest to a given
+      // outlet temperature: none for one that needs heat against its flow,
+      // the most they can for one that no duty reaches; any other failure
+      // keeps its last duty held within that range. Should a flash fail or land
+      // outside the inlets' temperatures, the outlets are left at the
+      // inlets' states, no duty exchanged, as a bypassed exchanger leaves
+      // them. Reactions move a side's temperature beside the duty, so theirs
+      // stay.
+      if (!solve.converged && reactions.empty()) {
+        const double most = maxduty.value();
+        const double duty = againstTheFlow_ ? 0.0
+                            : unreachable_  ? most
+                                            : std::clamp(dutyhot.value(), std::min(0.0, most),
+                                                         std::max(0.0, most));
+        // At the most both sides deliver the limiting outlet meets the other
+        // inlet's temperature, give or take the flashes' rounding (2e-8 K).
+        const Value rounding(1e-6, "K");
+        const auto beyond = [&](const Value &T) {
+          return T > highest + rounding || T < lowest - rounding;
+        };
+        if (std::isnan(dutyResidual_(duty)) || beyond(flashTemperature(*hoto_)) ||
+            beyond(flashTemperature(*coldo_)))
+          dutyResidual_(0.0);
+      }
     }
     if (moved)
       *moved = specified;
@@ -953,8 +974,10 @@ void Exchanger::go(int mode, int) {
             "duty = " << dutyhot << " = " << 100.0 * (dutyhot / maxduty).value()
                       << " % of maxduty");
   dutycold = dutyhot * eta;
+  // No duty needs no area: 0 W over the negative mean difference of a
+  // turned-round exchanger gave -0 m2.
   if (option.value() != "UA")
-    A = dutyhot / (U * Ft * MTD);
+    A = dutyhot.value() == 0.0 ? Value(0.0, "m2") : dutyhot / (U * Ft * MTD);
   if (option.value() != "Tcold")
     coldT = coldo_->T;
   if (option.value() != "Thot")

@@ -249,11 +249,15 @@ TEST_F(ExchangerRig, AStopShortOfTheLandingToleranceIsNoSolution) {
   EXPECT_LE(unit->solver().largestResidual(), 1e-7);
 }
 
+// Without iterations the solve fails at its start, the duty 0.9 * 3 MW.
+// The outlets were left at their start temperatures, 390 K and 310 K, which
+// give 300 kW and take 600 kW; they now hold the kept duty: 400 K - 2.7 MW
+// / (30 kW/K) = 310 K and 300 K + 2.7 MW / (60 kW/K) = 345 K.
 TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
   unit->solver().setMaxIterations(0); // leaves the unit at its start point
   unit->go(1, 0);
-  EXPECT_NEAR(hotOut->T.value(), 390.0, 1e-9);
-  EXPECT_NEAR(coldOut->T.value(), 310.0, 1e-9);
+  EXPECT_NEAR(hotOut->T.value(), 310.0, 1e-9);
+  EXPECT_NEAR(coldOut->T.value(), 345.0, 1e-9);
   EXPECT_NEAR(unit->dutyhot.value(), 0.9 * 3e6, 1e-3);
   EXPECT_TRUE(failed("MTD convergence failure;"));
 }
@@ -553,6 +557,15 @@ TEST_F(SteamCondenser, ItsSaturationTemperatureAsTheOutletsIsAnAmbiguousSpecific
     Stream &saturated = row.waterFlow < 0.1 ? *c.waterOut : *c.steamOut;
     EXPECT_NEAR(saturated.T.value(), row.T, 1e-6);
     EXPECT_NEAR(saturated.Q("Vphase.fraction").value(), row.fraction, 1e-9);
+    // Its area transfers the duty (it was +-inf: the mean difference was
+    // never taken of these outlets).
+    Stream &hotIn = row.steamAtIn1 ? *c.steamIn : *c.waterIn;
+    Stream &coldIn = row.steamAtIn1 ? *c.waterIn : *c.steamIn;
+    Stream &hotOut = row.steamAtIn1 ? *c.steamOut : *c.waterOut;
+    Stream &coldOut = row.steamAtIn1 ? *c.waterOut : *c.steamOut;
+    const double dT1 = hotIn.T.value() - coldOut.T.value();
+    const double dT2 = hotOut.T.value() - coldIn.T.value();
+    EXPECT_NEAR(500.0 * c.unit->A.value() * (dT1 - dT2) / std::log(dT1 / dT2), row.duty, 0.01);
     // Neither outlet lies beyond the other side's inlet.
     EXPECT_LE(c.steamOut->T.value(), 460.0);
     EXPECT_GE(c.steamOut->T.value(), 300.0);
@@ -562,15 +575,19 @@ TEST_F(SteamCondenser, ItsSaturationTemperatureAsTheOutletsIsAnAmbiguousSpecific
 
 // A cold outlet temperature that needs more duty than the steam can give:
 // cooled to the water's 300 K the steam gives 483170.249 W, while the water
-// (0.1 kmol/s) takes 808144.867 W to reach Tsat(3 bar) = 406.67242064976 K
-// as saturated liquid, and more to reach 450 K as vapour (python3-iapws
-// IAPWS95: flow * 18.015268 kg/kmol * the enthalpy change). The failed
-// solve left its last iterate with the errors: the steam at 242.67 K,
-// below the water's inlet (duty 1.83676e+06 W), or at 1434.77 K, above its
-// own. A failed unit's outlets now stay at the inlets' states, no duty
-// exchanged, as a bypassed exchanger leaves them.
+// (0.1 kmol/s) takes 604196.232 W to reach 380 K, 718625.421 W to 395 K,
+// 756915.199 W to 400 K, 808144.867 W to Tsat(3 bar) = 406.67242064976 K
+// as saturated liquid, and more to 420 K and 450 K as vapour. The failed
+// solve kept its last iterate: the steam at 242.67 K, below the water's
+// inlet (duty 1.83676e+06 W), or at 1434.77 K, above its own; for 380 K to
+// 400 K a duty of 434 kW with the steam at 444.0 K, which gives 373380 W,
+// and the water at the temperature asked for. Its outlets now hold the most
+// the steam gives: the steam at the water's 300 K, the water at 364.058637268 K
+// (python3-iapws IAPWS95: flow * 18.015268 kg/kmol * the enthalpy change,
+// the water's outlet by its (P, h) at that duty). Both sides' enthalpies
+// give the duty.
 TEST_F(SteamCondenser, AnUnreachableColdOutletLeavesNoOutletBeyondTheOtherInlet) {
-  for (const double T : {406.67242064976, 450.0}) {
+  for (const double T : {380.0, 395.0, 400.0, 406.67242064976, 420.0, 450.0}) {
     SCOPED_TRACE(T);
     const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, true);
     c.unit->option = "Tcold";
@@ -579,10 +596,31 @@ TEST_F(SteamCondenser, AnUnreachableColdOutletLeavesNoOutletBeyondTheOtherInlet)
     EXPECT_TRUE(has(c.unit->errors, "Specified cold side outlet temperature needs more duty "
                                     "than the hot side can give without temperature crossing"))
         << testing::PrintToString(c.unit->errors.value());
-    EXPECT_EQ(c.unit->dutyhot.value(), 0.0);
-    EXPECT_NEAR(c.steamOut->T.value(), 460.0, 1e-6);
-    EXPECT_NEAR(c.waterOut->T.value(), 300.0, 1e-6);
+    const double duty = c.unit->dutyhot.value();
+    EXPECT_NEAR(duty, 483170.249, 0.01);
+    EXPECT_NEAR(c.steamOut->T.value(), 300.0, 1e-6);
+    EXPECT_NEAR(c.waterOut->T.value(), 364.058637268, 1e-6);
+    EXPECT_NEAR(0.01 * (props(*c.steamIn).H.value() - props(*c.steamOut).H.value()), duty,
+                1e-7 * duty);
+    EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()), duty,
+                1e-7 * duty);
+    EXPECT_EQ(c.unit->coldT.value(), T);
   }
+}
+
+// Turned round (the steam at in2) with no duty, as a flowsheet's solution
+// may evaluate it: 0 W over its negative mean temperature difference gave
+// an area of -0 m2.
+TEST_F(SteamCondenser, TurnedRoundWithoutDutyItNeedsNoArea) {
+  const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, false);
+  c.unit->option = "Thot";
+  c.unit->hotT = Value(344.29745, "K");
+  c.unit->go(1, 0);
+  EXPECT_TRUE(c.unit->errors.value().empty()) << testing::PrintToString(c.unit->errors.value());
+  c.unit->dutyhot = Value(0.0, "W");
+  c.unit->go(3, 0);
+  EXPECT_EQ(c.unit->A.value(), 0.0);
+  EXPECT_FALSE(std::signbit(c.unit->A.value()));
 }
 
 } // namespace
