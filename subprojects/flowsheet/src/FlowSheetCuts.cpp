@@ -2,12 +2,64 @@
 // "sink") and S + "bis" ("source" -> B), undoing it, and rebuilding the
 // record of the cuts of a restored flowsheet.
 
+#include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/flowsheet/FlowSheetPrivate.h"
 #include "velta/streams/Stream.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
+#include "velta/utility/SharedEnumerations.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool anyInput(const Object &object) {
+  for (const auto &[tag, quantity] : object.quantities())
+    if (quantity->input())
+      return true;
+  return false;
+}
+
+// The components that the feeds of the flowsheet bring, by the flows of
+// each feed's own representation; none where a feed's representation does
+// not fit its phase (its own calculation reports that).
+std::vector<bool> fedComponents(FlowSheet &flowsheet) {
+  std::vector<bool> fed(static_cast<std::size_t>(NCOMPONENTS), false);
+  try {
+    for (const auto &[tag, child] : flowsheet.children()) {
+      auto *feed = dynamic_cast<Stream *>(child.get());
+      if (feed == nullptr || feed->fromTAG.value() != "source" || !feed->cutsource.value().empty())
+        continue;
+      feed->Tphase->calculateX(static_cast<Velta::Utility::MassBalanceMode>(
+          Velta::Utility::massBalanceModeIndex(feed->flowoption.value())));
+      for (std::size_t i = 0; i < fed.size(); ++i)
+        fed[i] = fed[i] || feed->Tphase->mdotcomps[i].value() > 0.0;
+    }
+  } catch (const Error &) {
+    fed.assign(fed.size(), false);
+  }
+  return fed;
+}
+
+// An estimate that nobody gave (the plain one of a new stream: every
+// component in equal shares) holding a component that the feeds do not
+// bring, while they bring some.
+bool holdsUnfedComponents(FlowSheet &flowsheet, const Stream &estimate) {
+  if (anyInput(*estimate.Tphase))
+    return false;
+  const std::vector<bool> fed = fedComponents(flowsheet);
+  if (std::find(fed.begin(), fed.end(), true) == fed.end())
+    return false;
+  for (std::size_t i = 0; i < fed.size(); ++i)
+    if (!fed[i] && estimate.Tphase->mdotcomps[i].value() > 0.0)
+      return true;
+  return false;
+}
+
+} // namespace
 
 void FlowSheet::addCut(const std::string &s) {
   static const char *const name = "FlowSheet::addCut";
@@ -19,15 +71,18 @@ void FlowSheet::addCut(const std::string &s) {
     const ProvisionalErrors provisional;
     S->calculate(0);
   }
-  if (S->errors.value().size() > known) {
-    // An estimate that the stream cannot hold is no start. A recycle of
-    // Peng-Robinson streams left at the plain estimate (all eleven
-    // components, whose solids and the fluid's liquid are two liquids)
-    // filled the loop with solids that no feed brings: every flash of the
-    // loop failed, and Newton's method with them. The recycle starts
-    // empty; the first pass fills it with what the feeds bring.
+  // An estimate that the stream cannot hold is no start. A recycle of
+  // Peng-Robinson streams left at the plain estimate (all eleven
+  // components, whose solids and the fluid's liquid are two liquids)
+  // filled the loop with solids that no feed brings: every flash of the
+  // loop failed, and Newton's method with them. Nor is the plain estimate
+  // where the stream holds it: its solids made a drum's dew point
+  // impossible, its salt went into a packed column, and those loops failed
+  // too. The recycle starts empty; the first pass fills it with what the
+  // feeds bring.
+  if (S->errors.value().size() > known || holdsUnfedComponents(*this, *S)) {
     VELTA_LOG(verbosity(), 0, name,
-              "The estimate of " << S->tag() << " holds no state of the stream: starting it empty");
+              "The estimate of " << S->tag() << " is no start of the recycle: starting it empty");
     S->resetErrors();
     *S *= Value(0.0);
     S->calculate(0);

@@ -1,5 +1,5 @@
 // The flash drum with a purged recycle of the library's worked example, with
-// Peng-Robinson vapour-liquid streams throughout, on the kernel's components
+// Peng-Robinson (or ideal) vapour-liquid streams throughout, on the kernel's components
 // and from the start-up a user gets: feed F and the torn recycle Rbis mixed
 // (MIX), cooled (HEATER, DT), flashed (DRUM, PT), the two-phase drum outlet
 // S3 divided (DIV) into the product P and the recycle R. No estimate but
@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char *twoPhase = "StreamPengRobinsonLiquidVapor";
+constexpr const char *pengRobinson = "StreamPengRobinsonLiquidVapor";
 
 class TwoPhaseRecycle : public FlowSheet {
 public:
@@ -43,6 +43,7 @@ public:
     setType("TwoPhaseRecycle");
     if (persistency != nullptr)
       return;
+    const std::string twoPhase = defaults.getString("streamType");
     addUnit("Mixer", Defaults("MIX", "mixer"));
     addUnit("FlashDrum", Defaults("HEATER", "heater"));
     addUnit("FlashDrum", Defaults("DRUM", "drum"));
@@ -84,12 +85,18 @@ void specify(FlowSheet &fs, const std::string &stream, double T,
 // the drum's temperature and 15 bar; the product takes the purge share. The
 // recycle starts from water and hydrogen at 280 K, or from the plain
 // estimate of a new stream.
-std::unique_ptr<FlowSheet> makeCase(double purge, double drumT, bool estimated = true) {
+std::unique_ptr<FlowSheet> create(const char *streamType) {
   registerTypes();
-  std::unique_ptr<Node> node = NodeFactory().create("TwoPhaseRecycle", Defaults("FR", "recycle"),
-                                                    0, nullptr, nullptr, nullptr);
+  std::unique_ptr<Node> node = NodeFactory().create(
+      "TwoPhaseRecycle", Defaults("FR", "recycle").setString("streamType", streamType), 0, nullptr,
+      nullptr, nullptr);
   std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
   fs->FlowSheet::setup();
+  return fs;
+}
+
+std::unique_ptr<FlowSheet> makeCase(double purge, double drumT, bool estimated = true) {
+  auto fs = create(pengRobinson);
   specify(*fs, "F", 350.0, {{"H2O", 100.0}, {"H2", 10.0}, {"Chemical1", 5.0}});
   fs->S("HEATER.option") = "DT";
   fs->Q("HEATER.T").set(300.0, "K");
@@ -233,6 +240,37 @@ TEST_F(TwoPhaseRecycleTest, RecycleLeftAtThePlainEstimateStartsEmpty) {
   EXPECT_NEAR(value(*plain, "P:Tphase.mdot"), value(*plain, "F:Tphase.mdot"),
               1e-9 * value(*plain, "F:Tphase.mdot"));
   expectEnergyBalance(*plain);
+}
+
+// Water with a tenth of Chemical1 at 400 K and 5 bar, ideal streams; the
+// heater left at its defaults (PT at 298.15 K and 1 atm), the drum at the
+// dew point at 1 bar (PA, alfa 1), 10 % purged, the recycle at the plain
+// estimate. That estimate's solids have no vapour pressure: the drum's feed
+// had no dew point, its first flash ran to 14820 K, and Newton's method
+// ended with "simultaneous convergence failure", the drum at 130 K. Now all
+// leaves the drum as vapour of the feed's composition: the recycle carries
+// 9 times the feed, at the dew point 370.417557817 K (Raoult's law with the
+// components' vapour-pressure records, mpmath findroot of sum y P / psat =
+// 1).
+TEST_F(TwoPhaseRecycleTest, DewPointDrumFromTheStartUp) {
+  auto fs = create("StreamIdealLiquidVapor");
+  specify(*fs, "F", 400.0, {{"H2O", 100.0}, {"Chemical1", 10.0}});
+  fs->Q("F.P").set(5.0, "bar");
+  fs->S("DRUM.option") = "PA";
+  fs->Q("DRUM.alfa").set(1.0, "");
+  fs->Q("DRUM.P").set(1.0, "bar");
+  fs->Q("DIV.outSplit[0]").set(0.1, "");
+  fs->addCut("R");
+  solve(*fs);
+  EXPECT_NEAR(value(*fs, "DRUM.T"), 370.417557817, 1e-6);
+  EXPECT_NEAR(value(*fs, "S3:Vphase.fraction"), 1.0, 1e-9);
+  for (const char *component : {"H2O", "Chemical1"}) {
+    const double fed = fs->Q("F:Tphase.ndotcomps", component).value();
+    EXPECT_NEAR(fs->Q("R:Tphase.ndotcomps", component).value(), 9.0 * fed, 1e-9 * fed)
+        << component;
+    EXPECT_NEAR(fs->Q("P:Tphase.ndotcomps", component).value(), fed, 1e-9 * fed) << component;
+  }
+  expectEnergyBalance(*fs);
 }
 
 // As the kernel program runs: the library initialised, with its derivative
