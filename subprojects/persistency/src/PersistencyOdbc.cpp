@@ -13,9 +13,11 @@
 #include <sqlext.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <pwd.h>
 #include <strings.h>
 #include <system_error>
 #include <unistd.h>
@@ -71,6 +73,25 @@ void requireDatabaseFile(const std::string &dsn, const char *function) {
   if (const std::string why = refusal(directory, W_OK | X_OK); !error && !why.empty())
     throw ErrorOdbc(function, named + " lies in the directory \"" + directory +
                                   "\", where the store cannot write its journal: " + why);
+}
+
+// unixODBC reads the user's odbc.ini ($ODBCINI, else ~/.odbc.ini) only
+// after opening it for appending: one that this process cannot write is
+// passed over whole, and the SQLite driver then opens a database in memory.
+// Says so, when it is so.
+std::string unwritableOdbcIni() {
+  std::string path;
+  if (const char *named = std::getenv("ODBCINI"); named && *named)
+    path = named;
+  else if (const char *home = std::getenv("HOME"); home && *home)
+    path = std::string(home) + "/.odbc.ini";
+  else if (const passwd *user = getpwuid(getuid()))
+    path = std::string(user->pw_dir) + "/.odbc.ini";
+  if (path.empty() || access(path.c_str(), F_OK) != 0 || access(path.c_str(), W_OK) == 0)
+    return {};
+  const std::string why = std::error_code(errno, std::generic_category()).message();
+  return "; this process cannot write the odbc.ini \"" + path + "\" (" + why +
+         "), and unixODBC then hands the driver none of its entries";
 }
 
 } // namespace
@@ -175,13 +196,10 @@ PersistencyOdbc::~PersistencyOdbc() {
   }
 }
 
-void PersistencyOdbc::requireStoreTables(const char *function) {
-  // A driver that did not get the data source's Database entry (an odbc.ini
-  // that the user cannot write is read so) opens an empty database of its
-  // own, and every statement would fail on "no such table".
-  odbcElements::KeptStatement &kept =
-      statements().get("SELECT file FROM pragma_database_list WHERE name = 'main' AND NOT EXISTS "
-                       "(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'N')");
+std::optional<std::string> PersistencyOdbc::sqliteFile(const char *condition,
+                                                      const char *function) {
+  odbcElements::KeptStatement &kept = statements().get(
+      std::string("SELECT file FROM pragma_database_list WHERE name = 'main'") + condition);
   statements().run(kept, false, false, [] {}, function);
   std::optional<std::string> file;
   if (kept.statement.fetch(function, "Error in SQLFetch(hStatement_) "))
@@ -189,13 +207,24 @@ void PersistencyOdbc::requireStoreTables(const char *function) {
                .getText(1, function, "Error in SQLGetData(hStatement_, 1, SQL_C_CHAR, ...) ")
                .value_or("");
   kept.statement.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ", false);
+  return file;
+}
+
+void PersistencyOdbc::requireStoreTables(const char *function) {
+  // A driver that did not get the data source's Database entry (an odbc.ini
+  // that the user cannot write is read so) opens an empty database of its
+  // own, and every statement would fail on "no such table".
+  const std::optional<std::string> file = sqliteFile(
+      " AND NOT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'N')",
+      function);
   if (file)
     throw ErrorOdbc(function, "Error while connecting to database: the data source \"" + dsn_ +
                                   "\" opened the SQLite database " +
                                   (file->empty() ? "in memory" : "\"" + *file + "\"") +
                                   ", which holds none of the store's tables (its entry "
                                   "Database, as this process reads it: \"" +
-                                  dataSourceEntry(dsn_, "Database") + "\")");
+                                  dataSourceEntry(dsn_, "Database") + "\"" +
+                                  unwritableOdbcIni() + ")");
 }
 
 odbcElements::StatementCache &PersistencyOdbc::statements() {
@@ -262,10 +291,35 @@ void PersistencyOdbc::lockStore() {
                                      ? "SET TRANSACTION ISOLATION LEVEL READ COMMITTED"
                                      : "UPDATE N SET RANGE = RANGE WHERE ID IS NULL";
   ODBC_LOG(2, function, "sqlcommand = " << sqlcommand);
-  statement_.execDirect(
-      sqlcommand, function,
-      "Error in SQLEXECDIRECT(hStatement_, (SQLCHAR*)sqlcommand.c_str(), SQL_NTS) ");
+  try {
+    statement_.execDirect(
+        sqlcommand, function,
+        "Error in SQLEXECDIRECT(hStatement_, (SQLCHAR*)sqlcommand.c_str(), SQL_NTS) ");
+  } catch (const ErrorOdbc &) {
+    if (dialect_ == Dialect::sqlite)
+      refuseReadOnlyFile(function);
+    throw;
+  }
   statement_.close(function, "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ");
+}
+
+void PersistencyOdbc::refuseReadOnlyFile(const char *function) {
+  // The driver opens a file it may only read as such, for the reading verbs;
+  // the first write then fails on "attempt to write a readonly database",
+  // which names no file.
+  statement_.closeQuietly();
+  std::optional<std::string> file;
+  try {
+    file = sqliteFile("", function);
+  } catch (const Error &) {
+    return;
+  }
+  if (!file || file->empty() || access(file->c_str(), W_OK) == 0)
+    return;
+  const std::string why = std::error_code(errno, std::generic_category()).message();
+  throw ErrorOdbc(function, "Error while writing to database: the database file \"" + *file +
+                                "\" of the data source \"" + dsn_ + "\" cannot be written: " +
+                                why);
 }
 
 int PersistencyOdbc::pop_transaction() {

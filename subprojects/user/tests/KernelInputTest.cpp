@@ -199,10 +199,12 @@ TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {
 // A store the program cannot use: a directory named as its file, an empty
 // file, a data source without a file and, for a user whom permissions bind
 // (not root), a file in a directory that user cannot write, where the store
-// keeps its journal. The driver connected to each: every verb failed on
-// "connect failed 14", "no such table: N" or "attempt to write a readonly
-// database", naming no file.
+// keeps its journal, and a file that user may only read (with a case 0,
+// which the reading verbs still serve). The driver connected to each: every
+// verb failed on "connect failed 14", "no such table: N" or "attempt to
+// write a readonly database", naming no file.
 TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
+  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>"}).status, 0);
   const std::string folder = workFile("folder.sqlite");
   fs::create_directory(folder);
   const std::string empty = workFile("empty.sqlite");
@@ -216,6 +218,7 @@ TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
       {"", "the data source \"persistency\" opened the SQLite database in memory, which holds "
            "none of the store's tables (its entry Database, as this process reads it: \"\")"}};
   const std::string locked = workFile("locked");
+  const std::string readOnly = workFile("read-only.sqlite");
   if (geteuid() != 0) {
     fs::create_directory(locked);
     writeFile(locked + "/store.sqlite", "");
@@ -224,6 +227,10 @@ TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
                         "the database file \"" + locked + "/store.sqlite" + of +
                             " lies in the directory \"" + locked +
                             "\", where the store cannot write its journal: Permission denied");
+    odbctest::RawConnection(dsn_).execute("VACUUM INTO '" + readOnly + "'");
+    fs::permissions(readOnly, fs::perms::owner_read);
+    stores.emplace_back(readOnly, "the database file \"" + readOnly + of +
+                                      " cannot be written: Permission denied");
   }
   const std::pair<std::vector<std::string>, int> verbs[] = {
       {{"new", "PhaseSimple<liquid>"}, 163}, {{"calculate", "0"}, 172}, {{"remove", "0"}, 163}};
@@ -236,9 +243,31 @@ TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
       EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     }
   }
+  if (fs::exists(readOnly))
+    EXPECT_EQ(kernel({"txt", "0"}).status, 0) << "a store that can be read serves the reading";
   EXPECT_EQ(fs::file_size(empty), 0u);
   if (fs::exists(locked))
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// unixODBC passes over a user's odbc.ini that it cannot open for writing,
+// and the SQLite driver then opens a database in memory: the message said
+// so but not why.
+TEST_P(KernelInput, AnOdbcIniThatCannotBeWrittenIsNamed) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root writes any file";
+  fs::permissions(ini_, fs::perms::owner_read);
+  const kerneltest::KernelRun run = kernel({"calculate", "0"});
+  fs::permissions(ini_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(run.status, 172) << run.err;
+  EXPECT_NE(run.err.find("opened the SQLite database in memory, which holds none of the store's "
+                         "tables (its entry Database, as this process reads it: \"\"; this "
+                         "process cannot write the odbc.ini \"" +
+                         ini_ +
+                         "\" (Permission denied), and unixODBC then hands the driver none of its "
+                         "entries)"),
+            std::string::npos)
+      << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, KernelInput, ::testing::Values(odbctest::Database::sqlite),

@@ -319,8 +319,14 @@ private:
   };
   // None when the database does not tell.
   std::optional<StoreState> sqliteState(const char *function);
+  // SQLite: the file of the main database ("" in memory) when the condition
+  // (an SQL text that goes on "WHERE name = 'main'") holds, else none.
+  std::optional<std::string> sqliteFile(const char *condition, const char *function);
   // SQLite: an ErrorOdbc naming the database opened when it has no table N.
   void requireStoreTables(const char *function);
+  // SQLite, after a write failed: an ErrorOdbc naming the database file when
+  // this process cannot write it; else returns, and the failure stands.
+  void refuseReadOnlyFile(const char *function);
   std::optional<StoreState> readState_;
   // SQLite: the nodes of touched whose values the last read noted, when the
   // store is still in the state that read began in; else none.
