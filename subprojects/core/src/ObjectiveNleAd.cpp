@@ -24,6 +24,7 @@ unsigned ObjectiveNleAd::addUnknown(Value *p, const Scaler &s, const std::string
   VELTA_LOG(logVerbosity(), 2, "ObjectiveNleAd::addUnknown",
             "Setting " << size() << "-th variable to " << tag << " with scaling " << s.modeName());
   scaler_.push_back(s);
+  mergedEnclosedScaler_.emplace_back();
   ObjectiveNleAuto::addUnknown(p, tag);
   return size();
 }
@@ -31,14 +32,32 @@ unsigned ObjectiveNleAd::addUnknown(Value *p, const Scaler &s, const std::string
 void ObjectiveNleAd::setUnknown(unsigned i, Value *p, const Scaler &s, const std::string &tag) {
   ObjectiveNleAuto::setUnknown(i, p, tag);
   scaler_[i] = s;
+  mergedEnclosedScaler_[i].reset();
+}
+
+Scaler ObjectiveNleAd::enclosedScaler(unsigned i) const {
+  return mergedEnclosedScaler_[i].value_or(scaler_[i]);
 }
 
 void ObjectiveNleAd::addObjectiveFunction(const ObjectiveNleAd &other) {
   VELTA_LOG(logVerbosity(), 1, "ObjectiveNleAd::addObjectiveFunction", "Entered for " << name());
+  merge(other, false);
+}
+
+void ObjectiveNleAd::encloseObjectiveFunction(const ObjectiveNleAd &other) {
+  VELTA_LOG(logVerbosity(), 1, "ObjectiveNleAd::encloseObjectiveFunction",
+            "Entered for " << name());
+  merge(other, true);
+}
+
+void ObjectiveNleAd::merge(const ObjectiveNleAd &other, bool enclosing) {
   const unsigned n = other.size();
-  for (unsigned i = 0; i < n; ++i)
-    addUnknown(other.unknown(i), Scaler(other.scaler_[i]),
+  for (unsigned i = 0; i < n; ++i) {
+    const Scaler enclosed = other.enclosedScaler(i);
+    addUnknown(other.unknown(i), enclosing ? enclosed : other.scaler_[i],
                other.name() + "/" + other.unknownTag(i));
+    mergedEnclosedScaler_.back() = enclosed;
+  }
 }
 
 void ObjectiveNleAd::scalex(double *X) {

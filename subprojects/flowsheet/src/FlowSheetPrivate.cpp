@@ -206,6 +206,6 @@ void FlowSheet::Private::copyOutlets() {
 void FlowSheet::Private::include(ObjectiveNleAd *objective) {
   VELTA_LOG(verbosity(), 1, "FlowSheet::Private::include", "Entered for " << objective->name());
   objectives_.push_back(objective);
-  q_->addObjectiveFunction(*objective);
+  q_->encloseObjectiveFunction(*objective);
   ++nObjectives_;
 }

@@ -1,6 +1,6 @@
 #include "velta/phases/CubicTerms.h"
 
-#include "CarriesDerivatives.h"
+#include "velta/phases/CarriesDerivatives.h"
 
 #include "velta/phases/DenseDual.h"
 #include "velta/utility/SharedEnumerations.h"

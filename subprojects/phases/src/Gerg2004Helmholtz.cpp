@@ -1,6 +1,6 @@
 #include "velta/phases/Gerg2004Helmholtz.h"
 
-#include "CarriesDerivatives.h"
+#include "velta/phases/CarriesDerivatives.h"
 #include "velta/phases/DenseDual.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "velta/phases/Ideal.h"
 
-#include "CarriesDerivatives.h"
+#include "velta/phases/CarriesDerivatives.h"
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"

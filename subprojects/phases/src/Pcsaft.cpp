@@ -1,6 +1,6 @@
 #include "velta/phases/Pcsaft.h"
 
-#include "CarriesDerivatives.h"
+#include "velta/phases/CarriesDerivatives.h"
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/NumericHelpers.h"

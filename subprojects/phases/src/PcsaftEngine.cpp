@@ -1,6 +1,6 @@
 #include "velta/phases/PcsaftEngine.h"
 
-#include "CarriesDerivatives.h"
+#include "velta/phases/CarriesDerivatives.h"
 
 #include "velta/utility/Error.h"
 #include "velta/value/DerivativeContext.h"

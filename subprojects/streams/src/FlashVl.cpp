@@ -340,6 +340,12 @@ void FlashVl::addUnknowns(std::vector<Value *> unknowns, std::vector<const doubl
   solver_.resize(n + 3);
 }
 
+Scaler FlashVl::enclosedScaler(unsigned i) const {
+  if (unknown(i) == &alfa && holdsTheBoundSplitBeyond())
+    return Scaler(ScalingMode::linear, 0.0, 1.0, 1.0, 100.0);
+  return Flash::enclosedScaler(i);
+}
+
 void FlashVl::estimate(const Value &P, const Value &T) {
   static const char *const name = "FlashVl::estimate";
   VELTA_TRACE_BEGIN

@@ -12,6 +12,7 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/phases/CarriesDerivatives.h"
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/utility/Error.h"
@@ -122,7 +123,19 @@ template <class F> bool StreamTwo<F>::continueBeyondBound_(Value &total, bool en
     return false;
   } else {
     const double a = this->alfa.value();
-    if ((a >= 0.0 && a <= 1.0) || !this->holdsTheBoundSplitBeyond())
+    // At the bound itself too, where alfa carries a slope (an unknown of a
+    // Newton system): the vanished side adds nothing to the value there,
+    // but the slope is the lever's on both sides. The phases' totals alone
+    // dropped the vanished side and gave -hL (or hV), which depends on the
+    // enthalpy reference: a compressor recycle of H2 and water at 95 % then
+    // stepped away from its dew point and ended on the iteration limit. A
+    // flash whose K-values are unknowns keeps the phases' totals: with the
+    // slope its stages' solves led a 24-stage SRK water/Chemical1 column to
+    // another solution, whose top liquid splits.
+    const bool beyond = a < 0.0 || a > 1.0;
+    const bool atBound =
+        (a == 0.0 || a == 1.0) && Phase::carriesDerivatives(this->alfa.activeValue());
+    if (!(beyond || atBound) || !this->holdsTheBoundSplitBeyond())
       return false;
     const int v = this->vaporIndex_, l = this->liquidIndex_;
     const Value &P = FlashBase::P, &T = FlashBase::T;
@@ -133,7 +146,7 @@ template <class F> bool StreamTwo<F>::continueBeyondBound_(Value &total, bool en
     };
     const Value vapor = side(*VphaseGeneric_, v), liquid = side(*LphaseGeneric_, l);
     const Value latent = vapor / this->sumx(v) - liquid / this->sumx(l);
-    total = a > 1.0 ? vapor + (this->alfa - 1.0) * latent : liquid + this->alfa * latent;
+    total = a >= 1.0 ? vapor + (this->alfa - 1.0) * latent : liquid + this->alfa * latent;
     const std::string name = qualified(entropy ? "calculateTotalS" : "calculateTotalH");
     VELTA_LOG(streamVerbosity(), 2, name.c_str(),
               "alfa = " << this->alfa << " beyond [0, 1]: lever rule past the bound, total = "

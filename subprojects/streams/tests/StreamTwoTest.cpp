@@ -9,11 +9,13 @@
 #include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/utility/Error.h"
+#include "velta/value/DerivativeContext.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace streamtwotest;
 using Velta::Utility::FlashMode;
@@ -331,6 +333,46 @@ TEST_F(StreamTwoFixture, VapourJustAboveTheDewPointOfANearAzeotropicFeed) {
     setFeed(*s, {row.z0, 1.0 - row.z0}, row.T, 101325.0);
     flash(*s, "PT");
     EXPECT_NEAR(s->Vphase->fraction.value(), 1.0, 1e-6);
+  }
+}
+
+// A split at vapour fraction exactly 0 (a bubble point) or 1 (a dew
+// point), as a flowsheet's Newton iteration meets it with the fraction
+// among its unknowns: the total enthalpy keeps its value, and its slope in
+// alfa is the one inside [0, 1] (a one-sided difference of the same totals,
+// 1e-7 in), vanished side included. n-pentane + n-hexane 0.4/0.6, ideal
+// phases at 340 K, K = (2, 1/3) at the bubble point and (2, 0.75) at the
+// dew point (sum K z = 1, sum z / K = 1). The phases' totals alone dropped
+// the vanished side and gave the slope -hL (or hV).
+TEST_F(StreamTwoFixture, EnthalpySlopeAtAVanishedSideIsTheSlopeInside) {
+  useFluids({&pentane, &hexane});
+  auto s = makeTwo<StreamVl>("StreamVl", "PhaseIdeal<vapor>", "PhaseIdeal<liquid>");
+  setFeed(*s, {0.4, 0.6}, 340.0, 101325.0);
+  s->FlashBase::T = Value(340.0, "K");
+  s->FlashBase::P = Value(101325.0, "Pa");
+  auto totalH = [&](double alfa, bool slope) {
+    s->alfa = Value(alfa);
+    if (slope)
+      s->alfa.activeValue().setDerivative(0, 1.0);
+    s->prepare_residuals();
+    const Value &H = s->calculateTotalH();
+    return std::pair{H.value(), slope ? H.activeValue().derivative(0) : 0.0};
+  };
+  const struct {
+    double bound, heavyK;
+  } bounds[] = {{0.0, 1.0 / 3.0}, {1.0, 0.75}};
+  for (const auto &b : bounds) {
+    SCOPED_TRACE(b.bound);
+    s->kVL_[0] = Value(2.0);
+    s->kVL_[1] = Value(b.heavyK);
+    const double h = 1e-7, in = b.bound > 0.5 ? b.bound - h : b.bound + h;
+    pushDerivativeContext(1);
+    const auto [value, automatic] = totalH(b.bound, true);
+    popDerivativeContext();
+    const double plain = totalH(b.bound, false).first;
+    EXPECT_EQ(value, plain);
+    const double inside = (plain - totalH(in, false).first) / (b.bound - in);
+    EXPECT_NEAR(automatic, inside, 1e-5 * std::fabs(inside));
   }
 }
 

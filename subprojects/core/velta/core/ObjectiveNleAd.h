@@ -12,6 +12,7 @@
 #include "velta/core/ObjectiveNleAuto.h"
 #include "velta/core/Scaler.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,14 @@ public:
   // other's name + "/" + tag). Only unknowns are merged: this system's
   // residual code must call other's calculateResiduals at the matching start.
   void addObjectiveFunction(const ObjectiveNleAd &other);
+  // As addObjectiveFunction, but with other's enclosedScaler: for the
+  // flowsheet's system, not for a unit solving the streams it holds.
+  void encloseObjectiveFunction(const ObjectiveNleAd &other);
 
   const Scaler &scaler(unsigned i) const { return scaler_[i]; }
+  // The scaler unknown i gets in a flowsheet's system: by default the one
+  // it had in the system this one merged it from, else scaler(i).
+  virtual Scaler enclosedScaler(unsigned i) const;
 
   // Wall-clock seconds spent so far seeding the unknowns and building
   // Jacobians from the residuals' derivatives (not in the residuals).
@@ -52,6 +59,13 @@ protected:
 
   std::vector<Scaler> scaler_;
   double assemblySeconds_ = 0.0;
+
+private:
+  void merge(const ObjectiveNleAd &other, bool enclosing);
+
+  // Per unknown, its enclosedScaler in the system it was merged from (none
+  // for this system's own unknowns).
+  std::vector<std::optional<Scaler>> mergedEnclosedScaler_;
 };
 
 class ObjectiveNleAdVertex : public ObjectiveNleAd {

@@ -57,6 +57,14 @@ public:
   static Value solidKResidual(const Value &K) { return K - solidK; }
   Value *kz() { return &kz_; }
 
+  // In a flowsheet's Newton system alfa is scaled linearly where the split
+  // is held beyond the bound: the arctangent of the flash's own solve
+  // saturates 0.0065 past each bound, so a step from a dew or bubble point
+  // could not cross it where the residuals go on smoothly (a compressor
+  // recycle of H2:10, H2O:1 at 95 % stalled there). A flash whose K-values
+  // are unknowns ends its residual quadratically there and keeps it.
+  Scaler enclosedScaler(unsigned i) const override;
+
   // --- FlashBase
   void addUnknowns(std::vector<Value *> unknowns, std::vector<const double *> lower,
                    std::vector<const double *> upper) override;

@@ -180,7 +180,8 @@ private:
   // withoutFeed for an empty feed.
   template <class Test> bool withFeedEquilibrium_(bool withoutFeed, Test test);
   // The held bound's total continued by the lever rule into total, when
-  // alfa lies beyond [0, 1] and the split is held there; else false.
+  // alfa lies beyond [0, 1], or on a bound with a slope, and the split is
+  // held there; else false.
   bool continueBeyondBound_(Value &total, bool entropy);
   // Whether the vapour and the liquid sit on different roots of the
   // equation (a packing fraction apart); always for K-values from T alone.

@@ -1,0 +1,127 @@
+// A compressor in a recycle loop with ideal vapour-liquid streams on the
+// kernel's components: feed F and recycle R mixed (M) at 0.2 atm,
+// compressed (C) to 1 atm, flashed (DR, PT drum) at 288 K, the drum's one
+// outlet divided (D) into the purge P and the recycle R. Everything that
+// leaves the drum passes the divider, so at steady state the purge carries
+// the feed and the recycle (1 - purge) / purge times the feed of each
+// component, whatever the phase split (the hand balance the test checks).
+//
+// The compressor's outlet is a vapour at its dew-point bound while the
+// flowsheet's Newton method converges the loop. A recycle of 95 % ended on
+// "exceeded maximum iterations limit" with the recycle's water at 0.003229
+// kmol/s instead of 19 x 1/3600 = 0.0052778 kmol/s: at vapour fraction
+// exactly 1 the entropy's slope in it missed the vanished liquid (-0.009
+// against 0.060 by differences), and the fraction's arctangent scaling
+// saturates just past its bounds. Each alone left the loop unsolved.
+
+#include "velta/flowsheet/FlowSheet.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/streams/Stream.h"
+#include "velta/user/KernelInitialization.h"
+#include "velta/utility/Diagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr const char *twoPhase = "StreamIdealLiquidVapor";
+
+class CompressorRecycle : public FlowSheet {
+public:
+  CompressorRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
+      : Object(defaults, id, persistency, parent, root),
+        Model(defaults, id, persistency, parent, root),
+        VertexBase(defaults, id, persistency, parent, root),
+        FlowSheet(defaults, id, persistency, parent, root) {
+    setType("CompressorRecycle");
+    if (persistency != nullptr)
+      return;
+    addUnit("Mixer", Defaults("M", "mixer"));
+    addUnit("Compressor", Defaults("C", "compressor"));
+    addUnit("FlashDrum", Defaults("DR", "drum"));
+    addUnit("Divider", Defaults("D", "divider"));
+    addStream(twoPhase, Defaults("F", "feed"), "source", "out", "M", "in");
+    addStream(twoPhase, Defaults("S1", "mixed"), "M", "out", "C", "in");
+    addStream(twoPhase, Defaults("S2", "compressed"), "C", "out", "DR", "in");
+    addStream(twoPhase, Defaults("S3", "flashed"), "DR", "out", "D", "in");
+    addStream(twoPhase, Defaults("P", "purge"), "D", "out", "sink", "in");
+    addStream(twoPhase, Defaults("R", "recycle"), "D", "out", "M", "in");
+  }
+  void pre(int, int) override {}
+  void post(int, int) override {}
+  void makeUserEquations(Position &) override {}
+};
+
+// Component flows in kmol/h at 300 K and 0.2 atm.
+void specify(FlowSheet &fs, const std::string &stream,
+             std::initializer_list<std::pair<const char *, double>> flows) {
+  fs.Q(stream + ".T").set(300.0, "K");
+  fs.Q(stream + ".P").set(20265.0, "Pa");
+  fs.S(stream + ".flowoption") = "N";
+  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
+  for (const auto &[component, flow] : flows)
+    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
+}
+
+// As the kernel program runs: the library initialised, with its derivative
+// context.
+class CompressorRecycleTest : public testing::TestWithParam<double> {
+protected:
+  static void SetUpTestSuite() {
+    initializeKernel();
+    static const bool registered = [] {
+      NodeFactory().registerType<CompressorRecycle>("CompressorRecycle", "compressor recycle",
+                                                    "flowsheet", true, {}, {}, {}, "", 100, 100);
+      return true;
+    }();
+    (void)registered;
+  }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+  void SetUp() override {
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+  }
+  void TearDown() override { verbosityGlobal = saved_; }
+  int saved_ = 0;
+};
+
+} // namespace
+
+TEST_P(CompressorRecycleTest, RecycleMeetsTheHandBalance) {
+  const double purge = GetParam();
+  std::unique_ptr<Node> node = NodeFactory().create("CompressorRecycle", Defaults("FS", "loop"),
+                                                    0, nullptr, nullptr, nullptr);
+  auto &fs = dynamic_cast<FlowSheet &>(*node);
+  fs.setup();
+  specify(fs, "F", {{"H2", 10.0}, {"H2O", 1.0}});
+  fs.S("C.option") = "P";
+  fs.Q("C.P").set(101325.0, "Pa");
+  fs.S("DR.option") = "PT";
+  fs.Q("DR.T").set(288.0, "K");
+  fs.Q("DR.P").set(101325.0, "Pa");
+  fs.Q("D.outSplit[0]").set(purge, "");
+  specify(fs, "R", {{"H2", 10.0}, {"H2O", 1.0}});
+  fs.addCut("R");
+  fs.resetErrors();
+  fs.calculate(0);
+  fs.reportMessages();
+  for (const std::string &error : fs.errors.value())
+    ADD_FAILURE() << error;
+
+  const double recycled = (1.0 - purge) / purge;
+  for (const auto &[component, fed] :
+       {std::pair{"H2", 10.0 / 3600.0}, std::pair{"H2O", 1.0 / 3600.0}})
+    EXPECT_NEAR(fs.Q("R:Tphase.ndotcomps", component).value(), recycled * fed,
+                1e-9 * recycled * fed)
+        << component;
+}
+
+INSTANTIATE_TEST_SUITE_P(Purges, CompressorRecycleTest, testing::Values(0.05, 0.03, 0.01),
+                         [](const testing::TestParamInfo<double> &info) {
+                           return "purge" + std::to_string(static_cast<int>(info.param * 100));
+                         });
