@@ -907,11 +907,16 @@ void Exchanger::go(int mode, int) {
       NITER_Exchanger = solve.iterations;
       // A failed solve's last iterate can leave an outlet outside the
       // inlets' temperatures (the steam of a condenser at 243 K against
-      // water fed at 300 K): the outlets are left at the inlets' states
-      // instead, no duty exchanged, as a bypassed exchanger leaves them.
-      // Reactions move a side's temperature beside the duty, so theirs stay.
+      // water fed at 300 K), and one that stopped on a singular step has
+      // no meaning (on the water's boiling plateau it kept 434962 W, with
+      // the water at its saturation temperature, which takes 808145 W): the
+      // outlets are left at the inlets' states instead, no duty exchanged,
+      // as a bypassed exchanger leaves them. At the iteration limit the
+      // iterate stays, as a start to go on from. Reactions move a side's
+      // temperature beside the duty, so theirs stay.
       if (!solve.converged && reactions.empty() &&
-          (outside(flashTemperature(*hoto_)) || outside(flashTemperature(*coldo_))))
+          (solve.status != SolverNleRecipes::exceededMaximumIterations ||
+           outside(flashTemperature(*hoto_)) || outside(flashTemperature(*coldo_))))
         dutyResidual_(0.0);
     }
     if (moved)
