@@ -230,16 +230,18 @@ Value Iapws::cachedPressure(const Value &T) const {
   return pressure;
 }
 
-Value Iapws::waterLnPhi(const Value &pressure, const Value &T) const {
+Value Iapws::waterLnPhi(const Value &pressure, const Value &T, const Value &reference) const {
   const Value rhoRT =
       specificGasConstant() * criticalDensity() * dimensionlessValue(deltaVar_->value) * T;
+  // The state's fugacity is rho R T exp(phir + delta phir_delta): ln phi is
+  // its logarithm less ln(reference).
+  const Value lnReference = log(regularizePositive(reference) / rhoRT);
   if (continued_) {
     // The spinodal state's Gibbs energy carried to the pressure at its volume.
     const Value Pi = regularizePositive(pressure) / rhoRT;
-    return dimensionlessValue(phir_->value) + Pi - 1.0 - log(Pi);
+    return dimensionlessValue(phir_->value) + Pi - 1.0 - lnReference;
   }
-  const Value lnZ = log(regularizePositive(pressure) / rhoRT);
-  return dimensionlessValue(phir_->value + deltaPhirDelta_) - lnZ;
+  return dimensionlessValue(phir_->value + deltaPhirDelta_) - lnReference;
 }
 
 double Iapws::waterLnPhiAt(const Value &P, const Value &T) {
@@ -386,15 +388,17 @@ void Iapws::preparefugacity(const Value &P, const Value &T, Vector, const Value 
     throw ErrorRunTime(name, "the component list has changed since the model was built");
   ensureEvaluated(T);
   const Value pressure = cachedPressure(T);
-  Value correction = dimensionlessZero;
-  if (phaseType() == static_cast<int>(PhaseType::liquid)) {
-    const Value ratio = pressure.value() > P.value()
-                            ? regularizePositive(pressure) / regularizePositive(P)
-                            : dimensionlessOne;
-    VELTA_LOG(verbosity(), 2, name, "P / Pres = " << (pressure / P) << " ratio = " << ratio);
-    correction = log(ratio);
-  }
-  const Value water = waterLnPhi(pressure, T) + correction;
+  // The liquid's ln phi is taken relative to the flash pressure P: exact
+  // for its state at any density, and smooth through p = P. (Corrected only
+  // where p exceeded P, its slope jumped there, at the solution, by ln p's
+  // d/d delta: about 1.3 against 4e-7 at 330 K and 0.15 bar.) The vapour
+  // keeps the form at its own pressure; the two agree where p is P.
+  const bool liquid = phaseType() == static_cast<int>(PhaseType::liquid);
+  if (liquid)
+    VELTA_LOG(verbosity(), 2, name,
+              "P / Pres = " << (pressure / P) << " ratio = "
+                            << regularizePositive(pressure) / regularizePositive(P));
+  const Value water = waterLnPhi(pressure, T, liquid ? P : pressure);
   for (int i = 0; i < NCOMPONENTS; ++i)
     lnphi_[static_cast<std::size_t>(i)] =
         components[i]->name() == "H2O" ? water : dimensionlessZero;

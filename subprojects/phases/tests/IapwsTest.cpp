@@ -443,23 +443,58 @@ TEST_F(WaterFixture, IapwsLnPhiOnlyForH2OAndFiniteAtNegativePressure) {
   WaterPhase pure(liquid);
   pure.at(300.0, 996.556 / 322.0);
   EXPECT_EQ(pure.lnPhi(101325.0), water);
-  // The liquid's pressure 99241.8 Pa is below P: no pressure correction,
-  // ln phi = phir + Z - 1 - ln Z with Z = p / (rho R T); above P the ratio
-  // term ln(p / P) is added.
+  // A liquid's ln phi is its state's fugacity relative to P, whatever its
+  // own pressure p (99241.8 Pa here): halving P raises it by ln 2. (Where p
+  // was below P it was taken relative to p: ln phi(p / 2) - ln phi(2 p) gave
+  // ln 2 instead of ln 4.) ln(f / P) at 101325 Pa, by python3-iapws 1.5.2's
+  // residual Helmholtz energy (IAPWS95()._phir), f = rho R T exp(phir +
+  // delta phir_delta): -3.356138104134.
   WaterPhase stretched(liquid);
   stretched.at(300.0, 996.556 / 322.0);
   const double p = stretched.pressure();
-  EXPECT_NEAR(stretched.lnPhi(p / 2) - stretched.lnPhi(2 * p), std::log(2.0), 1e-12);
+  EXPECT_NEAR(stretched.lnPhi(p / 2) - stretched.lnPhi(2 * p), std::log(4.0), 1e-12);
+  EXPECT_NEAR(stretched.lnPhi(101325.0), -3.356138104134, 1e-10);
   // A stretched liquid of negative pressure (Z < 0, still above the liquid
-  // spinodal at 892.6 kg/m3): finite through the floored pressure, and
-  // without a correction, like a phase of neither type there.
+  // spinodal at 892.6 kg/m3): its fugacity is finite too (ln(f / P) =
+  // -3.460690937946, as above). A phase of neither type, taken at its own
+  // pressure, stays finite through the floored pressure.
   stretched.at(300.0, 990.0 / 322.0);
   EXPECT_LT(stretched.pressure(), 0.0);
-  const double floored = stretched.lnPhi(101325.0);
-  EXPECT_TRUE(std::isfinite(floored));
+  EXPECT_NEAR(stretched.lnPhi(101325.0), -3.460690937946, 1e-10);
   WaterPhase other(solid);
   other.at(300.0, 990.0 / 322.0);
-  EXPECT_EQ(other.lnPhi(101325.0), floored);
+  other.pressure();
+  EXPECT_TRUE(std::isfinite(other.lnPhi(101325.0)));
+}
+
+// The liquid's ln phi at its own pressure against central differences in
+// delta, just below and just above it: the correction that applied only
+// where p exceeded P put a kink there, at every flash's solution.
+TEST_F(WaterFixture, IapwsLiquidLnPhiIsSmoothThroughItsPressure) {
+  const double T = 330.0;
+  WaterPhase solved(liquid);
+  solved.solveAt(1.5e4, T);
+  const double delta = solved.water().delta.value(), step = 1e-7 * delta;
+  const double p = solved.pressure();
+  const auto lnPhiAt = [&](double d, double P) {
+    WaterPhase phase(liquid);
+    phase.at(T, d);
+    phase.pressure();
+    return phase.lnPhi(P);
+  };
+  pushDerivativeContext(1);
+  for (double P : {p * (1.0 - 1e-9), p * (1.0 + 1e-9)}) {
+    SCOPED_TRACE(P - p);
+    WaterPhase phase(liquid);
+    phase.at(T, delta);
+    phase.water().delta.activeValue().setDerivative(0, 1.0);
+    phase.calculate_P(Value(0.0, "kmol/m3"), phase.T_);
+    phase.preparefugacity(Value(P, "Pa"), phase.T_);
+    const double slope = phase.fugacity(0).activeValue().derivative(0);
+    const double differences = (lnPhiAt(delta + step, P) - lnPhiAt(delta - step, P)) / (2 * step);
+    expectRelative(differences, slope, 1e-6, "d ln phi / d delta");
+  }
+  popDerivativeContext();
 }
 
 // ------------------------------------------------------------ spinodals

@@ -12,6 +12,7 @@
 #include "velta/phases/Iapws.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
+#include "velta/value/Constants.h"
 
 #include <typeinfo>
 #include <utility>
@@ -86,11 +87,30 @@ void Stream::addEosUnknown(Phase::Mass &phase, std::vector<Value *> &unknowns,
   }
 }
 
+Value Stream::pressureResidual(Phase::Generic &phase, int pi) {
+  static const Value anyDensity(1.0, "kmol/m3");
+  const Value &pressure = phase.model().calculate_P_(anyDensity, FlashBase::T, X(pi), sumx(pi));
+  // A liquid's pressure is a small difference of terms of the size rho R T.
+  // A cubic's two terms leave, relative to P, a rounding near 1e-13 at
+  // 1 bar, below the tolerances, and the engines' columns are solved on
+  // this form (rescaled, a 35-stage SRK column ran out of iterations).
+  if (!iapwsOf(phase) || phase.phaseType() != static_cast<int>(PhaseType::liquid))
+    return pressure / FlashBase::P - 1.0;
+  // IAPWS-95's 56 terms left 1e-11 relative to P for liquid water at 1 bar
+  // (rho R T is 1650 P there) and 1e-9 at 5 kPa, at or above the drums'
+  // tolerance. Relative to P + rho R T, with rho that of cold liquid water,
+  // the rounding stays near 1e-14. The scale follows P and T alone: taken
+  // at the phase's own density it moved with the continued liquid's steps
+  // near the critical point, and PT flashes of steam found no state.
+  static const Value liquidWaterDensity(55.5, "kmol/m3");
+  return (pressure - FlashBase::P) /
+         (FlashBase::P + liquidWaterDensity * gasConstant * FlashBase::T);
+}
+
 int Stream::calculateResidualsEos(std::vector<Value> &y, unsigned start) {
   static const char *const name = "Stream::calculateResidualsEos";
   VELTA_TRACE_BEGIN
   VELTA_LOG(streamVerbosity(), 1, name, "Entered");
-  static const Value anyDensity(1.0, "kmol/m3");
   const bool densityMode = mode == static_cast<int>(FlashMode::RH) ||
                            mode == static_cast<int>(FlashMode::RT);
   unsigned n = 0;
@@ -104,10 +124,7 @@ int Stream::calculateResidualsEos(std::vector<Value> &y, unsigned start) {
     else
       // Every further phase is at the flash pressure, whatever the mode
       // (in RH and RT no pressure set point exists).
-      y[start + n] =
-          generic->model().calculate_P_(anyDensity, FlashBase::T, X(pi), sumx(pi)) /
-              FlashBase::P -
-          1.0;
+      y[start + n] = pressureResidual(*generic, pi);
     if (Phase::EosInterface *eos = engineOf(*generic))
       eos->calculateResiduals(FlashBase::P, FlashBase::T, sumx(pi));
     ++n;

@@ -32,6 +32,16 @@ Phase::Iapws &iapwsOf(Phase::Generic &phase) { return dynamic_cast<Phase::Iapws 
 // densities: on it the solver's scaling leaves the unknown no effect.
 constexpr double offBound = 2e-3;
 
+// A trace alfa of vapour in a liquid adds alfa times the density ratio to
+// its volume (1.8e5 at 275 K and 699 Pa): weighted by the ratio, the
+// solver's tolerance on the phase choice's residual holds for the volume
+// too. (A trace of 3.3e-11 passed it, and the liquid's volume was 6e-6
+// too large.)
+double vaporTraceWeight(Phase::Generic &liquid, Phase::Generic &vapor) {
+  const double ratio = iapwsOf(liquid).delta.value() / iapwsOf(vapor).delta.value();
+  return std::isfinite(ratio) ? std::max(1.0, ratio) : 1.0;
+}
+
 } // namespace
 
 StreamIapwsLiquidVapor::StreamIapwsLiquidVapor(Defaults defaults, int id,
@@ -127,7 +137,9 @@ Value StreamIapwsLiquidVapor::phaseChoiceResidual() {
       const double lnK = iapwsOf(*LphaseGeneric_).waterLnPhiAt(P, T) -
                          iapwsOf(*VphaseGeneric_).waterLnPhiAt(P, T);
       const double weight = std::min(1.0, 1e3 * std::fabs(lnK));
-      residual = (lnK < 0.0 ? alfa : alfa - 1.0) * weight;
+      residual = (lnK < 0.0 ? alfa * vaporTraceWeight(*LphaseGeneric_, *VphaseGeneric_)
+                            : alfa - 1.0) *
+                 weight;
     }
   } else {
     // An energy, entropy or density set point (or SA's alfa) fixes alfa in

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
 using namespace flashdrumtest;
 
 namespace {
@@ -371,5 +376,87 @@ TEST(OnePhaseCubicOutlet, CompressionBelowSaturationIsAnError) {
             0u)
       << outlet.errors.front();
 }
+
+} // namespace
+
+namespace {
+
+// Drums of IAPWS-95 water: 1 kmol/s fed at (Tin, Pin), outlet at P (option
+// P..) or Pin - deltaP (option D..), with alfa or duty set. The liquid's
+// pressure is a small difference of terms of the size rho R T (7600 times P
+// at 0.2 bar, 28000 at 5 kPa), and its flash residual, taken relative to P,
+// could not get below 1e-10 to 1e-9 in double: each drum's solver stopped on
+// its step there and warned ("convergence on deltax; dubious convergence",
+// "plateau" or "local minimum") on an exact result. References:
+// python3-iapws 1.5.2, IapwsDrumReference.py in this folder (saturation,
+// phase densities, vapour fraction and duty).
+struct IapwsDrumCase {
+  const char *option;
+  double Tin, Pin, P, deltaP, T, alfa, duty;
+  double Tref, alfaRef, rhoLiquidRef, rhoVaporRef, dutyRef; // K, -, kg/m3, kg/m3, W
+};
+
+class IapwsDrum : public testing::TestWithParam<IapwsDrumCase> {
+protected:
+  void SetUp() override {
+    verbosityGlobal = 0;
+    useCriticalWater();
+    registerDrumTypes();
+  }
+  void TearDown() override { components.clear(); }
+};
+
+TEST_P(IapwsDrum, ExactOutletWithoutWarning) {
+  const IapwsDrumCase &c = GetParam();
+  auto in = makeStream<Stream>("StreamIapwsLiquidVapor", "IN");
+  setFeed(*in, {1.0}, c.Tin, c.Pin, 1.0);
+  in->go(1);
+  ASSERT_TRUE(in->errors.value().empty()) << messages(*in);
+  auto out = makeStream<Stream>("StreamIapwsLiquidVapor", "OUT");
+  auto drum = makeDrum<FlashDrum>("FlashDrum", Defaults("D1", "water drum"));
+  join(*drum, *in, "in");
+  join(*drum, *out, "out");
+  drum->option = c.option;
+  drum->P = Value(c.P, "Pa");
+  drum->deltaP = Value(c.deltaP, "Pa");
+  drum->T = Value(c.T, "K");
+  drum->alfa = Value(c.alfa);
+  drum->duty = Value(c.duty, "W");
+  drum->go(1, 0);
+  EXPECT_TRUE(drum->errors.value().empty() && drum->warnings.value().empty()) << messages(*drum);
+  EXPECT_NEAR(out->T.value(), c.Tref, 1e-6);
+  EXPECT_NEAR(drum->alfa.value(), c.alfaRef, 1e-8);
+  // The densities of the phases present (NaN: absent).
+  for (const auto &[phase, reference] : {std::pair{"Lphase", c.rhoLiquidRef},
+                                         std::pair{"Vphase", c.rhoVaporRef}})
+    if (!std::isnan(reference)) {
+      EXPECT_NEAR(out->Q(std::string(phase) + ".rho").value(), reference, 1e-6 * reference)
+          << phase;
+    }
+  EXPECT_NEAR(drum->duty.value(), c.dutyRef, 1e-6 * std::max(1.0, std::fabs(c.dutyRef)));
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(WarnedBefore, IapwsDrum, testing::Values(
+    // option, Tin, Pin, P, deltaP, T, alfa, duty; T, alfa, rhoL, rhoV, duty
+    IapwsDrumCase{"PA", 410.0, 5e3, 2e4, 0.0, 0.0, 0.05, 0.0,
+                  333.207960374, 0.05, 983.130411168, 0.130753952, 43037139.943308},
+    IapwsDrumCase{"PA", 373.0, 2e5, 5e3, 0.0, 0.0, 0.3, 0.0,
+                  306.024255089, 0.3, 994.703174451, 0.0354795067, -8035417.530833},
+    IapwsDrumCase{"PH", 360.0, 1e5, 2e4, 0.0, 0.0, 0.0, 0.0,
+                  333.207960373, 0.0476763698, 983.130411168, 0.130753953, 0.0},
+    IapwsDrumCase{"DH", 330.0, 2e4, 0.0, 5e3, 0.0, 0.0, 0.0,
+                  327.119312901, 0.0050814937, 986.151147251, 0.0997994238, 0.0},
+    IapwsDrumCase{"DH", 300.0, 1e4, 0.0, 0.0, 0.0, 0.0, -2e7,
+                  318.956328940, 0.4309831031, 989.833275358, 0.0681657221, -2e7},
+    // PT: all liquid ("converged to a local minimum") and all vapour.
+    IapwsDrumCase{"PT", 344.682, 14913.9, 247624.0, 0.0, 319.559, 0.0, 0.0,
+                  319.559, 0.0, 989.680258896, nan, 43916673.328236},
+    IapwsDrumCase{"PT", 417.003, 369708.0, 6475.01, 0.0, 330.061, 0.0, 0.0,
+                  330.061, 1.0, nan, 0.0425830619, 2439459.713057}),
+    [](const testing::TestParamInfo<IapwsDrumCase> &info) {
+      return std::string(info.param.option) + "_" + std::to_string(info.index);
+    });
 
 } // namespace

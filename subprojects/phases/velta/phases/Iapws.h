@@ -143,9 +143,9 @@ private:
   void ensureEvaluated(const Value &T);
   // Pressure of the cached evaluation at T, Pa.
   Value cachedPressure(const Value &T) const;
-  // ln phi of water at the cached evaluation, without the liquid's
-  // pressure correction.
-  Value waterLnPhi(const Value &pressure, const Value &T) const;
+  // ln phi of water at the cached evaluation (of pressure p), relative to
+  // the pressure reference: the state's fugacity over reference.
+  Value waterLnPhi(const Value &pressure, const Value &T, const Value &reference) const;
 
   std::unique_ptr<ActiveGradient> phi0_;
   std::unique_ptr<ActiveGradient> phir_;

@@ -167,6 +167,9 @@ protected:
   // The phase with a property model whose density is an unknown of the
   // flash (an equation of state), or null.
   Phase::Generic *eosPhase(Phase::Mass *phase);
+  // The flash residual that ties such a phase (phase index pi) to the flash
+  // pressure: zero where the phase's pressure is P.
+  Value pressureResidual(Phase::Generic &phase, int pi);
   // Records the flash's state that holdSolvedState hands over (record), or
   // tells whether the stream is still in it.
   bool heldState_(bool record);
