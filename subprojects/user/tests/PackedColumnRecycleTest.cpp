@@ -14,6 +14,8 @@
 #include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
+#include "QuietKernelComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -83,19 +85,7 @@ double flow(FlowSheet &fs, const std::string &stream, const char *component) {
   return fs.Q(stream + ":Tphase.ndotcomps", component).value();
 }
 
-class PackedColumnRecycleTest : public testing::TestWithParam<double> {
-protected:
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-    addKernelComponents();
-  }
-  void TearDown() override {
-    components.clear();
-    verbosityGlobal = saved_;
-  }
-  int saved_ = 0;
-};
+class PackedColumnRecycleTest : public kerneltest::QuietKernelComponents {};
 
 } // namespace
 

@@ -19,6 +19,8 @@
 #include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
+#include "QuietKernelComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,19 +152,7 @@ void expectEnergyBalance(FlowSheet &fs) {
               1e-7 * std::fabs(removed));
 }
 
-class TwoPhaseRecycleTest : public testing::TestWithParam<double> {
-protected:
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-    addKernelComponents();
-  }
-  void TearDown() override {
-    components.clear();
-    verbosityGlobal = saved_;
-  }
-  int saved_ = 0;
-};
+class TwoPhaseRecycleTest : public kerneltest::QuietKernelComponents {};
 
 } // namespace
 

@@ -1,0 +1,29 @@
+#pragma once
+// A test parameterised by one number that runs quietly on the kernel's
+// components, registered before each case and cleared after it.
+
+#include "velta/components/ListComponents.h"
+#include "velta/user/KernelComponents.h"
+#include "velta/utility/Diagnostic.h"
+
+#include <gtest/gtest.h>
+
+namespace kerneltest {
+
+class QuietKernelComponents : public testing::TestWithParam<double> {
+protected:
+  void SetUp() override {
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+    addKernelComponents();
+  }
+  void TearDown() override {
+    components.clear();
+    verbosityGlobal = saved_;
+  }
+
+private:
+  int saved_ = 0;
+};
+
+} // namespace kerneltest
