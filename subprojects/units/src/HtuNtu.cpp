@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale>
 #include <memory>
 #include <sstream>
 
@@ -342,10 +343,14 @@ void HtuNtu::go(int mode, int) {
       setWarning(w);
   };
   if (gasFraction.value() < 0.5 || liquidBypass.value() > 0.5) {
-    fallback_();
-    // No flash is calculated: the lent unknowns keep their values.
-    if (residualPass)
-      zero_residuals(residuals, 0);
+    std::ostringstream why;
+    why.imbue(std::locale::classic());
+    why << tag() << " bypassed: gas feed vapour fraction " << gasFraction.value()
+        << " (at least 0.5 needed), liquid feed vapour fraction " << liquidBypass.value()
+        << " (at most 0.5)";
+    setWarning("Be careful, vapin->alfa or liqin->alfa inconsistent");
+    setWarning(why.str());
+    fallback_(mode);
     return;
   }
   Stream &work = *mixed_;
@@ -475,23 +480,43 @@ void HtuNtu::go(int mode, int) {
 // Feeds with more gas in the liquid feed or more liquid in the gas feed
 // than in their own phase: the feeds leave split by their phases, the
 // vapours of both feeds by the vapour outlet, their liquids by the liquid
-// outlet, unflashed.
-void HtuNtu::fallback_() {
+// outlet, each flashed at the column pressure to the enthalpy it carries in,
+// so that no heat is made or lost.
+void HtuNtu::fallback_(int mode) {
   static const char *const name = "HtuNtu::fallback_";
-  setWarning("Be careful, vapin->alfa or liqin->alfa inconsistent");
+  duty = Value(0.0, "W");
+  // The private flashes are not calculated: their lent unknowns keep their
+  // values.
+  unsigned offset = 0;
+  if (mode >= 2) {
+    zero_residuals(residuals, 0);
+    offset = mixed_->objectiveFunction()->size() + mixedAtFeedT_->objectiveFunction()->size();
+  }
   const struct {
     Stream *outlet;
     const char *phase;
-    PhaseIndex index;
-  } sides[] = {{outletstreams_[0], "Vphase", PhaseIndex::vapor},
-               {outletstreams_[1], "Lphase", PhaseIndex::liquid1}};
+  } sides[] = {{outletstreams_[0], "Vphase"}, {outletstreams_[1], "Lphase"}};
   for (const auto &side : sides) {
-    Phase::Mass &total = *side.outlet->Tphase;
-    static_cast<Object &>(total) =
-        static_cast<const Node &>(view<Phase::Mass>(*vapin, side.phase, name));
-    if (liqin->hasChild(side.phase))
-      total += view<Phase::Mass>(*liqin, side.phase, name);
-    side.outlet->setphase(static_cast<int>(side.index));
+    Stream &outlet = *side.outlet;
+    auto &total = totalOf(outlet, name);
+    auto &gasPart = view<Phase::MassMolarProperties>(*vapin, side.phase, name);
+    static_cast<Object &>(total) = static_cast<const Node &>(gasPart);
+    Value enthalpy = gasPart.mdot * gasPart.h;
+    if (liqin->hasChild(side.phase)) {
+      auto &liquidPart = view<Phase::MassMolarProperties>(*liqin, side.phase, name);
+      total += liquidPart;
+      enthalpy += liquidPart.mdot * liquidPart.h;
+    }
+    outlet.P = liqin->P;
+    if (total.ndot.value() > 0.0) {
+      outlet.setFlash(static_cast<int>(FlashMode::PH));
+      total.H = enthalpy / total.ndot;
+    } else {
+      // Nothing leaves here: a state of the liquid feed.
+      outlet.T = liqin->T;
+      outlet.setFlash(static_cast<int>(FlashMode::PT));
+    }
+    flash_(outlet, mode, offset);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace htuntutest;
@@ -359,16 +360,41 @@ TEST_F(HtuNtuColumn, DesignAndRatingAreInverse) {
   }
 }
 
+// The bypassed outlets were left at 298.15 K and 101325 Pa, the stream
+// defaults, and the unit failed its energy balance.
 TEST_F(HtuNtuColumn, InconsistentFeedsTakeTheFallbackPathWithAWarning) {
   Absorber a;
   // Mostly water: the gas feed is more liquid than vapour.
   a.gas = feed("G2", {0.3, 0.7, 0.0, 0.0}, 300.0, 2.05e5, 0.03);
-  a.unit->detach("in1");
+  a.water = feed("W2", {0.0, 1.0, 0.0, 0.0}, 330.0, 2e5, 0.3);
+  for (const char *port : {"in1", "in2"})
+    a.unit->detach(port);
   join(*a.unit, *a.gas, "in1");
+  join(*a.unit, *a.water, "in2");
   ASSERT_LT(a.gas->phases()[0]->fraction.value(), 0.5);
   a.unit->go(1, 0);
   EXPECT_TRUE(has(a.unit->warnings, "Be careful, vapin->alfa or liqin->alfa inconsistent"))
       << messages(*a.unit);
+  const auto &warnings = a.unit->warnings.value();
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string &w) {
+    return w.starts_with("C1 bypassed: gas feed vapour fraction 0.304568 ");
+  })) << messages(*a.unit);
+  // By hand (Rachford-Rice on the constant vapour pressures, then the molar
+  // mean of the liquids' temperatures, one cpl for all): the gas feed is
+  // 0.3045683568 vapour; its vapour leaves at 300 K, its 0.0208629493
+  // kmol/s of liquid with the water at 328.04935883 K, both at 2e5 Pa.
+  EXPECT_NEAR(a.vapor->T.value(), 300.0, 1e-6);
+  EXPECT_NEAR(a.liquid->T.value(), 328.04935882987223, 1e-6);
+  for (Stream *out : {a.vapor.get(), a.liquid.get()})
+    EXPECT_EQ(out->P.value(), 2e5);
+  a.unit->checkBalance();
+  EXPECT_FALSE(has(a.unit->errors, "energy flow unbalance")) << messages(*a.unit);
+  EXPECT_FALSE(has(a.unit->warnings, "energy flow unbalance")) << messages(*a.unit);
+  EXPECT_NEAR(props(*a.vapor).mdot.value() * props(*a.vapor).h.value() +
+                  props(*a.liquid).mdot.value() * props(*a.liquid).h.value(),
+              props(*a.gas).mdot.value() * props(*a.gas).h.value() +
+                  props(*a.water).mdot.value() * props(*a.water).h.value(),
+              1e-6 * props(*a.water).mdot.value() * std::fabs(props(*a.water).h.value()));
   EXPECT_EQ(a.unit->nCalculations.value(), 0);
   EXPECT_EQ(a.vapor->phases()[0]->fraction.value(), 1.0);
   EXPECT_EQ(a.liquid->findPhase(2)->fraction.value(), 1.0);

@@ -24,7 +24,8 @@
 // and equilibrium ratios are those of the column pressure, the liquid
 // feed's. A gas feed less than half vapour or a liquid feed more than half
 // vapour is not calculated: with a warning, the feeds' vapours leave by
-// outlet 1 and their liquids by outlet 2, unflashed.
+// outlet 1 and their liquids by outlet 2, each flashed at the liquid feed's
+// pressure to the enthalpy it carries.
 //
 // Calculated alone (mode 0 or 1) the column solves its four flashes itself:
 // the mixed feeds at the column pressure (PH) and at the liquid feed's
@@ -155,7 +156,8 @@ private:
   // liquid outlet fractions of LL); R = V/L, dv the gas diffusion volume.
   void designMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
   void rateMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
-  void fallback_();
+  // The feeds bypass the packing (mode as go's).
+  void fallback_(int mode);
   void outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset);
   void pressureDrop_();
   void balances_(int mode, unsigned &offset);
