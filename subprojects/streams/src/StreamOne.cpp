@@ -211,10 +211,12 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
 }
 
 bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot) {
-  const bool enthalpy = is(mode, FlashMode::PH);
+  const bool enthalpy = is(mode, FlashMode::PH) || is(mode, FlashMode::RH);
   const double set = (enthalpy ? Hset_ : Sset_).value();
+  // In RH the pressure is free: startOnTheRoot sets it.
+  const Value &P = is(mode, FlashMode::RH) ? Stream::P : Pset_;
   const auto excess = [&](double T) -> std::optional<double> {
-    Flash::estimate(Pset_, Value(T, "K"));
+    Flash::estimate(P, Value(T, "K"));
     prepare_residuals();
     if (!startOnTheRoot())
       return std::nullopt;
@@ -247,13 +249,30 @@ int StreamOne::solveFlashCubicVapor(Phase::EosCubic::Interface &cubic) {
       cubic.beta = Value(*beta);
     return beta.has_value();
   };
+  // At the set density the state at T is explicit: P is the equation's.
+  const auto startOnTheSetDensity = [&] {
+    const Value &sumx = this->sumx(0);
+    if (!(FlashBase::T.value() > cubic.Tcm(sumx).value()))
+      return false;
+    const double beta = cubic.B().value() * rhoset_.value() / sumx.value();
+    if (!(beta > 0.0 && beta < 1.0))
+      return false;
+    const double P = cubic.eos(FlashBase::T, Value(beta), sumx).value();
+    if (!(P > 0.0 && std::isfinite(P)))
+      return false;
+    cubic.beta = Value(beta);
+    FlashBase::P = Value(P, "Pa");
+    return true;
+  };
   bool start = false;
-  if (is(mode, FlashMode::PT)) {
-    Flash::estimate(Pset_, Tset_);
+  if (is(mode, FlashMode::PT) || is(mode, FlashMode::RT)) {
+    Flash::estimate(is(mode, FlashMode::PT) ? Pset_ : Stream::P, Tset_);
     prepare_residuals();
-    start = startOnTheFluidRoot();
+    start = is(mode, FlashMode::PT) ? startOnTheFluidRoot() : startOnTheSetDensity();
   } else if (is(mode, FlashMode::PH) || is(mode, FlashMode::PS)) {
     start = startAtTheSetPoint(startOnTheFluidRoot);
+  } else if (is(mode, FlashMode::RH)) {
+    start = startAtTheSetPoint(startOnTheSetDensity);
   }
   if (!start) {
     // The first solve's state stands, to be judged as it was.
@@ -292,6 +311,24 @@ std::optional<double> StreamOne::fluidRoot(Phase::EosCubic::Interface &cubic) {
     (p < P ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
+}
+
+void StreamOne::initializeNonPersistents() {
+  Stream::initializeNonPersistents();
+  auto *cubic = dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model());
+  if (cubic && phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor))
+    keepFluidRoot(*cubic);
+}
+
+void StreamOne::keepFluidRoot(Phase::EosCubic::Interface &cubic) {
+  // The phase's restore has formed the covolume of its x.
+  const Value sumx = Vector(x_).sum();
+  const double stored = (cubic.B() * (phase_->rho / phase_->AMW) / sumx).value();
+  if (!(stored > cubic.beta.value() && stored < 1.0))
+    return;
+  phase_->prepare(FlashBase::T);
+  if (FlashBase::T.value() > cubic.Tcm(sumx).value())
+    cubic.beta = Value(stored);
 }
 
 int StreamOne::checkHeldState() {

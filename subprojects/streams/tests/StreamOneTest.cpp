@@ -347,18 +347,48 @@ TEST_F(StreamOneCubic, DenseSupercriticalVaporHoldsTheOneRoot) {
       }
     }
 
-    // PH and PS from 20 K below come back to the state.
-    for (const FlashMode mode : {FlashMode::PH, FlashMode::PS}) {
+    // PH and PS from 20 K below, RT and RH at the state's density from 0.9
+    // times its pressure (RH also from 20 K below) come back to the state.
+    for (const FlashMode mode : {FlashMode::PH, FlashMode::PS, FlashMode::RT, FlashMode::RH}) {
+      SCOPED_TRACE(Velta::Utility::flashModeName(fm(mode)));
+      const bool densityMode = mode == FlashMode::RT || mode == FlashMode::RH;
       auto other = makeStreamOne(row.phase, "B");
-      setFeed(*other, row.x, row.T - 20.0, row.P);
+      setFeed(*other, row.x, mode == FlashMode::RT ? row.T : row.T - 20.0,
+              densityMode ? 0.9 * row.P : row.P);
       total(*other).H = total(*s).H;
       total(*other).S = total(*s).S;
+      total(*other).v = total(*s).v;
       other->flashoption = Velta::Utility::flashModeName(fm(mode));
       other->go(1);
       EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
       EXPECT_NEAR(other->T.value(), row.T, 1e-6);
+      EXPECT_NEAR(other->P.value() / row.P, 1.0, 1e-8);
       EXPECT_NEAR(total(*other).rho.value() / total(*s).rho.value(), 1.0, 1e-8);
     }
+  }
+}
+
+// A load restores a stream's phase from its stored density and then calls
+// initializeNonPersistents, which started a cubic vapour at most at 0.99
+// times its bound on b/v: SRK CO2 at 310 K and 200 bar (b/v 0.517, rho
+// 17.3978053063582 kmol/m3 by SupercriticalVaporReference.py) came back at
+// b/v 0.309, 10.398 kmol/m3, until calculated again. Above the
+// pseudo-critical temperature the stored root stands.
+TEST_F(StreamOneCubic, RestoredDenseSupercriticalVaporKeepsItsDensity) {
+  useCarbonDioxideMethane();
+  auto s = makeStreamOne("PhaseKwongRedlichSoave<vapor>");
+  setFeed(*s, {1.0, 0.0}, 310.0, 200e5);
+  s->go(1);
+  ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+  auto &phase = dynamic_cast<Phase::Generic &>(*s->Tphase);
+  for (int calculation = 0; calculation < 2; ++calculation) {
+    SCOPED_TRACE(calculation ? "recalculated" : "restored");
+    s->initializeNonPersistents();
+    if (calculation)
+      s->go(1);
+    EXPECT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+    EXPECT_NEAR(phase.calculate_rho(s->P, s->T).value() / 17.3978053063582, 1.0, 1e-9);
+    EXPECT_NEAR(total(*s).rho.value() / 44.0095 / 17.3978053063582, 1.0, 1e-9);
   }
 }
 

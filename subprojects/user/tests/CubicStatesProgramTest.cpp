@@ -53,6 +53,10 @@ const CubicState states[] = {
      R"("Tphase.x[3]":1)", 0.036801957347143081},
     {"PengRobinsonVapourHydrogenChemical2", "PhasePengRobinson<vapor>", 300, 2e6,
      R"("Tphase.x[1]":0.5,"Tphase.x[3]":0.5)", 1.2047815986478372},
+    // Dense and supercritical: b/v 0.459, beyond the 0.309 a restored
+    // vapour started from; txt loads the stored state.
+    {"SoaveDenseSupercriticalVapourChemical1", "PhaseKwongRedlichSoave<vapor>", 480, 150e5,
+     R"("Tphase.x[2]":1)", 0.11173804058504429},
 };
 
 } // namespace

@@ -31,6 +31,9 @@ public:
 
   // --- Stream
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
+  // The stream's and its phase's; a cubic vapour stored on the one fluid
+  // root beyond its restored cap keeps the stored density (keepFluidRoot).
+  void initializeNonPersistents() override;
 
   // --- Model
   std::unique_ptr<Node> clone() const override;
@@ -94,15 +97,22 @@ protected:
   // pseudo-critical temperature, with the vapour's bound on beta lifted (a
   // dense supercritical fluid has its root beyond it); in PT at the set
   // point, in PH and PS at the temperature where that root meets the set
-  // point. Where there is no such start the first solve's state stands.
+  // point, in RT at the set density and T, in RH at the set density and the
+  // temperature where it meets the set enthalpy. Where there is no such
+  // start the first solve's state stands.
   int solveFlashCubicVapor(Phase::EosCubic::Interface &cubic);
   // The packing fraction of the equation's one root at the flash's T and
   // P, after a prepare_residuals there; none at or below the mixture's
   // pseudo-critical temperature, where it may have three.
   std::optional<double> fluidRoot(Phase::EosCubic::Interface &cubic);
-  // In PH and PS, the start at the temperature where the root that
+  // A restored cubic vapour starts at most 1 % inside its bound on beta,
+  // where its pressure has its pole below the pseudo-critical temperature;
+  // above it the stored beta, up to 1, is the fluid's own root and stands.
+  void keepFluidRoot(Phase::EosCubic::Interface &cubic);
+  // In PH, PS and RH, the start at the temperature where the root that
   // startOnTheRoot puts the phase on (false where it has none) meets the
-  // set point at the set pressure; false where there is none.
+  // set point at the set pressure (in RH at the pressure startOnTheRoot
+  // sets); false where there is none.
   bool startAtTheSetPoint(const std::function<bool()> &startOnTheRoot);
   // A water phase's start from the stable state of water, where that is of
   // the phase's kind or above the critical temperature: in PT at the set
