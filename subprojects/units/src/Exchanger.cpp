@@ -46,6 +46,10 @@ void require(bool condition, const char *function, const std::string &sentence,
                        (sentence + " (condition " + invariant + " failed)").c_str());
 }
 
+// How far an outlet's own flash may land from the temperature it is aimed
+// at (the flashes round to about 2e-8 K).
+constexpr double flashRounding = 1e-6;
+
 } // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -560,6 +564,29 @@ double Exchanger::dutyResidual_(double duty) {
   return (dutyhot - U * Ft * A * MTD).value();
 }
 
+Value Exchanger::meanWithClosedApproaches_() {
+  // At the most both sides deliver one approach is zero give or take the
+  // flashes' rounding: its sign made the area 435 m2 or 8.9e18 m2 (and
+  // -8.9e18 m2 turned round). Such an approach counts as closed.
+  const auto closed = [](const Value &approach) {
+    return std::fabs(approach.value()) <= flashRounding ? Value(0.0, "K") : approach;
+  };
+  calculateApproaches(false, coldo_->T, hoto_->T);
+  Value mean;
+  calculateAverage(MTDoption.value(), closed(deltaTcoldApproach), closed(deltaThotApproach),
+                   mean);
+  return mean;
+}
+
+std::string Exchanger::unboundedArea_() const {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "The duty of " << dutyhot.value()
+       << " W closes a temperature approach, which no finite area reaches: the area is left at "
+       << A.value() << " m2";
+  return text.str();
+}
+
 std::string Exchanger::unreachableOutletTemperature_() const {
   return option.value() == "Thot"
              ? "Specified hot side outlet temperature needs more duty than the cold side can take "
@@ -918,18 +945,27 @@ void Exchanger::go(int mode, int) {
       // inlets' states, no duty exchanged, as a bypassed exchanger leaves
       // them. Reactions move a side's temperature beside the duty, so theirs
       // stay.
-      if (!solve.converged && reactions.empty()) {
+      // A solution with an outlet beyond the other inlet, or against the
+      // flow, crosses the temperatures and is held the same way: the
+      // ideal-gas rig given 400 K for its cold side converged with its hot
+      // outlet at 90 K, below the cold inlet. At the most both sides deliver
+      // the limiting outlet meets the other inlet's temperature, give or
+      // take the flashes' rounding.
+      const Value rounding(flashRounding, "K");
+      const auto beyond = [&](const Value &T) {
+        return T > highest + rounding || T < lowest - rounding;
+      };
+      const bool crossing = option.value() != "UA" && reactions.empty() &&
+                            (againstTheFlow_ || beyond(flashTemperature(*hoto_)) ||
+                             beyond(flashTemperature(*coldo_)));
+      if (solve.converged && crossing && !againstTheFlow_)
+        unreachable_ = true;
+      if ((!solve.converged || crossing) && reactions.empty()) {
         const double most = maxduty.value();
         const double duty = againstTheFlow_ ? 0.0
                             : unreachable_  ? most
                                             : std::clamp(dutyhot.value(), std::min(0.0, most),
                                                          std::max(0.0, most));
-        // At the most both sides deliver the limiting outlet meets the other
-        // inlet's temperature, give or take the flashes' rounding (2e-8 K).
-        const Value rounding(1e-6, "K");
-        const auto beyond = [&](const Value &T) {
-          return T > highest + rounding || T < lowest - rounding;
-        };
         if (std::isnan(dutyResidual_(duty)) || beyond(flashTemperature(*hoto_)) ||
             beyond(flashTemperature(*coldo_)))
           dutyResidual_(0.0);
@@ -952,6 +988,14 @@ void Exchanger::go(int mode, int) {
   VELTA_LOG(v, 2, name, "Condition after convergence");
   VELTA_LOG(v, 2, name, "coldi->T = " << coldi_->T << " coldo->T = " << coldo_->T);
   VELTA_LOG(v, 2, name, "hoti->T = " << hoti_->T << " hoto->T = " << hoto_->T);
+  // Only a mean beyond the rounding, of the sign the duty takes (negative
+  // with the hotter stream at the cold inlet), transfers a duty on a finite
+  // area; a closed or crossed approach leaves none. Reactions move the
+  // outlets' temperatures beside the duty, so theirs keep their mean.
+  const Value closedMean = meanWithClosedApproaches_();
+  const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
+  const bool unbounded = option.value() != "UA" && reactions.empty() &&
+                         !(towards * closedMean.value() > flashRounding);
   calculateApproaches(true, coldo_->T, hoto_->T);
   // A given outlet temperature that only a temperature cross reaches asks
   // for more duty than the other side can exchange: no area gives it. The
@@ -975,9 +1019,17 @@ void Exchanger::go(int mode, int) {
                       << " % of maxduty");
   dutycold = dutyhot * eta;
   // No duty needs no area: 0 W over the negative mean difference of a
-  // turned-round exchanger gave -0 m2.
-  if (option.value() != "UA")
-    A = dutyhot.value() == 0.0 ? Value(0.0, "m2") : dutyhot / (U * Ft * MTD);
+  // turned-round exchanger gave -0 m2. A duty that closes an approach needs
+  // an unbounded one, which no number stands for: the area is left as it
+  // was, and the error says so.
+  if (option.value() != "UA" && dutyhot.value() == 0.0) {
+    A = Value(0.0, "m2");
+  } else if (unbounded) {
+    MTD = closedMean;
+    setError(unboundedArea_());
+  } else if (option.value() != "UA") {
+    A = dutyhot / (U * Ft * MTD);
+  }
   if (option.value() != "Tcold")
     coldT = coldo_->T;
   if (option.value() != "Thot")

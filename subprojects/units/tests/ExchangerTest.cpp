@@ -187,22 +187,26 @@ TEST_F(ExchangerRig, HotterStreamAtTheColdInletExchangesTheSameHeat) {
 // cold inlet, and the cold side's above the hot inlet. Given the turned
 // textbook outlets, both modes give back its duty and area; an outlet given
 // beyond the other inlet is clamped 0.1 K inside it. Both modes refused
-// every reachable outlet ("lower than minimum allowable temperature").
+// every reachable outlet ("lower than minimum allowable temperature"). The
+// hot side clamped to 399.9 K is heated by the smaller flow (30 kW/K, 3 MW),
+// which the cold side can give: with 60 kW/K it needs more.
 TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
   const struct {
     const char *mode;
     double T;           // the outlet temperature given
+    double hotFlow, coldFlow;
     double Tho, Tco, Q; // 0 where only the clamp is checked
     const char *error;
   } rows[] = {
-      {"Thot", 328.236670080321, 328.236670080321, 343.526659839358, -1694200.20481925, nullptr},
-      {"Tcold", 343.526659839358, 328.236670080321, 343.526659839358, -1694200.20481925,
-       nullptr},
-      {"Thot", 401.0, 399.9, 0.0, 0.0,
+      {"Thot", 328.236670080321, 2.0, 1.0, 328.236670080321, 343.526659839358,
+       -1694200.20481925, nullptr},
+      {"Tcold", 343.526659839358, 2.0, 1.0, 328.236670080321, 343.526659839358,
+       -1694200.20481925, nullptr},
+      {"Thot", 401.0, 1.0, 2.0, 399.9, 0.0, 0.0,
        "Specified hot side outlet temperature is higher than maximum allowable temperature to "
        "avoid temperature crossing; hot side temperature will be set to the maximum allowable "
        "value"},
-      {"Tcold", 299.0, 0.0, 300.1, 0.0,
+      {"Tcold", 299.0, 2.0, 1.0, 0.0, 300.1, 0.0,
        "Specified cold side outlet temperature is lower than minimum allowable temperature to "
        "avoid temperature crossing; cold side temperature will be set to the minimum allowable "
        "value"},
@@ -210,7 +214,7 @@ TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
   for (const auto &row : rows) {
     SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.T));
     SetUp();
-    feed(300.0, 400.0, 2.0, 1.0);
+    feed(300.0, 400.0, row.hotFlow, row.coldFlow);
     unit->option = row.mode;
     unit->A = Value(1.0, "m2");
     (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
@@ -262,7 +266,9 @@ TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
   EXPECT_TRUE(failed("MTD convergence failure;"));
 }
 
-// The calculation is clamped; the specification stays the user's.
+// The calculation is clamped; the specification stays the user's. The
+// cold side clamped to 399.9 K is the smaller flow (30 kW/K, 3 MW), which
+// the hot side can give.
 TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   unit->option = "Thot";
   unit->hotT = Value(299.0, "K");
@@ -274,6 +280,7 @@ TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   EXPECT_EQ(unit->hotT.value(), 299.0);
 
   SetUp();
+  feed(400.0, 300.0, 2.0, 1.0);
   unit->option = "Tcold";
   unit->coldT = Value(401.0, "K");
   unit->go(1, 0);
@@ -308,27 +315,48 @@ TEST_F(ExchangerRig, AClampedOutletTemperatureIsNotKeptAsTheSpecification) {
 // (30 kW/K) gives at most 3000 kW, cooled to 300 K; mirrored, the hot side
 // (now 60 kW/K) cooled to 320 K gives 4800 kW to a cold side (30 kW/K) that
 // takes at most 3000 kW. The solution held the other outlet far beyond the
-// cold inlet (240 K) and only warned of the negative approach.
+// cold inlet (240 K) and only warned of the negative approach. It then
+// converged there with the error, its area 2.16e20 m2 over a mean
+// difference of 2^-52 K; it is now held as a failed solve is: the outlets
+// hold the 3000 kW both sides deliver (300 K and 350 K; 350 K and 400 K),
+// whose closed approach no finite area reaches, so the area stays as
+// given. Turned round (the hotter stream, 30 kW/K at 400 K, at the cold
+// inlet), 410 K for its outlet took 300 kW from the colder side (60 kW/K
+// at 300 K, left at 295 K) with an area of -27.9 m2; now no duty and no
+// area.
 TEST_F(ExchangerRig, OutletTemperatureBeyondTheOtherSidesDutyIsAnError) {
   const struct {
     const char *mode;
-    double hotFlow, coldFlow, T;
+    double Thot, Tcold, hotFlow, coldFlow, T;
     const char *error;
+    double duty, Tho, Tco;
   } rows[] = {
-      {"Tcold", 1.0, 2.0, 380.0,
+      {"Tcold", 400.0, 300.0, 1.0, 2.0, 380.0,
        "Specified cold side outlet temperature needs more duty than the hot side can give "
-       "without temperature crossing"},
-      {"Thot", 2.0, 1.0, 320.0,
+       "without temperature crossing",
+       3e6, 300.0, 350.0},
+      {"Thot", 400.0, 300.0, 2.0, 1.0, 320.0,
        "Specified hot side outlet temperature needs more duty than the cold side can take "
-       "without temperature crossing"},
+       "without temperature crossing",
+       3e6, 350.0, 400.0},
+      {"Tcold", 300.0, 400.0, 2.0, 1.0, 410.0,
+       "Specified cold side outlet temperature needs heat to flow from the colder side to the "
+       "hotter: with no duty the cold side leaves at 400 K, its reactions included",
+       0.0, 300.0, 400.0},
   };
   for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.T));
     SetUp();
-    feed(400.0, 300.0, row.hotFlow, row.coldFlow);
+    feed(row.Thot, row.Tcold, row.hotFlow, row.coldFlow);
     unit->option = row.mode;
     (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
+    const double given = unit->A.value();
     unit->go(1, 0);
     EXPECT_TRUE(failed(row.error)) << row.mode;
+    EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
+    EXPECT_NEAR(hotOut->T.value(), row.Tho, 1e-6);
+    EXPECT_NEAR(coldOut->T.value(), row.Tco, 1e-6);
+    EXPECT_EQ(unit->A.value(), row.duty == 0.0 ? 0.0 : given);
     // A flowsheet's evaluation of the unit's residuals keeps the reason.
     unit->go(3, 0);
     EXPECT_TRUE(failed(row.error)) << row.mode << " in a flowsheet's evaluation";
@@ -605,6 +633,49 @@ TEST_F(SteamCondenser, AnUnreachableColdOutletLeavesNoOutletBeyondTheOtherInlet)
     EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()), duty,
                 1e-7 * duty);
     EXPECT_EQ(c.unit->coldT.value(), T);
+  }
+}
+
+// An outlet temperature no duty reaches: steam 0.02 kmol/s at 480 K and
+// 1.5 MPa cooled to the water's 290 K gives 988378.297119 W, which heats
+// the water (0.15 kmol/s, 2 bar) to 377.283133476 K (python3-iapws IAPWS95:
+// flow * 18.015268 kg/kmol * the enthalpy change, the water's outlet by its
+// (P, h)). The closed approach at the steam's outlet needs an unbounded
+// area: by that approach's rounding the area was 435 m2 on the first
+// calculation and 8.9e18 m2 on the next (-8.9e18 m2 turned round). The
+// given 3 m2 now stays, and an error says why.
+TEST_F(SteamCondenser, AClosedApproachLeavesTheAreaAsGiven) {
+  const struct {
+    bool steamAtIn1;
+    const char *mode;
+    double T, duty;
+    const char *error;
+  } rows[] = {
+      {true, "Tcold", 390.0, 988378.297119,
+       "The duty of 988378 W closes a temperature approach, which no finite area reaches: the "
+       "area is left at 3 m2"},
+      {false, "Thot", 385.0, -988378.297119,
+       "The duty of -988378 W closes a temperature approach, which no finite area reaches: the "
+       "area is left at 3 m2"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.mode);
+    const Condenser c = condenser("StreamIapwsLiquidVapor", 3.0, row.steamAtIn1);
+    setFeed(*c.steamIn, {1.0}, 480.0, 1.5e6, 0.02);
+    setFeed(*c.waterIn, {1.0}, 290.0, 2e5, 0.15);
+    flash(*c.steamIn);
+    flash(*c.waterIn);
+    c.unit->option = row.mode;
+    (std::string(row.mode) == "Thot" ? c.unit->hotT : c.unit->coldT) = Value(row.T, "K");
+    for (const char *calculation : {"first", "next"}) {
+      SCOPED_TRACE(calculation);
+      c.unit->go(1, 0);
+      EXPECT_NEAR(c.unit->dutyhot.value(), row.duty, 0.01);
+      EXPECT_NEAR(c.steamOut->T.value(), 290.0, 1e-6);
+      EXPECT_NEAR(c.waterOut->T.value(), 377.283133476, 1e-6);
+      EXPECT_EQ(c.unit->A.value(), 3.0);
+      EXPECT_TRUE(has(c.unit->errors, row.error)) << testing::PrintToString(c.unit->errors.value());
+    }
   }
 }
 

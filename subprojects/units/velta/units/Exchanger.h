@@ -134,6 +134,10 @@ private:
   // on their own, made to rise with the duty: +infinity where an approach
   // closes, NaN where an outlet's flash fails.
   double dutyResidual_(double duty);
+  // The mean temperature difference of the outlets, an approach within the
+  // flashes' rounding of zero taken as closed.
+  Value meanWithClosedApproaches_();
+  std::string unboundedArea_() const;
   // The error of a "Thot" or "Tcold" outlet temperature that only a
   // temperature cross reaches.
   std::string unreachableOutletTemperature_() const;
