@@ -263,6 +263,21 @@ TEST_F(TwoPhaseRecycleTest, DewPointDrumFromTheStartUp) {
   expectEnergyBalance(*fs);
 }
 
+// An estimate the user gave is the recycle's start even where it holds a
+// component that no feed brings (a loop's own inventory of a solvent, say):
+// only the plain estimate of a new stream starts empty. Here it is given by
+// its component flows alone.
+TEST_F(TwoPhaseRecycleTest, AnEstimateTheUserGaveIsKept) {
+  auto fs = create("StreamIdealLiquidVapor");
+  specify(*fs, "F", 350.0, {{"H2O", 100.0}, {"Chemical1", 5.0}});
+  specify(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
+  fs->addCut("R");
+  for (const char *stream : {"R", "Rbis"})
+    EXPECT_NEAR(fs->Q(std::string(stream) + ":Tphase.ndotcomps", "H2").value(), 20.0 / 3600.0,
+                1e-15)
+        << stream;
+}
+
 // As the kernel program runs: the library initialised, with its derivative
 // context.
 class TwoPhaseRecycleInKernel : public testing::Test {
