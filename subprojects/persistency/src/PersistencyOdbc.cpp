@@ -39,6 +39,14 @@ std::string dataSourceEntry(const std::string &dsn, const char *key) {
   return value.data();
 }
 
+// Why this process may not use path in mode (access(2) modes); empty when
+// it may.
+std::string refusal(const std::string &path, int mode) {
+  return access(path.c_str(), mode) == 0
+             ? std::string()
+             : std::error_code(errno, std::generic_category()).message();
+}
+
 // The SQLite driver makes the database file of its data source when the file
 // is missing, and connects to it: the store would then fail on tables that
 // are not there and leave an empty file behind. Such a data source, and one
@@ -61,11 +69,6 @@ void requireDatabaseFile(const std::string &dsn, const char *function) {
   // a database in WAL mode needs for reading as well), the driver connects
   // to all the same, and every statement then fails in words that name no
   // file. A file that can only be read stays open to the reading verbs.
-  const auto refusal = [](const std::string &path, int mode) {
-    return access(path.c_str(), mode) == 0
-               ? std::string()
-               : std::error_code(errno, std::generic_category()).message();
-  };
   if (const std::string why = refusal(database, R_OK); !why.empty())
     throw ErrorOdbc(function, named + " cannot be read: " + why);
   const std::string directory =
@@ -87,9 +90,11 @@ std::string unwritableOdbcIni() {
     path = std::string(home) + "/.odbc.ini";
   else if (const passwd *user = getpwuid(getuid()))
     path = std::string(user->pw_dir) + "/.odbc.ini";
-  if (path.empty() || access(path.c_str(), F_OK) != 0 || access(path.c_str(), W_OK) == 0)
+  if (path.empty() || access(path.c_str(), F_OK) != 0)
     return {};
-  const std::string why = std::error_code(errno, std::generic_category()).message();
+  const std::string why = refusal(path, W_OK);
+  if (why.empty())
+    return {};
   return "; this process cannot write the odbc.ini \"" + path + "\" (" + why +
          "), and unixODBC then hands the driver none of its entries";
 }
@@ -314,9 +319,11 @@ void PersistencyOdbc::refuseReadOnlyFile(const char *function) {
   } catch (const Error &) {
     return;
   }
-  if (!file || file->empty() || access(file->c_str(), W_OK) == 0)
+  if (!file || file->empty())
     return;
-  const std::string why = std::error_code(errno, std::generic_category()).message();
+  const std::string why = refusal(*file, W_OK);
+  if (why.empty())
+    return;
   throw ErrorOdbc(function, "Error while writing to database: the database file \"" + *file +
                                 "\" of the data source \"" + dsn_ + "\" cannot be written: " +
                                 why);
