@@ -102,11 +102,21 @@ void FlashVl::calculateSplit(Vector z) {
   // clipped; with the sides held at the bound it has none there.
   const bool inside = alfa.value() >= 0.0 && alfa.value() <= 1.0;
   const Value a = inside || !holdsTheBoundSplitBeyond() ? alfa : Value(alfaClipped_.value());
+  // With K from T alone a fraction at the rounding of the others' sum is left
+  // out, as a negative one is: it is the noise a flowsheet's Newton steps
+  // leave of a component no feed brings. Held at the dew point, 6.6e-18 of
+  // a non-volatile component (K = 1e-20) made a liquid side of sum 660 and
+  // gave the split's residual a slope of -6.6e22 in alfa: a packed column's
+  // gas recycle at 95 % stepped from a residual of 0.2 to one of 6e19.
+  const double present = holdsTheBoundSplitBeyond() ? epsilon : 0.0;
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     const Value &zi = z[i];
     const Value &K = kVL_[k];
-    if (zi.value() > 0.0 && K.value() > 0.0) {
+    if (!(zi.value() > present)) {
+      x[k] = 0.0;
+      y[k] = 0.0;
+    } else if (K.value() > 0.0) {
       // The absolute value keeps a liquid-side fraction positive when alfa
       // leaves [0, 1]; near the liquid with K >= 1 the plain form suffices.
       if (a.value() > 0.5 || K.value() < 1.0)
@@ -120,7 +130,7 @@ void FlashVl::calculateSplit(Vector z) {
         kz_ += K * zi;
         zk_ += zi / K;
       }
-    } else if (zi.value() > 0.0) {
+    } else {
       // A component that does not enter the vapour side.
       y[k] = 0.0;
       x[k] = zi / ((1.0 - a) + epsilon);
@@ -128,11 +138,8 @@ void FlashVl::calculateSplit(Vector z) {
         kz_ += K * zi;
         zk_ += zi / (K + epsilon);
       }
-    } else {
-      x[k] = 0.0;
-      y[k] = 0.0;
     }
-    if (zi.value() > 0.0) {
+    if (zi.value() > present) {
       sumx_ += x[k];
       sumy_ += y[k];
     }
