@@ -67,8 +67,9 @@ struct Query {
   std::string packed, packedKinds;
   // Where set (SQLite, tables of many rows a node), the select list that
   // gives the rows of each node as one text per column, packed again as
-  // packed would give them (see PersistencyOdbcColumns.h).
-  std::string columnar;
+  // packed would give them (see PersistencyOdbcColumns.h), and the kinds
+  // of its columns.
+  std::string columnar, columnarKinds;
 };
 
 // The rows of one node in one table: a table of scalars keeps the node's

@@ -10,6 +10,7 @@
 
 #include "PersistencyOdbcBlock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -19,19 +20,33 @@ namespace odbcColumns {
 
 // The select list of a node's rows (grouped by node), for the columns of
 // packedRow's kinds T, X (its expression giving a number as "m k" or a
-// word, see doubleColumn), I and F: the row count, then per T column its
-// texts and their count, per X or I column its numbers ('-' for NULL), per
-// F column one character a row.
+// word, see doubleColumn), I and F, and R: a row id as it is stored, packed
+// as I where it fits an int and as NULL where not. The list gives the row
+// count, then per T column its texts and their count, per X, I or R column
+// its numbers ('-' for NULL), per F column one character a row; two F
+// columns side by side give one digit a row, 3 * first + second, each 0,
+// 1 or 2 for NULL: one aggregate less per row.
+inline bool flagPair(const std::string &kinds, std::size_t c) {
+  return kinds[c] == 'F' && c + 1 < kinds.size() && kinds[c + 1] == 'F';
+}
+
 inline std::string select(const std::vector<std::string> &columns, const std::string &kinds) {
   std::string list = "count(*)";
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const std::string &column = columns[c];
-    if (kinds[c] == 'T')
+    if (kinds[c] == 'T') {
       list += ", group_concat(" + column + ", x'ff'), count(" + column + ")";
-    else if (kinds[c] == 'X' || kinds[c] == 'I')
+    } else if (kinds[c] == 'R') {
+      list += ", group_concat(" + column + ", ',')";
+    } else if (kinds[c] == 'X' || kinds[c] == 'I') {
       list += ", group_concat(COALESCE(" + column + ", '-'), ',')";
-    else
+    } else if (flagPair(kinds, c)) {
+      list += ", group_concat(COALESCE(" + column + " <> 0, 2) * 3 + COALESCE(" + columns[c + 1] +
+              " <> 0, 2), '')";
+      ++c;
+    } else {
       list += ", group_concat(COALESCE(" + column + " <> 0, '-'), '')";
+    }
   }
   return list;
 }
@@ -39,8 +54,11 @@ inline std::string select(const std::vector<std::string> &columns, const std::st
 // The kinds of the fetched columns of select.
 inline std::string fetchedKinds(const std::string &kinds) {
   std::string fetched = "I";
-  for (const char kind : kinds)
-    fetched += kind == 'T' ? "TI" : "T";
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    fetched += kinds[c] == 'T' ? "TI" : "T";
+    if (flagPair(kinds, c))
+      ++c;
+  }
   return fetched;
 }
 
@@ -59,6 +77,25 @@ inline bool split(const std::string &text, char separator, std::size_t n,
       return parts.size() == n;
     at = next + 1;
   }
+}
+
+// A row id as packed: the integer where it fits an int, else "-".
+inline void packRowId(std::string_view text, std::string &packed) {
+  int id = 0;
+  const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error == std::errc() && rest == text.data() + text.size() && id >= 1)
+    packed += text;
+  else
+    packed += '-';
+  packed += ',';
+}
+
+// The flag of a digit of a flag pair: which 0 for the first, 1 for the
+// second; '1', '0' or '-' as packedRow gives a flag.
+inline char pairedFlag(char digit, int which) {
+  const int both = digit - '0';
+  const int flag = which == 0 ? both / 3 : both % 3;
+  return flag == 2 ? '-' : static_cast<char>('0' + flag);
 }
 
 // Appends the node's rows of a fetched row of select to packed, as packedRow
@@ -82,8 +119,16 @@ inline bool repack(const std::vector<odbcBlock::Cell> &row, const std::string &k
       at += 2;
       continue;
     }
-    if (kinds[c] == 'F' ? texts.text.size() != n : !split(texts.text, ',', n, columns[c]))
+    if (flagPair(kinds, c)) {
+      // One digit a row, each of the nine that a pair gives.
+      if (texts.text.size() != n ||
+          !std::all_of(texts.text.begin(), texts.text.end(),
+                       [](char digit) { return digit >= '0' && digit <= '8'; }))
+        return false;
+      flags[++c] = &texts.text;
+    } else if (kinds[c] == 'F' ? texts.text.size() != n : !split(texts.text, ',', n, columns[c])) {
       return false;
+    }
     ++at;
   }
   for (std::size_t i = 0; i < n; ++i)
@@ -94,6 +139,12 @@ inline bool repack(const std::vector<odbcBlock::Cell> &row, const std::string &k
         packed.append(length, std::to_chars(length, length + sizeof(length), text.size()).ptr);
         packed += ':';
         packed += text;
+      } else if (kinds[c] == 'R') {
+        packRowId(columns[c][i], packed);
+      } else if (flagPair(kinds, c)) {
+        packed += pairedFlag((*flags[c])[i], 0);
+        packed += pairedFlag((*flags[c])[i], 1);
+        ++c;
       } else if (kinds[c] != 'F') {
         packed += columns[c][i];
         packed += ',';

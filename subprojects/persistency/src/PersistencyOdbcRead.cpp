@@ -127,12 +127,22 @@ public:
     char text[32];
     return std::string(text, std::to_chars(text, text + sizeof(text), std::ldexp(1.0, exponent)).ptr);
   }
-  // The bins first to last, as a search by halves.
+  // The bins first to last, as a search by halves. A column of REAL
+  // affinity gives every number as a real. Should a number be an integer
+  // all the same, the bins whose scale is a product (the smallest
+  // magnitudes) could only hold 0, which they never see, and those whose
+  // scale is a power of at most 2^62 multiply it exactly: the double of
+  // their "m k" is the double of the integer. A division would cut bits:
+  // those bins ask for the type.
   static std::string text(const std::string &x, int first = 0, int last = bins) {
     if (last - first == 1) {
       const int scale = 53 - lowest - 9 * first;
-      return "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER) || ' " + std::to_string(scale) +
-             "'";
+      const std::string exact =
+          "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER) || ' " + std::to_string(scale) + "'";
+      if (scale >= 0)
+        return exact;
+      return "CASE WHEN typeof(" + x + ") = 'real' THEN " + exact + " ELSE printf('%lld 0', " + x +
+             ") END";
     }
     const int middle = (first + last) / 2;
     return "CASE WHEN " + x + " < " + bound(middle) + " THEN " + text(x, first, middle) +
@@ -152,12 +162,13 @@ std::string doubleColumn(bool exactText, const std::string &column) {
   if (!exactText)
     return column;
   // Most numbers are positive, of common magnitudes, or 0 (a text or blob
-  // compares above every number, NULL with none).
+  // compares above every number, NULL with none). The bins need not ask
+  // for the type: see CommonMagnitudes.
   const std::string common = "CASE WHEN " + column + " >= " + CommonMagnitudes::bound(0) +
                              " AND " + column + " < " +
-                             CommonMagnitudes::bound(CommonMagnitudes::bins) + " AND typeof(" +
-                             column + ") = 'real' THEN " + CommonMagnitudes::text(column) +
-                             " WHEN " + column + " = 0 THEN '0 0' ELSE ";
+                             CommonMagnitudes::bound(CommonMagnitudes::bins) + " THEN " +
+                             CommonMagnitudes::text(column) + " WHEN " + column +
+                             " = 0 THEN '0 0' ELSE ";
   // Below 1e-280 the power of two would pass 2^1023: applied in two steps.
   const std::string scale = "(60 - CAST(floor(log2(abs(" + column + "))) AS INTEGER))";
   // Then what has an exponent to be found, in the fewest steps.
@@ -353,10 +364,12 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
     query.packedKinds = "TXTFFI";
     query.packed = packedRow({"TAG", "VALUE", "UNIT", "INPUT", "OUTPUT", rowidColumn},
                              query.packedKinds, sqlite);
-    // Most of a case's rows are quantities.
+    // Most of a case's rows are quantities. Their rowids come as they are
+    // (see odbcColumns::packRowId).
+    query.columnarKinds = "TXTFFR";
     query.columnar = odbcColumns::select(
-        {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT", rowidColumn},
-        query.packedKinds);
+        {"TAG", doubleColumn(true, "VALUE"), "UNIT", "INPUT", "OUTPUT", "rowid"},
+        query.columnarKinds);
   } else {
     query.packedKinds = "TXTFF";
     query.packed =
@@ -1392,10 +1405,11 @@ odbcBlock::Place PersistencyOdbc::blockRows(int nodeId, const odbcBlock::Query &
     bool whole = true;
     fetchBlock("SELECT " + query.columnar + ", NID FROM " + query.table +
                    " WHERE NID BETWEEN ? AND ? GROUP BY NID",
-               odbcColumns::fetchedKinds(query.packedKinds),
+               odbcColumns::fetchedKinds(query.columnarKinds),
                [&](std::optional<int> owner, std::vector<odbcBlock::Cell> &row) {
                  if (owner && whole)
-                   whole = odbcColumns::repack(row, query.packedKinds, table.byNode[*owner].packed);
+                   whole = odbcColumns::repack(row, query.columnarKinds,
+                                               table.byNode[*owner].packed);
                });
     table.loaded = whole;
     if (!whole)

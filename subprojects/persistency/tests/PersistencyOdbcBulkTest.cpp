@@ -122,6 +122,63 @@ TEST_P(PersistencyOdbcBulkTest, RunsLongerThanOneStatementComeBackBitForBit) {
   readAndCheck(true);
 }
 
+// Numbers of both signs at every power of two from 2^-80 to 2^90, which
+// takes in every edge of the ranges that SQLite's reads scale apart, each
+// with its neighbours one bit below and above and with all bits of its
+// mantissa set, come back bit for bit, as scalars and as vector elements,
+// inside and outside a read transaction.
+TEST_P(PersistencyOdbcBulkTest, NumbersOfEveryMagnitudeAndSignComeBackBitForBit) {
+  std::vector<double> values;
+  for (int exponent = -80; exponent <= 90; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    for (const double magnitude :
+         {power, std::nextafter(power, 0.0), std::nextafter(power, HUGE_VAL),
+          std::ldexp(2.0 - std::ldexp(1.0, -52), exponent)}) {
+      values.push_back(magnitude);
+      values.push_back(-magnitude);
+    }
+  }
+  PersistencyOdbc store(dsn_);
+  TestNode node("N", nullptr, 0, 1);
+  std::deque<Quantity> quantities;
+  QuantityRegistry registry;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string tag = "q" + std::to_string(10000 + i);
+    quantities.emplace_back(tag, "", values[i], "K", &node);
+    registry[tag] = &quantities.back();
+  }
+  QuantityVector vector("v", "", values.size(), Value(0.0, "m"), &node);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    vector[i] = Value(values[i], "m");
+  store.push_transaction();
+  store.insertObject(node, 0);
+  store.insert(registry, 0);
+  store.insert(QuantityVectorRegistry{{"v", &vector}}, 0);
+  store.pop_transaction();
+
+  for (const bool inReadTransaction : {true, false}) {
+    SCOPED_TRACE(inReadTransaction ? "read transaction" : "live statements");
+    std::deque<Quantity> read;
+    QuantityRegistry readRegistry;
+    for (const auto &[tag, quantity] : registry) {
+      read.emplace_back(tag, "", 1.0, "K", nullptr);
+      readRegistry[tag] = &read.back();
+    }
+    QuantityVector readVector("v", "", 0, Value(), nullptr);
+    if (inReadTransaction)
+      store.push_read_transaction();
+    store.read(0, readRegistry);
+    store.read(0, QuantityVectorRegistry{{"v", &readVector}});
+    if (inReadTransaction)
+      store.pop_read_transaction();
+    ASSERT_EQ(readVector.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_TRUE(sameBits(read[i].value(), values[i])) << values[i] << " " << read[i].value();
+      EXPECT_TRUE(sameBits(readVector[i].value(), values[i])) << values[i];
+    }
+  }
+}
+
 // A header's id is reserved from its table's autonumber before the row is
 // written: ids of rows deleted since are not handed out again, and rows
 // inserted later without an id go on after them.

@@ -179,6 +179,30 @@ TEST_P(PersistencyOdbcVariablesTest, TreeIsReadBackIntoFreshlyBuiltObjects) {
   EXPECT_EQ(k(0, 1).value(), 1.0);
 }
 
+// The two flags of a quantity row, each 0, 1 or NULL, read back as set (a
+// NULL as false) with those of the node's other rows untouched: SQLite reads
+// the pair as one digit a row.
+TEST_P(PersistencyOdbcVariablesTest, FlagsOfQuantityRowsAreReadBackInEveryCombination) {
+  auto tree = createCase();
+  object(*tree).Q("U1.stageT[0]").setInput();
+  PersistencyOdbc store(dsn_);
+  ASSERT_EQ(tree->insert(store), 0);
+  RawConnection raw(dsn_);
+  for (const char *input : {"0", "1", "NULL"})
+    for (const char *output : {"0", "1", "NULL"}) {
+      SCOPED_TRACE(std::string("INPUT ") + input + ", OUTPUT " + output);
+      // Stored ids: U1 1.
+      raw.execute(std::string("UPDATE Q SET INPUT = ") + input + ", OUTPUT = " + output +
+                  " WHERE NID = 1 AND TAG = 'T'");
+      auto restored = readCase(store, 0);
+      Object &back = object(*restored);
+      EXPECT_EQ(back.Q("U1.T").input(), input == std::string("1"));
+      EXPECT_EQ(back.Q("U1.T").output(), output == std::string("1"));
+      EXPECT_TRUE(back.Q("U1.stageT[0]").input());
+      EXPECT_FALSE(back.Q("U1.stageT[0]").output());
+    }
+}
+
 TEST_P(PersistencyOdbcVariablesTest, UpdatesRewriteValuesInPlaceOrByReplacement) {
   auto tree = createCase();
   PersistencyOdbc store(dsn_);
