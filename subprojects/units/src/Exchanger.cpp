@@ -618,6 +618,7 @@ void Exchanger::checkAgainstTheFlow_() {
   // negative duty, or failed. The extents of equilibrium reactions are
   // unknowns that the outlets' own flashes do not know.
   againstTheFlow_ = false;
+  metWithoutDuty_ = false;
   if (option.value() == "UA" || hasEquilibria_)
     return;
   const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
@@ -626,6 +627,16 @@ void Exchanger::checkAgainstTheFlow_() {
   const double f = dutyResidual_(0.0);
   hoto_->T = hotStart;
   coldo_->T = coldStart;
+  // A temperature the side leaves at with no duty, give or take the
+  // flashes' rounding (the steam flashed at its own enthalpy lands 2.6e-8 K
+  // below its 460 K), is met by no duty: by the rounding's sign the
+  // temperature was taken for one against the flow, with a convergence
+  // failure, or Newton's method ended at 7e-9 W with an area of 1e-13 m2,
+  // negative turned round.
+  if (std::fabs(f) <= flashRounding) {
+    metWithoutDuty_ = true;
+    return;
+  }
   if (!(towards * f > 0.0))
     return;
   againstTheFlow_ = true;
@@ -905,6 +916,7 @@ void Exchanger::go(int mode, int) {
     // A specification moved inside the inlets lies off any saturation.
     const std::optional<double> plateauDuty =
         moved ? std::nullopt : leastDutyOfAPlateau_();
+    const bool noDuty = !moved && !plateauDuty && metWithoutDuty_;
     dutyhot = 0.9 * maxduty;
 
     hoto_->P = hotP;
@@ -919,8 +931,8 @@ void Exchanger::go(int mode, int) {
     coldo_->P = coldP;
     hoto_->P = hotP;
 
-    if (plateauDuty) {
-      dutyResidual_(*plateauDuty);
+    if (plateauDuty || noDuty) {
+      dutyResidual_(plateauDuty ? *plateauDuty : 0.0);
       NITER_Exchanger = 0;
     } else {
       solver_.resize(static_cast<int>(size()));
@@ -955,12 +967,30 @@ void Exchanger::go(int mode, int) {
       const auto beyond = [&](const Value &T) {
         return T > highest + rounding || T < lowest - rounding;
       };
-      const bool crossing = option.value() != "UA" && reactions.empty() &&
+      const bool rating = option.value() == "UA";
+      const bool crossing = reactions.empty() &&
                             (againstTheFlow_ || beyond(flashTemperature(*hoto_)) ||
                              beyond(flashTemperature(*coldo_)));
-      if (solve.converged && crossing && !againstTheFlow_)
+      if (solve.converged && crossing && !againstTheFlow_ && !rating)
         unreachable_ = true;
-      if ((!solve.converged || crossing) && reactions.empty()) {
+      if ((!solve.converged || crossing) && reactions.empty() && rating) {
+        // The last iterate hangs on the start, which a calculation takes
+        // from the one before: a condenser given 3e4 m2 stored 483170 W,
+        // then 439313 W and 480233 W; one converged beyond the inlets was
+        // kept as it was. The area's duty is
+        // the one where the residual changes sign between none and the most
+        // both sides deliver; an area that transfers more than that all the
+        // way up closes an approach at the most.
+        const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
+        if (!startFromDutySearch_() && !(towards * dutyResidual_(maxduty.value()) < 0.0))
+          dutyResidual_(0.0);
+        if (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_)))
+          dutyResidual_(0.0);
+        // The mean the area and the duty make: at a closed approach the
+        // outlets' own differences give one by the flashes' rounding.
+        if (dutyhot.value() != 0.0 && (U * Ft * A).value() != 0.0)
+          MTD = dutyhot / (U * Ft * A);
+      } else if ((!solve.converged || crossing) && reactions.empty()) {
         const double most = maxduty.value();
         const double duty = againstTheFlow_ ? 0.0
                             : unreachable_  ? most

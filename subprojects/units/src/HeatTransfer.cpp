@@ -8,9 +8,17 @@
 
 #include <climits>
 #include <cmath>
+#include <locale>
 #include <sstream>
 
 const char *const HeatTransfer::typeName = "HeatTransfer";
+
+namespace {
+
+// An approach within a flash's rounding of zero counts as closed.
+constexpr double closedApproach = 1e-6;
+
+} // namespace
 
 HeatTransfer::HeatTransfer(Defaults defaults, int id, Persistency *persistency, Node *parent,
                            Node *root)
@@ -123,20 +131,30 @@ void HeatTransfer::go(int mode, int level) {
   deltaT2 = Tin2 - T2;
   calculateApproaches_();
   calculateAverage(MTDoption.value(), approach1, approach2, MTD);
-  // With the approaches of opposite signs (or one of them zero) heat would
-  // flow from the colder side somewhere: the clipped mean still gives a
-  // finite, meaningless area.
-  const bool crossed = duty1.value() != 0.0 && !(approach1.value() * approach2.value() > 0.0);
+  // With the approaches of opposite signs (or one of them zero, give or
+  // take a flash's rounding) heat would flow from the colder side
+  // somewhere: the clipped mean still gives a finite, meaningless area, the
+  // plain one an unbounded area (8.4e19 m2) or, linear, an infinite one.
+  const auto closed = [](const Value &approach) {
+    return std::fabs(approach.value()) <= closedApproach;
+  };
+  const bool crossed = duty1.value() != 0.0 &&
+                       (closed(approach1) || closed(approach2) ||
+                        !(approach1.value() * approach2.value() > 0.0));
   if (crossed) {
     std::ostringstream message;
+    message.imbue(std::locale::classic());
     message << "Temperature cross in " << tag() << ": approach1 = " << approach1
             << ", approach2 = " << approach2
-            << "; no exchanger transfers this duty, so its rating means nothing";
+            << "; no exchanger transfers this duty, so its rating means nothing: its required "
+               "area is left as it was";
     setError(message.str());
   }
   for (RatingHeat *rating : ratings) {
     rating->preCalculate();
-    rating->rate(duty2, MTD);
+    // No finite area transfers a crossed duty.
+    if (!crossed)
+      rating->rate(duty2, MTD);
     rating->calculate(0);
     const bool finite = std::isfinite(rating->U.value()) && std::isfinite(rating->Areq.value());
     if (!crossed && !finite && rating->errors.value().empty()) {

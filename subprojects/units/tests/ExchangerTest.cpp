@@ -255,15 +255,32 @@ TEST_F(ExchangerRig, AStopShortOfTheLandingToleranceIsNoSolution) {
 
 // Without iterations the solve fails at its start, the duty 0.9 * 3 MW.
 // The outlets were left at their start temperatures, 390 K and 310 K, which
-// give 300 kW and take 600 kW; they now hold the kept duty: 400 K - 2.7 MW
-// / (30 kW/K) = 310 K and 300 K + 2.7 MW / (60 kW/K) = 345 K.
+// give 300 kW and take 600 kW; given a cold outlet temperature they now
+// hold the kept duty: 400 K - 2.7 MW / (30 kW/K) = 310 K and 300 K + 2.7 MW
+// / (60 kW/K) = 345 K. Rated by its area the kept duty hung on the start;
+// it is now the area's own, by effectiveness-NTU for counter-current flow
+// (UA 1000 W/K, NTU 1/30, Cr 0.5): 97558.7723956 W, the outlets at
+// 396.748040920 K and 301.625979540 K.
 TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
-  unit->solver().setMaxIterations(0); // leaves the unit at its start point
-  unit->go(1, 0);
-  EXPECT_NEAR(hotOut->T.value(), 310.0, 1e-9);
-  EXPECT_NEAR(coldOut->T.value(), 345.0, 1e-9);
-  EXPECT_NEAR(unit->dutyhot.value(), 0.9 * 3e6, 1e-3);
-  EXPECT_TRUE(failed("MTD convergence failure;"));
+  const struct {
+    const char *mode;
+    double hotT, coldT, duty;
+  } rows[] = {
+      {"Tcold", 310.0, 345.0, 0.9 * 3e6},
+      {"UA", 396.748040920145, 301.625979539927, 97558.7723956473},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.mode);
+    SetUp();
+    unit->option = row.mode;
+    unit->coldT = Value(330.0, "K");
+    unit->solver().setMaxIterations(0); // leaves the unit at its start point
+    unit->go(1, 0);
+    EXPECT_NEAR(hotOut->T.value(), row.hotT, 1e-9);
+    EXPECT_NEAR(coldOut->T.value(), row.coldT, 1e-9);
+    EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
+    EXPECT_TRUE(failed("MTD convergence failure;"));
+  }
 }
 
 // The calculation is clamped; the specification stays the user's. The
@@ -692,6 +709,90 @@ TEST_F(SteamCondenser, TurnedRoundWithoutDutyItNeedsNoArea) {
   c.unit->go(3, 0);
   EXPECT_EQ(c.unit->A.value(), 0.0);
   EXPECT_FALSE(std::signbit(c.unit->A.value()));
+}
+
+// Rated by its area (U A), the condenser's duty lies between none and the
+// most both sides deliver, 483170.249 W (the steam cooled to the water's
+// 300 K). Given 3e4 m2 the failed solve kept its last iterate, which hangs
+// on the start the calculation before leaves: 483170 W, then 439313 W and
+// 480233 W (1e3 m2: 483170 W, 472845 W, 475156 W). The area's own duty is
+// stored, the same on every calculation. References by python3-iapws
+// IAPWS95 (scipy brentq on duty = U A LMTD, the outlets by their (P, h) at
+// the duty): 20 m2 takes 469740.135 W, the steam leaving at 317.846081 K
+// and the water at 362.285693 K; 100 m2 483166.726 W, 300.004681 K and
+// 364.058172 K; from about 200 m2 on the duty is the most within 1e-9 of
+// it, the steam's outlet closing its approach, the water leaving at
+// 364.058637 K. Turned round (the steam at in2) the duty turns negative.
+TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
+  const struct {
+    bool steamAtIn1;
+    double area, duty, steamT, waterT;
+  } rows[] = {
+      {true, 20.0, 469740.135, 317.846081, 362.285693},
+      {true, 100.0, 483166.726, 300.004681, 364.058172},
+      {true, 1e3, 483170.249, 300.0, 364.058637},
+      {true, 3e4, 483170.249, 300.0, 364.058637},
+      {false, 3e4, -483170.249, 300.0, 364.058637},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::to_string(row.area) + (row.steamAtIn1 ? " m2" : " m2 turned round"));
+    const Condenser c = condenser("StreamIapwsLiquidVapor", row.area, row.steamAtIn1);
+    double first = 0.0;
+    for (const char *calculation : {"first", "next"}) {
+      SCOPED_TRACE(calculation);
+      c.unit->go(1, 0);
+      const double duty = c.unit->dutyhot.value();
+      EXPECT_NEAR(duty, row.duty, 1e-3);
+      EXPECT_LE(std::fabs(duty), std::fabs(c.unit->maxduty.value()) + 1e-3);
+      EXPECT_NEAR(c.steamOut->T.value(), row.steamT, 1e-5);
+      EXPECT_NEAR(c.waterOut->T.value(), row.waterT, 1e-5);
+      EXPECT_NEAR(0.01 * (props(*c.steamIn).H.value() - props(*c.steamOut).H.value()),
+                  std::fabs(duty), 1e-7 * std::fabs(duty));
+      EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()),
+                  std::fabs(duty), 1e-7 * std::fabs(duty));
+      EXPECT_EQ(c.unit->A.value(), row.area);
+      if (calculation == std::string("first"))
+        first = duty;
+      else
+        EXPECT_NEAR(duty, first, 1e-12 * std::fabs(first));
+    }
+  }
+}
+
+// A side given its own inlet temperature as its outlet's is met with no
+// duty: no duty and no area, and no error, on every calculation. The
+// steam flashed at its own enthalpy lands 2.6e-8 K below 460 K: given
+// 460 K it was taken for heat against its flow, with a convergence failure;
+// the water given its 300 K took 7.4e-9 W and 9.3e-14 m2 (turned round
+// 1.1e-8 W and -1.3e-13 m2).
+TEST_F(SteamCondenser, ItsOwnInletTemperatureAsTheOutletsTakesNoDuty) {
+  const struct {
+    bool steamAtIn1;
+    const char *mode;
+    double T;
+  } rows[] = {
+      {true, "Thot", 460.0},
+      {false, "Tcold", 460.0},
+      {true, "Tcold", 300.0},
+      {false, "Thot", 300.0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + (row.steamAtIn1 ? "" : " turned round"));
+    const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, row.steamAtIn1);
+    c.unit->option = row.mode;
+    (std::string(row.mode) == "Thot" ? c.unit->hotT : c.unit->coldT) = Value(row.T, "K");
+    for (const char *calculation : {"first", "next"}) {
+      SCOPED_TRACE(calculation);
+      c.unit->go(1, 0);
+      EXPECT_TRUE(c.unit->errors.value().empty())
+          << testing::PrintToString(c.unit->errors.value());
+      EXPECT_EQ(c.unit->dutyhot.value(), 0.0);
+      EXPECT_EQ(c.unit->A.value(), 0.0);
+      EXPECT_FALSE(std::signbit(c.unit->A.value()));
+      EXPECT_NEAR(c.steamOut->T.value(), 460.0, 1e-6);
+      EXPECT_NEAR(c.waterOut->T.value(), 300.0, 1e-6);
+    }
+  }
 }
 
 } // namespace

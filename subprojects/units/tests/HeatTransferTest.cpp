@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pipetest;
 
 namespace {
@@ -125,6 +127,42 @@ TEST_F(HeatTransferTest, FactorFollowsTheHotterInlet) {
     EXPECT_NEAR(h.heat_losses.value(), 9.375e5, 1e-3) << row.Tin2;
     EXPECT_NEAR(h.factor.value(), row.factor, 1e-9) << row.Tin2;
     EXPECT_TRUE(h.ratings.empty());
+  }
+}
+
+// A utility outlet that closes an approach or crosses the process side's
+// temperatures needs an unbounded area: rated, the plain logarithmic mean
+// of a closed approach (utility leaving at the process inlet's 300 K) gave
+// Areq = 8.4e19 m2, the linear mean of 50 K and -50 K (leaving at 250 K) an
+// infinite one, and an approach of 5e-7 K, a flash's rounding, 6.9e3 m2.
+// The ratings keep the area of the calculation before (utility leaving at
+// 380 K), 3.75e6 W / (200 W/(m2 K) * MTD), MTD = 30 / ln(80/50) K or, linear,
+// 65 K; and the error says so.
+TEST_F(HeatTransferTest, ACrossedOrClosedApproachLeavesTheRequiredAreaAsItWas) {
+  const struct {
+    double T2;
+    const char *mtd;
+    double MTD;
+  } rows[] = {{300.0, "LMTD", 63.8292943570333},
+              {250.0, "linear", 65.0},
+              {300.0 + 5e-7, "LMTD", 63.8292943570333}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::to_string(row.T2) + " K " + row.mtd);
+    holder = std::make_unique<Holder>("FS");
+    HeatTransfer &h = build(400.0, 380.0, 1);
+    h.MTDoption = row.mtd;
+    run();
+    const double rated = 3.75e6 / (200.0 * row.MTD);
+    EXPECT_NEAR(h.ratings[0]->Areq.value(), rated, 1e-9 * rated);
+    hot->T = Value(row.T2, "K");
+    cold->go(1, 0);
+    hot->go(1, 0);
+    const std::vector<std::string> &errors = hot->errors.value();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
+      return e.find("so its rating means nothing: its required area is left as it was") !=
+             std::string::npos;
+    })) << messages(*hot);
+    EXPECT_NEAR(h.ratings[0]->Areq.value(), rated, 1e-9 * rated);
   }
 }
 

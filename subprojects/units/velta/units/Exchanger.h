@@ -142,7 +142,8 @@ private:
   // temperature cross reaches.
   std::string unreachableOutletTemperature_() const;
   std::string outletTemperatureAgainstTheFlow_() const;
-  // Sets againstTheFlow_ in the modes "Thot" and "Tcold".
+  // Sets againstTheFlow_ and metWithoutDuty_ in the modes "Thot" and
+  // "Tcold".
   void checkAgainstTheFlow_();
   // In the modes "Thot" and "Tcold" without reactions, a given outlet
   // temperature at which that side boils or condenses is met by every duty
@@ -171,6 +172,8 @@ private:
   // no duty.
   bool againstTheFlow_ = false;
   double noDutyOutletTemperature_ = 0.0;
+  // Whether it found the temperature met with no duty.
+  bool metWithoutDuty_ = false;
 };
 
 // Helpers shared by the exchangers.
