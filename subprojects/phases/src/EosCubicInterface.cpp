@@ -508,8 +508,8 @@ void Interface::calculatePressureEos_(const Value &T, Vector x, const Value &sum
   valueDetail::requireEqualUnits(name, T.units(), kelvinUnits());
   valueDetail::requireEqualUnits(name, beta.units(), dimensionless);
   valueDetail::requireEqualUnits(name, sumx.units(), dimensionless);
-  current_->pressure(T, beta, sumx, phaseType, betac(sumx), betamin_, betamax_,
-                     PressureResults{Pcalc_, P, Pcm, dpdbeta});
+  current_->pressure(T, beta, sumx, pressurePhaseType(T.value(), sumx, phaseType), betac(sumx),
+                     betamin_, betamax_, PressureResults{Pcalc_, P, Pcm, dpdbeta});
   VELTA_TRACE_END(name)
 }
 
@@ -519,7 +519,8 @@ bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseT
   // The argument in a kept value: a search calls this many times.
   plainSumx_.activeValue().value() = sumx;
   const double betacValue = betac(plainSumx_).value();
-  return current_->plainPressure(T, beta, sumx, phaseType, betacValue, betamin_, betamax_, P);
+  return current_->plainPressure(T, beta, sumx, pressurePhaseType(T, plainSumx_, phaseType),
+                                 betacValue, betamin_, betamax_, P);
 }
 
 void Interface::calculateResiduals(const Value &P, const Value &T, const Value &sumx) {

@@ -41,8 +41,15 @@ void EosInterface::calculatePressureEos_(const Value &T, Vector x, const Value &
   VELTA_TRACE_END(name)
 }
 
-void EosInterface::pressureAtBeta(const Value &T, const Value &sumx, int phaseType, Value &P) {
+int EosInterface::pressurePhaseType(double T, const Value &sumx, int phaseType) {
+  const bool liquid = phaseType == static_cast<int>(PhaseType::liquid);
+  return liquid && oneFluidRoot && !(T < Tcm(sumx).value()) ? static_cast<int>(PhaseType::vapor)
+                                                             : phaseType;
+}
+
+void EosInterface::pressureAtBeta(const Value &T, const Value &sumx, int heldType, Value &P) {
   static const char *const name = "Phase::EosInterface::calculatePressureEos_";
+  const int phaseType = pressurePhaseType(T.value(), sumx, heldType);
   const bool isVapor = phaseType == static_cast<int>(PhaseType::vapor);
   const bool isLiquid = phaseType == static_cast<int>(PhaseType::liquid);
   Pcalc_ = eos(T, beta, sumx);

@@ -147,8 +147,11 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
     return splitTested(solveFlashPcsaft(*pcsaft));
   auto *water = dynamic_cast<Phase::Iapws *>(&phase_->model());
   auto *cubic = dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model());
-  if (!water && cubic && phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor))
-    return splitTested(solveFlashCubicVapor(*cubic));
+  const bool vaporOrLiquid =
+      phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor) ||
+      phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
+  if (!water && cubic && vaporOrLiquid)
+    return splitTested(solveFlashCubic(*cubic));
   if (!water)
     return splitTested(Flash::solveFlash(simultaneous, skip));
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
@@ -195,7 +198,8 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
   bool ownRoot = false;
   if (setPointByTemperature) {
     ownRoot = startAtTheSetPoint(
-        [&] { return pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0)); });
+        [&] { return pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0)); },
+        phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid));
   } else {
     Flash::estimate(Stream::P, Stream::T);
     ownRoot = pcsaft.startOnTheRootOfItsKind(FlashBase::P, FlashBase::T, X(0));
@@ -210,7 +214,8 @@ int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
   return is(mode, FlashMode::PT) ? noRootOfItsKind : again;
 }
 
-bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot) {
+bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot,
+                                   bool endsAbove) {
   const bool enthalpy = is(mode, FlashMode::PH) || is(mode, FlashMode::RH);
   const double set = (enthalpy ? Hset_ : Sset_).value();
   // In RH the pressure is free: startOnTheRoot sets it.
@@ -223,26 +228,67 @@ bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot) 
     const double value = (enthalpy ? calculateTotalH() : calculateTotalS()).value();
     return std::isfinite(value) ? std::optional<double>(value - set) : std::nullopt;
   };
-  const bool liquid = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
-  const std::optional<double> T = temperatureOnTheRoot(excess, liquid, Stream::T.value());
+  const std::optional<double> T = temperatureOnTheRoot(excess, endsAbove, Stream::T.value());
   return T && excess(*T).has_value();
 }
 
-int StreamOne::solveFlashCubicVapor(Phase::EosCubic::Interface &cubic) {
-  // Every solve starts within the vapour's own bound, which keeps it off
-  // the liquid root where the equation has three.
-  boundDensityUnknown(&cubic.beta, 0.0, cubic.betamax());
+int StreamOne::solveFlashCubic(Phase::EosCubic::Interface &cubic) {
+  const auto unknowns = [&] {
+    std::vector<Value> values;
+    for (unsigned i = 0; i < size(); ++i)
+      values.push_back(*unknown(i));
+    return values;
+  };
+  const auto restore = [&](const std::vector<Value> &values) {
+    for (unsigned i = 0; i < size(); ++i)
+      *unknown(i) = values[i];
+    prepare_residuals();
+  };
+  // A state held on the one fluid root beyond the phase's own bound (a
+  // stored one, or the last solve's) solves from that root first: from
+  // within the bound, a check of SRK Chemical1 stored at 480 K and 150 bar
+  // ran 500 iterations before it got there. Where that fails the solve goes
+  // on as for any other state.
+  const std::vector<Value> held = unknowns();
+  const auto heldOnTheFluidRoot = [&] {
+    try {
+      prepare_residuals();
+      return fluidRoot(cubic).has_value();
+    } catch (const Error &) {
+      return false;
+    }
+  };
+  if (beyondItsBound(cubic) && heldOnTheFluidRoot()) {
+    const std::optional<int> fluid = solveOnTheFluidRoot(cubic);
+    if (fluid && *fluid <= 0)
+      return *fluid;
+    restore(held);
+  }
+  // Every solve starts within the phase's own bound, which keeps it off the
+  // other kind's root where the equation has three.
+  const bool vapor = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor);
+  cubic.oneFluidRoot = false;
+  boundDensityUnknown(&cubic.beta, vapor ? 0.0 : cubic.betamin(), vapor ? cubic.betamax() : 1.0);
   const int status = Flash::solveFlash(false, false);
   if (status <= 0 && !(eachSolveTested() && offItsRoot()))
     return status;
+  const std::vector<Value> solved = unknowns();
+  const std::optional<int> again = solveOnTheFluidRoot(cubic);
+  if (again)
+    return *again;
+  // The first solve's state stands, to be judged as it was.
+  restore(solved);
+  return status;
+}
+
+std::optional<int> StreamOne::solveOnTheFluidRoot(Phase::EosCubic::Interface &cubic) {
   // Above the pseudo-critical temperature the equation has one root, the
-  // fluid's, and a dense one lies beyond that bound: CO2 at 310 K and 100
+  // fluid's. A dense one lies beyond a vapour's bound (CO2 at 310 K and 100
   // bar has its SRK root at b/v 0.382, past 0.312, and every mode ended on
-  // its iteration limit. It solves again from that root, with the bound of
-  // the one fluid.
-  std::vector<Value> solved;
-  for (unsigned i = 0; i < size(); ++i)
-    solved.push_back(*unknown(i));
+  // its iteration limit); a gas-like one below a liquid's, where the
+  // liquid's pressure is a continuation (SRK water at 727.94 K and 323.6
+  // bar was "no liquid root there"). It solves from that root, with the
+  // bound of the one fluid and, for a liquid, the equation's own pressure.
   const auto startOnTheFluidRoot = [&] {
     const std::optional<double> beta = fluidRoot(cubic);
     if (beta)
@@ -270,27 +316,33 @@ int StreamOne::solveFlashCubicVapor(Phase::EosCubic::Interface &cubic) {
     prepare_residuals();
     start = is(mode, FlashMode::PT) ? startOnTheFluidRoot() : startOnTheSetDensity();
   } else if (is(mode, FlashMode::PH) || is(mode, FlashMode::PS)) {
-    start = startAtTheSetPoint(startOnTheFluidRoot);
+    start = startAtTheSetPoint(startOnTheFluidRoot, false);
   } else if (is(mode, FlashMode::RH)) {
-    start = startAtTheSetPoint(startOnTheSetDensity);
+    start = startAtTheSetPoint(startOnTheSetDensity, false);
   }
   if (!start) {
-    // The first solve's state stands, to be judged as it was.
-    for (unsigned i = 0; i < size(); ++i)
-      *unknown(i) = solved[i];
-    prepare_residuals();
-    return status;
+    cubic.oneFluidRoot = false;
+    return std::nullopt;
   }
-  VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlashCubicVapor",
+  VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveOnTheFluidRoot",
             "Starting again from the one fluid root");
+  cubic.oneFluidRoot = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
   boundDensityUnknown(&cubic.beta, 0.0, 1.0);
   const int again = Flash::solveFlash(false, false);
   if (again > 0)
     return again;
-  // Solved beyond the vapour's bound, the state must still be the one
-  // fluid's: below the pseudo-critical temperature it would be a liquid.
+  // Solved beyond the phase's bound, the state must still be the one
+  // fluid's: below the pseudo-critical temperature it would be the other
+  // kind's.
   prepare_residuals();
-  return cubic.beta.value() > cubic.betamax() && !fluidRoot(cubic) ? noRootOfItsKind : again;
+  return beyondItsBound(cubic) && !fluidRoot(cubic) ? noRootOfItsKind : again;
+}
+
+bool StreamOne::beyondItsBound(Phase::EosCubic::Interface &cubic) {
+  const double beta = cubic.beta.value();
+  return phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor)
+             ? beta > cubic.betamax()
+             : beta < cubic.betamin();
 }
 
 std::optional<double> StreamOne::fluidRoot(Phase::EosCubic::Interface &cubic) {
@@ -316,7 +368,10 @@ std::optional<double> StreamOne::fluidRoot(Phase::EosCubic::Interface &cubic) {
 void StreamOne::initializeNonPersistents() {
   Stream::initializeNonPersistents();
   auto *cubic = dynamic_cast<Phase::EosCubic::Interface *>(&phase_->model());
-  if (cubic && phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor))
+  // A PC-SAFT liquid has its own roots, on its own bounds.
+  const bool liquid = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
+  if (cubic && (phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::vapor) ||
+                (liquid && !dynamic_cast<Phase::Pcsaft *>(&phase_->model()))))
     keepFluidRoot(*cubic);
 }
 
@@ -324,11 +379,17 @@ void StreamOne::keepFluidRoot(Phase::EosCubic::Interface &cubic) {
   // The phase's restore has formed the covolume of its x.
   const Value sumx = Vector(x_).sum();
   const double stored = (cubic.B() * (phase_->rho / phase_->AMW) / sumx).value();
-  if (!(stored > cubic.beta.value() && stored < 1.0))
+  const auto type = static_cast<Velta::Utility::PhaseType>(phase_->phaseType());
+  const bool clipped = type == Velta::Utility::PhaseType::vapor    ? stored > cubic.beta.value()
+                       : type == Velta::Utility::PhaseType::liquid ? stored < cubic.beta.value()
+                                                                   : false;
+  if (!(clipped && stored > 0.0 && stored < 1.0))
     return;
   phase_->prepare(FlashBase::T);
-  if (FlashBase::T.value() > cubic.Tcm(sumx).value())
+  if (FlashBase::T.value() > cubic.Tcm(sumx).value()) {
     cubic.beta = Value(stored);
+    cubic.oneFluidRoot = type == Velta::Utility::PhaseType::liquid;
+  }
 }
 
 int StreamOne::checkHeldState() {

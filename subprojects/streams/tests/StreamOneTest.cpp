@@ -225,10 +225,14 @@ TEST_F(StreamOneCubic, PengRobinsonVaporDensityMatchesTheCubicRoot) {
 // 0.4572355289, Omega_b 0.0777960739, SRK 0.42747, 0.08664, R 8314.4;
 // /usr/bin/python3): propane at 300 K and 20 bar has one root, b/v 0.656
 // (PR), and at 250 K and 20 bar one, b/v 0.754 (SRK), both liquids;
-// methane/propane 0.6/0.4 at 350 K, above its pseudo-critical 236.7 K, has
-// one, b/v 0.0027 (PR), a gas; propane at 300 K and 9.9 and 10.1 bar has
-// three (PR, saturation 9.98638 bar), at 250 K and 2.1 bar three (SRK,
-// saturation 2.17660 bar; CubicMetastableReference.py, mpmath).
+// at 360 K and 20 bar one, b/v 0.048 (PR), a vapour below the
+// pseudo-critical 375.8 K (SupercriticalVaporReference.py's state(), mpmath);
+// propane at 300 K and 9.9 and 10.1 bar has three (PR, saturation 9.98638
+// bar), at 250 K and 2.1 bar three (SRK, saturation 2.17660 bar;
+// CubicMetastableReference.py, mpmath). Above the pseudo-critical
+// temperature the one root is either kind's: methane/propane 0.6/0.4 at
+// 350 K (pseudo-critical 236.7 K) has one, b/v 0.0027 (PR, Z 0.99211 by
+// state()), which the liquid holds.
 TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
   const struct {
     const char *phase, *kind;
@@ -239,8 +243,9 @@ TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
   } rows[] = {
       {"PhasePengRobinson<vapor>", "vapor", {0.0, 1.0}, 300.0, 20e5,
        "T = 300 K and P = 2e+06 Pa", 0.0},
-      {"PhasePengRobinson<liquid>", "liquid", {0.6, 0.4}, 350.0, 2e5,
-       "T = 350 K and P = 200000 Pa", 0.0},
+      {"PhasePengRobinson<liquid>", "liquid", {0.0, 1.0}, 360.0, 20e5,
+       "T = 360 K and P = 2e+06 Pa", 0.0},
+      {"PhasePengRobinson<liquid>", "liquid", {0.6, 0.4}, 350.0, 2e5, "", 0.9921088696489356},
       {"PhaseKwongRedlichSoave<vapor>", "vapor", {0.0, 1.0}, 250.0, 20e5,
        "T = 250 K and P = 2e+06 Pa", 0.0},
       {"PhasePengRobinson<vapor>", "vapor", {0.0, 1.0}, 300.0, 9.9e5, "", 0.8168779063383948},
@@ -262,7 +267,8 @@ TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
       continue;
     }
     ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
-    EXPECT_NEAR(total(*s).rho.value() / 44.1, row.P / (row.Z * 8314.4 * row.T), 2e-6);
+    const double mw = row.x[0] * 16.04 + row.x[1] * 44.1;
+    EXPECT_NEAR(total(*s).rho.value() / mw, row.P / (row.Z * 8314.4 * row.T), 2e-6);
   }
 }
 
@@ -279,49 +285,23 @@ void useCarbonDioxideMethane() {
   components.add(new CriticalComponent("CH4", methane, 190.564, 4.5992e6, 0.01142));
 }
 
-// A dense supercritical fluid in a cubic vapour stream: above the mixture's
-// pseudo-critical temperature the equation has one root, and at these
-// states it lies beyond the vapour's bound on b/v, 1.2 times the critical
-// packing fraction (CO2 at 310 K and 100 bar: b/v 0.382 by SRK, bound
-// 0.312). Every flash mode ended "exceeded maximum iterations limit"; the
-// stream holds that root now, with its density, enthalpy, entropy and
-// fugacity coefficients. Below the pseudo-critical temperature the vapour
-// stays off the liquid root: CO2 at 290 K and 100 bar has that root alone
-// (SRK b/v 0.517), at 280 K and 45 bar three, whose vapour is metastable
-// (SRK saturation 41.9926 bar, CubicMetastableReference.py). rho (kmol/m3),
-// H (J/kmol), S (J/(kmol*K)) and ln phi by SupercriticalVaporReference.py
-// (mpmath from the equations, the ideal gas of LinearComponent).
-TEST_F(StreamOneCubic, DenseSupercriticalVaporHoldsTheOneRoot) {
-  const struct {
-    const char *phase;
-    std::vector<double> x; // CO2, methane
-    double T, P;
-    double rho, H, S;
-    std::array<double, 2> lnphi;
-    const char *error; // the start of the one error; null for a state
-  } rows[] = {
-      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 310.0, 100e5, 12.8760165982979,
-       -8754170.77119333, -61741.7018111831, {-0.559854004679208, 0.0}, nullptr},
-      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 310.0, 200e5, 17.3978053063582,
-       -10473778.2423567, -69360.4653773081, {-1.00383796343069, 0.0}, nullptr},
-      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 350.0, 300e5, 15.5699435312833,
-       -7556627.76957369, -62345.0745616661, {-0.744920825702575, 0.0}, nullptr},
-      {"PhasePengRobinson<vapor>", {1.0, 0.0}, 310.0, 100e5, 14.1219892332796,
-       -8782844.94005083, -61481.8600903441, {-0.602230969912319, 0.0}, nullptr},
-      {"PhaseKwongRedlichSoave<vapor>", {0.0, 1.0}, 200.0, 100e5, 15.1483160323203,
-       -8262311.19094009, -70190.0700876365, {0.0, -0.788649932274314}, nullptr},
-      {"PhasePengRobinson<vapor>", {0.0, 1.0}, 200.0, 100e5, 16.7113873736448,
-       -8268073.80634051, -69740.7079434111, {0.0, -0.846161625388375}, nullptr},
-      {"PhaseKwongRedlichSoave<vapor>", {0.8, 0.2}, 300.0, 200e5, 16.3287272259882,
-       -9104917.06995203, -62716.755597766, {-1.12626432254779, 0.0460843858834967}, nullptr},
-      {"PhasePengRobinson<vapor>", {0.8, 0.2}, 300.0, 200e5, 18.033313052455,
-       -9160278.32858552, -62316.9432896778, {-1.19340420324575, -0.0367643931062184}, nullptr},
-      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 290.0, 100e5, 0.0, 0.0, 0.0, {0.0, 0.0},
-       "the stream's vapor phase (PhaseKwongRedlichSoave<vapor>) has no state of its kind"},
-      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 280.0, 45e5, 0.0, 0.0, 0.0, {0.0, 0.0},
-       "the stream's vapor phase (PhaseKwongRedlichSoave<vapor>) holds a metastable state"},
-  };
-  useCarbonDioxideMethane();
+// A state of a one-phase cubic stream above the mixture's pseudo-critical
+// temperature, on the equation's one root, or an error where the phase has
+// no state there. rho (kmol/m3), H (J/kmol), S (J/(kmol*K)) and ln phi of
+// CO2 and methane.
+struct OneRootRow {
+  const char *phase;
+  std::vector<double> x; // CO2, methane
+  double T, P;
+  double rho, H, S;
+  std::array<double, 2> lnphi;
+  const char *error; // the start of the one error; null for a state
+};
+
+// Each row's PT state against its reference; PH and PS from 20 K below, RT
+// and RH at the state's density from 0.9 times its pressure (RH also from
+// 20 K below) come back to it.
+void expectTheOneRoot(const std::vector<OneRootRow> &rows) {
   for (const auto &row : rows) {
     SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.x[0]) + " " +
                  std::to_string(row.T) + " K " + std::to_string(row.P) + " Pa");
@@ -346,9 +326,6 @@ TEST_F(StreamOneCubic, DenseSupercriticalVaporHoldsTheOneRoot) {
         EXPECT_NEAR(phase.fugacity(i).value(), row.lnphi[i], 1e-9);
       }
     }
-
-    // PH and PS from 20 K below, RT and RH at the state's density from 0.9
-    // times its pressure (RH also from 20 K below) come back to the state.
     for (const FlashMode mode : {FlashMode::PH, FlashMode::PS, FlashMode::RT, FlashMode::RH}) {
       SCOPED_TRACE(Velta::Utility::flashModeName(fm(mode)));
       const bool densityMode = mode == FlashMode::RT || mode == FlashMode::RH;
@@ -368,27 +345,110 @@ TEST_F(StreamOneCubic, DenseSupercriticalVaporHoldsTheOneRoot) {
   }
 }
 
+// A dense supercritical fluid in a cubic vapour stream: above the mixture's
+// pseudo-critical temperature the equation has one root, and at these
+// states it lies beyond the vapour's bound on b/v, 1.2 times the critical
+// packing fraction (CO2 at 310 K and 100 bar: b/v 0.382 by SRK, bound
+// 0.312). Every flash mode ended "exceeded maximum iterations limit"; the
+// stream holds that root now, with its density, enthalpy, entropy and
+// fugacity coefficients. Below the pseudo-critical temperature the vapour
+// stays off the liquid root: CO2 at 290 K and 100 bar has that root alone
+// (SRK b/v 0.517), at 280 K and 45 bar three, whose vapour is metastable
+// (SRK saturation 41.9926 bar, CubicMetastableReference.py). rho (kmol/m3),
+// H (J/kmol), S (J/(kmol*K)) and ln phi by SupercriticalVaporReference.py
+// (mpmath from the equations, the ideal gas of LinearComponent).
+TEST_F(StreamOneCubic, DenseSupercriticalVaporHoldsTheOneRoot) {
+  useCarbonDioxideMethane();
+  expectTheOneRoot({
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 310.0, 100e5, 12.8760165982979,
+       -8754170.77119333, -61741.7018111831, {-0.559854004679208, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 310.0, 200e5, 17.3978053063582,
+       -10473778.2423567, -69360.4653773081, {-1.00383796343069, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 350.0, 300e5, 15.5699435312833,
+       -7556627.76957369, -62345.0745616661, {-0.744920825702575, 0.0}, nullptr},
+      {"PhasePengRobinson<vapor>", {1.0, 0.0}, 310.0, 100e5, 14.1219892332796,
+       -8782844.94005083, -61481.8600903441, {-0.602230969912319, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {0.0, 1.0}, 200.0, 100e5, 15.1483160323203,
+       -8262311.19094009, -70190.0700876365, {0.0, -0.788649932274314}, nullptr},
+      {"PhasePengRobinson<vapor>", {0.0, 1.0}, 200.0, 100e5, 16.7113873736448,
+       -8268073.80634051, -69740.7079434111, {0.0, -0.846161625388375}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {0.8, 0.2}, 300.0, 200e5, 16.3287272259882,
+       -9104917.06995203, -62716.755597766, {-1.12626432254779, 0.0460843858834967}, nullptr},
+      {"PhasePengRobinson<vapor>", {0.8, 0.2}, 300.0, 200e5, 18.033313052455,
+       -9160278.32858552, -62316.9432896778, {-1.19340420324575, -0.0367643931062184}, nullptr},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 290.0, 100e5, 0.0, 0.0, 0.0, {0.0, 0.0},
+       "the stream's vapor phase (PhaseKwongRedlichSoave<vapor>) has no state of its kind"},
+      {"PhaseKwongRedlichSoave<vapor>", {1.0, 0.0}, 280.0, 45e5, 0.0, 0.0, 0.0, {0.0, 0.0},
+       "the stream's vapor phase (PhaseKwongRedlichSoave<vapor>) holds a metastable state"},
+  });
+}
+
+// The mirror in a cubic liquid stream: a gas-like supercritical fluid has
+// its one root below the liquid's bound on b/v, 0.8 times the critical
+// packing fraction (SRK 0.208, PR 0.202; CO2 at 350 K and 50 bar: SRK b/v
+// 0.060), where the liquid's pressure is the continuation that keeps it off
+// a vapour root, and every state was "no liquid root there". The dense
+// SRK CO2 at 310 K and 200 bar (b/v 0.517) held its root before and does
+// still. Below the pseudo-critical temperature (307.5 K) SRK CO2 at 300 K
+// and 50 bar has one root, a vapour's (b/v 0.086): no liquid state. By
+// SupercriticalVaporReference.py, as the vapours above.
+TEST_F(StreamOneCubic, GasLikeSupercriticalLiquidHoldsTheOneRoot) {
+  useCarbonDioxideMethane();
+  expectTheOneRoot({
+      {"PhaseKwongRedlichSoave<liquid>", {1.0, 0.0}, 350.0, 50e5, 2.02335147970361,
+       -131416.112546555, -31208.7668444409, {-0.146442563606272, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<liquid>", {1.0, 0.0}, 400.0, 150e5, 5.76086066171881,
+       -825021.97120302, -40419.8741046526, {-0.24251655335908, 0.0}, nullptr},
+      {"PhasePengRobinson<liquid>", {1.0, 0.0}, 320.0, 60e5, 3.2446427998424,
+       -2147113.58665878, -38230.5041161224, {-0.281260346917626, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<liquid>", {0.0, 1.0}, 250.0, 50e5, 2.86914278054618,
+       -2672937.10117586, -41270.0035053955, {0.0, -0.161707467967826}, nullptr},
+      {"PhasePengRobinson<liquid>", {0.0, 1.0}, 300.0, 150e5, 7.46886159103379,
+       -2414137.05916503, -47361.5453339336, {0.0, -0.268929709668006}, nullptr},
+      {"PhaseKwongRedlichSoave<liquid>", {0.5, 0.5}, 300.0, 80e5, 4.35903970955206,
+       -2545949.00503627, -36906.5615517491, {-0.419574588639565, -0.0953728175962118},
+       nullptr},
+      {"PhasePengRobinson<liquid>", {0.8, 0.2}, 350.0, 120e5, 6.0313073411368,
+       -2327437.9938208, -39031.5408358613, {-0.40371873401793, -0.0614983748281044}, nullptr},
+      {"PhaseKwongRedlichSoave<liquid>", {1.0, 0.0}, 310.0, 200e5, 17.3978053063582,
+       -10473778.2423567, -69360.4653773081, {-1.00383796343069, 0.0}, nullptr},
+      {"PhaseKwongRedlichSoave<liquid>", {1.0, 0.0}, 300.0, 50e5, 0.0, 0.0, 0.0, {0.0, 0.0},
+       "the stream's liquid phase (PhaseKwongRedlichSoave<liquid>) has no state of its kind"},
+  });
+}
+
 // A load restores a stream's phase from its stored density and then calls
 // initializeNonPersistents, which started a cubic vapour at most at 0.99
-// times its bound on b/v: SRK CO2 at 310 K and 200 bar (b/v 0.517, rho
-// 17.3978053063582 kmol/m3 by SupercriticalVaporReference.py) came back at
-// b/v 0.309, 10.398 kmol/m3, until calculated again. Above the
-// pseudo-critical temperature the stored root stands.
-TEST_F(StreamOneCubic, RestoredDenseSupercriticalVaporKeepsItsDensity) {
+// times its bound on b/v and a liquid at least at 1.01 times its own: SRK
+// CO2 vapour at 310 K and 200 bar (b/v 0.517) came back at b/v 0.309,
+// 10.398 kmol/m3, the liquid at 350 K and 50 bar (b/v 0.060) at 0.210,
+// until calculated again. Above the pseudo-critical temperature the stored
+// root stands. rho by SupercriticalVaporReference.py.
+TEST_F(StreamOneCubic, RestoredSupercriticalFluidKeepsItsDensity) {
   useCarbonDioxideMethane();
-  auto s = makeStreamOne("PhaseKwongRedlichSoave<vapor>");
-  setFeed(*s, {1.0, 0.0}, 310.0, 200e5);
-  s->go(1);
-  ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
-  auto &phase = dynamic_cast<Phase::Generic &>(*s->Tphase);
-  for (int calculation = 0; calculation < 2; ++calculation) {
-    SCOPED_TRACE(calculation ? "recalculated" : "restored");
-    s->initializeNonPersistents();
-    if (calculation)
-      s->go(1);
-    EXPECT_TRUE(s->errors.value().empty()) << s->errors.value().front();
-    EXPECT_NEAR(phase.calculate_rho(s->P, s->T).value() / 17.3978053063582, 1.0, 1e-9);
-    EXPECT_NEAR(total(*s).rho.value() / 44.0095 / 17.3978053063582, 1.0, 1e-9);
+  const struct {
+    const char *phase;
+    double T, P, rho;
+  } rows[] = {
+      {"PhaseKwongRedlichSoave<vapor>", 310.0, 200e5, 17.3978053063582},
+      {"PhaseKwongRedlichSoave<liquid>", 350.0, 50e5, 2.02335147970361},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.phase);
+    auto s = makeStreamOne(row.phase);
+    setFeed(*s, {1.0, 0.0}, row.T, row.P);
+    s->go(1);
+    ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+    auto &phase = dynamic_cast<Phase::Generic &>(*s->Tphase);
+    for (int calculation = 0; calculation < 2; ++calculation) {
+      SCOPED_TRACE(calculation ? "recalculated" : "restored");
+      s->initializeNonPersistents();
+      if (calculation)
+        s->go(1);
+      EXPECT_TRUE(s->errors.value().empty()) << s->errors.value().front();
+      EXPECT_NEAR(phase.calculate_rho(s->P, s->T).value() / row.rho, 1.0, 1e-9);
+      EXPECT_NEAR(total(*s).rho.value() / 44.0095 / row.rho, 1.0, 1e-9);
+    }
   }
 }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Dense supercritical states of one-phase cubic vapours, independently of
-the kernel: SRK (Omega_a 0.42747, Omega_b 0.08664, m = 0.48 + 1.574 w -
-0.176 w^2) and PR (0.4572355289, 0.0777960739, m = 0.37464 + 1.54226 w -
-0.26992 w^2), a_i = Omega_a R^2 Tc^2 / Pc (1 + m (1 - sqrt(T/Tc)))^2,
-b_i = Omega_b R Tc / Pc, van der Waals mixing without interaction
-parameters, R 8314.4 J/(kmol K); mpmath at 30 digits. CO2 (304.1282 K,
-7.3773 MPa, 0.22394) and methane (190.564 K, 4.5992 MPa, 0.01142), whose
+"""Dense supercritical states of one-phase cubic vapours, and gas-like ones
+of one-phase cubic liquids, independently of the kernel: SRK (Omega_a
+0.42747, Omega_b 0.08664, m = 0.48 + 1.574 w - 0.176 w^2) and PR
+(0.4572355289, 0.0777960739, m = 0.37464 + 1.54226 w - 0.26992 w^2),
+a_i = Omega_a R^2 Tc^2 / Pc (1 + m (1 - sqrt(T/Tc)))^2, b_i = Omega_b R
+Tc / Pc, van der Waals mixing without interaction parameters, R 8314.4
+J/(kmol K); mpmath at 30 digits. CO2 (304.1282 K, 7.3773 MPa, 0.22394)
+and methane (190.564 K, 4.5992 MPa, 0.01142), whose
 ideal gas is the tests' LinearComponent: cp 30000 J/(kmol K), h = s = 0 at
 298.15 K and 101325 Pa, ideal mixing. Residual properties at (T, P) from
 the departure functions
@@ -14,8 +15,10 @@ the departure functions
 ln phi_i = b_i/b (Z - 1) - ln(Z - B) - A/(B (d1 - d2)) (2 sum_j x_j
 sqrt(a_i a_j) / a - b_i / b) ln((Z + d1 B) / (Z + d2 B)). Every state has
 one real root (T above the mixture's pseudo-critical a Omega_b / (R b
-Omega_a)) with b/v beyond 1.2 times the critical packing fraction, except
-the subcritical rows, which list all roots."""
+Omega_a)) with b/v beyond 1.2 times the critical packing fraction (the
+vapours) or below 0.8 times it (the liquids), except the subcritical rows,
+which list all roots, and the dense SRK CO2 at 310 K and 200 bar, which
+both streams hold."""
 from mpmath import mp, mpf, sqrt, log, polyroots
 
 mp.dps = 30
@@ -70,7 +73,12 @@ if __name__ == "__main__":
              ("SRK", [CH4], [1], 200, 100e5), ("PR", [CH4], [1], 200, 100e5),
              ("SRK", [CO2, CH4], [0.8, 0.2], 300, 200e5),
              ("PR", [CO2, CH4], [0.8, 0.2], 300, 200e5),
-             ("SRK", [CO2], [1], 290, 100e5), ("SRK", [CO2], [1], 280, 45e5)]
+             ("SRK", [CO2], [1], 290, 100e5), ("SRK", [CO2], [1], 280, 45e5),
+             # the liquids
+             ("SRK", [CO2], [1], 350, 50e5), ("SRK", [CO2], [1], 400, 150e5),
+             ("PR", [CO2], [1], 320, 60e5), ("SRK", [CH4], [1], 250, 50e5),
+             ("PR", [CH4], [1], 300, 150e5), ("SRK", [CO2, CH4], [0.5, 0.5], 300, 80e5),
+             ("PR", [CO2, CH4], [0.8, 0.2], 350, 120e5), ("SRK", [CO2], [1], 300, 50e5)]
     for eos, comps, x, T, P in cases:
         Tcm, rows = state(eos, comps, T, P, x)
         print(eos, x, T, P, "Tcm", mp.nstr(Tcm, 8))

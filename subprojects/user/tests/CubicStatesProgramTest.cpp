@@ -57,6 +57,12 @@ const CubicState states[] = {
     // vapour started from; txt loads the stored state.
     {"SoaveDenseSupercriticalVapourChemical1", "PhaseKwongRedlichSoave<vapor>", 480, 150e5,
      R"("Tphase.x[2]":1)", 0.11173804058504429},
+    // Gas-like and supercritical: b/v 0.179 and 0.096, below a liquid's
+    // bound (SRK 0.208, PR 0.202); both were "no liquid root there".
+    {"SoaveGasLikeSupercriticalLiquidWater", "PhaseKwongRedlichSoave<liquid>", 727.94, 323.6e5,
+     R"("Tphase.x[0]":1)", 0.11783663008503619},
+    {"PengRobinsonGasLikeSupercriticalLiquidWaterHydrogen", "PhasePengRobinson<liquid>", 700,
+     300e5, R"("Tphase.x[0]":0.5,"Tphase.x[1]":0.5)", 0.18403717449248641},
 };
 
 } // namespace

@@ -60,6 +60,8 @@ cases = [
     ("PengRobinson", "liquid", 250, 2e6, {"Chemical2": 1}),
     ("PengRobinson", "vapor", 300, 2e6, {"H2": "0.5", "Chemical2": "0.5"}),
     ("KwongRedlichSoave", "vapor", 480, 150e5, {"Chemical1": 1}),
+    ("KwongRedlichSoave", "liquid", 727.94, 323.6e5, {"H2O": 1}),
+    ("PengRobinson", "liquid", 700, 300e5, {"H2O": "0.5", "H2": "0.5"}),
 ]
 for engine, phase, T, P, x in cases:
     print(engine, phase, T, P, x, mp.nstr(volume(engine, phase, T, P, x), 17))

@@ -85,6 +85,10 @@ protected:
   // calculatePressureEos_ after its precompute: the pressure from beta with
   // the mixture parameters the engine holds.
   void pressureAtBeta(const Value &T, const Value &sumx, int phaseType, Value &P);
+  // The phase type whose corrections the pressure at T takes, after a
+  // precompute: a liquid on the one fluid root (oneFluidRoot) at or above
+  // the pseudo-critical temperature takes a vapour's, which are none there.
+  int pressurePhaseType(double T, const Value &sumx, int phaseType);
 
 public:
   // The bounds the stream gives beta (read once when a flash declares its
@@ -103,6 +107,12 @@ public:
   double betamax_ = 1.0; // upper bound of beta for a vapour root
   double betamin_ = 0.0; // lower bound of beta for a liquid root
   Value beta;            // the current packing fraction (the stream's flash unknown)
+  // A liquid held on the equation's one root above the pseudo-critical
+  // temperature: there its pressure is the equation's at every beta, where
+  // otherwise below betac it follows the continuation that keeps a liquid
+  // off the vapour's side (set by a single-phase stream that holds a
+  // gas-like supercritical fluid).
+  bool oneFluidRoot = false;
   Value sResidual_;      // residual entropy of the amount sumx at T and P, J/(kmol*K)
   Value hResidual_;      // residual enthalpy, J/kmol
   Value cpResidual_;     // residual isobaric heat capacity, J/(kmol*K)

@@ -31,8 +31,9 @@ public:
 
   // --- Stream
   MassBalanceMode representation() const override { return MassBalanceMode::Nx; }
-  // The stream's and its phase's; a cubic vapour stored on the one fluid
-  // root beyond its restored cap keeps the stored density (keepFluidRoot).
+  // The stream's and its phase's; a cubic vapour or liquid stored on the
+  // one fluid root beyond its restored cap keeps the stored density
+  // (keepFluidRoot).
   void initializeNonPersistents() override;
 
   // --- Model
@@ -92,28 +93,41 @@ protected:
   // noRootOfItsKind; in PH and PS one whose root ends at its spinodal short
   // of the set point fails with a code of its own.
   int solveFlashPcsaft(Phase::Pcsaft &pcsaft);
-  // A cubic vapour's solve: one that fails from the estimate, or ends off
-  // its root, solves again from the equation's one root above the
-  // pseudo-critical temperature, with the vapour's bound on beta lifted (a
-  // dense supercritical fluid has its root beyond it); in PT at the set
-  // point, in PH and PS at the temperature where that root meets the set
-  // point, in RT at the set density and T, in RH at the set density and the
-  // temperature where it meets the set enthalpy. Where there is no such
-  // start the first solve's state stands.
-  int solveFlashCubicVapor(Phase::EosCubic::Interface &cubic);
+  // A cubic vapour's or liquid's solve: one that fails from the estimate,
+  // or ends off its root, solves again on the equation's one root above the
+  // pseudo-critical temperature (solveOnTheFluidRoot); where there is no
+  // such start the first solve's state stands. A state held on that root
+  // beyond the phase's bound (stored, or solved last) solves there first.
+  int solveFlashCubic(Phase::EosCubic::Interface &cubic);
+  // The solve from the one fluid root, with the phase's bound on beta
+  // lifted (a dense supercritical vapour has its root beyond it, a gas-like
+  // liquid below it) and a liquid on the equation's own pressure
+  // (EosInterface::oneFluidRoot): in PT at the set point, in PH and PS at
+  // the temperature where that root meets the set point, in RT at the set
+  // density and T, in RH at the set density and the temperature where it
+  // meets the set enthalpy. None where there is no such start; a state
+  // solved beyond the bound below the pseudo-critical temperature is
+  // noRootOfItsKind.
+  std::optional<int> solveOnTheFluidRoot(Phase::EosCubic::Interface &cubic);
+  // Whether beta lies beyond the phase's own bound: above betamax for a
+  // vapour, below betamin for a liquid.
+  bool beyondItsBound(Phase::EosCubic::Interface &cubic);
   // The packing fraction of the equation's one root at the flash's T and
   // P, after a prepare_residuals there; none at or below the mixture's
   // pseudo-critical temperature, where it may have three.
   std::optional<double> fluidRoot(Phase::EosCubic::Interface &cubic);
-  // A restored cubic vapour starts at most 1 % inside its bound on beta,
+  // A restored cubic phase starts at most 1 % inside its bound on beta:
   // where its pressure has its pole below the pseudo-critical temperature;
-  // above it the stored beta, up to 1, is the fluid's own root and stands.
+  // above it the stored beta (0 to 1) is the fluid's own root and stands,
+  // a liquid's on the equation's own pressure.
   void keepFluidRoot(Phase::EosCubic::Interface &cubic);
   // In PH, PS and RH, the start at the temperature where the root that
   // startOnTheRoot puts the phase on (false where it has none) meets the
   // set point at the set pressure (in RH at the pressure startOnTheRoot
-  // sets); false where there is none.
-  bool startAtTheSetPoint(const std::function<bool()> &startOnTheRoot);
+  // sets); false where there is none. The root ends above its states where
+  // endsAbove (a liquid's at its spinodal), below them otherwise (a
+  // vapour's, and the one fluid's at the pseudo-critical temperature).
+  bool startAtTheSetPoint(const std::function<bool()> &startOnTheRoot, bool endsAbove);
   // A water phase's start from the stable state of water, where that is of
   // the phase's kind or above the critical temperature: in PT at the set
   // point, in PH and PS at the temperature where it has the set point; in
