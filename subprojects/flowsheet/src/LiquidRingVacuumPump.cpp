@@ -2,11 +2,63 @@
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
+#include "velta/flowsheet/FlowSheetPrivate.h"
 #include "velta/streams/Stream.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
 const char *const LiquidRingVacuumPump::typeName = "LiquidRingVacuumPump";
+
+namespace {
+
+// The vapour-liquid streams the pump can be built of, by the models of
+// their phases (each has its flash degasser).
+struct StreamModel {
+  const char *stream, *vapor, *liquid;
+};
+
+const StreamModel streamModels[] = {
+    {"StreamIdealLiquidVapor", "PhaseIdeal<vapor>", "PhaseIdeal<liquid>"},
+    {"StreamPengRobinsonLiquidVapor", "PhasePengRobinson<vapor>", "PhasePengRobinson<liquid>"},
+    {"StreamKwongRedlichSoaveLiquidVapor", "PhaseKwongRedlichSoave<vapor>",
+     "PhaseKwongRedlichSoave<liquid>"},
+    {"StreamNrtl1LiquidVapor", "PhaseIdeal<vapor>", "PhaseNrtl1"},
+    {"StreamNrtl2LiquidVapor", "PhaseIdeal<vapor>", "PhaseNrtl2"},
+    {"StreamUnifacLiquidVapor", "PhaseIdeal<vapor>", "PhaseUnifac"}};
+
+// Whether each phase of the stream is one of the model's: then the
+// stream's enthalpy is the model's. A stream whose phases are not given
+// by name fits none.
+bool fits(const Stream &stream, const StreamModel &model) {
+  const Defaults options = stream.defaults();
+  bool named = false;
+  for (const char *option : {"embeddedTypePhase", "embeddedTypePhase[0]", "embeddedTypePhase[1]"})
+    if (options.hasString(option)) {
+      const std::string &phase = options.getString(option);
+      if (phase != model.vapor && phase != model.liquid)
+        return false;
+      named = true;
+    }
+  return named;
+}
+
+// The model of the pump's own streams (of S01, as each is of one model).
+const StreamModel *modelOf(const Stream &stream) {
+  const Defaults options = stream.defaults();
+  for (const StreamModel &model : streamModels)
+    if (options.hasString("embeddedTypePhase[1]") &&
+        options.getString("embeddedTypePhase[0]") == model.vapor &&
+        options.getString("embeddedTypePhase[1]") == model.liquid)
+      return &model;
+  return nullptr;
+}
+
+} // namespace
 
 LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistency *persistency,
                                            Node *parent, Node *root)
@@ -30,54 +82,8 @@ LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistenc
   for (Quantity *q : {&P, &T, &purge, &cr, &We})
     addVariable(*q);
   if (persistency == nullptr) {
-    VELTA_LOG(verbosity(), 1, name, "Define unit operations");
-    const std::string drum = "FlashDegasser<StreamIdealLiquidVapor>";
-    addUnit("Compressor", defaults.relay("COMPRV", "Liquid Ring Vacuum Pump"));
-    addUnit(drum, defaults.relay("DRUM2", "Separation drum"));
-    // The divider counts its outlets by "nOutlets"; a count given to the
-    // pump prevails.
-    addUnit("Divider", defaults.relay("TEE", "Stream Divider").setInteger("nOutlets", 2));
-    addUnit("FlashDrum", defaults.relay("HX", "Liquid ring cooler"));
-    addUnit("Mixer", defaults.relay("MIX1", "Liquid ring Mixer"));
-    addUnit(drum, defaults.relay("DRUM1", "Separation drum"));
-    addUnit("Pump", defaults.relay("COMPRL", "Liquid Ring Vacuum Pump"));
-    my_cast<VertexBase *>(&at("COMPRL"), name)->setIcon("Compressor", 62, 81.499969);
-    addUnit("Mixer", defaults.relay("MIX2", "Post Mixer"));
-
-    VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
-    const std::string type = "StreamIdealLiquidVapor";
-    struct Connection {
-      const char *tag, *description, *from, *fromPort, *to, *toPort;
-    };
-    static const Connection inner[] = {
-        {"S02", "Vacuum vapor liquid mixture", "MIX1", "out", "DRUM1", "in"},
-        {"S02V", "Vacuum vapor", "DRUM1", "out1", "COMPRV", "in"},
-        {"S02L", "Vacuum liquid", "DRUM1", "out2", "COMPRL", "in"},
-        {"S03V", "Recompressed vapor", "COMPRV", "out", "MIX2", "in"},
-        {"S03L", "Recompressed liquid", "COMPRL", "out", "MIX2", "in"},
-        {"S03", "Recompressed vapor liquid mixture", "MIX2", "out", "DRUM2", "in"},
-        {"S05", "Recompressed liquids", "DRUM2", "out2", "TEE", "in"},
-        {"S07", "Warm liquid ring", "TEE", "out2", "HX", "in"},
-        {"S08", "Cool liquid ring", "HX", "out", "MIX1", "in2"}};
-    static const Connection inlets[] = {{"S01", "Vacuum vapors", "source", "out", "MIX1", "in1"},
-                                        {"S00", "Makeup liquid", "source", "out", "MIX2", "in"}};
-    static const Connection outlets[] = {
-        {"S04", "Recompressed vapors", "DRUM2", "out1", "sink", "in"},
-        {"S06", "Liquid discharge", "TEE", "out1", "sink", "in"}};
-    auto add = [&](const Connection &c) {
-      addStream(type, defaults.relay(c.tag, c.description), c.from, c.fromPort, c.to, c.toPort);
-    };
-    for (const Connection &c : inner)
-      add(c);
-    VELTA_LOG(verbosity(), 2, name, "Setting input streams");
-    for (const Connection &c : inlets)
-      add(c);
-    VELTA_LOG(verbosity(), 2, name, "Setting output streams");
-    for (const Connection &c : outlets)
-      add(c);
-    // The limits are the ports the pump has: two inlets, two outlets.
-    maxNIn = 2;
-    maxNOut = 2;
+    options_ = defaults;
+    build(defaults, "StreamIdealLiquidVapor", name);
   }
   VELTA_LOG(verbosity(), 2, name, "Making selected inputs/outputs visible in GUI");
   for (Quantity *q : {&P, &T, &purge})
@@ -90,10 +96,129 @@ LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistenc
 
 LiquidRingVacuumPump::~LiquidRingVacuumPump() = default;
 
+void LiquidRingVacuumPump::build(const Defaults &defaults, const std::string &type,
+                                 const char *name) {
+  VELTA_LOG(verbosity(), 1, name, "Define unit operations");
+  // The drums flash in the model of the streams around them.
+  const std::string drum = "FlashDegasser<" + type + ">";
+  addUnit("Compressor", defaults.relay("COMPRV", "Liquid Ring Vacuum Pump"));
+  addUnit(drum, defaults.relay("DRUM2", "Separation drum"));
+  // The divider counts its outlets by "nOutlets"; a count given to the
+  // pump prevails.
+  addUnit("Divider", defaults.relay("TEE", "Stream Divider").setInteger("nOutlets", 2));
+  addUnit("FlashDrum", defaults.relay("HX", "Liquid ring cooler"));
+  addUnit("Mixer", defaults.relay("MIX1", "Liquid ring Mixer"));
+  addUnit(drum, defaults.relay("DRUM1", "Separation drum"));
+  addUnit("Pump", defaults.relay("COMPRL", "Liquid Ring Vacuum Pump"));
+  my_cast<VertexBase *>(&at("COMPRL"), name)->setIcon("Compressor", 62, 81.499969);
+  addUnit("Mixer", defaults.relay("MIX2", "Post Mixer"));
+
+  VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
+  struct Connection {
+    const char *tag, *description, *from, *fromPort, *to, *toPort;
+  };
+  static const Connection inner[] = {
+      {"S02", "Vacuum vapor liquid mixture", "MIX1", "out", "DRUM1", "in"},
+      {"S02V", "Vacuum vapor", "DRUM1", "out1", "COMPRV", "in"},
+      {"S02L", "Vacuum liquid", "DRUM1", "out2", "COMPRL", "in"},
+      {"S03V", "Recompressed vapor", "COMPRV", "out", "MIX2", "in"},
+      {"S03L", "Recompressed liquid", "COMPRL", "out", "MIX2", "in"},
+      {"S03", "Recompressed vapor liquid mixture", "MIX2", "out", "DRUM2", "in"},
+      {"S05", "Recompressed liquids", "DRUM2", "out2", "TEE", "in"},
+      {"S07", "Warm liquid ring", "TEE", "out2", "HX", "in"},
+      {"S08", "Cool liquid ring", "HX", "out", "MIX1", "in2"}};
+  static const Connection inlets[] = {{"S01", "Vacuum vapors", "source", "out", "MIX1", "in1"},
+                                      {"S00", "Makeup liquid", "source", "out", "MIX2", "in"}};
+  static const Connection outlets[] = {
+      {"S04", "Recompressed vapors", "DRUM2", "out1", "sink", "in"},
+      {"S06", "Liquid discharge", "TEE", "out1", "sink", "in"}};
+  auto add = [&](const Connection &c) {
+    addStream(type, defaults.relay(c.tag, c.description), c.from, c.fromPort, c.to, c.toPort);
+  };
+  for (const Connection &c : inner)
+    add(c);
+  VELTA_LOG(verbosity(), 2, name, "Setting input streams");
+  for (const Connection &c : inlets)
+    add(c);
+  VELTA_LOG(verbosity(), 2, name, "Setting output streams");
+  for (const Connection &c : outlets)
+    add(c);
+  // The limits are the ports the pump has: two inlets, two outlets.
+  maxNIn = 2;
+  maxNOut = 2;
+}
+
+std::vector<const Stream *> LiquidRingVacuumPump::portStreams() const {
+  std::vector<const Stream *> streams;
+  for (unsigned i = 0; i < 2; ++i)
+    if (inletConnected(i))
+      streams.push_back(dynamic_cast<const Stream *>(static_cast<Node *>(inlet(i))));
+  for (unsigned i = 0; i < 2; ++i)
+    if (outletConnected(i))
+      streams.push_back(dynamic_cast<const Stream *>(static_cast<Node *>(outlet(i))));
+  std::erase(streams, nullptr);
+  return streams;
+}
+
+const char *LiquidRingVacuumPump::portModel() const {
+  // The model that every stream at the ports fits, else that of the first
+  // which fits one.
+  const std::vector<const Stream *> streams = portStreams();
+  for (const StreamModel &model : streamModels)
+    if (!streams.empty() && std::all_of(streams.begin(), streams.end(), [&](const Stream *s) {
+          return fits(*s, model);
+        }))
+      return model.stream;
+  for (const Stream *stream : streams)
+    for (const StreamModel &model : streamModels)
+      if (fits(*stream, model))
+        return model.stream;
+  return nullptr;
+}
+
+void LiquidRingVacuumPump::followPortModel(const char *name) {
+  // A pump torn or set up for a solution has its children in use.
+  if (hasChild("S08bis") || isSetUp())
+    return;
+  const char *type = portModel();
+  const StreamModel *own = modelOf(*my_cast<Stream *>(&at("S01"), name));
+  if (type == nullptr || (own != nullptr && std::string(own->stream) == type))
+    return;
+  VELTA_LOG(verbosity(), 2, name, "Building the units and streams anew as " << type);
+  // The graph and the port maps refer to the children: renewed first, the
+  // old children released together at the end.
+  Private &part = privatePart();
+  part.taskGraph_ = std::make_unique<TaskGraph>();
+  for (auto *map : {&part.inletMap_, &part.outletMap_, &part.reverseInletMap_,
+                    &part.reverseOutletMap_})
+    map->clear();
+  std::vector<std::string> tags;
+  for (const auto &[childTag, child] : children())
+    tags.push_back(childTag);
+  std::vector<std::unique_ptr<Node>> old;
+  for (const std::string &childTag : tags)
+    old.push_back(prune(childTag));
+  maxNIn = 0;
+  maxNOut = 0;
+  addUnit("Terminator", options_.relay("source", "Source of all feed streams to the graph"));
+  addUnit("Terminator", options_.relay("sink", "Destination for all streams exiting the graph"));
+  build(options_, type, name);
+}
+
+void LiquidRingVacuumPump::warnOfOtherModels() {
+  const StreamModel *own = modelOf(*my_cast<Stream *>(&at("S01"), "LiquidRingVacuumPump::pre"));
+  for (const Stream *stream : portStreams())
+    if (own == nullptr || !fits(*stream, *own))
+      setWarningOnce("stream " + stream->tag() + " is of another model than the pump's streams" +
+                     (own ? std::string(" (") + own->stream + ")" : std::string()) +
+                     ": its enthalpy changes reference at the pump's port");
+}
+
 void LiquidRingVacuumPump::setup() {
   static const char *const name = "LiquidRingVacuumPump::setup";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << tag());
+  followPortModel(name);
   VELTA_LOG(verbosity(), 2, name, "Setting input variables");
   VELTA_LOG(verbosity(), 2, name, "Initializing cut streams");
   S("S08.flowoption") = "Mx";
@@ -130,6 +255,7 @@ void LiquidRingVacuumPump::pre(int mode, int) {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   VELTA_LOG(verbosity(), 2, name, "Setting input values");
+  warnOfOtherModels();
   // The torn ring liquid starts each sequential pass at the cooler's
   // temperature and the discharge pressure. In a residual pass of an
   // enclosing simultaneous solution its state is among the unknowns and

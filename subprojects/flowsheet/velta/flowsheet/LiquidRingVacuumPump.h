@@ -9,9 +9,18 @@
 // cooler "HX" back to MIX1 as the ring liquid S08, the torn stream.
 //
 // Solved sequentially only, with up to 100 passes.
+//
+// A new pump is built of ideal vapour-liquid streams and drums; its
+// set-up builds them anew in the model of the streams at its ports, so
+// that no stream changes model (and enthalpy reference) at its boundary.
 
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/Quantity.h"
+
+#include <string>
+#include <vector>
+
+class Stream;
 
 class LiquidRingVacuumPump : public FlowSheet {
 public:
@@ -20,15 +29,18 @@ public:
   ~LiquidRingVacuumPump() override;
 
   // The pump's inputs onto the torn ring liquid, the machines, the cooler
-  // and the purge split.
+  // and the purge split; a warning for each stream at the ports of another
+  // model than the pump's own.
   void pre(int mode, int level) override;
   // cr and We from the pass.
   void post(int mode, int level) override;
   void makeUserEquations(Position &) override {}
   int sequential() override { return 100; }
   bool supportsSimultaneous() override { return false; }
-  // Starts the ring liquid as 5000 kg/h of the first component, fixes the
-  // drums, the compressor and the cooler and tears the ring at S08.
+  // Builds a new pump's children anew where the streams at its ports are
+  // of another model; starts the ring liquid as 5000 kg/h of the first
+  // component, fixes the drums, the compressor and the cooler and tears
+  // the ring at S08.
   void setup() override;
   // post reads the suction pressure at inlet 1.
   std::string standAloneShortfall() override { return unconnectedInletShortfall(0); }
@@ -40,4 +52,25 @@ public:
   Quantity purge;
   Quantity cr;
   Quantity We;
+
+private:
+  // The units and streams, the streams (and the drums' flashes) of the
+  // vapour-liquid stream type given; name is the caller for errors.
+  void build(const Defaults &defaults, const std::string &type, const char *name);
+  // The streams connected at the pump's inlets, then its outlets.
+  std::vector<const Stream *> portStreams() const;
+  // The vapour-liquid stream type of the model that every stream at the
+  // ports fits (its phases are the model's), else of the first stream that
+  // fits one; null where none does.
+  const char *portModel() const;
+  // A new pump whose streams are of another model than portModel: its
+  // children built anew in that model.
+  void followPortModel(const char *name);
+  // A warning for each stream at the ports of another model than the
+  // pump's own streams.
+  void warnOfOtherModels();
+
+  // The options a new pump was built with, relayed to its children when
+  // they are built anew.
+  Defaults options_;
 };

@@ -1,0 +1,172 @@
+// The liquid-ring vacuum pump on the kernel's components between streams of
+// one model (ideal, Peng-Robinson, Kwong-Redlich-Soave), from the start-up
+// a user gets: the vacuum gas VAC and the makeup water MAKEUP in, the
+// recompressed gas GAS and the liquid discharge PURGE out.
+//
+// A new pump was built of ideal streams whatever the streams at its ports:
+// each copy across its boundary took the outer stream's temperature into a
+// stream of another model, whose liquid water's enthalpy differs by about
+// 95 kJ/kg. In the first case below the pump lost 70 kW (Peng-Robinson)
+// or 91 kW (Kwong-Redlich-Soave) of its balance, and the flashes of its
+// outlets found no state that meets their specification.
+
+#include "velta/flowsheet/FlowSheet.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/phases/MassMolarProperties.h"
+#include "velta/streams/Stream.h"
+#include "velta/user/KernelInitialization.h"
+
+#include "QuietKernelComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+class VacuumPumpCase : public FlowSheet {
+public:
+  VacuumPumpCase(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
+      : Object(defaults, id, persistency, parent, root),
+        Model(defaults, id, persistency, parent, root),
+        VertexBase(defaults, id, persistency, parent, root),
+        FlowSheet(defaults, id, persistency, parent, root) {
+    setType("VacuumPumpCase");
+    if (persistency != nullptr)
+      return;
+    const std::string type = defaults.getString("streamType");
+    addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
+    addStream(type, Defaults("VAC", "vacuum gas"), "source", "out", "LRVP", "in");
+    addStream(type, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
+    addStream(type, Defaults("GAS", "recompressed gas"), "LRVP", "out", "sink", "in");
+    addStream(type, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
+  }
+  void pre(int, int) override {}
+  void post(int, int) override {}
+  void makeUserEquations(Position &) override {}
+};
+
+void registerTypes() {
+  static const bool registered = [] {
+    registerLibraryTypes();
+    NodeFactory().registerType<VacuumPumpCase>(
+        "VacuumPumpCase", "vacuum pump case", "flowsheet", true, {},
+        {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", "")}, {}, "", 100,
+        100);
+    return true;
+  }();
+  (void)registered;
+}
+
+// Temperature, pressure and component flows in kmol/h.
+void specify(FlowSheet &fs, const std::string &stream, double T, double P,
+             std::initializer_list<std::pair<const char *, double>> flows) {
+  fs.Q(stream + ".T").set(T, "K");
+  fs.Q(stream + ".P").set(P, "Pa");
+  fs.S(stream + ".flowoption") = "N";
+  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
+  for (const auto &[component, flow] : flows)
+    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
+}
+
+struct Feed {
+  double T, P;
+  std::initializer_list<std::pair<const char *, double>> flows;
+};
+
+// The vacuum gas as given, the makeup water at 290 K and 1 atm.
+std::unique_ptr<FlowSheet> create(const std::string &type, const Feed &gas, double water) {
+  registerTypes();
+  std::unique_ptr<Node> node = NodeFactory().create(
+      "VacuumPumpCase", Defaults("FS", "vacuum pump case").setString("streamType", type), 0,
+      nullptr, nullptr, nullptr);
+  std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
+  specify(*fs, "VAC", gas.T, gas.P, gas.flows);
+  specify(*fs, "MAKEUP", 290.0, 101325.0, {{"H2O", water}});
+  fs->FlowSheet::setup();
+  return fs;
+}
+
+void solve(FlowSheet &fs) {
+  fs.resetErrors();
+  fs.calculate(0);
+  fs.reportMessages();
+  for (const std::string &error : fs.errors.value())
+    ADD_FAILURE() << error;
+  auto &pump = dynamic_cast<FlowSheet &>(fs.child("LRVP"));
+  for (const std::string &error : pump.errors.value())
+    ADD_FAILURE() << "LRVP: " << error;
+}
+
+double value(Model &m, const std::string &path) { return m.Q(path).value(); }
+
+double enthalpyFlow(Model &m, const std::string &stream) {
+  auto &total =
+      dynamic_cast<Phase::MassMolarProperties &>(*dynamic_cast<Stream &>(m.at(stream)).Tphase);
+  return total.mdot.value() * total.h.value();
+}
+
+class VacuumPumpModelsTest : public testing::TestWithParam<const char *> {
+protected:
+  void SetUp() override {
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+    addKernelComponents();
+  }
+  void TearDown() override {
+    components.clear();
+    verbosityGlobal = saved_;
+  }
+
+private:
+  int saved_ = 0;
+};
+
+} // namespace
+
+TEST_P(VacuumPumpModelsTest, KeepsTheStateAndTheBalanceAtItsPorts) {
+  struct Case {
+    Feed gas;
+    double water; // kmol/h
+  };
+  for (const Case &c : {Case{{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}}, 50.0},
+                        Case{{330.0, 10000.0, {{"H2", 3.0}, {"H2O", 0.5}}}, 20.0}}) {
+    SCOPED_TRACE(std::to_string(c.gas.T) + " K");
+    auto fs = create(GetParam(), c.gas, c.water);
+    solve(*fs);
+    auto &pump = dynamic_cast<FlowSheet &>(fs->child("LRVP"));
+    // Each stream inside the pump holds the state of the stream at its
+    // port, in the same model: the makeup water stays at 290 K.
+    for (const auto &[outer, inner] : {std::pair{"VAC", "S01"}, std::pair{"MAKEUP", "S00"},
+                                       std::pair{"GAS", "S04"}, std::pair{"PURGE", "S06"}}) {
+      SCOPED_TRACE(std::string(outer) + " at " + inner);
+      for (const char *phase : {".embeddedTypePhase[0]", ".embeddedTypePhase[1]"})
+        EXPECT_EQ(pump.S(inner + std::string(phase)), fs->S(outer + std::string(phase)));
+      EXPECT_NEAR(value(pump, std::string(inner) + ".T"), value(*fs, std::string(outer) + ".T"),
+                  1e-9);
+      EXPECT_NEAR(enthalpyFlow(pump, inner), enthalpyFlow(*fs, outer),
+                  1e-9 * std::fabs(enthalpyFlow(*fs, outer)));
+    }
+    EXPECT_NEAR(value(pump, "S00.T"), 290.0, 1e-9);
+    EXPECT_NEAR(value(pump, "S08.T"), 278.15, 1e-9);
+    // In: the feeds and the compressor's fluid power; out: the products and
+    // the heat the cooler takes (the drums and the pump are adiabatic, and
+    // the pump's fluid power does not enter the liquid's enthalpy).
+    const double in =
+        enthalpyFlow(*fs, "VAC") + enthalpyFlow(*fs, "MAKEUP") + value(pump, "COMPRV.Wf");
+    const double out =
+        enthalpyFlow(*fs, "GAS") + enthalpyFlow(*fs, "PURGE") + value(pump, "HX.duty");
+    EXPECT_NEAR(out, in, 1e-6 * std::fabs(in));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, VacuumPumpModelsTest,
+                         testing::Values("StreamIdealLiquidVapor", "StreamPengRobinsonLiquidVapor",
+                                         "StreamKwongRedlichSoaveLiquidVapor"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param).substr(6, 5);
+                         });
