@@ -12,11 +12,14 @@
 
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
+#include "velta/persistency/PersistencyOdbc.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
 #include "velta/user/KernelInitialization.h"
 
 #include "QuietKernelComponents.h"
+
+#include "../../persistency/tests/OdbcTestStore.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,25 @@ private:
   int saved_ = 0;
 };
 
+class VacuumPumpModelsStore : public odbctest::StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped())
+      return;
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+    addKernelComponents();
+  }
+  void TearDown() override {
+    components.clear();
+    verbosityGlobal = saved_;
+  }
+
+private:
+  int saved_ = 0;
+};
+
 } // namespace
 
 TEST_P(VacuumPumpModelsTest, KeepsTheStateAndTheBalanceAtItsPorts) {
@@ -170,3 +192,35 @@ INSTANTIATE_TEST_SUITE_P(Models, VacuumPumpModelsTest,
                          [](const testing::TestParamInfo<const char *> &info) {
                            return std::string(info.param).substr(6, 5);
                          });
+
+// A pump rebuilt in the model of its ports at set-up is stored with its
+// Peng-Robinson children, read back as they are (not built anew as ideal
+// ones) and recalculates to the same state.
+TEST_P(VacuumPumpModelsStore, RebuiltPumpComesBackInItsModel) {
+  const Feed gas{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}};
+  auto fs = create("StreamPengRobinsonLiquidVapor", gas, 50.0);
+  solve(*fs);
+  PersistencyOdbc store(dsn_);
+  const int id = fs->insert(store);
+  std::unique_ptr<Node> node =
+      NodeFactory().create("VacuumPumpCase", Defaults(), id, &store, nullptr, nullptr);
+  auto &back = dynamic_cast<FlowSheet &>(*node);
+  auto &pump = dynamic_cast<FlowSheet &>(back.child("LRVP"));
+  for (const char *inner : {"S01", "S03", "S08"})
+    EXPECT_EQ(pump.S(inner + std::string(".embeddedTypePhase[1]")), "PhasePengRobinson<liquid>")
+        << inner;
+  back.restoreCuts();
+  back.initializeNonPersistents();
+  solve(back);
+  for (const char *stream : {"GAS", "PURGE"}) {
+    EXPECT_NEAR(value(back, std::string(stream) + ".T"), value(*fs, std::string(stream) + ".T"),
+                1e-8)
+        << stream;
+    EXPECT_NEAR(enthalpyFlow(back, stream), enthalpyFlow(*fs, stream),
+                1e-8 * std::fabs(enthalpyFlow(*fs, stream)))
+        << stream;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Odbc, VacuumPumpModelsStore, testing::Values(odbctest::Database::sqlite),
+                         odbctest::databaseParameterName);
