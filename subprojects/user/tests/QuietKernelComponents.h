@@ -1,6 +1,6 @@
 #pragma once
-// A test parameterised by one number that runs quietly on the kernel's
-// components, registered before each case and cleared after it.
+// A parameterised test that runs quietly on the kernel's components,
+// registered before each case and cleared after it.
 
 #include "velta/components/ListComponents.h"
 #include "velta/user/KernelComponents.h"
@@ -10,7 +10,7 @@
 
 namespace kerneltest {
 
-class QuietKernelComponents : public testing::TestWithParam<double> {
+template <class Parameter> class QuietKernelComponentsOf : public testing::TestWithParam<Parameter> {
 protected:
   void SetUp() override {
     saved_ = verbosityGlobal;
@@ -25,5 +25,7 @@ protected:
 private:
   int saved_ = 0;
 };
+
+using QuietKernelComponents = QuietKernelComponentsOf<double>;
 
 } // namespace kerneltest

@@ -113,21 +113,7 @@ double enthalpyFlow(Model &m, const std::string &stream) {
   return total.mdot.value() * total.h.value();
 }
 
-class VacuumPumpModelsTest : public testing::TestWithParam<const char *> {
-protected:
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-    addKernelComponents();
-  }
-  void TearDown() override {
-    components.clear();
-    verbosityGlobal = saved_;
-  }
-
-private:
-  int saved_ = 0;
-};
+class VacuumPumpModelsTest : public kerneltest::QuietKernelComponentsOf<const char *> {};
 
 class VacuumPumpModelsStore : public odbctest::StoreTest {
 protected:
