@@ -631,12 +631,20 @@ public:
     return true;
   }
 
-  // The first column of the next row alone (a tag, for the check of a whole
-  // read); the other columns are passed over undecoded. False at the end.
-  bool nextFirst(odbcBlock::Cell &first) {
+  // The first column of the next row alone, a text (a tag, for the check of
+  // a whole read), as a view into the packed text, unset for NULL; the
+  // other columns are passed over undecoded. False at the end.
+  bool nextFirstText(std::optional<std::string_view> &first) {
     if (at_ == text_.size())
       return false;
-    decode(kinds_[0], first);
+    if (kinds_[0] != 'T' && kinds_[0] != 'V')
+      fail();
+    if (peek() == '-') {
+      take(1);
+      first.reset();
+    } else {
+      first = take(textBytes());
+    }
     for (std::size_t c = 1; c < kinds_.size(); ++c)
       pass(kinds_[c]);
     return true;
@@ -1155,42 +1163,41 @@ void PersistencyOdbc::read(int nodeId, const QuantityMatrixRegistry &registry) {
 
 namespace {
 
-// The tag of a node's stored row: column 1 of a scalar row, or of the
-// header of a joined one.
-std::vector<std::string> storedTags(const odbcBlock::Table &table, const odbcBlock::NodeRows &rows,
-                                    const TableQuery &query, bool sqlite) {
-  std::vector<std::string> tags;
-  const auto add = [&](const odbcBlock::Cell &tag) {
-    tags.push_back(tag.present ? tag.text : "NULL");
-  };
+// Calls add with the tag of each of a node's stored rows ("NULL" for none):
+// column 1 of a scalar row, or of the header of a joined one. The tags are
+// views into the rows, not copies.
+template <class Add>
+void forStoredTags(const odbcBlock::Table &table, const odbcBlock::NodeRows &rows,
+                   const TableQuery &query, bool sqlite, Add &&add) {
+  static constexpr std::string_view none = "NULL";
   if (query.split.elements.empty()) {
-    odbcBlock::Cell tag;
+    std::optional<std::string_view> tag;
     PackedRows reader(rows.packed, query.packedKinds, sqlite);
-    while (reader.nextFirst(tag))
-      add(tag);
+    while (reader.nextFirstText(tag))
+      add(tag.value_or(none));
   } else {
-    for (const std::size_t header : rows.headers)
-      add(table.headers.row(header)[0]);
+    for (const std::size_t header : rows.headers) {
+      const odbcBlock::Cell &tag = table.headers.row(header)[0];
+      add(tag.present ? std::string_view(tag.text) : none);
+    }
   }
-  return tags;
 }
 
-// Whether the object registers a variable of the table's kind with the tag.
-bool registers(const Object &object, const std::string &table, const std::string &tag) {
-  if (table == "I")
-    return object.integers().count(tag) > 0;
-  if (table == "S")
-    return object.strings().count(tag) > 0;
-  if (table == "Q")
-    return object.quantities().count(tag) > 0;
-  if (table == "IV")
-    return object.integerVectors().count(tag) > 0;
-  if (table == "SV")
-    return object.stringVectors().count(tag) > 0;
-  if (table == "QV")
-    return object.quantityVectors().count(tag) > 0;
-  return object.quantityMatrices().count(tag) > 0;
-}
+// Whether the object registers a variable of a table's kind with the tag,
+// for each table that a case's rows fill.
+using Registers = bool (*)(const Object &, const std::string &);
+const std::pair<const char *, Registers> registries[] = {
+    {"I", [](const Object &o, const std::string &tag) { return o.integers().count(tag) > 0; }},
+    {"S", [](const Object &o, const std::string &tag) { return o.strings().count(tag) > 0; }},
+    {"Q", [](const Object &o, const std::string &tag) { return o.quantities().count(tag) > 0; }},
+    {"IV",
+     [](const Object &o, const std::string &tag) { return o.integerVectors().count(tag) > 0; }},
+    {"SV",
+     [](const Object &o, const std::string &tag) { return o.stringVectors().count(tag) > 0; }},
+    {"QV",
+     [](const Object &o, const std::string &tag) { return o.quantityVectors().count(tag) > 0; }},
+    {"QM",
+     [](const Object &o, const std::string &tag) { return o.quantityMatrices().count(tag) > 0; }}};
 
 void collectNodes(const Node &node, std::map<int, const Node *> &nodes) {
   nodes[node.storedId()] = &node;
@@ -1212,8 +1219,13 @@ void PersistencyOdbc::checkReadTree(const Node &root) {
     const long long last = static_cast<long long>(first) + rootRow->second.range - 1;
     std::map<int, const Node *> nodes;
     collectNodes(root, nodes);
+    // The objects of the nodes, cast once a node rather than once a table.
+    std::map<int, const Object *> objects;
+    for (const auto &[id, node] : nodes)
+      objects.emplace_hint(objects.end(), id, dynamic_cast<const Object *>(node));
     const bool sqlite = dialect() == Dialect::sqlite;
-    for (const char *kind : {"I", "S", "Q", "IV", "SV", "QV", "QM"}) {
+    std::string tag; // reused: the registries look texts up by std::string
+    for (const auto &[kind, registers] : registries) {
       const TableQuery &query = tableQuery(kind, dialect());
       blockRows(first, query);
       const odbcBlock::Table &table = block_->tables[query.table];
@@ -1221,22 +1233,21 @@ void PersistencyOdbc::checkReadTree(const Node &root) {
         if (nid < first || nid > last)
           continue;
         const auto node = nodes.find(nid);
-        // Once a node, not once a row.
-        const auto *object =
-            node == nodes.end() ? nullptr : dynamic_cast<const Object *>(node->second);
-        for (const std::string &tag : storedTags(table, stored, query, sqlite)) {
+        const Object *object = node == nodes.end() ? nullptr : objects.at(nid);
+        forStoredTags(table, stored, query, sqlite, [&](std::string_view storedTag) {
+          tag.assign(storedTag);
           if (node == nodes.end())
             throw RowFault{tag, query.table,
                            "no row of table N holds node " + std::to_string(nid) + ", " +
                                parentOf(nid, nodes) + ": a child row is missing",
                            true, nid};
-          if (!object || !registers(*object, query.table, tag))
+          if (!object || !registers(*object, tag))
             throw RowFault{tag, query.table,
                            "its type " + node->second->type() +
                                " has no such variable (the TYPE of its row does not fit its "
                                "variables)",
                            true, nid};
-        }
+        });
       }
     }
   });
