@@ -190,14 +190,20 @@ Value FlashVl::calculateResidualsRrg() {
   // back acts only beyond [0, 1]: the narrower bounds where no fraction
   // exceeds 1 sit on the root itself for an almost pure feed, and there they
   // switch on and off with the last digits of T.
-  const double lower = std::min(alfamin_, 0.0), upper = std::max(alfamax_, 1.0);
-  const double r = std::fabs(res.value());
   // Linear beyond a held bound split, quadratic where the split itself
   // continues. The held split goes on with the split's own slope at the
   // bound, which is negative: its residual has the sign that points back,
   // and a Newton step from a hair beyond the bound (where a one-phase
-  // state ends) sees the Jacobian of the split inside, not a kink.
+  // state ends) sees the Jacobian of the split inside, not a kink. It goes
+  // on from 0 and 1 themselves, as the sides are held there: from the bounds
+  // widened by 1e-12 for an almost pure feed, the residual had no slope in
+  // alfa just beyond 1, and pure hydrogen fed at 330 K and 0.2 bar, whose
+  // flash ended one rounding step above 1, left a flowsheet's Newton
+  // system singular.
   const bool linear = holdsTheBoundSplitBeyond();
+  const double lower = linear ? 0.0 : std::min(alfamin_, 0.0);
+  const double upper = linear ? 1.0 : std::max(alfamax_, 1.0);
+  const double r = std::fabs(res.value());
   if (alfa.value() > upper) {
     const Value d = alfa - upper;
     if (linear)
