@@ -76,10 +76,14 @@ void FlashVl::hardclipalfa(Value &v) {
   static const char *const name = "FlashVl::hardclipalfa";
   VELTA_TRACE_BEGIN
   VELTA_LOG(flashVerbosity(), 1, name, "Entered with alfa = " << v);
+  // A clipped fraction does not move with alfa: its slope is the value's.
+  // Kept, the slope described the unclipped split while the values stood
+  // still, and a Newton step across the dew point of a packed column's gas
+  // outlet raised the merit it predicted to lower.
   if (v.value() < 0.0)
-    v.activeValue().value() = 0.0;
+    v = Value(0.0);
   else if (v.value() > 1.0)
-    v.activeValue().value() = 1.0;
+    v = Value(1.0);
   VELTA_LOG(flashVerbosity(), 2, name, "alfa = " << v << " in [0, 1]");
   VELTA_TRACE_END(name)
 }
