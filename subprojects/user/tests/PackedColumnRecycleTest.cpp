@@ -5,6 +5,24 @@
 // R, its liquid (BOTTOM) out. Ideal vapour-liquid streams, the column at its
 // defaults, no estimate but the plain one of the recycle that the cut
 // starts from.
+//
+// Faults these cases showed:
+// - the plain estimate holds every component in equal shares, Salt1 among
+//   them, which no feed brings: carried into the column, it left 70 to 90 %
+//   recycled with "simultaneous convergence failure" and mass and energy
+//   unbalances (0.0024 kmol/s of Salt1 in the recycle at 90 %); the
+//   recycle now starts empty;
+// - the Newton steps leave rounding noise (1e-17) of components no feed
+//   brings in the recycle's flows; held at the dew point of the mixed gas,
+//   6.6e-18 of a non-volatile component (K = 1e-20) made a liquid side of
+//   sum 660 and gave the split's residual a slope of -6.6e22 in the vapour
+//   fraction: one step took the residuals from 0.2 to 6e19;
+// - the column's gas leaves at its dew point, and a clipped vapour fraction
+//   kept the slope of the unclipped split while its values stood still: the
+//   recycle's enthalpy residual had a slope of 24.27 in TOP's vapour
+//   fraction where differences give 0 upwards and -4.27 downwards, and the
+//   line search ended on "convergence on deltax" one step from the balance
+//   (off by 3e-8 to 1.1e-5, with only a warning) or failed far from it.
 
 #include "velta/components/ListComponents.h"
 #include "velta/flowsheet/FlowSheet.h"
@@ -52,9 +70,10 @@ public:
   void makeUserEquations(Position &) override {}
 };
 
-void specify(FlowSheet &fs, const std::string &stream, double P,
+// Component flows in kmol/h at T and P.
+void specify(FlowSheet &fs, const std::string &stream, double T, double P,
              std::initializer_list<std::pair<const char *, double>> flows) {
-  fs.Q(stream + ".T").set(300.0, "K");
+  fs.Q(stream + ".T").set(T, "K");
   fs.Q(stream + ".P").set(P, "bar");
   fs.S(stream + ".flowoption") = "N";
   dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
@@ -62,7 +81,13 @@ void specify(FlowSheet &fs, const std::string &stream, double P,
     fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
 }
 
-std::unique_ptr<FlowSheet> makeCase(double vented) {
+// The washing water in kmol/h at its temperature in K, and the share of
+// the column's gas vented.
+struct Case {
+  double water, waterT, vented;
+};
+
+std::unique_ptr<FlowSheet> makeCase(const Case &c) {
   static const bool registered = [] {
     registerLibraryTypes();
     NodeFactory().registerType<GasRecycle>("GasRecycle", "gas recycle", "flowsheet", true, {},
@@ -74,9 +99,9 @@ std::unique_ptr<FlowSheet> makeCase(double vented) {
                                                     nullptr, nullptr, nullptr);
   std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
   fs->FlowSheet::setup();
-  specify(*fs, "F", 2.05, {{"H2", 102.6}, {"Chemical2", 5.4}});
-  specify(*fs, "W", 2.0, {{"H2O", 1000.0}});
-  fs->Q("DIV.outSplit[0]").set(vented, "");
+  specify(*fs, "F", 300.0, 2.05, {{"H2", 102.6}, {"Chemical2", 5.4}});
+  specify(*fs, "W", c.waterT, 2.0, {{"H2O", c.water}});
+  fs->Q("DIV.outSplit[0]").set(c.vented, "");
   fs->addCut("R");
   return fs;
 }
@@ -85,20 +110,15 @@ double flow(FlowSheet &fs, const std::string &stream, const char *component) {
   return fs.Q(stream + ":Tphase.ndotcomps", component).value();
 }
 
-class PackedColumnRecycleTest : public kerneltest::QuietKernelComponents {};
+class PackedColumnRecycleTest : public kerneltest::QuietKernelComponentsOf<Case> {};
 
 } // namespace
 
-// The plain estimate holds every component in equal shares, Salt1 among
-// them, which no feed brings: carried into the column, it left 70 to 90 %
-// recycled with "simultaneous convergence failure" and mass and energy
-// unbalances (0.0024 kmol/s of Salt1 in the recycle at 90 %). The recycle
-// now starts empty. By the hand balance the recycle carries (1 - vented) /
-// vented of the vent, and what the feeds bring leaves, component by
-// component.
+// By the hand balance the recycle carries (1 - vented) / vented of the
+// vent, and what the feeds bring leaves, component by component.
 TEST_P(PackedColumnRecycleTest, MostOfTheGasRecycledFromTheStartUp) {
-  const double vented = GetParam();
-  auto fs = makeCase(vented);
+  const double vented = GetParam().vented;
+  auto fs = makeCase(GetParam());
   fs->resetErrors();
   fs->calculate(0);
   fs->reportMessages();
@@ -112,7 +132,20 @@ TEST_P(PackedColumnRecycleTest, MostOfTheGasRecycledFromTheStartUp) {
   EXPECT_EQ(flow(*fs, "R", "Salt1"), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vented, PackedColumnRecycleTest, testing::Values(0.3, 0.2, 0.1),
-                         [](const testing::TestParamInfo<double> &info) {
-                           return "vented" + std::to_string(static_cast<int>(info.param * 100));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Washed, PackedColumnRecycleTest,
+    testing::Values(Case{1000.0, 300.0, 0.3}, Case{1000.0, 300.0, 0.2}, Case{1000.0, 300.0, 0.1},
+                    // failed on the rounding noise's slope
+                    Case{1000.0, 280.0, 0.05}, Case{1000.0, 340.0, 0.05},
+                    Case{2500.0, 340.0, 0.05}, Case{200.0, 280.0, 0.08},
+                    Case{3000.0, 290.0, 0.08},
+                    // failed on the clipped vapour fraction's slope
+                    Case{1000.0, 300.0, 0.05}, Case{1000.0, 320.0, 0.05},
+                    Case{3000.0, 340.0, 0.08}, Case{300.0, 340.0, 0.1},
+                    Case{1300.0, 300.0, 0.1}, Case{2000.0, 330.0, 0.1}),
+    [](const testing::TestParamInfo<Case> &info) {
+      const Case &c = info.param;
+      return "water" + std::to_string(static_cast<int>(c.water)) + "at" +
+             std::to_string(static_cast<int>(c.waterT)) + "vented" +
+             std::to_string(static_cast<int>(c.vented * 100 + 0.5));
+    });
