@@ -33,6 +33,7 @@
 #include "velta/utility/Diagnostic.h"
 
 #include "QuietKernelComponents.h"
+#include "StreamSpecification.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@
 #include <utility>
 
 namespace {
+
+using kerneltest::componentFlow;
+using kerneltest::specifyFlows;
 
 class GasRecycle : public FlowSheet {
 public:
@@ -70,17 +74,6 @@ public:
   void makeUserEquations(Position &) override {}
 };
 
-// Component flows in kmol/h at T and P.
-void specify(FlowSheet &fs, const std::string &stream, double T, double P,
-             std::initializer_list<std::pair<const char *, double>> flows) {
-  fs.Q(stream + ".T").set(T, "K");
-  fs.Q(stream + ".P").set(P, "bar");
-  fs.S(stream + ".flowoption") = "N";
-  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
-  for (const auto &[component, flow] : flows)
-    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
-}
-
 // The washing water in kmol/h at its temperature in K, and the share of
 // the column's gas vented.
 struct Case {
@@ -99,15 +92,11 @@ std::unique_ptr<FlowSheet> makeCase(const Case &c) {
                                                     nullptr, nullptr, nullptr);
   std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
   fs->FlowSheet::setup();
-  specify(*fs, "F", 300.0, 2.05, {{"H2", 102.6}, {"Chemical2", 5.4}});
-  specify(*fs, "W", c.waterT, 2.0, {{"H2O", c.water}});
+  specifyFlows(*fs, "F", 300.0, 2.05, "bar", {{"H2", 102.6}, {"Chemical2", 5.4}});
+  specifyFlows(*fs, "W", c.waterT, 2.0, "bar", {{"H2O", c.water}});
   fs->Q("DIV.outSplit[0]").set(c.vented, "");
   fs->addCut("R");
   return fs;
-}
-
-double flow(FlowSheet &fs, const std::string &stream, const char *component) {
-  return fs.Q(stream + ":Tphase.ndotcomps", component).value();
 }
 
 class PackedColumnRecycleTest : public kerneltest::QuietKernelComponentsOf<Case> {};
@@ -125,11 +114,11 @@ TEST_P(PackedColumnRecycleTest, MostOfTheGasRecycledFromTheStartUp) {
   for (const std::string &error : fs->errors.value())
     ADD_FAILURE() << error;
   for (const char *c : {"H2", "Chemical2", "H2O"}) {
-    const double in = flow(*fs, "F", c) + flow(*fs, "W", c);
-    EXPECT_NEAR(flow(*fs, "R", c), (1.0 - vented) / vented * flow(*fs, "V", c), 1e-9 * in) << c;
-    EXPECT_NEAR(flow(*fs, "V", c) + flow(*fs, "BOTTOM", c), in, 1e-9 * in) << c;
+    const double in = componentFlow(*fs, "F", c) + componentFlow(*fs, "W", c);
+    EXPECT_NEAR(componentFlow(*fs, "R", c), (1.0 - vented) / vented * componentFlow(*fs, "V", c), 1e-9 * in) << c;
+    EXPECT_NEAR(componentFlow(*fs, "V", c) + componentFlow(*fs, "BOTTOM", c), in, 1e-9 * in) << c;
   }
-  EXPECT_EQ(flow(*fs, "R", "Salt1"), 0.0);
+  EXPECT_EQ(componentFlow(*fs, "R", "Salt1"), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,8 @@
 #include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
+#include "StreamSpecification.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -28,6 +30,9 @@
 #include <utility>
 
 namespace {
+
+using kerneltest::componentFlow;
+using kerneltest::specifyFlows;
 
 constexpr const char *ideal = "StreamIdealLiquidVapor";
 
@@ -56,21 +61,6 @@ public:
   void post(int, int) override {}
   void makeUserEquations(Position &) override {}
 };
-
-// Temperature, pressure and component flows in kmol/h.
-void specify(FlowSheet &fs, const std::string &stream, double T, double P,
-             std::initializer_list<std::pair<const char *, double>> flows) {
-  fs.Q(stream + ".T").set(T, "K");
-  fs.Q(stream + ".P").set(P, "Pa");
-  fs.S(stream + ".flowoption") = "N";
-  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
-  for (const auto &[component, flow] : flows)
-    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
-}
-
-double flow(FlowSheet &fs, const std::string &stream, const char *component) {
-  return fs.Q(stream + ":Tphase.ndotcomps", component).value();
-}
 
 // As the kernel program runs: the library initialised, with its derivative
 // context. Parameters: the fraction vented and the feed's temperature in K.
@@ -102,8 +92,8 @@ TEST_P(PureGasFeedRecycleTest, RecycleMeetsTheHandBalance) {
   std::unique_ptr<Node> node = NodeFactory().create(
       "PureGasFeedRecycle", Defaults("FS", "loop"), 0, nullptr, nullptr, nullptr);
   auto &fs = dynamic_cast<FlowSheet &>(*node);
-  specify(fs, "VAC", T, 20000.0, {{"H2", 5.0}});
-  specify(fs, "MAKEUP", 290.0, 101325.0, {{"H2O", 50.0}});
+  specifyFlows(fs, "VAC", T, 20000.0, "Pa", {{"H2", 5.0}});
+  specifyFlows(fs, "MAKEUP", 290.0, 101325.0, "Pa", {{"H2O", 50.0}});
   fs.setup();
   fs.Q("D.outSplit[0]").set(vent, "");
   fs.addCut("R");
@@ -116,11 +106,11 @@ TEST_P(PureGasFeedRecycleTest, RecycleMeetsTheHandBalance) {
   for (const auto &[component, fed] :
        {std::pair{"H2", 5.0 / 3600.0}, std::pair{"H2O", 50.0 / 3600.0}}) {
     SCOPED_TRACE(component);
-    const double vented = flow(fs, "V", component);
-    EXPECT_NEAR(flow(fs, "R", component), (1.0 - vent) / vent * vented, 1e-9 * fed);
-    EXPECT_NEAR(vented + flow(fs, "PURGE", component), fed, 1e-9 * fed);
+    const double vented = componentFlow(fs, "V", component);
+    EXPECT_NEAR(componentFlow(fs, "R", component), (1.0 - vent) / vent * vented, 1e-9 * fed);
+    EXPECT_NEAR(vented + componentFlow(fs, "PURGE", component), fed, 1e-9 * fed);
   }
-  EXPECT_GT(flow(fs, "V", "H2"), 0.5 * 5.0 / 3600.0);
+  EXPECT_GT(componentFlow(fs, "V", "H2"), 0.5 * 5.0 / 3600.0);
   // A pure gas stays all vapour.
   EXPECT_NEAR(fs.Q("VAC:Vphase.fraction").value(), 1.0, 1e-12);
 }

@@ -18,6 +18,7 @@
 #include "velta/user/KernelInitialization.h"
 
 #include "QuietKernelComponents.h"
+#include "StreamSpecification.h"
 
 #include "../../persistency/tests/OdbcTestStore.h"
 
@@ -30,6 +31,9 @@
 #include <utility>
 
 namespace {
+
+using kerneltest::componentFlow;
+using kerneltest::specifyFlows;
 
 class VacuumPumpCase : public FlowSheet {
 public:
@@ -65,17 +69,6 @@ void registerTypes() {
   (void)registered;
 }
 
-// Temperature, pressure and component flows in kmol/h.
-void specify(FlowSheet &fs, const std::string &stream, double T, double P,
-             std::initializer_list<std::pair<const char *, double>> flows) {
-  fs.Q(stream + ".T").set(T, "K");
-  fs.Q(stream + ".P").set(P, "Pa");
-  fs.S(stream + ".flowoption") = "N";
-  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
-  for (const auto &[component, flow] : flows)
-    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
-}
-
 struct Feed {
   double T, P;
   std::initializer_list<std::pair<const char *, double>> flows;
@@ -88,8 +81,8 @@ std::unique_ptr<FlowSheet> create(const std::string &type, const Feed &gas, doub
       "VacuumPumpCase", Defaults("FS", "vacuum pump case").setString("streamType", type), 0,
       nullptr, nullptr, nullptr);
   std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
-  specify(*fs, "VAC", gas.T, gas.P, gas.flows);
-  specify(*fs, "MAKEUP", 290.0, 101325.0, {{"H2O", water}});
+  specifyFlows(*fs, "VAC", gas.T, gas.P, "Pa", gas.flows);
+  specifyFlows(*fs, "MAKEUP", 290.0, 101325.0, "Pa", {{"H2O", water}});
   fs->FlowSheet::setup();
   return fs;
 }
