@@ -20,6 +20,8 @@
 #include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
+#include "StreamSpecification.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -60,12 +62,7 @@ public:
 // Component flows in kmol/h at 300 K and 0.2 atm.
 void specify(FlowSheet &fs, const std::string &stream,
              std::initializer_list<std::pair<const char *, double>> flows) {
-  fs.Q(stream + ".T").set(300.0, "K");
-  fs.Q(stream + ".P").set(20265.0, "Pa");
-  fs.S(stream + ".flowoption") = "N";
-  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
-  for (const auto &[component, flow] : flows)
-    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
+  kerneltest::specifyFlows(fs, stream, 300.0, 20265.0, "Pa", flows);
 }
 
 // As the kernel program runs: the library initialised, with its derivative

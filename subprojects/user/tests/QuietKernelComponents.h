@@ -10,20 +10,30 @@
 
 namespace kerneltest {
 
-template <class Parameter> class QuietKernelComponentsOf : public testing::TestWithParam<Parameter> {
-protected:
-  void SetUp() override {
+// Quiet output and the kernel's components for the span of one case.
+class QuietKernelRun {
+public:
+  void begin() {
     saved_ = verbosityGlobal;
     verbosityGlobal = -10;
     addKernelComponents();
   }
-  void TearDown() override {
+  void end() {
     components.clear();
     verbosityGlobal = saved_;
   }
 
 private:
   int saved_ = 0;
+};
+
+template <class Parameter> class QuietKernelComponentsOf : public testing::TestWithParam<Parameter> {
+protected:
+  void SetUp() override { run_.begin(); }
+  void TearDown() override { run_.end(); }
+
+private:
+  QuietKernelRun run_;
 };
 
 using QuietKernelComponents = QuietKernelComponentsOf<double>;

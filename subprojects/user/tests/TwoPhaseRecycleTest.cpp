@@ -20,6 +20,7 @@
 #include "velta/utility/Diagnostic.h"
 
 #include "QuietKernelComponents.h"
+#include "StreamSpecification.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,7 @@ void registerTypes() {
 // Temperature, 20 bar and component flows in kmol/h.
 void specify(FlowSheet &fs, const std::string &stream, double T,
              std::initializer_list<std::pair<const char *, double>> flows) {
-  fs.Q(stream + ".T").set(T, "K");
-  fs.Q(stream + ".P").set(20.0, "bar");
-  fs.S(stream + ".flowoption") = "N";
-  dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
-  for (const auto &[component, flow] : flows)
-    fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
+  kerneltest::specifyFlows(fs, stream, T, 20.0, "bar", flows);
 }
 
 // Water with hydrogen and Chemical1 at 350 K, cooled to 300 K, flashed at

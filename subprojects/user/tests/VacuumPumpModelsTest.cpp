@@ -114,17 +114,12 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-    addKernelComponents();
+    run_.begin();
   }
-  void TearDown() override {
-    components.clear();
-    verbosityGlobal = saved_;
-  }
+  void TearDown() override { run_.end(); }
 
 private:
-  int saved_ = 0;
+  kerneltest::QuietKernelRun run_;
 };
 
 } // namespace
