@@ -9,6 +9,7 @@
 #include "velta/units/Reaction.h"
 #include "velta/units/ReactionCounts.h"
 #include "velta/units/ReactionEquilibrium.h"
+#include "velta/units/TemperatureRounding.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
@@ -45,10 +46,6 @@ void require(bool condition, const char *function, const std::string &sentence,
     throw ErrorRunTime(function,
                        (sentence + " (condition " + invariant + " failed)").c_str());
 }
-
-// How far an outlet's own flash may land from the temperature it is aimed
-// at (the flashes round to about 2e-8 K).
-constexpr double flashRounding = 1e-6;
 
 } // namespace
 
@@ -569,7 +566,7 @@ Value Exchanger::meanWithClosedApproaches_() {
   // flashes' rounding: its sign made the area 435 m2 or 8.9e18 m2 (and
   // -8.9e18 m2 turned round). Such an approach counts as closed.
   const auto closed = [](const Value &approach) {
-    return std::fabs(approach.value()) <= flashRounding ? Value(0.0, "K") : approach;
+    return closedApproach(approach.value()) ? Value(0.0, "K") : approach;
   };
   calculateApproaches(false, coldo_->T, hoto_->T);
   Value mean;
@@ -633,7 +630,7 @@ void Exchanger::checkAgainstTheFlow_() {
   // temperature was taken for one against the flow, with a convergence
   // failure, or Newton's method ended at 7e-9 W with an area of 1e-13 m2,
   // negative turned round.
-  if (std::fabs(f) <= flashRounding) {
+  if (std::fabs(f) <= temperatureRounding) {
     metWithoutDuty_ = true;
     return;
   }
@@ -931,19 +928,27 @@ void Exchanger::go(int mode, int) {
     coldo_->P = coldP;
     hoto_->P = hotP;
 
+    // Rated by an area (or a coefficient) of zero the exchanger transfers
+    // no heat: the residual's root is no duty. Newton's method started from
+    // 0.9 of the most ran to its iteration limit for IAPWS-95 and
+    // Peng-Robinson water and filed "MTD convergence failure;".
+    const bool rating = option.value() == "UA";
+    const bool noConductance =
+        rating && !hasEquilibria_ && (U * Ft * A).value() == 0.0 && !std::isnan(dutyResidual_(0.0));
     if (plateauDuty || noDuty) {
       dutyResidual_(plateauDuty ? *plateauDuty : 0.0);
+      NITER_Exchanger = 0;
+    } else if (noConductance) {
       NITER_Exchanger = 0;
     } else {
       solver_.resize(static_cast<int>(size()));
       init(solver_.x());
       const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
-      const UnitSolve solve =
+      UnitSolve solve =
           solveOrStartAgain(solver_, *this, {hoto_, coldo_}, [this, &estimates] {
             return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
                                   : startFromDutySearch_();
           });
-      recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
       NITER_Exchanger = solve.iterations;
       // A failed solve's last iterate leaves the outlets off their own
       // flashes: a condenser given 400 K for its water kept a duty of
@@ -963,11 +968,10 @@ void Exchanger::go(int mode, int) {
       // outlet at 90 K, below the cold inlet. At the most both sides deliver
       // the limiting outlet meets the other inlet's temperature, give or
       // take the flashes' rounding.
-      const Value rounding(flashRounding, "K");
+      const Value rounding(temperatureRounding, "K");
       const auto beyond = [&](const Value &T) {
         return T > highest + rounding || T < lowest - rounding;
       };
-      const bool rating = option.value() == "UA";
       const bool crossing = reactions.empty() &&
                             (againstTheFlow_ || beyond(flashTemperature(*hoto_)) ||
                              beyond(flashTemperature(*coldo_)));
@@ -981,15 +985,34 @@ void Exchanger::go(int mode, int) {
         // the one where the residual changes sign between none and the most
         // both sides deliver; an area that transfers more than that all the
         // way up closes an approach at the most.
+        //
+        // That duty is the area's answer, bracketed to 40 bits, with both
+        // outlets on their own flashes: a large area closes an approach,
+        // where Newton's method cannot settle (the mean difference falls to
+        // the flashes' rounding), and failed on the right duty ("exceeded
+        // maximum iterations limit", "MTD convergence failure;") from 1e3 m2
+        // up for the condenser, 100 m2 for ideal water, 1e4 m2 for the
+        // ideal-gas rig. Only where no such duty is found has the rating
+        // failed.
         const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
-        if (!startFromDutySearch_() && !(towards * dutyResidual_(maxduty.value()) < 0.0))
+        bool found =
+            startFromDutySearch_() || towards * dutyResidual_(maxduty.value()) < 0.0;
+        if (!found)
           dutyResidual_(0.0);
-        if (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_)))
+        if (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_))) {
           dutyResidual_(0.0);
+          found = false;
+        }
         // The mean the area and the duty make: at a closed approach the
         // outlets' own differences give one by the flashes' rounding.
         if (dutyhot.value() != 0.0 && (U * Ft * A).value() != 0.0)
           MTD = dutyhot / (U * Ft * A);
+        if (found) {
+          VELTA_LOG(v, 2, name, "Newton's method gave way to the area's searched duty");
+          solve = UnitSolve{0, true, solve.iterations};
+        } else {
+          solve.converged = false;
+        }
       } else if ((!solve.converged || crossing) && reactions.empty()) {
         const double most = maxduty.value();
         const double duty = againstTheFlow_ ? 0.0
@@ -1000,6 +1023,7 @@ void Exchanger::go(int mode, int) {
             beyond(flashTemperature(*coldo_)))
           dutyResidual_(0.0);
       }
+      recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
     }
     if (moved)
       *moved = specified;
@@ -1025,7 +1049,7 @@ void Exchanger::go(int mode, int) {
   const Value closedMean = meanWithClosedApproaches_();
   const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
   const bool unbounded = option.value() != "UA" && reactions.empty() &&
-                         !(towards * closedMean.value() > flashRounding);
+                         !(towards * closedMean.value() > temperatureRounding);
   calculateApproaches(true, coldo_->T, hoto_->T);
   // A given outlet temperature that only a temperature cross reaches asks
   // for more duty than the other side can exchange: no area gives it. The

@@ -3,6 +3,7 @@
 #include "velta/core/ValueHelpers.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/RatingHeat.h"
+#include "velta/units/TemperatureRounding.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
@@ -12,13 +13,6 @@
 #include <sstream>
 
 const char *const HeatTransfer::typeName = "HeatTransfer";
-
-namespace {
-
-// An approach within a flash's rounding of zero counts as closed.
-constexpr double closedApproach = 1e-6;
-
-} // namespace
 
 HeatTransfer::HeatTransfer(Defaults defaults, int id, Persistency *persistency, Node *parent,
                            Node *root)
@@ -135,11 +129,8 @@ void HeatTransfer::go(int mode, int level) {
   // take a flash's rounding) heat would flow from the colder side
   // somewhere: the clipped mean still gives a finite, meaningless area, the
   // plain one an unbounded area (8.4e19 m2) or, linear, an infinite one.
-  const auto closed = [](const Value &approach) {
-    return std::fabs(approach.value()) <= closedApproach;
-  };
   const bool crossed = duty1.value() != 0.0 &&
-                       (closed(approach1) || closed(approach2) ||
+                       (closedApproach(approach1.value()) || closedApproach(approach2.value()) ||
                         !(approach1.value() * approach2.value() > 0.0));
   if (crossed) {
     std::ostringstream message;
@@ -156,6 +147,12 @@ void HeatTransfer::go(int mode, int level) {
     if (!crossed)
       rating->rate(duty2, MTD);
     rating->calculate(0);
+    // Whatever the area, it is none of the unbounded one a crossed duty
+    // needs: the kept required area made the available one look like a
+    // share of it (1 on a first calculation, from the 10 m2 both start
+    // with).
+    if (crossed)
+      rating->excessArea = Value(0.0);
     const bool finite = std::isfinite(rating->U.value()) && std::isfinite(rating->Areq.value());
     if (!crossed && !finite && rating->errors.value().empty()) {
       std::ostringstream message;

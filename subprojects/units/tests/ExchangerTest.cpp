@@ -260,14 +260,16 @@ TEST_F(ExchangerRig, AStopShortOfTheLandingToleranceIsNoSolution) {
 // / (60 kW/K) = 345 K. Rated by its area the kept duty hung on the start;
 // it is now the area's own, by effectiveness-NTU for counter-current flow
 // (UA 1000 W/K, NTU 1/30, Cr 0.5): 97558.7723956 W, the outlets at
-// 396.748040920 K and 301.625979540 K.
+// 396.748040920 K and 301.625979540 K. That duty, found by its search, is
+// the rating's answer: no failure is filed for it.
 TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
   const struct {
     const char *mode;
     double hotT, coldT, duty;
+    bool failure;
   } rows[] = {
-      {"Tcold", 310.0, 345.0, 0.9 * 3e6},
-      {"UA", 396.748040920145, 301.625979539927, 97558.7723956473},
+      {"Tcold", 310.0, 345.0, 0.9 * 3e6, true},
+      {"UA", 396.748040920145, 301.625979539927, 97558.7723956473, false},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.mode);
@@ -279,7 +281,51 @@ TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
     EXPECT_NEAR(hotOut->T.value(), row.hotT, 1e-9);
     EXPECT_NEAR(coldOut->T.value(), row.coldT, 1e-9);
     EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
-    EXPECT_TRUE(failed("MTD convergence failure;"));
+    EXPECT_EQ(failed("MTD convergence failure;"), row.failure);
+  }
+}
+
+// Rated by a large area the exchanger closes an approach: counter-current
+// the hot side leaves at the cold inlet's 300 K, 3 MW = 30 kW/K * 100 K;
+// co-current both leave at (30 * 400 + 60 * 300) / 90 = 333.333 K, 2 MW.
+// At 1e4 m2 counter-current (NTU 33.3, Cr 0.5) effectiveness-NTU gives
+// 2999999.91333377 W (python3, the closed form in doubles). Newton's method
+// could not settle there and filed "MTD convergence failure;" (and
+// "exceeded maximum iterations limit", "singular matrix, type 1") on the
+// right duty. No area takes no duty. A negative coefficient has no duty at
+// all: that stays a failure (it converged beyond the inlets and was kept
+// at no duty without an error).
+TEST_F(ExchangerRig, ALargeAreaClosesAnApproachWithoutAFailure) {
+  const struct {
+    bool counter;
+    double U, area, duty;
+    bool failure;
+  } rows[] = {
+      {true, 100.0, 1e4, 2999999.91333377, false}, {true, 100.0, 1e5, 3e6, false},
+      {false, 100.0, 1e4, 2e6, false},             {false, 100.0, 1e5, 2e6, false},
+      {true, 100.0, 0.0, 0.0, false},              {false, 100.0, 0.0, 0.0, false},
+      {true, -1.0, 300.0, 0.0, true},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::to_string(row.area) +
+                 (row.counter ? " m2 counter-current" : " m2 co-current"));
+    SetUp();
+    if (!row.counter)
+      unit->coldflowoption = "backward";
+    unit->U = Value(row.U, "W/(m2*K)");
+    unit->A = Value(row.area, "m2");
+    for (const char *calculation : {"first", "next"}) {
+      SCOPED_TRACE(calculation);
+      unit->go(1, 0);
+      EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
+      EXPECT_NEAR(hotOut->T.value(), 400.0 - row.duty / 30000.0, 1e-6);
+      EXPECT_NEAR(coldOut->T.value(), 300.0 + row.duty / 60000.0, 1e-6);
+      EXPECT_EQ(unit->A.value(), row.area);
+      if (row.failure)
+        EXPECT_EQ(unit->errors.value(), std::vector<std::string>{"MTD convergence failure;"});
+      else
+        EXPECT_TRUE(unit->errors.value().empty()) << testing::PrintToString(unit->errors.value());
+    }
   }
 }
 
@@ -722,34 +768,49 @@ TEST_F(SteamCondenser, TurnedRoundWithoutDutyItNeedsNoArea) {
 // and the water at 362.285693 K; 100 m2 483166.726 W, 300.004681 K and
 // 364.058172 K; from about 200 m2 on the duty is the most within 1e-9 of
 // it, the steam's outlet closing its approach, the water leaving at
-// 364.058637 K. Turned round (the steam at in2) the duty turns negative.
+// 364.058637 K. Co-current a large area brings both outlets to one
+// temperature, 358.2595698 K at 439261.221 W (the same enthalpies, brentq
+// on the two sides' duties at one temperature, each density solved from
+// its pressure). Turned round (the steam at in2) the duty turns negative.
+// No area takes no duty. Those that close an approach (1e3 m2 and up)
+// stored the right duty with "MTD convergence failure;", from 3e4 m2 also
+// "exceeded maximum iterations limit"; no area filed both: they converge.
 TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
   const struct {
-    bool steamAtIn1;
+    bool steamAtIn1, counter;
     double area, duty, steamT, waterT;
   } rows[] = {
-      {true, 20.0, 469740.135, 317.846081, 362.285693},
-      {true, 100.0, 483166.726, 300.004681, 364.058172},
-      {true, 1e3, 483170.249, 300.0, 364.058637},
-      {true, 3e4, 483170.249, 300.0, 364.058637},
-      {false, 3e4, -483170.249, 300.0, 364.058637},
+      {true, true, 20.0, 469740.135, 317.846081, 362.285693},
+      {true, true, 100.0, 483166.726, 300.004681, 364.058172},
+      {true, true, 1e3, 483170.249, 300.0, 364.058637},
+      {true, true, 3e4, 483170.249, 300.0, 364.058637},
+      {false, true, 3e4, -483170.249, 300.0, 364.058637},
+      {true, false, 3e4, 439261.221, 358.2595698, 358.2595698},
+      {false, false, 1e5, -439261.221, 358.2595698, 358.2595698},
+      {true, true, 0.0, 0.0, 460.0, 300.0},
+      {false, false, 0.0, 0.0, 460.0, 300.0},
   };
   for (const auto &row : rows) {
-    SCOPED_TRACE(std::to_string(row.area) + (row.steamAtIn1 ? " m2" : " m2 turned round"));
+    SCOPED_TRACE(std::to_string(row.area) + (row.steamAtIn1 ? " m2" : " m2 turned round") +
+                 (row.counter ? "" : " co-current"));
     const Condenser c = condenser("StreamIapwsLiquidVapor", row.area, row.steamAtIn1);
+    if (!row.counter)
+      c.unit->hotflowoption = "forward";
     double first = 0.0;
     for (const char *calculation : {"first", "next"}) {
       SCOPED_TRACE(calculation);
       c.unit->go(1, 0);
+      EXPECT_TRUE(c.unit->errors.value().empty())
+          << testing::PrintToString(c.unit->errors.value());
       const double duty = c.unit->dutyhot.value();
       EXPECT_NEAR(duty, row.duty, 1e-3);
       EXPECT_LE(std::fabs(duty), std::fabs(c.unit->maxduty.value()) + 1e-3);
       EXPECT_NEAR(c.steamOut->T.value(), row.steamT, 1e-5);
       EXPECT_NEAR(c.waterOut->T.value(), row.waterT, 1e-5);
       EXPECT_NEAR(0.01 * (props(*c.steamIn).H.value() - props(*c.steamOut).H.value()),
-                  std::fabs(duty), 1e-7 * std::fabs(duty));
+                  std::fabs(duty), 1e-7 * std::fabs(duty) + 1e-6);
       EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()),
-                  std::fabs(duty), 1e-7 * std::fabs(duty));
+                  std::fabs(duty), 1e-7 * std::fabs(duty) + 1e-6);
       EXPECT_EQ(c.unit->A.value(), row.area);
       if (calculation == std::string("first"))
         first = duty;
@@ -757,6 +818,49 @@ TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
         EXPECT_NEAR(duty, first, 1e-12 * std::fabs(first));
     }
   }
+}
+
+// The same condenser with Peng-Robinson, Soave-Redlich-Kwong and ideal
+// water, each of whose own enthalpies set the duties: 3e4 m2 counter-current
+// take the most both sides deliver, the steam leaving at the water's 300 K;
+// co-current both outlets leave at one temperature; no area takes no duty.
+// Checked by identities (the limit, one outlet temperature, each side's
+// enthalpy balance), without an error. Those that close an approach failed
+// with "MTD convergence failure;" (and "exceeded maximum iterations limit"
+// counter-current), as Peng-Robinson did with no area.
+TEST_F(SteamCondenser, ALargeAreaClosesAnApproachWithEveryModel) {
+  const char *const types[] = {"StreamPengRobinsonLiquidVapor",
+                               "StreamKwongRedlichSoaveLiquidVapor", "StreamIdealLiquidVapor"};
+  const struct {
+    bool steamAtIn1, counter;
+    double area;
+  } rows[] = {{true, true, 3e4}, {false, true, 3e4}, {true, false, 3e4}, {true, true, 0.0}};
+  for (const char *type : types)
+    for (const auto &row : rows) {
+      SCOPED_TRACE(std::string(type) + " " + std::to_string(row.area) +
+                   (row.steamAtIn1 ? " m2" : " m2 turned round") +
+                   (row.counter ? "" : " co-current"));
+      const Condenser c = condenser(type, row.area, row.steamAtIn1);
+      if (!row.counter)
+        c.unit->hotflowoption = "forward";
+      c.unit->go(1, 0);
+      EXPECT_TRUE(c.unit->errors.value().empty())
+          << testing::PrintToString(c.unit->errors.value());
+      const double duty = std::fabs(c.unit->dutyhot.value());
+      EXPECT_NEAR(0.01 * (props(*c.steamIn).H.value() - props(*c.steamOut).H.value()), duty,
+                  1e-7 * duty + 1e-6);
+      EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()), duty,
+                  1e-7 * duty + 1e-6);
+      if (row.area == 0.0) {
+        EXPECT_EQ(duty, 0.0);
+      } else if (row.counter) {
+        EXPECT_NEAR(duty, std::fabs(c.unit->maxduty.value()), 1e-9 * duty);
+        EXPECT_NEAR(c.steamOut->T.value(), 300.0, 1e-6);
+      } else {
+        EXPECT_LT(duty, std::fabs(c.unit->maxduty.value()));
+        EXPECT_NEAR(c.steamOut->T.value(), c.waterOut->T.value(), 1e-6);
+      }
+    }
 }
 
 // A side given its own inlet temperature as its outlet's is met with no

@@ -137,7 +137,9 @@ TEST_F(HeatTransferTest, FactorFollowsTheHotterInlet) {
 // infinite one, and an approach of 5e-7 K, a flash's rounding, 6.9e3 m2.
 // The ratings keep the area of the calculation before (utility leaving at
 // 380 K), 3.75e6 W / (200 W/(m2 K) * MTD), MTD = 30 / ln(80/50) K or, linear,
-// 65 K; and the error says so.
+// 65 K; and the error says so. The available area is no share of the
+// unbounded one: its ratio is 0 (it was 10 m2 over the kept area, and 1 on
+// a first calculation, over the 10 m2 both start with).
 TEST_F(HeatTransferTest, ACrossedOrClosedApproachLeavesTheRequiredAreaAsItWas) {
   const struct {
     double T2;
@@ -163,7 +165,14 @@ TEST_F(HeatTransferTest, ACrossedOrClosedApproachLeavesTheRequiredAreaAsItWas) {
              std::string::npos;
     })) << messages(*hot);
     EXPECT_NEAR(h.ratings[0]->Areq.value(), rated, 1e-9 * rated);
+    EXPECT_EQ(h.ratings[0]->excessArea.value(), 0.0);
   }
+  holder = std::make_unique<Holder>("FS");
+  HeatTransfer &first = build(400.0, 300.0, 1);
+  cold->go(1, 0);
+  first.go(1, 0);
+  EXPECT_EQ(first.ratings[0]->Areq.value(), 10.0);
+  EXPECT_EQ(first.ratings[0]->excessArea.value(), 0.0);
 }
 
 TEST_F(HeatTransferTest, UnsupportedFlowDirectionsAndAMissingProcessSide) {
