@@ -24,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,8 +48,11 @@ public:
     if (persistency != nullptr)
       return;
     const std::string type = defaults.getString("streamType");
+    // The vacuum gas may be of another model than the other port streams.
+    const std::string gasType = defaults.getString("gasType");
     addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
-    addStream(type, Defaults("VAC", "vacuum gas"), "source", "out", "LRVP", "in");
+    addStream(gasType.empty() ? type : gasType, Defaults("VAC", "vacuum gas"), "source", "out",
+              "LRVP", "in");
     addStream(type, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
     addStream(type, Defaults("GAS", "recompressed gas"), "LRVP", "out", "sink", "in");
     addStream(type, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
@@ -62,8 +67,9 @@ void registerTypes() {
     registerLibraryTypes();
     NodeFactory().registerType<VacuumPumpCase>(
         "VacuumPumpCase", "vacuum pump case", "flowsheet", true, {},
-        {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", "")}, {}, "", 100,
-        100);
+        {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", ""),
+         StringOption("gasType", "vacuum gas stream type, when not streamType", "", "")},
+        {}, "", 100, 100);
     return true;
   }();
   (void)registered;
@@ -74,12 +80,15 @@ struct Feed {
   std::initializer_list<std::pair<const char *, double>> flows;
 };
 
-// The vacuum gas as given, the makeup water at 290 K and 1 atm.
-std::unique_ptr<FlowSheet> create(const std::string &type, const Feed &gas, double water) {
+// The vacuum gas as given, the makeup water at 290 K and 1 atm; the vacuum
+// gas's stream of gasType where one is given.
+std::unique_ptr<FlowSheet> create(const std::string &type, const Feed &gas, double water,
+                                  const std::string &gasType = "") {
   registerTypes();
   std::unique_ptr<Node> node = NodeFactory().create(
-      "VacuumPumpCase", Defaults("FS", "vacuum pump case").setString("streamType", type), 0,
-      nullptr, nullptr, nullptr);
+      "VacuumPumpCase",
+      Defaults("FS", "vacuum pump case").setString("streamType", type).setString("gasType", gasType),
+      0, nullptr, nullptr, nullptr);
   std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
   specifyFlows(*fs, "VAC", gas.T, gas.P, "Pa", gas.flows);
   specifyFlows(*fs, "MAKEUP", 290.0, 101325.0, "Pa", {{"H2O", water}});
@@ -107,6 +116,15 @@ double enthalpyFlow(Model &m, const std::string &stream) {
 }
 
 class VacuumPumpModelsTest : public kerneltest::QuietKernelComponentsOf<const char *> {};
+
+class VacuumPumpPortModels : public testing::Test {
+protected:
+  void SetUp() override { run_.begin(); }
+  void TearDown() override { run_.end(); }
+
+private:
+  kerneltest::QuietKernelRun run_;
+};
 
 class VacuumPumpModelsStore : public odbctest::StoreTest {
 protected:
@@ -166,6 +184,36 @@ INSTANTIATE_TEST_SUITE_P(Models, VacuumPumpModelsTest,
                          [](const testing::TestParamInfo<const char *> &info) {
                            return std::string(info.param).substr(6, 5);
                          });
+
+// Where the streams at the pump's ports are not all of one model, the pump
+// is built in the model of the first that fits one (its inlet 1, the vacuum
+// gas) and warns, at its first pass, of each port stream of another model.
+TEST_F(VacuumPumpPortModels, WarnsOfEachPortStreamOfAnotherModel) {
+  struct Row {
+    const char *gasType, *otherType, *pumpLiquid;
+    std::vector<std::string> warned;
+  };
+  const Feed gas{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}};
+  const char *const ideal = "StreamIdealLiquidVapor";
+  const char *const pengRobinson = "StreamPengRobinsonLiquidVapor";
+  for (const Row &row : {Row{pengRobinson, pengRobinson, "PhasePengRobinson<liquid>", {}},
+                         Row{ideal, pengRobinson, "PhaseIdeal<liquid>",
+                             {"MAKEUP", "GAS", "PURGE"}}}) {
+    SCOPED_TRACE(std::string(row.gasType) + " among " + row.otherType);
+    auto fs = create(row.otherType, gas, 50.0, row.gasType);
+    auto &pump = dynamic_cast<FlowSheet &>(fs->child("LRVP"));
+    EXPECT_EQ(pump.S("S01.embeddedTypePhase[1]"), row.pumpLiquid);
+    pump.pre(1, 0);
+    std::vector<std::string> expected;
+    for (const std::string &stream : row.warned)
+      expected.push_back("stream " + stream + " is of another model than the pump's streams (" +
+                         row.gasType + "): its enthalpy changes reference at the pump's port");
+    std::vector<std::string> warnings = pump.warnings.value();
+    std::sort(warnings.begin(), warnings.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(warnings, expected);
+  }
+}
 
 // A pump rebuilt in the model of its ports at set-up is stored with its
 // Peng-Robinson children, read back as they are (not built anew as ideal
