@@ -119,6 +119,11 @@ class CommonMagnitudes {
 public:
   static constexpr int lowest = -70;
   static constexpr int bins = 16;
+  // The bin of [2^-7, 4), where fractions and most numbers of order one
+  // lie, gives m alone, an integer: joining " k" to it would cost SQLite a
+  // new text for each of the most common numbers. Its k is bareScale.
+  static constexpr int bareBin = 7;
+  static constexpr int bareScale = 53 - lowest - 9 * bareBin;
 
   static std::string bound(int bin) {
     const int exponent = lowest + 9 * bin;
@@ -137,6 +142,8 @@ public:
   static std::string text(const std::string &x, int first = 0, int last = bins) {
     if (last - first == 1) {
       const int scale = 53 - lowest - 9 * first;
+      if (first == bareBin)
+        return "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER)";
       const std::string exact =
           "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER) || ' " + std::to_string(scale) + "'";
       if (scale >= 0)
@@ -155,7 +162,8 @@ public:
 // numbers). There the VALUE column is read as the text "m k" of two
 // integers, x = m * 2^-k exactly: m is x scaled by a power of two to an
 // integer below 2^63, which multiplications by powers of two and the
-// conversion to an integer do without rounding. -0.0, which SQLite keeps as the bytes
+// conversion to an integer do without rounding; a positive m alone stands
+// for "m 60" (see CommonMagnitudes::bareBin). -0.0, which SQLite keeps as the bytes
 // of its pattern (see setNegativeZero), reads "-0"; text or other bytes where
 // a number belongs read "text" or "blob", an infinity "inf" or "-inf".
 std::string doubleColumn(bool exactText, const std::string &column) {
@@ -194,7 +202,8 @@ struct NumberPlace {
   const std::string &table;
 };
 
-// The number of a text "m k" (m * 2^-k) or "-0"; none for any other text.
+// The number of a text "m k" (m * 2^-k), "m" (m * 2^-bareScale, m > 0)
+// or "-0"; none for any other text.
 std::optional<double> exactNumber(std::string_view text) {
   if (text == "-0")
     return -0.0;
@@ -204,6 +213,8 @@ std::optional<double> exactNumber(std::string_view text) {
   int scale = 0;
   const char *const end = text.data() + text.size();
   const auto [middle, error] = std::from_chars(text.data(), end, mantissa);
+  if (error == std::errc() && middle == end && mantissa > 0)
+    return std::ldexp(static_cast<double>(mantissa), -CommonMagnitudes::bareScale);
   const bool valid = error == std::errc() && middle != end && *middle == ' ' &&
                      std::from_chars(middle + 1, end, scale).ptr == end;
   if (!valid)
@@ -272,7 +283,9 @@ class OnceEach {
 public:
   void add(const std::string &tag) { tags_.push_back(tag); }
   void check(const std::string &table) {
-    std::sort(tags_.begin(), tags_.end());
+    // Rows mostly come in the order of their tags (the table's index).
+    if (!std::is_sorted(tags_.begin(), tags_.end()))
+      std::sort(tags_.begin(), tags_.end());
     const auto twice = std::adjacent_find(tags_.begin(), tags_.end());
     if (twice != tags_.end())
       throw RowFault{*twice, table, "two rows for one variable", true};
