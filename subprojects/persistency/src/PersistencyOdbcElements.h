@@ -272,8 +272,9 @@ enum class Counting { driver, sqliteChanges };
 // buffers (see StatementCache): a run of rows goes out as a few statements
 // executed many times, each prepared once per connection. Small statements
 // cost little to prepare; very large ones cost more to compile than they
-// save, the more so for a short run (see largestFor). The rows of one statement are handled in their order (element ids
-// of an insertion stay consecutive in element order).
+// save, the more so for a short run (see largestFor). The rows of one
+// statement are handled in their order (element ids of an insertion stay
+// consecutive in element order).
 inline constexpr std::size_t largestBatch = 256;
 // SQLite takes up to 32766 parameters per statement, PostgreSQL 65535, but
 // libpq, under the PostgreSQL driver, refuses the description of a prepared
