@@ -73,14 +73,17 @@ struct Query {
 };
 
 // The rows of one node in one table: a table of scalars keeps the node's
-// rows packed in one text (see packedRow in PersistencyOdbcRead.cpp), and
-// they are unpacked as they are read, so that a case's rows cost little
-// memory between the statement that fetched them and the object that takes
-// them; a vector kind keeps the node's headers (rows of Table::headers, in
-// id order).
+// rows packed in one text (see packedRow in PersistencyOdbcRead.cpp), or
+// its columns' texts, and they are decoded as they are read, so that a
+// case's rows cost little memory between the statement that fetched them
+// and the object that takes them; a vector kind keeps the node's headers
+// (rows of Table::headers, in id order).
 struct NodeRows {
   std::string packed;
   std::vector<std::size_t> headers;
+  // A table read one text per column (see PersistencyOdbcColumns.h): the
+  // node's fetched row of texts, split as it is read; packed stays empty.
+  std::vector<Cell> columns;
 };
 
 struct Table {

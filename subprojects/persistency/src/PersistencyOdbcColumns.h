@@ -6,12 +6,14 @@
 // are joined by the byte 0xFF, which no UTF-8 text holds, and counted: a
 // node whose texts hold that byte, or that has NULL texts, cannot be split
 // for certain, and then the table is read packed instead (see blockRows).
-// The columns are packed again here, into what packedRow would have made.
+// The columns are split where the rows are read (see ColumnRows in
+// PersistencyOdbcRead.cpp), into the cells that packedRow's rows give.
 
 #include "PersistencyOdbcBlock.h"
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,7 @@ namespace odbcColumns {
 
 // The select list of a node's rows (grouped by node), for the columns of
 // packedRow's kinds T, X (its expression giving a number as "m k" or a
-// word, see doubleColumn), I and F, and R: a row id as it is stored, packed
+// word, see doubleColumn), I and F, and R: a row id as it is stored, read
 // as I where it fits an int and as NULL where not. The list gives the row
 // count, then per T column its texts and their count, per X, I or R column
 // its numbers ('-' for NULL), per F column one character a row; two F
@@ -62,32 +64,61 @@ inline std::string fetchedKinds(const std::string &kinds) {
   return fetched;
 }
 
-// The n parts of text between the separators; false unless there are
-// exactly n.
-inline bool split(const std::string &text, char separator, std::size_t n,
-                  std::vector<std::string_view> &parts) {
-  parts.clear();
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t next = text.find(separator, at);
-    if (parts.size() == n)
-      return false;
-    parts.emplace_back(std::string_view(text).substr(at, next - at));
-    if (next == std::string::npos)
-      return parts.size() == n;
-    at = next + 1;
-  }
+// Whether text holds exactly n parts between the separators.
+inline bool holdsParts(const std::string &text, char separator, std::size_t n) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1 == n;
 }
 
-// A row id as packed: the integer where it fits an int, else "-".
-inline void packRowId(std::string_view text, std::string &packed) {
+// The cell of a fetched row of select that holds the texts of each column
+// of kinds (for a flag pair, of both its columns).
+inline std::vector<std::size_t> cellsOf(const std::string &kinds) {
+  std::vector<std::size_t> cells(kinds.size());
+  std::size_t at = 1;
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    cells[c] = at;
+    if (flagPair(kinds, c))
+      cells[++c] = at;
+    at += kinds[c] == 'T' ? 2 : 1;
+  }
+  return cells;
+}
+
+// Whether a fetched row of select splits for certain into the node's rows:
+// every text there, the counts of the texts of T columns those of the
+// rows, and each column holding one part (or one character, or digit of
+// a flag pair) a row. The rows are decoded where they are read.
+inline bool splits(const std::vector<odbcBlock::Cell> &row, const std::string &kinds) {
+  const std::size_t n = static_cast<std::size_t>(row[0].integer);
+  const std::vector<std::size_t> cells = cellsOf(kinds);
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const odbcBlock::Cell &texts = row[cells[c]];
+    if (!texts.present)
+      return false;
+    if (kinds[c] == 'T') {
+      const odbcBlock::Cell &count = row[cells[c] + 1];
+      if (!count.present || count.integer != row[0].integer || !holdsParts(texts.text, '\xff', n))
+        return false;
+    } else if (flagPair(kinds, c)) {
+      // One digit a row, each of the nine that a pair gives.
+      if (texts.text.size() != n ||
+          !std::all_of(texts.text.begin(), texts.text.end(),
+                       [](char digit) { return digit >= '0' && digit <= '8'; }))
+        return false;
+      ++c;
+    } else if (kinds[c] == 'F' ? texts.text.size() != n : !holdsParts(texts.text, ',', n)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A row id as read: the integer where it fits an int, else none (NULL).
+inline std::optional<int> rowId(std::string_view text) {
   int id = 0;
   const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (error == std::errc() && rest == text.data() + text.size() && id >= 1)
-    packed += text;
-  else
-    packed += '-';
-  packed += ',';
+    return id;
+  return std::nullopt;
 }
 
 // The flag of a digit of a flag pair: which 0 for the first, 1 for the
@@ -96,63 +127,6 @@ inline char pairedFlag(char digit, int which) {
   const int both = digit - '0';
   const int flag = which == 0 ? both / 3 : both % 3;
   return flag == 2 ? '-' : static_cast<char>('0' + flag);
-}
-
-// Appends the node's rows of a fetched row of select to packed, as packedRow
-// packs them; false when the texts cannot be split for certain.
-inline bool repack(const std::vector<odbcBlock::Cell> &row, const std::string &kinds,
-                   std::string &packed) {
-  const std::size_t n = static_cast<std::size_t>(row[0].integer);
-  std::vector<std::vector<std::string_view>> columns(kinds.size());
-  std::vector<const std::string *> flags(kinds.size());
-  std::size_t at = 1;
-  for (std::size_t c = 0; c < kinds.size(); ++c) {
-    const odbcBlock::Cell &texts = row[at];
-    flags[c] = &texts.text;
-    if (!texts.present)
-      return false;
-    if (kinds[c] == 'T') {
-      const odbcBlock::Cell &count = row[at + 1];
-      if (!count.present || count.integer != row[0].integer ||
-          !split(texts.text, '\xff', n, columns[c]))
-        return false;
-      at += 2;
-      continue;
-    }
-    if (flagPair(kinds, c)) {
-      // One digit a row, each of the nine that a pair gives.
-      if (texts.text.size() != n ||
-          !std::all_of(texts.text.begin(), texts.text.end(),
-                       [](char digit) { return digit >= '0' && digit <= '8'; }))
-        return false;
-      flags[++c] = &texts.text;
-    } else if (kinds[c] == 'F' ? texts.text.size() != n : !split(texts.text, ',', n, columns[c])) {
-      return false;
-    }
-    ++at;
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t c = 0; c < kinds.size(); ++c) {
-      if (kinds[c] == 'T') {
-        char length[24];
-        const std::string_view text = columns[c][i];
-        packed.append(length, std::to_chars(length, length + sizeof(length), text.size()).ptr);
-        packed += ':';
-        packed += text;
-      } else if (kinds[c] == 'R') {
-        packRowId(columns[c][i], packed);
-      } else if (flagPair(kinds, c)) {
-        packed += pairedFlag((*flags[c])[i], 0);
-        packed += pairedFlag((*flags[c])[i], 1);
-        ++c;
-      } else if (kinds[c] != 'F') {
-        packed += columns[c][i];
-        packed += ',';
-      } else {
-        packed += (*flags[c])[i];
-      }
-    }
-  return true;
 }
 
 } // namespace odbcColumns

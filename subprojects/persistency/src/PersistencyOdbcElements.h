@@ -272,8 +272,9 @@ enum class Counting { driver, sqliteChanges };
 // buffers (see StatementCache): a run of rows goes out as a few statements
 // executed many times, each prepared once per connection. Small statements
 // cost little to prepare; very large ones cost more to compile than they
-// save. The rows of one statement are handled in their order (element ids
-// of an insertion stay consecutive in element order).
+// save, the more so for a short run (see largestFor). The rows of one
+// statement are handled in their order (element ids of an insertion stay
+// consecutive in element order).
 inline constexpr std::size_t largestBatch = 256;
 // SQLite takes up to 32766 parameters per statement, PostgreSQL 65535, but
 // libpq, under the PostgreSQL driver, refuses the description of a prepared
@@ -298,14 +299,15 @@ public:
   template <class Fill> long send(std::size_t count, Fill &&fill) {
     long changed = 0;
     std::size_t next = 0;
+    const std::size_t cap = largestFor(count);
     while (next < count) {
       const std::size_t left = count - next;
-      const std::size_t size = pick(left);
+      const std::size_t size = pick(left, cap);
       Batch &batch = kept(size);
       for (std::size_t i = 0; i < size; ++i)
         fill(batch.rows[i], std::min(next + i, count - 1));
       const std::size_t sent = std::min(size, left);
-      const bool again = left > sent && pick(left - sent) == size;
+      const bool again = left > sent && pick(left - sent, cap) == size;
       // SQL_NO_DATA (an update that matched no row) is not a failure here:
       // the caller compares the rows changed with the rows it expected.
       const bool ran = statements_.run(
@@ -337,11 +339,24 @@ private:
     std::vector<Row> rows;
   };
 
-  // The largest statement that the rows left fill; with padding, the
-  // smallest that takes them all when at most half of it would be copies.
-  std::size_t pick(std::size_t left) const {
+  // The largest statement worth its compilation for a run of count rows.
+  // Compiling a statement costs SQLite about twice what running its rows
+  // does, and each run about five rows more: a run costs least in
+  // statements of about sqrt(2.5 count) rows, and the size nearest to that
+  // (within a factor of two) is taken.
+  std::size_t largestFor(std::size_t count) const {
+    for (const std::size_t size : sizes_)
+      if (size * size <= 10 * count)
+        return size;
+    return sizes_.back();
+  }
+
+  // The largest statement up to cap that the rows left fill; with padding,
+  // the smallest that takes them all when at most half of it would be
+  // copies.
+  std::size_t pick(std::size_t left, std::size_t cap) const {
     if (padding_ == Padding::repeatLastRow) {
-      for (auto it = sizes_.rbegin(); it != sizes_.rend(); ++it)
+      for (auto it = sizes_.rbegin(); it != sizes_.rend() && *it <= cap; ++it)
         if (*it >= left) {
           if (*it <= 2 * left)
             return *it;
@@ -349,7 +364,7 @@ private:
         }
     }
     for (const std::size_t size : sizes_)
-      if (size <= left)
+      if (size <= left && size <= cap)
         return size;
     return sizes_.back();
   }

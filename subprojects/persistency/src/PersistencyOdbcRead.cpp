@@ -119,6 +119,11 @@ class CommonMagnitudes {
 public:
   static constexpr int lowest = -70;
   static constexpr int bins = 16;
+  // The bin of [2^-7, 4), where fractions and most numbers of order one
+  // lie, gives m alone, an integer: joining " k" to it would cost SQLite a
+  // new text for each of the most common numbers. Its k is bareScale.
+  static constexpr int bareBin = 7;
+  static constexpr int bareScale = 53 - lowest - 9 * bareBin;
 
   static std::string bound(int bin) {
     const int exponent = lowest + 9 * bin;
@@ -137,6 +142,8 @@ public:
   static std::string text(const std::string &x, int first = 0, int last = bins) {
     if (last - first == 1) {
       const int scale = 53 - lowest - 9 * first;
+      if (first == bareBin)
+        return "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER)";
       const std::string exact =
           "CAST(" + timesPowerOfTwo(x, scale) + " AS INTEGER) || ' " + std::to_string(scale) + "'";
       if (scale >= 0)
@@ -155,7 +162,8 @@ public:
 // numbers). There the VALUE column is read as the text "m k" of two
 // integers, x = m * 2^-k exactly: m is x scaled by a power of two to an
 // integer below 2^63, which multiplications by powers of two and the
-// conversion to an integer do without rounding. -0.0, which SQLite keeps as the bytes
+// conversion to an integer do without rounding; a positive m alone stands
+// for "m 60" (see CommonMagnitudes::bareBin). -0.0, which SQLite keeps as the bytes
 // of its pattern (see setNegativeZero), reads "-0"; text or other bytes where
 // a number belongs read "text" or "blob", an infinity "inf" or "-inf".
 std::string doubleColumn(bool exactText, const std::string &column) {
@@ -194,7 +202,8 @@ struct NumberPlace {
   const std::string &table;
 };
 
-// The number of a text "m k" (m * 2^-k) or "-0"; none for any other text.
+// The number of a text "m k" (m * 2^-k), "m" (m * 2^-bareScale, m > 0)
+// or "-0"; none for any other text.
 std::optional<double> exactNumber(std::string_view text) {
   if (text == "-0")
     return -0.0;
@@ -204,6 +213,8 @@ std::optional<double> exactNumber(std::string_view text) {
   int scale = 0;
   const char *const end = text.data() + text.size();
   const auto [middle, error] = std::from_chars(text.data(), end, mantissa);
+  if (error == std::errc() && middle == end && mantissa > 0)
+    return std::ldexp(static_cast<double>(mantissa), -CommonMagnitudes::bareScale);
   const bool valid = error == std::errc() && middle != end && *middle == ' ' &&
                      std::from_chars(middle + 1, end, scale).ptr == end;
   if (!valid)
@@ -272,7 +283,9 @@ class OnceEach {
 public:
   void add(const std::string &tag) { tags_.push_back(tag); }
   void check(const std::string &table) {
-    std::sort(tags_.begin(), tags_.end());
+    // Rows mostly come in the order of their tags (the table's index).
+    if (!std::is_sorted(tags_.begin(), tags_.end()))
+      std::sort(tags_.begin(), tags_.end());
     const auto twice = std::adjacent_find(tags_.begin(), tags_.end());
     if (twice != tags_.end())
       throw RowFault{*twice, table, "two rows for one variable", true};
@@ -611,6 +624,57 @@ void readQuantityVectors(Rows &statement, int nid, const Registry &registry,
   }
 }
 
+// A number as PostgreSQL writes one.
+std::optional<double> decimal(std::string_view text) {
+  if (text == "Infinity" || text == "-Infinity")
+    return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+  if (text == "NaN")
+    return std::numeric_limits<double>::quiet_NaN();
+  double value = 0;
+  const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || rest != text.data() + text.size())
+    return std::nullopt;
+  return value;
+}
+
+// The cell of a field of kind X, C or I (its "," apart), as PackedRows
+// reads it; false for an integer that does not read. The cell's text keeps
+// its room for the next.
+bool decodeField(char kind, std::string_view field, bool sqlite, odbcBlock::Cell &cell) {
+  cell.text.clear();
+  cell.number = 0;
+  cell.integer = 0;
+  cell.flag = false;
+  cell.present = field != "-";
+  if (!cell.present) {
+    cell.kind = kind == 'I' ? 'I' : 'T';
+    return true;
+  }
+  if (kind == 'I') {
+    cell.kind = 'I';
+    const auto [rest, error] =
+        std::from_chars(field.data(), field.data() + field.size(), cell.integer);
+    return error == std::errc() && rest == field.data() + field.size();
+  }
+  if (const std::optional<double> number =
+          kind != 'X' ? std::nullopt : sqlite ? exactNumber(field) : decimal(field)) {
+    cell.kind = 'D';
+    cell.number = *number;
+  } else {
+    cell.kind = 'T';
+    cell.text.assign(field);
+  }
+  return true;
+}
+
+// A flag as packedRow gives it ('1', '0' or '-' for NULL) in a cell.
+void decodeFlag(char flag, odbcBlock::Cell &cell) {
+  cell = odbcBlock::Cell();
+  cell.kind = 'F';
+  cell.present = flag != '-';
+  cell.flag = flag == '1';
+}
+
 // Reads rows packed by packedRow back into cells of kind T (for T and C),
 // V, I, F, and D for an X column that holds an exact number (T, with its
 // text, for what holds no number). Rows of a faulty text end the read with
@@ -669,10 +733,7 @@ private:
   void decode(char kind, odbcBlock::Cell &cell) {
     cell = odbcBlock::Cell();
     if (kind == 'F') {
-      const char flag = take(1)[0];
-      cell.kind = 'F';
-      cell.present = flag != '-';
-      cell.flag = flag == '1';
+      decodeFlag(take(1)[0], cell);
       return;
     }
     if (kind == 'T' || kind == 'V') {
@@ -690,25 +751,8 @@ private:
       fail();
     const std::string_view field = text_.substr(at_, comma - at_);
     at_ = comma + 1;
-    if (field == "-") {
-      cell.kind = kind == 'I' ? 'I' : 'T';
-      return;
-    }
-    cell.present = true;
-    if (kind == 'I') {
-      cell.kind = 'I';
-      const auto [rest, error] =
-          std::from_chars(field.data(), field.data() + field.size(), cell.integer);
-      if (error != std::errc() || rest != field.data() + field.size())
-        fail();
-    } else if (const std::optional<double> number =
-                   kind != 'X' ? std::nullopt : sqlite_ ? exactNumber(field) : decimal(field)) {
-      cell.kind = 'D';
-      cell.number = *number;
-    } else {
-      cell.kind = 'T';
-      cell.text = std::string(field);
-    }
+    if (!decodeField(kind, field, sqlite_, cell))
+      fail();
   }
   // Moves past a text's length and ":"; the bytes of the text.
   std::size_t textBytes() {
@@ -736,18 +780,6 @@ private:
       fail();
     return end - at_;
   }
-  // A number as PostgreSQL writes one.
-  static std::optional<double> decimal(std::string_view text) {
-    if (text == "Infinity" || text == "-Infinity")
-      return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (text == "NaN")
-      return std::numeric_limits<double>::quiet_NaN();
-    double value = 0;
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || rest != text.data() + text.size())
-      return std::nullopt;
-    return value;
-  }
   std::string_view take(std::size_t count) {
     if (count > text_.size() - at_)
       fail();
@@ -764,6 +796,94 @@ private:
   const std::string &kinds_;
   bool sqlite_;
   std::size_t at_ = 0;
+};
+
+// Reads the rows of a node fetched one text per column (see
+// PersistencyOdbcColumns.h) into the cells that PackedRows gives for the
+// same rows packed, splitting each column's texts as the rows are read:
+// no packed text in between. The fetched row splits for certain (see
+// odbcColumns::splits).
+class ColumnRows {
+public:
+  ColumnRows(const std::vector<odbcBlock::Cell> &fetched, const std::string &kinds)
+      : kinds_(kinds), rows_(static_cast<std::size_t>(fetched[0].integer)),
+        at_(kinds.size(), 0) {
+    const std::vector<std::size_t> cells = odbcColumns::cellsOf(kinds);
+    texts_.reserve(kinds.size());
+    for (const std::size_t cell : cells)
+      texts_.emplace_back(fetched[cell].text);
+  }
+
+  // Decodes the next row into row (sized to the kinds); false at the end.
+  bool next(std::vector<odbcBlock::Cell> &row) {
+    if (row_ == rows_)
+      return false;
+    for (std::size_t c = 0; c < kinds_.size(); ++c) {
+      odbcBlock::Cell &cell = row[c];
+      switch (kinds_[c]) {
+      case 'T':
+        cell.kind = 'T';
+        cell.present = true;
+        cell.number = 0;
+        cell.integer = 0;
+        cell.flag = false;
+        cell.text.assign(part(c, '\xff'));
+        break;
+      case 'R': {
+        const std::optional<int> id = odbcColumns::rowId(part(c, ','));
+        cell = odbcBlock::Cell();
+        cell.kind = 'I';
+        cell.present = id.has_value();
+        cell.integer = id.value_or(0);
+        break;
+      }
+      case 'F':
+        if (odbcColumns::flagPair(kinds_, c)) {
+          const char digit = texts_[c][row_];
+          decodeFlag(odbcColumns::pairedFlag(digit, 0), cell);
+          decodeFlag(odbcColumns::pairedFlag(digit, 1), row[++c]);
+        } else {
+          decodeFlag(texts_[c][row_], cell);
+        }
+        break;
+      default: {
+        const std::string_view field = part(c, ',');
+        if (!decodeField(kinds_[c], field, true, cell))
+          throw RowFault{"?", "?",
+                         "Could not read the rows' column \"" + std::string(texts_[c]) + "\"",
+                         true};
+      }
+      }
+    }
+    ++row_;
+    return true;
+  }
+
+  // The first column of the next row alone, a text (a tag, for the check of
+  // a whole read), as a view into the fetched text; false at the end.
+  bool nextFirstText(std::string_view &first) {
+    if (row_ == rows_)
+      return false;
+    first = part(0, '\xff');
+    ++row_;
+    return true;
+  }
+
+private:
+  // The next part of column c, up to its separator or the end.
+  std::string_view part(std::size_t c, char separator) {
+    const std::string_view text = texts_[c];
+    const std::size_t end = std::min(text.find(separator, at_[c]), text.size());
+    const std::string_view found = text.substr(at_[c], end - at_[c]);
+    at_[c] = end + 1;
+    return found;
+  }
+
+  const std::string &kinds_;
+  std::size_t rows_;
+  std::size_t row_ = 0;
+  std::vector<std::string_view> texts_;
+  std::vector<std::size_t> at_;
 };
 
 // Appends the packed rows to rows.
@@ -805,12 +925,17 @@ public:
             const odbcBlock::Query &query, bool sqlite)
       : table_(table), rows_(rows), query_(query), sqlite_(sqlite),
         vectors_(!query.split.elements.empty()) {
-    if (!vectors_) {
+    if (!vectors_ && !rows.columns.empty()) {
+      columns_.emplace(rows.columns, query.columnarKinds);
+      row_.resize(query.columnarKinds.size());
+    } else if (!vectors_) {
       scalars_.emplace(rows.packed, query.packedKinds, sqlite);
       row_.resize(query.packedKinds.size());
     }
   }
   bool fetch(const char *, const char *) {
+    if (columns_)
+      return columns_->next(row_);
     if (!vectors_)
       return scalars_->next(row_);
     if (header_ < rows_.headers.size() && ++element_ < elements_.size())
@@ -901,6 +1026,7 @@ private:
   bool sqlite_;
   bool vectors_;
   std::optional<PackedRows> scalars_;
+  std::optional<ColumnRows> columns_;
   std::vector<odbcBlock::Cell> row_;
   odbcBlock::Rows elements_;
   std::size_t header_ = 0;
@@ -1170,7 +1296,13 @@ template <class Add>
 void forStoredTags(const odbcBlock::Table &table, const odbcBlock::NodeRows &rows,
                    const TableQuery &query, bool sqlite, Add &&add) {
   static constexpr std::string_view none = "NULL";
-  if (query.split.elements.empty()) {
+  if (!rows.columns.empty()) {
+    // Columns read apart hold no NULL texts (see odbcColumns::splits).
+    std::string_view tag;
+    ColumnRows reader(rows.columns, query.columnarKinds);
+    while (reader.nextFirstText(tag))
+      add(tag);
+  } else if (query.split.elements.empty()) {
     std::optional<std::string_view> tag;
     PackedRows reader(rows.packed, query.packedKinds, sqlite);
     while (reader.nextFirstText(tag))
@@ -1411,16 +1543,22 @@ odbcBlock::Place PersistencyOdbc::blockRows(int nodeId, const odbcBlock::Query &
   };
   odbcBlock::Table &table = block_->tables[query.table];
   if (!table.loaded && !query.columnar.empty()) {
-    // One text per column and node, packed here; when a node's texts
-    // cannot be split for certain, the table is read packed below.
+    // One text per column and node, split where the rows are read; when a
+    // node's texts cannot be split for certain, the table is read packed
+    // below.
     bool whole = true;
     fetchBlock("SELECT " + query.columnar + ", NID FROM " + query.table +
                    " WHERE NID BETWEEN ? AND ? GROUP BY NID",
                odbcColumns::fetchedKinds(query.columnarKinds),
                [&](std::optional<int> owner, std::vector<odbcBlock::Cell> &row) {
-                 if (owner && whole)
-                   whole = odbcColumns::repack(row, query.columnarKinds,
-                                               table.byNode[*owner].packed);
+                 if (!owner || !whole)
+                   return;
+                 whole = odbcColumns::splits(row, query.columnarKinds);
+                 // The texts move; the fetch fills the cells anew for the next.
+                 std::vector<odbcBlock::Cell> &columns = table.byNode[*owner].columns;
+                 columns.resize(row.size());
+                 for (std::size_t c = 0; c < row.size(); ++c)
+                   columns[c] = std::move(row[c]);
                });
     table.loaded = whole;
     if (!whole)
