@@ -1049,7 +1049,7 @@ void Exchanger::go(int mode, int) {
           calculateResidualsLocal();
         }
       }
-      if ((!solve.converged || crossing) && reactions.empty() && rating) {
+      if ((!solve.converged || crossing) && !hasEquilibria_ && rating) {
         // The last iterate hangs on the start, which a calculation takes
         // from the one before: a condenser given 3e4 m2 stored 483170 W,
         // then 439313 W and 480233 W; one converged beyond the inlets was
@@ -1065,13 +1065,18 @@ void Exchanger::go(int mode, int) {
         // maximum iterations limit", "MTD convergence failure;") from 1e3 m2
         // up for the condenser, 100 m2 for ideal water, 1e4 m2 for the
         // ideal-gas rig. Only where no such duty is found has the rating
-        // failed.
+        // failed. So with reactions at fixed conversions, whose failed
+        // solves kept a last iterate off both sides' balances (methane
+        // burnt on the hot side, 1e5 m2: 1.5e8 W of at most 3e7 W, the hot
+        // outlet at 5211 K); their heat may take an outlet beyond the
+        // inlets.
         const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
         bool found =
             startFromDutySearch_() || towards * dutyResidual_(maxduty.value()) < 0.0;
         if (!found)
           dutyResidual_(0.0);
-        if (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_))) {
+        if (reactions.empty() &&
+            (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_)))) {
           dutyResidual_(0.0);
           found = false;
         }

@@ -1162,3 +1162,52 @@ TEST_F(ExchangerReactions, EquilibriumOutletTemperatureAgainstTheFlowOfHeatIsAnE
 }
 
 } // namespace
+
+
+namespace {
+
+// Rated by an area of 1e5 m2 with a fixed conversion on the hot side (half
+// the methane reformed, or burnt) against 3 kmol/s of nitrogen at 300 K:
+// counter-current the hot side leaves at the nitrogen's 300 K, the most
+// both sides deliver; co-current both outlets leave at one temperature.
+// Checked by those identities and each side's enthalpy balance. Newton's
+// method failed ("MTD convergence failure;") from 1e4 m2 and kept its last
+// iterate: 1.7e7 W of at most 1.37e7 W reformed, 1.5e8 W of at most 3e7 W
+// burnt with the hot outlet at 5211 K, neither side balanced.
+TEST_F(ExchangerReactions, ALargeAreaWithAFixedConversionClosesAnApproach) {
+  using namespace reactiontest;
+  for (const char *reaction : {"ReactionReformingCH4", "ReactionOxidationCH4"})
+    for (const bool counter : {true, false}) {
+      SCOPED_TRACE(std::string(reaction) + (counter ? "" : " co-current"));
+      Defaults options("X", "reactive exchanger");
+      options.setInteger("nReactions", 1);
+      options.setString("embeddedTypeReactions[0]", reaction);
+      auto unit = makeUnit<Exchanger>("Exchanger", options);
+      unit->setVerbosity(-10);
+      unit->reactionSides[0] = 0;
+      unit->reactions[0]->z = Value(0.5);
+      auto hotIn = std::string(reaction) == "ReactionReformingCH4"
+                       ? gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0)
+                       : gas("HI", 1000.0, {{CH4, 0.02}, {O2, 0.1}, {N2, 0.88}}, 1.0);
+      auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+      const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+      unit->A = Value(1e5, "m2");
+      if (!counter)
+        unit->hotflowoption = "forward";
+      unit->go(1, 0);
+      EXPECT_TRUE(unit->errors.value().empty()) << testing::PrintToString(unit->errors.value());
+      const double duty = unit->dutyhot.value();
+      const auto flow = [](Stream &s) { return props(s).mdot.value() * props(s).h.value(); };
+      EXPECT_NEAR(flow(*hotIn) - flow(*outlets.hot), duty, 1e-9 * duty);
+      EXPECT_NEAR(flow(*outlets.cold) - flow(*coldIn), duty, 1e-9 * duty);
+      if (counter) {
+        EXPECT_NEAR(duty, unit->maxduty.value(), 1e-9 * duty);
+        EXPECT_NEAR(outlets.hot->T.value(), 300.0, 1e-6);
+      } else {
+        EXPECT_LT(duty, unit->maxduty.value());
+        EXPECT_NEAR(outlets.hot->T.value(), outlets.cold->T.value(), 1e-6);
+      }
+    }
+}
+
+} // namespace
