@@ -707,6 +707,53 @@ bool Exchanger::startFromDutySearch_() {
   return false;
 }
 
+std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
+  const double most = maxduty.value();
+  const double towards = most < 0.0 ? -1.0 : 1.0;
+  const Value hotStart = hoto_->T, coldStart = coldo_->T;
+  const auto outside = [&] {
+    const double lowest = std::min(hoti_->T.value(), coldi_->T.value()) - temperatureRounding;
+    const double highest = std::max(hoti_->T.value(), coldi_->T.value()) + temperatureRounding;
+    for (Stream *s : {hoto_, coldo_}) {
+      const double T = flashTemperature(*s).value();
+      if (!(T >= lowest && T <= highest))
+        return true;
+    }
+    return false;
+  };
+  std::optional<double> duty;
+  const double fMost = dutyResidual_(most);
+  const bool closedAtTheMost =
+      !std::isnan(fMost) && !(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0);
+  if (towards * fMost < 0.0) {
+    // Even over the mean of an approach at the flashes' rounding the area
+    // transfers more than the most: the residual, which rises with the
+    // duty, has no root short of it.
+    duty = most;
+  } else if (closedAtTheMost) {
+    // The approach at the most closed by the rounding says nothing; a
+    // residual below zero 1e-9 short of it puts the area's duty between the
+    // two, where the search brackets it as it does after a failed solve.
+    const double near = most * (1.0 - 1e-9);
+    if (towards * dutyResidual_(near) < 0.0 && startFromDutySearch_())
+      duty = dutyhot.value();
+  }
+  if (duty && outside())
+    duty.reset();
+  hoto_->T = hotStart;
+  coldo_->T = coldStart;
+  return duty;
+}
+
+bool Exchanger::outletsOnTheirOwnFlashes_() {
+  const double hotT = flashTemperature(*hoto_).value();
+  const double coldT = flashTemperature(*coldo_).value();
+  if (std::isnan(dutyResidual_(dutyhot.value())))
+    return false;
+  return closedApproach(flashTemperature(*hoto_).value() - hotT) &&
+         closedApproach(flashTemperature(*coldo_).value() - coldT);
+}
+
 bool Exchanger::startEquilibriaFromTheirConstants_(const std::vector<double> &estimates) {
   static const char *const name = "Exchanger::go";
   VELTA_LOG(verbosity() + 10, 2, name,
@@ -914,6 +961,15 @@ void Exchanger::go(int mode, int) {
     const std::optional<double> plateauDuty =
         moved ? std::nullopt : leastDutyOfAPlateau_();
     const bool noDuty = !moved && !plateauDuty && metWithoutDuty_;
+    // A large area closes an approach at the most both sides deliver, where
+    // Newton's method cannot settle: the condenser's 3e4 m2 ran two solves
+    // of 500 iterations (some 4 s with IAPWS-95 water) before the search
+    // gave the duty.
+    const bool rating = option.value() == "UA";
+    const std::optional<double> closingDuty =
+        rating && reactions.empty() && (U * Ft * A).value() != 0.0
+            ? dutyClosingAnApproachAtTheMost_()
+            : std::nullopt;
     dutyhot = 0.9 * maxduty;
 
     hoto_->P = hotP;
@@ -932,13 +988,16 @@ void Exchanger::go(int mode, int) {
     // no heat: the residual's root is no duty. Newton's method started from
     // 0.9 of the most ran to its iteration limit for IAPWS-95 and
     // Peng-Robinson water and filed "MTD convergence failure;".
-    const bool rating = option.value() == "UA";
     const bool noConductance =
         rating && !hasEquilibria_ && (U * Ft * A).value() == 0.0 && !std::isnan(dutyResidual_(0.0));
     if (plateauDuty || noDuty) {
       dutyResidual_(plateauDuty ? *plateauDuty : 0.0);
       NITER_Exchanger = 0;
     } else if (noConductance) {
+      NITER_Exchanger = 0;
+    } else if (closingDuty && !std::isnan(dutyResidual_(*closingDuty))) {
+      // The mean the area and the duty make, as after the search.
+      MTD = dutyhot / (U * Ft * A);
       NITER_Exchanger = 0;
     } else {
       solver_.resize(static_cast<int>(size()));
@@ -977,7 +1036,20 @@ void Exchanger::go(int mode, int) {
                              beyond(flashTemperature(*coldo_)));
       if (solve.converged && crossing && !againstTheFlow_ && !rating)
         unreachable_ = true;
-      if ((!solve.converged || crossing) && reactions.empty() && rating) {
+      // The solve holds each outlet's enthalpy only to the flashes' landing
+      // tolerance, 1e-7 of it: Peng-Robinson steam condensing in part on
+      // 1 m2 converged 9e-5 K above its saturation temperature (the flash's
+      // residual has a double root there), its enthalpy balance 0.12 W off
+      // in 76 kW. Flashed on their own at the duty the outlets balance it;
+      // where they land elsewhere the duty is searched with such outlets.
+      if (solve.converged && !crossing && reactions.empty()) {
+        const std::vector<double> solved(solver_.x(), solver_.x() + solver_.size());
+        if (!outletsOnTheirOwnFlashes_() && !startFromDutySearch_()) {
+          setValues(solved.data());
+          calculateResidualsLocal();
+        }
+      }
+      if ((!solve.converged || crossing) && !hasEquilibria_ && rating) {
         // The last iterate hangs on the start, which a calculation takes
         // from the one before: a condenser given 3e4 m2 stored 483170 W,
         // then 439313 W and 480233 W; one converged beyond the inlets was
@@ -993,13 +1065,18 @@ void Exchanger::go(int mode, int) {
         // maximum iterations limit", "MTD convergence failure;") from 1e3 m2
         // up for the condenser, 100 m2 for ideal water, 1e4 m2 for the
         // ideal-gas rig. Only where no such duty is found has the rating
-        // failed.
+        // failed. So with reactions at fixed conversions, whose failed
+        // solves kept a last iterate off both sides' balances (methane
+        // burnt on the hot side, 1e5 m2: 1.5e8 W of at most 3e7 W, the hot
+        // outlet at 5211 K); their heat may take an outlet beyond the
+        // inlets.
         const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
         bool found =
             startFromDutySearch_() || towards * dutyResidual_(maxduty.value()) < 0.0;
         if (!found)
           dutyResidual_(0.0);
-        if (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_))) {
+        if (reactions.empty() &&
+            (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_)))) {
           dutyResidual_(0.0);
           found = false;
         }

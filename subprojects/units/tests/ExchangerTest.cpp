@@ -514,7 +514,11 @@ TEST_F(ExchangerRig, NewExchangerIsCounterCurrentUaWithoutReactions) {
 // saturation temperature (a one-component flash residual has a double root
 // there), which a flowsheet's test takes for a supersaturated vapour ("the
 // feed splits into two liquids"); the unit now starts again from the
-// searched duty, where the outlet lands on its saturation.
+// searched duty, where the outlet lands on its saturation. Peng-Robinson and
+// SRK steam on 1 m2 converged 9e-5 K above their saturation, the steam's
+// enthalpy balance 1.6e-6 (Peng-Robinson) and 1.4e-6 (SRK) of the duty
+// off: the solve holds an outlet's enthalpy only to the flash's landing
+// tolerance. Each side now balances the duty to 1e-9.
 class SteamCondenser : public ComponentsFixture {
 protected:
   void SetUp() override {
@@ -559,7 +563,9 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
       {"StreamIapwsLiquidVapor", 0.5, true},
       {"StreamIapwsLiquidVapor", 5.0, true},
       {"StreamIapwsLiquidVapor", 10.0, false},
+      {"StreamPengRobinsonLiquidVapor", 1.0, true},
       {"StreamPengRobinsonLiquidVapor", 3.0, true},
+      {"StreamKwongRedlichSoaveLiquidVapor", 1.0, true},
   };
   for (const auto &row : rows) {
     const std::string what = std::string(row.type) + " " + std::to_string(row.area) + " m2";
@@ -571,9 +577,9 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
     for (const std::string &e : unit->errors.value())
       ADD_FAILURE() << what << ": " << e;
     const double duty = unit->dutyhot.value();
-    EXPECT_NEAR(0.01 * (props(*hotIn).H.value() - props(*hotOut).H.value()), duty, 1e-7 * duty)
+    EXPECT_NEAR(0.01 * (props(*hotIn).H.value() - props(*hotOut).H.value()), duty, 1e-9 * duty)
         << what;
-    EXPECT_NEAR(0.1 * (props(*coldOut).H.value() - props(*coldIn).H.value()), duty, 1e-7 * duty)
+    EXPECT_NEAR(0.1 * (props(*coldOut).H.value() - props(*coldIn).H.value()), duty, 1e-9 * duty)
         << what;
     const double dT1 = 460.0 - coldOut->T.value(), dT2 = hotOut->T.value() - 300.0;
     EXPECT_NEAR(500.0 * row.area * (dT1 - dT2) / std::log(dT1 / dT2), duty, 1e-7 * duty) << what;
@@ -775,6 +781,9 @@ TEST_F(SteamCondenser, TurnedRoundWithoutDutyItNeedsNoArea) {
 // No area takes no duty. Those that close an approach (1e3 m2 and up)
 // stored the right duty with "MTD convergence failure;", from 3e4 m2 also
 // "exceeded maximum iterations limit"; no area filed both: they converge.
+// Counter-current from 1e3 m2 the residual at the most (or 1e-9 short of
+// it) already gives the duty, without a Newton iteration: 3e4 m2 ran two
+// solves of 500 iterations, some 4 s, before the search gave it.
 TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
   const struct {
     bool steamAtIn1, counter;
@@ -812,6 +821,8 @@ TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
       EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()),
                   std::fabs(duty), 1e-7 * std::fabs(duty) + 1e-6);
       EXPECT_EQ(c.unit->A.value(), row.area);
+      if (row.counter && row.area >= 1e3)
+        EXPECT_EQ(c.unit->NITER_Exchanger.value(), 0);
       if (calculation == std::string("first"))
         first = duty;
       else
@@ -827,7 +838,8 @@ TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
 // Checked by identities (the limit, one outlet temperature, each side's
 // enthalpy balance), without an error. Those that close an approach failed
 // with "MTD convergence failure;" (and "exceeded maximum iterations limit"
-// counter-current), as Peng-Robinson did with no area.
+// counter-current), as Peng-Robinson did with no area. Counter-current they
+// now take no Newton iteration (they ran 500).
 TEST_F(SteamCondenser, ALargeAreaClosesAnApproachWithEveryModel) {
   const char *const types[] = {"StreamPengRobinsonLiquidVapor",
                                "StreamKwongRedlichSoaveLiquidVapor", "StreamIdealLiquidVapor"};
@@ -854,6 +866,7 @@ TEST_F(SteamCondenser, ALargeAreaClosesAnApproachWithEveryModel) {
       if (row.area == 0.0) {
         EXPECT_EQ(duty, 0.0);
       } else if (row.counter) {
+        EXPECT_EQ(c.unit->NITER_Exchanger.value(), 0);
         EXPECT_NEAR(duty, std::fabs(c.unit->maxduty.value()), 1e-9 * duty);
         EXPECT_NEAR(c.steamOut->T.value(), 300.0, 1e-6);
       } else {
@@ -1146,6 +1159,55 @@ TEST_F(ExchangerReactions, EquilibriumOutletTemperatureAgainstTheFlowOfHeatIsAnE
       EXPECT_GT(unit->dutyhot.value(), 0.0);
     }
   }
+}
+
+} // namespace
+
+
+namespace {
+
+// Rated by an area of 1e5 m2 with a fixed conversion on the hot side (half
+// the methane reformed, or burnt) against 3 kmol/s of nitrogen at 300 K:
+// counter-current the hot side leaves at the nitrogen's 300 K, the most
+// both sides deliver; co-current both outlets leave at one temperature.
+// Checked by those identities and each side's enthalpy balance. Newton's
+// method failed ("MTD convergence failure;") from 1e4 m2 and kept its last
+// iterate: 1.7e7 W of at most 1.37e7 W reformed, 1.5e8 W of at most 3e7 W
+// burnt with the hot outlet at 5211 K, neither side balanced.
+TEST_F(ExchangerReactions, ALargeAreaWithAFixedConversionClosesAnApproach) {
+  using namespace reactiontest;
+  for (const char *reaction : {"ReactionReformingCH4", "ReactionOxidationCH4"})
+    for (const bool counter : {true, false}) {
+      SCOPED_TRACE(std::string(reaction) + (counter ? "" : " co-current"));
+      Defaults options("X", "reactive exchanger");
+      options.setInteger("nReactions", 1);
+      options.setString("embeddedTypeReactions[0]", reaction);
+      auto unit = makeUnit<Exchanger>("Exchanger", options);
+      unit->setVerbosity(-10);
+      unit->reactionSides[0] = 0;
+      unit->reactions[0]->z = Value(0.5);
+      auto hotIn = std::string(reaction) == "ReactionReformingCH4"
+                       ? gas("HI", 1000.0, {{CH4, 0.1}, {H2O, 0.2}, {N2, 0.7}}, 1.0)
+                       : gas("HI", 1000.0, {{CH4, 0.02}, {O2, 0.1}, {N2, 0.88}}, 1.0);
+      auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 3.0);
+      const Outlets outlets = attach(*unit, *hotIn, *coldIn);
+      unit->A = Value(1e5, "m2");
+      if (!counter)
+        unit->hotflowoption = "forward";
+      unit->go(1, 0);
+      EXPECT_TRUE(unit->errors.value().empty()) << testing::PrintToString(unit->errors.value());
+      const double duty = unit->dutyhot.value();
+      const auto flow = [](Stream &s) { return props(s).mdot.value() * props(s).h.value(); };
+      EXPECT_NEAR(flow(*hotIn) - flow(*outlets.hot), duty, 1e-9 * duty);
+      EXPECT_NEAR(flow(*outlets.cold) - flow(*coldIn), duty, 1e-9 * duty);
+      if (counter) {
+        EXPECT_NEAR(duty, unit->maxduty.value(), 1e-9 * duty);
+        EXPECT_NEAR(outlets.hot->T.value(), 300.0, 1e-6);
+      } else {
+        EXPECT_LT(duty, unit->maxduty.value());
+        EXPECT_NEAR(outlets.hot->T.value(), outlets.cold->T.value(), 1e-6);
+      }
+    }
 }
 
 } // namespace

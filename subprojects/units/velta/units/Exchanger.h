@@ -150,6 +150,15 @@ private:
   // across its phase change: an error that gives their range, and the least
   // of them, which the unit takes.
   std::optional<double> leastDutyOfAPlateau_();
+  // In the mode "UA" without reactions, where the area transfers more than
+  // the most both sides deliver, or its duty lies within 1e-9 of that most:
+  // the duty, at which an approach closes and Newton's method cannot
+  // settle. The outlets' temperatures are kept.
+  std::optional<double> dutyClosingAnApproachAtTheMost_();
+  // After a converged solve without reactions, both outlets flashed on
+  // their own at its duty: false where a flash fails or lands beyond the
+  // flashes' rounding of the solve's outlet temperature.
+  bool outletsOnTheirOwnFlashes_();
 
   Stream *hoti_ = nullptr;
   Stream *hoto_ = nullptr;
