@@ -22,7 +22,12 @@
 //   recycle's enthalpy residual had a slope of 24.27 in TOP's vapour
 //   fraction where differences give 0 upwards and -4.27 downwards, and the
 //   line search ended on "convergence on deltax" one step from the balance
-//   (off by 3e-8 to 1.1e-5, with only a warning) or failed far from it.
+//   (off by 3e-8 to 1.1e-5, with only a warning) or failed far from it;
+// - held at its dew point, 1.7e-9 past it with the split's root 1.1e-6
+//   inside, the column's gas had no slope in its vapour fraction on the
+//   recycle's side, nor the vanished liquid in the recycle's enthalpy:
+//   a slope of 24.4 (the vapour's alone) where the two phases have -4.4,
+//   and the Newton steps stalled 6e-9 to 1.5e-6 off the balance.
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/SolverNleRecipes.h"
@@ -142,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // failed on the clipped vapour fraction's slope
                     Case{1000.0, 300.0, 0.05}, Case{1000.0, 320.0, 0.05},
                     Case{3000.0, 340.0, 0.08}, Case{300.0, 340.0, 0.1},
-                    Case{1300.0, 300.0, 0.1}, Case{2000.0, 330.0, 0.1}),
+                    Case{1300.0, 300.0, 0.1}, Case{2000.0, 330.0, 0.1},
+                    // ended off the balance on the column's gas at its dew point
+                    Case{100.0, 340.0, 0.1}, Case{2000.0, 310.0, 0.1},
+                    Case{3000.0, 340.0, 0.1}),
     [](const testing::TestParamInfo<Case> &info) {
       const Case &c = info.param;
       return "water" + std::to_string(static_cast<int>(c.water)) + "at" +
