@@ -1,11 +1,14 @@
 #include "velta/phases/PhaseTotal.h"
 
 #include "velta/core/MyCast.h"
+#include "velta/phases/CarriesDerivatives.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/components/ListComponents.h"
 #include "velta/value/Constants.h"
+
+#include <cmath>
 
 using Velta::Utility::phaseTypeName;
 
@@ -51,7 +54,14 @@ const Value &PhaseTotal::calculate_H(const Value &, const Value &T) {
     const std::string &type = phaseTypeName(phase.phaseType());
     VELTA_LOG(verbosity(), 2, name, "h[" << type << "] = " << phase.H.activeValue().toString());
     const Value &f = stream_->phaseFraction(*p);
-    if (f.value() > 0.0) {
+    // A phase that has just vanished, its fraction 0 with a slope (a Newton
+    // system's unknown at a bound of the vapour fraction), adds no value but
+    // its slope: without it a gas at its dew point, whose split's root lay
+    // inside, gave a recycle's enthalpy residual the slope of the vapour
+    // alone (24.4 in the vapour fraction) where the two phases have -4.4.
+    const bool vanished = f.value() == 0.0 && Phase::carriesDerivatives(f.activeValue()) &&
+                          std::isfinite(phase.H.value());
+    if (f.value() > 0.0 || vanished) {
       VELTA_LOG(verbosity(), 2, name, type << " fraction = " << f << " H = " << phase.H);
       H_ += f * phase.H;
     }

@@ -110,6 +110,31 @@ TEST_F(TotalPhase, SumsKeepTheDerivativesOfTheFractions) {
   popDerivativeContext();
 }
 
+// A phase that has just vanished, at fraction 0 with a slope (the liquid of
+// a gas at its dew point whose vapour fraction is a Newton unknown), adds
+// nothing to the value but its slope: the enthalpy's slope is that of the
+// two phases, H_1 - H_2 = -3.9e7 + 3.8e7 J/kmol, not the first's alone.
+// One with no finite enthalpy stays out.
+TEST_F(TotalPhase, AVanishedPhaseAddsItsSlope) {
+  pushDerivativeContext(1);
+  {
+    auto spoiled = makePhase("liquid", "Spoiled");
+    spoiled->H = Value(std::numeric_limits<double>::quiet_NaN(), "J/kmol");
+    stream.add(*first, 1.0);
+    stream.add(*second, 0.0);
+    stream.add(*spoiled, 0.0);
+    stream.fraction(*first).activeValue().setDerivative(0, 1.0);
+    stream.fraction(*second).activeValue().setDerivative(0, -1.0);
+    stream.fraction(*spoiled).activeValue().setDerivative(0, -1.0);
+    auto total = makeTotal();
+    total->setStream(&stream);
+    const Value H = total->calculate_H(P0, T0);
+    EXPECT_DOUBLE_EQ(H.value(), -3.9e7);
+    EXPECT_DOUBLE_EQ(H.activeValue().derivative(0), -1e6);
+  }
+  popDerivativeContext();
+}
+
 TEST_F(TotalPhase, PhasesWithoutPositiveFractionAreSkipped) {
   // A member that would spoil every sum: no density (phase type 0) and a
   // non-finite enthalpy.

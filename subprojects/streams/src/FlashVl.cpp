@@ -79,7 +79,8 @@ void FlashVl::hardclipalfa(Value &v) {
   // A clipped fraction does not move with alfa: its slope is the value's.
   // Kept, the slope described the unclipped split while the values stood
   // still, and a Newton step across the dew point of a packed column's gas
-  // outlet raised the merit it predicted to lower.
+  // outlet raised the merit it predicted to lower. (Where the split's root
+  // lies inside, calculateSplit gives it alfa's slope again: see there.)
   if (v.value() < 0.0)
     v = Value(0.0);
   else if (v.value() > 1.0)
@@ -98,14 +99,12 @@ void FlashVl::calculateSplit(Vector z) {
   computealfaminmax(z);
   alfaClipped_ = alfa;
   hardclipalfa(alfaClipped_);
-  VELTA_LOG(flashVerbosity(), 2, name, "alfaClipped_ = " << alfaClipped_);
   const bool pa = mode == static_cast<int>(FlashMode::PA);
   // Past the pole of a large K (a trace of a supercritical solute) a
   // denominator changes sign and the corrected residual has roots beyond
   // [0, 1], states whose enthalpy misses the set point once alfa is
   // clipped; with the sides held at the bound it has none there.
   const bool inside = alfa.value() >= 0.0 && alfa.value() <= 1.0;
-  const Value a = inside || !holdsTheBoundSplitBeyond() ? alfa : Value(alfaClipped_.value());
   // With K from T alone a fraction at the rounding of the others' sum is left
   // out, as a negative one is: it is the noise a flowsheet's Newton steps
   // leave of a component no feed brings. Held at the dew point, 6.6e-18 of
@@ -113,6 +112,29 @@ void FlashVl::calculateSplit(Vector z) {
   // gave the split's residual a slope of -6.6e22 in alfa: a packed column's
   // gas recycle at 95 % stepped from a residual of 0.2 to one of 6e19.
   const double present = holdsTheBoundSplitBeyond() ? epsilon : 0.0;
+  // Held at a bound whose split residual points back inside, the sides and
+  // the fraction keep the bound's values but take the slopes of the split
+  // just inside, compositions' slopes included: the solution lies inside,
+  // and Newton's step goes there. Without slopes, a washed gas 1.1e-9 past
+  // its dew point, with the root 2e-6 inside, gave the recycle's enthalpy
+  // residual a slope of 0 in alfa where the two-phase side has -4.4; the
+  // step crossed the kink, the merit rose and the line search stalled one
+  // step from the balance. Where the root lies beyond, the state is one
+  // phase and the held sides stand still; so they do farther beyond than a
+  // hair (1e-6), where slopes without moving values misled the steps of the
+  // column's private flashes (1.17 with the root inside).
+  const bool atBound = alfa.value() == 0.0 || alfa.value() == 1.0;
+  rootInsideAtBound_ = (atBound || (!inside && beyondBounds_() <= 1e-6)) && !pa &&
+                       holdsTheBoundSplitBeyond() &&
+                       splitPointsInside_(z, alfa.value() > 0.5 ? 1.0 : 0.0, present);
+  const bool rootInsideBeyond = rootInsideAtBound_ && !inside;
+  if (rootInsideBeyond)
+    alfaClipped_ =
+        Value(alfa.activeValue().derivativePart(), dimensionless) + alfaClipped_.value();
+  VELTA_LOG(flashVerbosity(), 2, name, "alfaClipped_ = " << alfaClipped_);
+  const Value a = inside || !holdsTheBoundSplitBeyond() ? alfa
+                  : rootInsideBeyond                    ? alfaClipped_
+                                                        : Value(alfaClipped_.value());
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     const Value &zi = z[i];
@@ -208,10 +230,13 @@ Value FlashVl::calculateResidualsRrg() {
   const double lower = linear ? 0.0 : std::min(alfamin_, 0.0);
   const double upper = linear ? 1.0 : std::max(alfamax_, 1.0);
   const double r = std::fabs(res.value());
+  // Where the held sides carry the slopes inside, the residual has the
+  // split's slope already; the continuation adds its value only.
+  const auto beyond = [&](const Value &c) { return rootInsideAtBound_ ? Value(c.value()) : c; };
   if (alfa.value() > upper) {
     const Value d = alfa - upper;
     if (linear)
-      res += splitSlopeAtBound_(1.0) * d;
+      res += beyond(splitSlopeAtBound_(1.0) * d);
     else
       res -= (1.0 + r) * d * d;
     VELTA_LOG(flashVerbosity(), 2, name,
@@ -220,7 +245,7 @@ Value FlashVl::calculateResidualsRrg() {
   } else if (alfa.value() < lower) {
     const Value d = lower - alfa;
     if (linear)
-      res -= splitSlopeAtBound_(0.0) * d;
+      res -= beyond(splitSlopeAtBound_(0.0) * d);
     else
       res += (1.0 + r) * d * d;
     VELTA_LOG(flashVerbosity(), 2, name,
@@ -318,6 +343,27 @@ bool FlashVl::landsOnBound_() {
             "alfa = " << alfa << ": largest residual " << largestResidual()
                       << (lands ? ", taken" : ", not taken"));
   return lands;
+}
+
+bool FlashVl::splitPointsInside_(Vector z, double bound, double present) const {
+  // sum z (K - 1) / (1 + bound (K - 1)), which falls with alfa: at 1 the
+  // root lies inside when it is negative, at 0 when it is positive. A
+  // component that does not enter the vapour side has no finite term at 1.
+  double residual = 0.0;
+  for (int i = 0; i < NCOMPONENTS; ++i) {
+    const double zi = z[i].value();
+    const double K = kVL_[static_cast<std::size_t>(i)].value();
+    if (!(zi > present))
+      continue;
+    if (!(K > 0.0)) {
+      if (bound > 0.5)
+        return true;
+      residual -= zi;
+    } else {
+      residual += zi * (K - 1.0) / (bound > 0.5 ? K : 1.0);
+    }
+  }
+  return bound > 0.5 ? residual < 0.0 : residual > 0.0;
 }
 
 Value FlashVl::splitSlopeAtBound_(double bound) {

@@ -146,7 +146,19 @@ template <class F> bool StreamTwo<F>::continueBeyondBound_(Value &total, bool en
     };
     const Value vapor = side(*VphaseGeneric_, v), liquid = side(*LphaseGeneric_, l);
     const Value latent = vapor / this->sumx(v) - liquid / this->sumx(l);
-    total = a >= 1.0 ? vapor + (this->alfa - 1.0) * latent : liquid + this->alfa * latent;
+    if (this->rootInsideAtBound_) {
+      // The split's root lies inside: the slope is that of the two phases
+      // just inside, as the sides' slopes are; the clipped fraction has
+      // alfa's slope, and the lever goes on in value only. The lever's
+      // slope normalises the sides, the phases' total just inside does not:
+      // with sum x above 1 they differ by hL (1 - 1 / sum x), and hL holds
+      // the enthalpies of formation. With the lever's slope 3 of 175 washed
+      // gas recycles at their dew point still failed.
+      const Value &f = this->alfaClipped_;
+      total = f * vapor + (1.0 - f) * liquid + (this->alfa - f) * latent;
+    } else {
+      total = a >= 1.0 ? vapor + (this->alfa - 1.0) * latent : liquid + this->alfa * latent;
+    }
     const std::string name = qualified(entropy ? "calculateTotalS" : "calculateTotalH");
     VELTA_LOG(streamVerbosity(), 2, name.c_str(),
               "alfa = " << this->alfa << " beyond [0, 1]: lever rule past the bound, total = "

@@ -169,6 +169,56 @@ TEST_F(FlashVlSplit, SlopeInAlfaHasNoKinkAtTheBounds) {
   }
 }
 
+// Beyond a bound the sides and the clipped fractions keep the bound's
+// values. A hair beyond, where the split's residual points back inside, its
+// root lies inside and so does the solution: they take the slopes in alfa of
+// the split just inside (central differences of x = z / (1 + a (K - 1)) and
+// y = K x at the bound), and the residual keeps the split's slope. Where it
+// points outward the state is one phase, and farther beyond the values stand
+// still: so do the slopes. A washed gas 1.1e-9 past its dew point with its
+// root 2e-6 inside had no slopes, and a recycle's Newton step crossed the
+// kink and stalled one step from its balance.
+TEST_F(FlashVlSplit, HeldSidesTakeTheSlopesInsideWhereTheRootLiesInside) {
+  const std::vector<double> z = {0.5, 0.5};
+  struct Bound {
+    double alfa;
+    std::vector<double> K;
+    bool slopesInside;
+  };
+  // sum z (K - 1) / (1 + b (K - 1)): -0.25 at 1 and +0.25 at 0 for
+  // K = (2, 0.5); +0.583 at 1 for K = (3, 2), -0.6 at 0 for K = (0.5, 0.3).
+  for (const Bound &b : {Bound{1.0 + 1e-9, {2.0, 0.5}, true}, Bound{-1e-9, {2.0, 0.5}, true},
+                         Bound{1.0 + 1e-9, {3.0, 2.0}, false},
+                         Bound{-1e-9, {0.5, 0.3}, false}, Bound{1.2, {2.0, 0.5}, false}}) {
+    const double bound = b.alfa > 0.5 ? 1.0 : 0.0, h = 1e-6;
+    auto liquid = [&](std::size_t i, double a) { return z[i] / (1.0 + a * (b.K[i] - 1.0)); };
+    FeedFlash<FlashVlT> f(z);
+    pushDerivativeContext(1);
+    {
+      for (std::size_t i = 0; i < z.size(); ++i)
+        f.kVL_[i] = Value(b.K[i]);
+      f.alfa = Value(b.alfa);
+      f.alfa.activeValue().setDerivative(0, 1.0);
+      f.calculateSplit(Vector(&f.z));
+      const Value res = f.calculateResidualsRrg();
+      double slope = 0.0;
+      for (std::size_t i = 0; i < z.size(); ++i) {
+        SCOPED_TRACE(std::to_string(b.alfa) + " component " + std::to_string(i));
+        const double dx = (liquid(i, bound + h) - liquid(i, bound - h)) / (2.0 * h);
+        slope += (b.K[i] - 1.0) * dx;
+        EXPECT_NEAR(f.x[i].value(), liquid(i, bound), 1e-15);
+        EXPECT_NEAR(f.x[i].activeValue().derivative(0), b.slopesInside ? dx : 0.0, 1e-8);
+        EXPECT_NEAR(f.y[i].activeValue().derivative(0), b.slopesInside ? b.K[i] * dx : 0.0, 1e-8);
+      }
+      EXPECT_EQ(f.Fraction(1, true).value(), bound);
+      EXPECT_EQ(f.Fraction(1, true).activeValue().derivative(0), b.slopesInside ? 1.0 : 0.0);
+      EXPECT_EQ(f.Fraction(2, true).activeValue().derivative(0), b.slopesInside ? -1.0 : 0.0);
+      EXPECT_NEAR(res.activeValue().derivative(0), slope, 1e-8) << b.alfa;
+    }
+    popDerivativeContext();
+  }
+}
+
 // A non-volatile trace, K = 1e-20 with z = 0.5 beside K = 2, past alfa 1:
 // the split held at 1 gives x = z / K = (0.25, 5e19), sum(y - x) = 0.25 -
 // 5e19 (kz and zk above 1: no correction), and the slope at the bound,

@@ -17,6 +17,7 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <string>
 
 using Velta::Utility::FlashMode;
 using Velta::Utility::PhaseIndex;
@@ -70,6 +71,36 @@ template <class T> T &view(Object &stream, const char *phase, const char *caller
 
 Phase::MassMolarProperties &totalOf(Stream &s, const char *caller) {
   return *my_cast<Phase::MassMolarProperties *>(s.Tphase, caller);
+}
+
+// A copy of the stream's phase that carries, component by component, its
+// share of the stream's total flow: the total split in the proportion of
+// the phases' flows. A flash's phases add up to its total only at its
+// solution; in a Newton iterate of an enclosing system the private flash's
+// liquid held 0.308 kmol/s of water where the mixed feeds brought 0.288,
+// and the vapour outlet, the feeds less the liquid, was cut to no water
+// without derivatives. The shares add up to the total; at the solution each
+// is its phase. A component no phase holds (noise a flash leaves out) has no
+// share: it stays out of the column's phases, and the vapour outlet, the
+// feeds less the liquid, takes it.
+std::unique_ptr<Node> shareOf(Stream &stream, const char *phase, const char *caller) {
+  const auto &part = view<Phase::MassMolar>(stream, phase, caller);
+  std::unique_ptr<Node> copy = part.clone();
+  auto &share = *my_cast<Phase::MassMolar *>(copy.get(), caller);
+  const auto &total = totalOf(stream, caller);
+  for (int i = 0; i < NCOMPONENTS; ++i) {
+    Value held = 0.0 * total.ndotcomps[i];
+    for (Phase::Mass *p : stream.phases())
+      held += my_cast<Phase::MassMolar *>(p, caller)->ndotcomps[i];
+    share.ndotcomps[i] = held.value() > 0.0 ? Value(total.ndotcomps[i] * (part.ndotcomps[i] / held))
+                                            : Value(0.0 * total.ndotcomps[i]);
+  }
+  share.calculateN_();
+  return copy;
+}
+
+Phase::Mass &massOf(const std::unique_ptr<Node> &phase, const char *caller) {
+  return *my_cast<Phase::Mass *>(phase.get(), caller);
 }
 
 } // namespace
@@ -249,9 +280,9 @@ void HtuNtu::makeWorkStreams_() {
 
 void HtuNtu::mixFeeds_(Stream &work, const char *caller) {
   static_cast<Object &>(*work.Tphase) =
-      static_cast<const Node &>(view<Phase::MassMolar>(*vapin, "Vphase", caller));
+      static_cast<const Node &>(*shareOf(*vapin, "Vphase", caller));
   work.setphase(static_cast<int>(PhaseIndex::vapor));
-  *work.Tphase += view<Phase::MassMolar>(*liqin, "Lphase", caller);
+  *work.Tphase += massOf(shareOf(*liqin, "Lphase", caller), caller);
 }
 
 void HtuNtu::initializeNonPersistents() {
@@ -318,10 +349,10 @@ void HtuNtu::go(int mode, int) {
   outletstreams_ = {outletStream(0, name), outletStream(1, name)};
   vapin = inletstreams_[0];
   liqin = inletstreams_[1];
-  auto &gasVapor = view<Phase::MassMolar>(*vapin, "Vphase", name);
+  const std::unique_ptr<Node> gasVapor = shareOf(*vapin, "Vphase", name);
   // The gas feed must carry a liquid phase too: it bypasses the packing.
   (void)view<Phase::MassMolar>(*vapin, "Lphase", name);
-  auto &liquidLiquid = view<Phase::MassMolar>(*liqin, "Lphase", name);
+  const std::unique_ptr<Node> liquidLiquid = shareOf(*liqin, "Lphase", name);
 
   dh = 4.0 * epsilon / ap;
   const Value liquidBypass = liqin->phases()[0]->fraction;
@@ -384,8 +415,8 @@ void HtuNtu::go(int mode, int) {
 
   PhaseTotal LL(Defaults("", ""), 0, nullptr, nullptr, nullptr);
   PhaseTotal VV(Defaults("", ""), 0, nullptr, nullptr, nullptr);
-  static_cast<Object &>(LL) = static_cast<const Node &>(liquidLiquid);
-  static_cast<Object &>(VV) = static_cast<const Node &>(gasVapor);
+  static_cast<Object &>(LL) = static_cast<const Node &>(*liquidLiquid);
+  static_cast<Object &>(VV) = static_cast<const Node &>(*gasVapor);
   const Value dv = VV.x[components.lookup("H2O")].value() > 0.3 ? Value(12.7) : Value(20.1);
 
   V = VV.ndot;
@@ -539,10 +570,10 @@ void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) 
   // The liquid leaving: the gas feed's liquid bypassing the packing, the
   // flashed liquid of the components below startID and the packing's
   // liquid of the others.
-  auto &gasLiquid = view<Phase::Mass>(*vapin, "Lphase", name);
-  std::unique_ptr<Node> copy = gasLiquid.clone();
-  auto &phase = *my_cast<Phase::Mass *>(copy.get(), name);
-  phase.addComponents(view<Phase::Mass>(work, "Lphase", name), 0, startID.value());
+  std::unique_ptr<Node> copy = shareOf(*vapin, "Lphase", name);
+  auto &phase = massOf(copy, name);
+  phase.addComponents(massOf(shareOf(work, "Lphase", name), name), 0,
+                      startID.value());
   phase.addComponents(LL, startID.value(), NCOMPONENTS);
   keepingPlace(*liquid.Tphase, [&] {
     static_cast<Object &>(*liquid.Tphase) = static_cast<const Node &>(phase);
@@ -550,7 +581,14 @@ void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) 
 
   static_cast<Object &>(*vapor.Tphase) = static_cast<const Node &>(*liqin->Tphase);
   *vapor.Tphase += *vapin->Tphase;
-  *vapor.Tphase -= *liquid.Tphase;
+  // The vapour leaving: the feeds less the liquid leaving, which holds no
+  // more than they bring; a difference at the rounding stays a difference,
+  // with its derivatives, and the outlets carry the feeds exactly.
+  auto &vaporTotal = totalOf(vapor, name);
+  const auto &liquidTotal = totalOf(liquid, name);
+  for (int i = 0; i < NCOMPONENTS; ++i)
+    vaporTotal.ndotcomps[i] -= liquidTotal.ndotcomps[i];
+  vaporTotal.calculateN_();
 
   pressureDrop_();
   liquid.P = liqin->P + deltaP;

@@ -22,9 +22,15 @@
 //   recycle's enthalpy residual had a slope of 24.27 in TOP's vapour
 //   fraction where differences give 0 upwards and -4.27 downwards, and the
 //   line search ended on "convergence on deltax" one step from the balance
-//   (off by 3e-8 to 1.1e-5, with only a warning) or failed far from it.
+//   (off by 3e-8 to 1.1e-5, with only a warning) or failed far from it;
+// - held at its dew point, 1.7e-9 past it with the split's root 1.1e-6
+//   inside, the column's gas had no slope in its vapour fraction on the
+//   recycle's side, nor the vanished liquid in the recycle's enthalpy:
+//   a slope of 24.4 (the vapour's alone) where the two phases have -4.4,
+//   and the Newton steps stalled 6e-9 to 1.5e-6 off the balance.
 
 #include "velta/components/ListComponents.h"
+#include "velta/core/SolverNleRecipes.h"
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/streams/Stream.h"
@@ -41,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,6 +108,15 @@ std::unique_ptr<FlowSheet> makeCase(const Case &c) {
 
 class PackedColumnRecycleTest : public kerneltest::QuietKernelComponentsOf<Case> {};
 
+class PackedColumnOutletsTest : public testing::Test {
+protected:
+  void SetUp() override { run_.begin(); }
+  void TearDown() override { run_.end(); }
+
+private:
+  kerneltest::QuietKernelRun run_;
+};
+
 } // namespace
 
 // By the hand balance the recycle carries (1 - vented) / vented of the
@@ -131,10 +147,54 @@ INSTANTIATE_TEST_SUITE_P(
                     // failed on the clipped vapour fraction's slope
                     Case{1000.0, 300.0, 0.05}, Case{1000.0, 320.0, 0.05},
                     Case{3000.0, 340.0, 0.08}, Case{300.0, 340.0, 0.1},
-                    Case{1300.0, 300.0, 0.1}, Case{2000.0, 330.0, 0.1}),
+                    Case{1300.0, 300.0, 0.1}, Case{2000.0, 330.0, 0.1},
+                    // ended off the balance on the column's gas at its dew point
+                    Case{100.0, 340.0, 0.1}, Case{2000.0, 310.0, 0.1},
+                    Case{3000.0, 340.0, 0.1}),
     [](const testing::TestParamInfo<Case> &info) {
       const Case &c = info.param;
       return "water" + std::to_string(static_cast<int>(c.water)) + "at" +
              std::to_string(static_cast<int>(c.waterT)) + "vented" +
              std::to_string(static_cast<int>(c.vented * 100 + 0.5));
     });
+
+// Off the solution, in an iterate of the flowsheet's Newton system, the
+// column's private flash of the mixed feeds at the liquid feed's
+// temperature holds phases that need not add up to its feeds. With its
+// vapour fraction moved down by 5 % from the solution, its liquid held
+// 0.308 kmol/s of water where the feeds brought 0.288: the vapour outlet,
+// the feeds less the liquid, was cut to no water, and the outlets carried
+// 6.9 % more water than the feeds (38 % and 101 % for moves of 20 % and
+// 50 %). What the column's feeds bring, its outlets carry, component by
+// component, wherever the unknowns stand.
+TEST_F(PackedColumnOutletsTest, OutletsCarryTheFeedsOffThePrivateFlashSolution) {
+  auto fs = makeCase(Case{1000.0, 300.0, 0.05});
+  fs->calculate(0);
+  const int n = static_cast<int>(fs->size());
+  SolverNleRecipesAutomatic automatic(n, fs.get());
+  fs->init(automatic.x());
+  fs->scalex(automatic.x());
+  const std::vector<double> solution(automatic.x(), automatic.x() + n);
+  // The private flashes come in this order: at the column's enthalpy, then
+  // at the liquid feed's temperature.
+  std::vector<int> fractions;
+  for (int d = 0; d < n; ++d) {
+    const std::string &tag = fs->unknownTag(d);
+    if (tag.find("GR:COL/") != std::string::npos && tag.ends_with(":dummy/alfa"))
+      fractions.push_back(d);
+  }
+  ASSERT_EQ(fractions.size(), 2u);
+  const int atFeedT = fractions[1];
+  std::vector<double> moved(n), residuals(n);
+  for (const double factor : {0.5, 0.8, 0.95, 1.05, 1.4}) {
+    SCOPED_TRACE("vapour fraction unknown times " + std::to_string(factor));
+    moved = solution;
+    moved[atFeedT] *= factor;
+    (*fs)(moved.data(), residuals.data(), nullptr);
+    for (const char *c : {"H2", "Chemical2", "H2O"}) {
+      const double in = componentFlow(*fs, "S1", c) + componentFlow(*fs, "W", c);
+      EXPECT_NEAR(componentFlow(*fs, "TOP", c) + componentFlow(*fs, "BOTTOM", c), in, 1e-12 * in)
+          << c;
+    }
+  }
+}

@@ -105,6 +105,9 @@ protected:
   // The slope in alfa of the split's residual at alfa = bound (0 or 1),
   // from the held split there.
   Value splitSlopeAtBound_(double bound);
+  // Whether the split's residual at the bound (0 or 1) points inside [0, 1],
+  // where its root then lies; fractions up to present are left out.
+  bool splitPointsInside_(Vector z, double bound, double present) const;
   // Whether the split lies inside (0, 1) (never in mode PA, whose
   // fraction is set).
   bool splitInside_() const;
@@ -131,4 +134,7 @@ protected:
   Value oneMinusAlfa_;
   Value sumy_;
   Value alfaClipped_;
+  // Whether the last split stood at or beyond a bound with its root inside:
+  // its held sides carry the slopes of the split inside (see calculateSplit).
+  bool rootInsideAtBound_ = false;
 };
