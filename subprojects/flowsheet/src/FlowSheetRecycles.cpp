@@ -7,10 +7,18 @@
 // Newton solution then crosses the chain in many short steps, each with
 // all the chain's units. Passing round each recycle on its own, in schedule
 // order, carries the feed through the whole chain in one pass whose work
-// grows with the units only. A recycle through a nested flowsheet is left
-// to the passes: every round would run the nested flowsheet's own passes.
+// grows with the units only.
+//
+// A recycle that sends back most of what reaches it (95 % of a vacuum
+// pump's gas) takes off a few per cent of its error per round and would
+// need hundreds of rounds; Newton's method started that far away crawls.
+// Its rounds go on while they take off less, and the accelerator jumps
+// along the slow mode once the ratio of its steps is steady. A nested
+// flowsheet on the recycle makes its own passes with every round: its cost
+// is counted as the unit runs of those passes.
 
 #include "velta/flowsheet/FlowSheet.h"
+#include "velta/flowsheet/SubstitutionAccelerator.h"
 #include "velta/flowsheet/TaskGraph.h"
 #include "velta/streams/Stream.h"
 #include "velta/utility/Error.h"
@@ -31,9 +39,38 @@ namespace {
 // below this share of the step before.
 constexpr double reductionToContinue = 0.9;
 
+// A recycle whose error falls by less than that goes on for this many
+// rounds without a jump of the accelerator, which needs three steps with a
+// steady ratio and four after a jump before it jumps again.
+constexpr int slowRoundsWithoutJump = 6;
+// ... as long as its error stays below this multiple of the smallest it
+// had: a recycle through a nested flowsheet that is filling up (the vacuum
+// pump's, 95 % of it sent back) rose from 0.044 to 0.22 for three rounds
+// on its way to converging alone.
+constexpr double largestRise = 10.0;
+
+// The accelerator's largest jump on a recycle, in last steps (r = 0.91):
+// the vacuum pump's recycle of 95 % (r = 0.964) jumped 27 steps at once
+// and its error rose from 0.037 to 0.9, where a jump of 10 converges it.
+constexpr double largestJumpOnARecycle = 10.0;
+
 // The unit runs allowed to all recycles together, as so many full passes:
 // nested recycles pass round the inner ones with every round of the outer.
 constexpr std::size_t passesAllowed = 50;
+
+// The unit runs of the task's last run: one for a unit; for a nested
+// flowsheet, its passes (NITER + 1) over its own tasks' runs.
+std::size_t unitRuns(VertexBase *task) {
+  auto *sheet = dynamic_cast<FlowSheet *>(task);
+  if (sheet == nullptr || !sheet->taskGraph().scheduled() ||
+      sheet->taskGraph().taskLists().empty())
+    return 1;
+  std::size_t pass = 0;
+  for (const auto vertex : sheet->taskGraph().taskLists().front())
+    pass += unitRuns(sheet->taskGraph().graph()[vertex]);
+  const int passes = std::max(static_cast<int>(sheet->NITER.value()), 0) + 1;
+  return std::max<std::size_t>(pass, 1) * static_cast<std::size_t>(passes);
+}
 
 } // namespace
 
@@ -54,14 +91,19 @@ bool FlowSheet::recycleContinues(double error, double previous, double tolerance
   return error >= tolerance && error < reductionToContinue * previous;
 }
 
-double FlowSheet::stepRecycle(const Recycle &recycle, int level) {
+double FlowSheet::stepRecycle(const Recycle &recycle, int level,
+                              SubstitutionAccelerator *accelerator, int step, double *jump) {
   Position p = recycle.first;
   makeCutAssignments(p, *recycle.cut);
   double error = 0.0;
+  bool limited = false;
   for (Position a = recycle.first; a != p; ++a) {
+    limited = limited || (*a)->limitFactor(maxRelativeStepChange_, (*a)->magnitude()) < 1.0;
     (*a)->directstep(damping_, maxRelativeStepChange_);
     error += (*a)->delta();
   }
+  if (accelerator != nullptr)
+    *jump = accelerator->afterStep(recycle.first, p, step, limited);
   // The "bis" stream's consumer reads its new state before the next pass
   // of the source would flash it.
   recycle.cut->in->go(1, level + 1);
@@ -85,6 +127,12 @@ int FlowSheet::convergeRecycles(int level) {
   for (std::size_t t = 0; t < order.size(); ++t)
     place[tasks.graph()[order[t]]->tag()] = t;
 
+  // A flowsheet whose passes extrapolate (a column, whose sections are
+  // nested flowsheets run only by its passes) passes round alone only the
+  // recycles outside nested flowsheets, only while their error falls fast
+  // and without jumps.
+  const bool extended = accelerator_ == nullptr;
+
   // Each cut's run of Assignments, found by refreshing them once (the state
   // has not changed since the last pass assembled them), and the cuts
   // computed by each task.
@@ -99,7 +147,7 @@ int FlowSheet::convergeRecycles(int level) {
     if (from == place.end() || to == place.end())
       continue;
     bool alone = from->second <= to->second;
-    for (std::size_t q = from->second; alone && q <= to->second; ++q)
+    for (std::size_t q = from->second; alone && !extended && q <= to->second; ++q)
       alone = dynamic_cast<FlowSheet *>(tasks.graph()[order[q]]) == nullptr;
     computedBy[to->second].push_back(recycles.size());
     recycles.push_back(Recycle{cut.get(), first, from->second, to->second, alone});
@@ -107,35 +155,59 @@ int FlowSheet::convergeRecycles(int level) {
   if (std::none_of(recycles.begin(), recycles.end(), [](const Recycle &r) { return r.alone; }))
     return 0;
 
-  const std::size_t allowed = passesAllowed * order.size();
+  // The tasks' costs as the passes left them, refreshed after every run.
+  std::vector<std::size_t> cost(order.size());
+  for (std::size_t t = 0; t < order.size(); ++t)
+    cost[t] = unitRuns(tasks.graph()[order[t]]);
+  std::size_t pass = 0;
+  for (const std::size_t c : cost)
+    pass += c;
+  const std::size_t allowed = passesAllowed * pass;
+  const auto run = [&](std::size_t t) {
+    tasks.runTask(order[t], 1, level);
+    cost[t] = unitRuns(tasks.graph()[order[t]]);
+    return cost[t];
+  };
   std::size_t runs = 0;
   int converged = 0;
   pre(1, level);
   for (std::size_t t = 0; t < order.size(); ++t) {
-    tasks.runTask(order[t], 1, level);
-    ++runs;
+    runs += run(t);
     for (const std::size_t r : computedBy[t]) {
       const Recycle &recycle = recycles[r];
+      SubstitutionAccelerator accelerator(largestJumpOnARecycle);
       double previous = std::numeric_limits<double>::infinity();
-      int steps = 0;
+      double smallest = previous;
+      int steps = 0, jumps = 0, slowRounds = 0;
       for (;;) {
-        const double error = stepRecycle(recycle, level);
+        double jump = 0.0;
+        const double error =
+            stepRecycle(recycle, level, extended ? &accelerator : nullptr, steps, &jump);
         ++steps;
-        const std::size_t round = recycle.to - recycle.from + 1;
-        if (!recycle.alone || !recycleContinues(error, previous, seqTol.value()) ||
-            runs + round > allowed) {
+        if (jump != 0.0) {
+          ++jumps;
+          slowRounds = 0;
+        }
+        std::size_t round = 0;
+        for (std::size_t q = recycle.from; recycle.alone && q <= recycle.to; ++q)
+          round += cost[q];
+        const bool fast = recycleContinues(error, previous, seqTol.value());
+        const bool slow = extended && !fast && error >= seqTol.value() &&
+                          error < largestRise * smallest && slowRounds < slowRoundsWithoutJump;
+        if (!recycle.alone || !(fast || slow) || runs + round > allowed) {
           converged += error < seqTol.value();
           VELTA_LOG(verbosity(), 2, name,
-                    "Recycle " << recycle.cut->out->tag() << ": " << steps
-                               << " steps, error = " << error);
+                    "Recycle " << recycle.cut->out->tag() << ": " << steps << " steps, "
+                               << jumps << " jumps, error = " << error);
           break;
         }
+        slowRounds = fast ? 0 : slowRounds + 1;
         previous = error;
+        smallest = std::min(smallest, error);
         // One round: the recycle's units, stepping the cuts whose
         // downstream units are among them (inner recycles step once).
         for (std::size_t q = recycle.from; q <= recycle.to; ++q) {
-          tasks.runTask(order[q], 1, level);
-          ++runs;
+          runs += run(q);
           for (const std::size_t inner : computedBy[q])
             if (inner != r && recycles[inner].inside(recycle))
               stepRecycle(recycles[inner], level);

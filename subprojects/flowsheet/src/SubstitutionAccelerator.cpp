@@ -11,8 +11,6 @@ constexpr double slowestWorthTheJump = 0.5;
 constexpr double steadiness = 0.02;
 // The ratio estimate needs fresh steps after a jump.
 constexpr int stepsBetweenJumps = 4;
-// No jump further than this many times the last step (r = 0.98).
-constexpr double largestJump = 50.0;
 // A non-negative variable keeps at least this share of its value.
 constexpr double keptShare = 0.1;
 // Two successive ratios below this are an oscillation worth correcting.
@@ -32,21 +30,22 @@ void SubstitutionAccelerator::reset() {
   lastLimited_ = -1000;
 }
 
-std::vector<double>
-SubstitutionAccelerator::relativeSteps(const SequentialAssembly::AssignmentList &assignments) {
+std::vector<double> SubstitutionAccelerator::relativeSteps(SequentialAssembly::Position first,
+                                                           SequentialAssembly::Position last) {
   std::vector<double> steps;
-  steps.reserve(assignments.size());
-  for (const auto &a : assignments) {
+  for (auto i = first; i != last; ++i) {
+    const auto &a = *i;
     const double x = a->LHSP->value();
     steps.push_back((x - a->oldLHS.value()) / (std::fabs(x) + 1.0));
   }
   return steps;
 }
 
-double
-SubstitutionAccelerator::largestMultiple(const SequentialAssembly::AssignmentList &assignments,
-                                         double multiple) {
-  for (const auto &a : assignments) {
+double SubstitutionAccelerator::largestMultiple(SequentialAssembly::Position first,
+                                                SequentialAssembly::Position last,
+                                                double multiple) {
+  for (auto i = first; i != last; ++i) {
+    const auto &a = *i;
     const double x = a->LHSP->value();
     const double step = x - a->oldLHS.value();
     if (x >= 0.0 && a->oldLHS.value() >= 0.0 && step < 0.0)
@@ -55,11 +54,11 @@ SubstitutionAccelerator::largestMultiple(const SequentialAssembly::AssignmentLis
   return std::max(multiple, 0.0);
 }
 
-double SubstitutionAccelerator::afterStep(SequentialAssembly::AssignmentList &assignments, int k,
-                                          bool limited) {
+double SubstitutionAccelerator::afterStep(SequentialAssembly::Position first,
+                                          SequentialAssembly::Position last, int k, bool limited) {
   if (limited)
     lastLimited_ = k;
-  std::vector<double> steps = relativeSteps(assignments);
+  std::vector<double> steps = relativeSteps(first, last);
   if (previous_.size() != steps.size()) {
     previous_ = std::move(steps);
     return 0.0;
@@ -83,9 +82,10 @@ double SubstitutionAccelerator::afterStep(SequentialAssembly::AssignmentList &as
     if (!steady || ratio <= slowestWorthTheJump || ratio >= 1.0 ||
         k - lastExtrapolation_ < stepsBetweenJumps || k - lastLimited_ < unlimitedStepsForJump)
       return 0.0;
-    multiple = largestMultiple(assignments, std::min(ratio / (1.0 - ratio), largestJump));
+    multiple = largestMultiple(first, last, std::min(ratio / (1.0 - ratio), largestJump_));
   }
-  for (auto &a : assignments) {
+  for (auto i = first; i != last; ++i) {
+    const auto &a = *i;
     const double step = a->LHSP->value() - a->oldLHS.value();
     a->LHSP->activeValue().value() += multiple * step;
   }

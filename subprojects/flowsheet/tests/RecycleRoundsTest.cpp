@@ -1,8 +1,8 @@
 // The recycles passed round alone between the sequential passes and the
 // simultaneous solution: the rule that ends the rounds of a recycle, and a
-// feed -> mixer -> divider recycle whose rounds either converge the cut or
-// stop as soon as a round no longer reduces its error, handing the rest to
-// the Newton solution.
+// feed -> mixer -> divider recycle whose rounds converge the cut, by
+// substitution alone or with the jumps of the accelerator where a round
+// takes off little of the error, before the Newton solution.
 
 #include "FlowsheetTestSupport.h"
 
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RoundsCase {
   const char *name;
   double share; // of the divider's inlet sent back
-  bool convergesAlone;
+  int roundsAtMost;
 };
 
 void PrintTo(const RoundsCase &c, std::ostream *os) { *os << c.name; }
@@ -64,11 +64,12 @@ protected:
 // 13.2 kg/s; a recycle of the share s of the mixer's outlet carries
 // s / (1 - s) * 13.2 kg/s. Each round of the recycle alone is one step of
 // direct substitution, which shrinks the change of the flows by s: s = 0.6
-// goes on to the tolerance; s = 0.95 goes on only while the growing flows
-// make the relative error fall faster, and stops once a round takes off no
-// more than 0.95 of it (the tolerance is some 270 rounds away); the Newton
-// solution finishes.
-TEST_P(RecycleRounds, ConvergeTheCutOrStopAndLeaveItToNewton) {
+// goes on to the tolerance; s = 0.95, whose tolerance is some 270 rounds
+// away by substitution, gets there by the accelerator's jumps along the
+// steady ratio 0.95 within the budget (before them its rounds stopped once
+// a round took off no more than 0.95 of the error). The Newton solution
+// then has nothing left to do.
+TEST_P(RecycleRounds, ConvergeTheCutBeforeNewton) {
   const RoundsCase &c = GetParam();
   auto fs = makeFlowSheet<FlowSheet>("RecycleFlowSheet");
   Stream &feed = streamOf(*fs, "F");
@@ -87,13 +88,11 @@ TEST_P(RecycleRounds, ConvergeTheCutOrStopAndLeaveItToNewton) {
   const int runs = fs->convergeRecycles(0);
   testing::internal::GetCapturedStdout();
   // The pass runs source, M, D and sink; each round M and D.
-  if (c.convergesAlone) {
-    EXPECT_GT(runs, 4 + 2 * 5);
-    EXPECT_NEAR(r.Tphase->mdot.value() / recycle, 1.0, 1e-5);
-  } else {
-    EXPECT_LT(runs, 4 + 2 * 20);
-    EXPECT_GT(std::fabs(r.Tphase->mdot.value() / recycle - 1.0), 1e-2);
-  }
+  EXPECT_GT(runs, 4 + 2 * 5);
+  EXPECT_LT(runs, 4 + 2 * c.roundsAtMost);
+  // The rounds stop on a step below the tolerance 1e-6, which lies some
+  // 1 / (1 - s) such steps from the fixed point.
+  EXPECT_NEAR(r.Tphase->mdot.value() / recycle, 1.0, 2e-6 / (1.0 - c.share));
 
   testing::internal::CaptureStdout();
   fs->go(2, 0);
@@ -106,7 +105,7 @@ TEST_P(RecycleRounds, ConvergeTheCutOrStopAndLeaveItToNewton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecycleRounds,
-    testing::Values(RoundsCase{"Converging", 0.6, true}, RoundsCase{"SlowlyReducing", 0.95, false}),
+    testing::Values(RoundsCase{"Converging", 0.6, 50}, RoundsCase{"SlowlyReducing", 0.95, 60}),
     [](const testing::TestParamInfo<RoundsCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -110,8 +110,14 @@ public:
   // in schedule order that, after each unit computing a torn stream, passes
   // round that recycle alone (from the unit its "bis" stream feeds to this
   // one) while recycleContinues holds, stepping its cut by direct
-  // substitution. Nothing happens when the passes converged, ended on a NaN
-  // or did not step. Returns the number of unit runs.
+  // substitution, and on while the error falls more slowly or rises
+  // within 10 times its smallest, for up to six rounds without a jump of a
+  // SubstitutionAccelerator on the cut's own Assignments (along the slow
+  // mode, at most 10 steps). A flowsheet whose own passes extrapolate (a
+  // column) keeps to the first rule and to recycles outside its nested
+  // flowsheets. Nothing happens when the passes converged, ended on a NaN
+  // or did not step. Returns the number of unit runs, a nested flowsheet's
+  // run counting the unit runs of its passes.
   int convergeRecycles(int level);
   // Whether a recycle is passed round again after a step with this error,
   // the error of its step before (infinite at the first) and the tolerance:
@@ -204,8 +210,11 @@ private:
   // the streams carry it, component flows) from the position.
   void makeCutAssignments(Position &position, const CutPair &cut);
   // Refreshes and steps the cut's Assignments, flashes its "bis" stream
-  // and returns the sum of their deltas.
-  double stepRecycle(const Recycle &recycle, int level);
+  // and returns the sum of their deltas. With an accelerator, the step is
+  // its step-th and *jump receives the multiple it added (0 for none).
+  double stepRecycle(const Recycle &recycle, int level,
+                     SubstitutionAccelerator *accelerator = nullptr, int step = 0,
+                     double *jump = nullptr);
   void goSimultaneous(int level);
   // Sum of the children's own terms and, for a nested flowsheet, the flows
   // of its feed and product streams whose external port is free.

@@ -21,20 +21,30 @@
 
 class SubstitutionAccelerator {
 public:
+  // No jump further than largestJump times the last step (50: r = 0.98).
+  explicit SubstitutionAccelerator(double largestJump = 50.0) : largestJump_(largestJump) {}
+
   // After the step of iteration k (limited: a step limit cut it): records
   // it and, when the ratio of the last steps is steady, extrapolates.
   // Returns the multiple applied (0 for none).
-  double afterStep(SequentialAssembly::AssignmentList &assignments, int k, bool limited);
+  double afterStep(SequentialAssembly::AssignmentList &assignments, int k, bool limited) {
+    return afterStep(assignments.begin(), assignments.end(), k, limited);
+  }
+  // The same on the assignments from first to last (one recycle's cut).
+  double afterStep(SequentialAssembly::Position first, SequentialAssembly::Position last, int k,
+                   bool limited);
   // Forgets the history (a new sequential solution).
   void reset();
 
 private:
   // Each step relative to its variable, so that enthalpies, pressures and
   // flows weigh alike.
-  static std::vector<double> relativeSteps(const SequentialAssembly::AssignmentList &assignments);
-  static double largestMultiple(const SequentialAssembly::AssignmentList &assignments,
-                                double multiple);
+  static std::vector<double> relativeSteps(SequentialAssembly::Position first,
+                                           SequentialAssembly::Position last);
+  static double largestMultiple(SequentialAssembly::Position first,
+                                SequentialAssembly::Position last, double multiple);
 
+  double largestJump_;
   std::vector<double> previous_;
   double previousRatio_ = 0.0;
   int lastExtrapolation_ = -1000;

@@ -1,0 +1,157 @@
+// Recycles around the liquid-ring vacuum pump, a nested flowsheet: the
+// vacuum gas VAC and the recycle R mixed (M), pumped with makeup water
+// (LRVP), the recompressed gas divided (D) into the vent V and the recycle.
+// The recycle is torn and every estimate left at its default, as a user
+// starts. Everything in the pump's gas passes the divider, so at steady
+// state the recycle carries (1 - vent) / vent times the vent of each
+// component, and what the feeds bring the vent and the pump's liquid
+// discharge take away (the hand balances the test checks).
+//
+// With 5 % vented the recycle takes off some 4 % of its error per pass:
+// the five passes before Newton's method left the recycled H2 at 0.0239
+// kmol/s against 0.1055 at the solution, and Newton's method ended on
+// "exceeded maximum iterations limit" (ideal, PR and SRK at 5 %, PR and
+// SRK at 10 %; SRK with two gases at 30 % failed too). The recycle is now passed round alone, pump and all, with jumps
+// along its slow mode, before Newton's method.
+
+#include "velta/flowsheet/FlowSheet.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/streams/Stream.h"
+#include "velta/user/KernelInitialization.h"
+#include "velta/utility/Diagnostic.h"
+
+#include "StreamSpecification.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using kerneltest::componentFlow;
+
+class VacuumPumpRecycle : public FlowSheet {
+public:
+  VacuumPumpRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
+      : Object(defaults, id, persistency, parent, root),
+        Model(defaults, id, persistency, parent, root),
+        VertexBase(defaults, id, persistency, parent, root),
+        FlowSheet(defaults, id, persistency, parent, root) {
+    setType("VacuumPumpRecycle");
+    if (persistency != nullptr)
+      return;
+    const std::string type = defaults.getString("streamType");
+    addUnit("Mixer", Defaults("M", "mixer"));
+    addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
+    addUnit("Divider", Defaults("D", "divider"));
+    addStream(type, Defaults("VAC", "vacuum gas"), "source", "out", "M", "in");
+    addStream(type, Defaults("S1", "mixed gas"), "M", "out", "LRVP", "in");
+    addStream(type, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
+    addStream(type, Defaults("GAS", "recompressed gas"), "LRVP", "out", "D", "in");
+    addStream(type, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
+    addStream(type, Defaults("V", "vent"), "D", "out", "sink", "in");
+    addStream(type, Defaults("R", "recycle"), "D", "out", "M", "in");
+  }
+  void pre(int, int) override {}
+  void post(int, int) override {}
+  void makeUserEquations(Position &) override {}
+};
+
+struct PumpCase {
+  const char *name;
+  const char *streamType;
+  double vent;     // share of the pump's gas vented
+  double pressure; // of the vacuum gas, Pa
+  std::vector<std::pair<const char *, double>> gas; // kmol/h at 300 K
+};
+
+void PrintTo(const PumpCase &c, std::ostream *os) { *os << c.name; }
+
+// As the kernel program runs: the library initialised, with its derivative
+// context.
+class VacuumPumpRecycleTest : public testing::TestWithParam<PumpCase> {
+protected:
+  static void SetUpTestSuite() {
+    initializeKernel();
+    static const bool registered = [] {
+      NodeFactory().registerType<VacuumPumpRecycle>(
+          "VacuumPumpRecycle", "vacuum pump recycle", "flowsheet", true, {},
+          {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", "")}, {}, "", 100,
+          100);
+      return true;
+    }();
+    (void)registered;
+  }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+  void SetUp() override {
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+  }
+  void TearDown() override { verbosityGlobal = saved_; }
+  int saved_ = 0;
+};
+
+} // namespace
+
+TEST_P(VacuumPumpRecycleTest, RecycleMeetsTheHandBalanceFromTheDefaultStart) {
+  const PumpCase &c = GetParam();
+  std::unique_ptr<Node> node = NodeFactory().create(
+      "VacuumPumpRecycle", Defaults("FS", "loop").setString("streamType", c.streamType), 0,
+      nullptr, nullptr, nullptr);
+  auto &fs = dynamic_cast<FlowSheet &>(*node);
+  fs.Q("VAC.T").set(300.0, "K");
+  fs.Q("VAC.P").set(c.pressure, "Pa");
+  fs.S("VAC.flowoption") = "N";
+  dynamic_cast<Stream &>(fs.at("VAC")).clearComposition();
+  for (const auto &[component, flow] : c.gas)
+    fs.Q("VAC:Tphase.ndotcomps", component).set(flow, "kmol/h");
+  kerneltest::specifyFlows(fs, "MAKEUP", 290.0, 101325.0, "Pa", {{"H2O", 50.0}});
+  fs.setup();
+  fs.Q("D.outSplit[0]").set(c.vent, "");
+  fs.addCut("R");
+  fs.resetErrors();
+  fs.calculate(0);
+  fs.reportMessages();
+  for (const std::string &error : fs.errors.value())
+    ADD_FAILURE() << error;
+
+  std::vector<const char *> components{"H2O"};
+  for (const auto &[component, flow] : c.gas)
+    components.push_back(component);
+  const double recycled = (1.0 - c.vent) / c.vent;
+  for (const char *component : components) {
+    const double vented = componentFlow(fs, "V", component);
+    const double in = componentFlow(fs, "VAC", component) + componentFlow(fs, "MAKEUP", component);
+    EXPECT_NEAR(componentFlow(fs, "R", component), recycled * vented, 1e-9 * recycled * in)
+        << component;
+    EXPECT_NEAR(vented + componentFlow(fs, "PURGE", component), in, 1e-9 * in) << component;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VacuumPumpRecycleTest,
+    testing::Values(
+        PumpCase{"IdealH2Vent5", "StreamIdealLiquidVapor", 0.05, 5e4, {{"H2", 20.0}}},
+        PumpCase{"IdealH2Vent10", "StreamIdealLiquidVapor", 0.10, 5e4, {{"H2", 20.0}}},
+        PumpCase{"IdealH2Vent30", "StreamIdealLiquidVapor", 0.30, 5e4, {{"H2", 20.0}}},
+        PumpCase{"IdealTwoGasesVent30", "StreamIdealLiquidVapor", 0.30, 2e4,
+                 {{"H2", 100.0}, {"Chemical2", 10.0}}},
+        PumpCase{"PengRobinsonH2Vent5", "StreamPengRobinsonLiquidVapor", 0.05, 5e4,
+                 {{"H2", 20.0}}},
+        PumpCase{"PengRobinsonH2Vent10", "StreamPengRobinsonLiquidVapor", 0.10, 5e4,
+                 {{"H2", 20.0}}},
+        PumpCase{"PengRobinsonH2Vent30", "StreamPengRobinsonLiquidVapor", 0.30, 5e4,
+                 {{"H2", 20.0}}},
+        PumpCase{"PengRobinsonTwoGasesVent30", "StreamPengRobinsonLiquidVapor", 0.30, 2e4,
+                 {{"H2", 100.0}, {"Chemical2", 10.0}}},
+        PumpCase{"SoaveH2Vent5", "StreamKwongRedlichSoaveLiquidVapor", 0.05, 5e4, {{"H2", 20.0}}},
+        PumpCase{"SoaveH2Vent10", "StreamKwongRedlichSoaveLiquidVapor", 0.10, 5e4, {{"H2", 20.0}}},
+        PumpCase{"SoaveH2Vent30", "StreamKwongRedlichSoaveLiquidVapor", 0.30, 5e4, {{"H2", 20.0}}},
+        PumpCase{"SoaveTwoGasesVent30", "StreamKwongRedlichSoaveLiquidVapor", 0.30, 2e4,
+                 {{"H2", 100.0}, {"Chemical2", 10.0}}}),
+    [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
