@@ -210,6 +210,16 @@ int SolverNleRecipes::solve() {
     // them below the tolerance.
     if (test < TOLX_ && !(largestResidual() <= 0.5 * startResidual)) {
       unscale();
+      // Where the residuals judge the solve (a flowsheet's), steps that stop
+      // short of their tolerance solve nothing: a washed-gas recycle whose
+      // Jacobian missed a dew point's kink crawled to steps below TOLX at
+      // residuals of 1.6e-4 and was reported converged, without a warning.
+      // Within five times TOLF rounding keeps them there, as above.
+      if (roundingStallConverges_ && !(largestResidual() < 5.0 * TOLF_)) {
+        VELTA_LOG(logVerbosity(), 1, solveName,
+                  "Newton step below TOLX at residuals " << largestResidual() << " >= 5*TOLF");
+        return convergenceOnDeltaX;
+      }
       VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLX");
       return convergedFine;
     }

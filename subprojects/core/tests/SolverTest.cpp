@@ -435,6 +435,30 @@ TEST(SolverNleRecipes, RoundingStallNextToTheToleranceConvergesWhereAsked) {
   }
 }
 
+// F = 2 (x - 1) whose Jacobian sees a slope of 1e3 (a kink the derivative
+// misses): each Newton step is 500 times too short and lowers the merit
+// function a little. From x = 1 + 1e-6 the first step, 2e-9, is below
+// TOLX (1e-8) at a residual of 2e-6. By default that ends the solve as
+// converged, as the step test says; where the residuals judge the solve (a
+// flowsheet's) it is a dubious convergence: 2e-6 is far above TOLF = 1e-11.
+TEST(SolverNleRecipes, StepsBelowTheToleranceFarFromTheResidualsToleranceAreDubiousWhereJudged) {
+  for (const bool judged : {false, true}) {
+    SCOPED_TRACE(judged);
+    TestSystem system("short slope", {1.0 + 1e-6},
+                      [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
+                        y[start] = 1e3 * (x[0] - 1.0) - 998.0 * (x[0].value() - 1.0);
+                      });
+    SolverNleRecipesAutomatic solver(1, &system);
+    solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
+    solver.setRoundingStallConverges(judged);
+    system.init(solver.x());
+    const int code = solver.solve();
+    EXPECT_EQ(solver.statusText(code),
+              judged ? "convergence on deltax; dubious convergence" : "converged fine");
+    EXPECT_NEAR(solver.F()[0], 2e-6, 1e-8);
+  }
+}
+
 // x = 5 with residuals only up to x = 2, from x = 2: every trial of the
 // Newton direction is unevaluable. The search ends back at the start with
 // its own (finite) residual, so the solve judges that point: a dubious

@@ -45,6 +45,9 @@ public:
   // a local minimum or a plateau: for a flowsheet, whose residuals rounding
   // keeps near its tolerance. Off by default: a flash drum that hands its
   // state on only after a solve without a warning keeps its behaviour.
+  // Such a solve, judged by its residuals, also ends as a dubious
+  // convergence, not as converged, where its steps fall below TOLX at
+  // residuals of five times TOLF or more.
   void setRoundingStallConverges(bool converges) { roundingStallConverges_ = converges; }
 
 protected:
