@@ -88,6 +88,12 @@ constexpr int trialIterations = 10;
 constexpr double wanderingPassesError = 1e-4;
 constexpr int wanderingPasses = 20;
 constexpr double trialShrink = 0.1;
+// Newton's method from a CMO profile first carries the composition fronts
+// to their adiabatic places, its line search taking a share of each step,
+// and then converges: it goes on while its largest residual halves within
+// this many iterations (about 25 at most in a 33-stage SRK column), and
+// ends where it creeps, as from a profile whose fronts have far to go.
+constexpr int cmoTrialPatience = 40;
 
 // The CMO ratios to the feed from the feed's vapour fraction alfa and solid
 // fraction beta, the reflux ratio RR and the boil-up ratio BR.
@@ -316,7 +322,11 @@ void Column::calculateFromStartUp(int level) {
   startAgain();
   initializeNonPersistents();
   cmoUntilConverged_ = true;
-  const ScopeExit limitAgain([this] { limitPassSteps_(); });
+  newtonFromCmoProfile_ = !earlyNewton_;
+  const ScopeExit limitAgain([this] {
+    limitPassSteps_();
+    newtonFromCmoProfile_ = false;
+  });
   liftPassSteps_();
   FlowSheet::calculate(level);
   if (failedAnywhere(*this))
@@ -342,7 +352,10 @@ void Column::sequentialPrecomputation(int level) {
   closestPass_ = SmallestChange();
   fromClosest_ = false;
   // The handover flag stays for the simultaneous solution that follows.
-  const ScopeExit forgetClosest([this] { closestProfile_.reset(); });
+  const ScopeExit forgetClosest([this] {
+    closestProfile_.reset();
+    closestCmoProfile_.reset();
+  });
   try {
     go(1, level);
   } catch (const SolvedBeforeThePasses &) {
@@ -421,6 +434,46 @@ bool Column::newtonSolvesEarly(int level) {
                 << error << ": largest residual " << trialLeft_.residual << " after "
                 << std::min(iterations + 1, trialIterations) << " iterations"
                 << (solved ? "" : ", back to that profile, the passes go on"));
+  if (solved)
+    return true;
+  resetErrors();
+  profile.restore(*this);
+  return false;
+}
+
+bool Column::newtonSolvesFromCmoProfile(int level) {
+  const double error = seqErr.value();
+  const SavedState profile(*this);
+  int iterations = 0;
+  bool solved = false;
+  try {
+    newtonTrial_ = true;
+    const ScopeExit trial([this] { newtonTrial_ = false; });
+    // The copies as Newton's method from the closest adiabatic profile has
+    // them (Column::go).
+    flashTornCopiesAfresh(level);
+    double halved = std::numeric_limits<double>::infinity();
+    int sinceHalved = 0;
+    for (const int most = FlowSheet::maxIterations(); iterations < most; ++iterations) {
+      go(2, level);
+      if (trialLeft_.solved() || !std::isfinite(trialLeft_.residual))
+        break;
+      if (trialLeft_.residual < 0.5 * halved) {
+        halved = trialLeft_.residual;
+        sinceHalved = 0;
+      } else if (++sinceHalved >= cmoTrialPatience) {
+        break;
+      }
+    }
+    solved = trialLeft_.solved();
+  } catch (const Error &) {
+    trialLeft_ = Convergence{std::numeric_limits<double>::quiet_NaN(), -1, 0.0};
+  }
+  VELTA_LOG(verbosity(), -1, "Column::calculate",
+            "Newton's method from the CMO profile at error "
+                << error << ": largest residual " << trialLeft_.residual << " after "
+                << iterations + 1 << " iterations"
+                << (solved ? "" : ", back to that profile, the adiabatic passes go on"));
   if (solved)
     return true;
   resetErrors();
@@ -524,8 +577,11 @@ void Column::pre(int mode, int level) {
     cmoStalls_ = 0;
     lastCmoChange_ = std::numeric_limits<double>::infinity();
     smallestCmo_ = SmallestChange();
+    closestCmo_ = SmallestChange();
+    closestCmoProfile_.reset();
+    fromClosestCmo_ = false;
   } else if (mode == 1 && cmoStages_) {
-    leaveCmoStagesWhenConverged();
+    leaveCmoStagesWhenConverged(level);
   } else if (mode == 1 && handover_ >= 0) {
     // After an adiabatic pass: Newton's method from its profile, if it is
     // near enough.
@@ -567,8 +623,15 @@ double Column::sequentialTolerance() const {
   return cmoStages_ && cmoUntilConverged_ ? 0.0 : FlowSheet::sequentialTolerance();
 }
 
-void Column::leaveCmoStagesWhenConverged() {
+void Column::leaveCmoStagesWhenConverged(int level) {
   const double change = seqErr.value();
+  if (std::exchange(fromClosestCmo_, false)) {
+    if (newtonSolvesFromCmoProfile(level))
+      throw SolvedBeforeThePasses();
+    cmoStages_ = false;
+    setDamping(0.0);
+    return;
+  }
   ++cmoPass_;
   cmoStalls_ = change < 0.99 * lastCmoChange_ ? 0 : cmoStalls_ + 1;
   lastCmoChange_ = change;
@@ -579,10 +642,24 @@ void Column::leaveCmoStagesWhenConverged() {
     VELTA_LOG(verbosity(), -1, "Column::pre",
               "CMO passes cycling: each takes " << 1.0 - damping() << " of its step");
   }
+  const bool newtonFromCmo = newtonFromCmoProfile_;
+  if (newtonFromCmo && std::isfinite(change) && closestCmo_.record(change))
+    closestCmoProfile_ = std::make_unique<SavedState>(*this);
   if (cmoPass_ < minCmoPasses)
     return;
   if (!cmoUntilConverged_ || change < cmoConverged || cmoStalls_ >= cmoStallPasses ||
       cmoPass_ >= maxCmoPasses || !std::isfinite(change)) {
+    if (newtonFromCmo && closestCmoProfile_) {
+      VELTA_LOG(verbosity(), -1, "Column::calculate",
+                "The CMO passes end: Newton's method from their closest profile, of change "
+                    << closestCmo_.value);
+      // As from the closest adiabatic profile, one pass makes the units'
+      // other unknowns the profile's own.
+      closestCmoProfile_->restore(*this);
+      closestCmoProfile_.reset();
+      fromClosestCmo_ = true;
+      return;
+    }
     VELTA_LOG(verbosity(), 2, "Column::pre",
               "Adiabatic stages after " << cmoPass_ << " passes at the CMO vapour fractions");
     cmoStages_ = false;

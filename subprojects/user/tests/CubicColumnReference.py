@@ -270,6 +270,16 @@ CASES = [
      ([188.652] * 5 + [188.658] + [192.826] * 5 + [192.827, 193.004],
       [0.0127] * 6 + [0.0122] + [0.0121] * 6,
       [0.00798] * 5 + [0.00788] + [0.0174] * 6 + [0.017], 211.73)),
+    # At its bubble point, 33 stages. Three solutions at least: from the
+    # ideal column's start D = 0.0039297 kmol/s with the reboiler at 227.76 K;
+    # from this coarse start (near the kernel's profile) D = 0.0047361 kmol/s
+    # with it at 275.18 K; the kernel also reaches D = 0.0048708 kmol/s with an
+    # almost pure Chemical1 bottoms at 297.02 K from another start.
+    ("KwongRedlichSoave", ("Chemical1", "Chemical2"), (0.5129, 0.4871), 201.881103515625, 33, 22,
+     3.4, 2.6,
+     ([189.1445] * 21 + [189.148] + [192.937] * 8 + [192.9375] + [193.0131] + [202.7083],
+      [0.02084] * 22 + [0.0207] + [0.02051] * 9 + [0.02015],
+      [0.0161] * 21 + [0.01596] + [0.02577] * 9 + [0.02541] + [0.01895], 275.185)),
 ]
 
 if __name__ == "__main__":

@@ -71,6 +71,15 @@ const CubicColumn columns[] = {
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.37, 197.2788, 13, 6, 1.7, 2.2,
      0.00469563539837, 0.00530436460163, 7.27868292707e-20, 0.697538777568, 188.6518342478,
      211.7330634652, {}},
+    // At its bubble point, residual 2.2e-14. It failed after three starts:
+    // adiabatic passes from the CMO profile carried the enrichment front up
+    // to stages 3-5, from where it crept back at about one stage in 1500
+    // section passes, and Newton's method could not carry it across 17
+    // stages. The column has other solutions (D 0.0039297 kmol/s from the
+    // reference's ideal start, 0.0048708 kmol/s).
+    {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.5129, 201.881103515625, 33,
+     22, 3.4, 2.6, 0.00473606505054, 0.00526393494946, 4.41657589343e-21, 0.974366144195,
+     189.1445313721, 275.1847683069, {}},
 };
 
 // The converged column's one error names the liquid that splits, with its

@@ -169,6 +169,10 @@ private:
   // whether it solved the column. If it did not, the column is back at
   // the state the passes left.
   bool newtonSolvesEarly(int level);
+  // Newton's method from the closest CMO profile, for as long as it keeps
+  // taking its largest residual down; whether it solved the column. If it
+  // did not, the column is back at that profile.
+  bool newtonSolvesFromCmoProfile(int level);
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
@@ -216,8 +220,17 @@ private:
   // first sequential passes, adiabatic stages after them.
   void specifyStages(int mode);
   // Before a sequential pass after the first: ends the passes at the CMO
-  // vapour fractions once their profile stops changing.
-  void leaveCmoStagesWhenConverged();
+  // vapour fractions once their profile stops changing. In its last start
+  // a column of an equation of state goes back to their closest profile
+  // for one pass more and tries Newton's method from there before its
+  // adiabatic passes: those can move a composition front away from where
+  // the CMO profile had it and bring it back only at the pace of the
+  // column's tiny component imbalance, about one stage in 1500 section
+  // passes in a 33-stage SRK Chemical1/Chemical2 column, whose Newton's
+  // method then had to carry the front across 17 stages. Only the last
+  // start: a 35-stage SRK column that converges in its second start
+  // reaches another of its steady states from the CMO profile.
+  void leaveCmoStagesWhenConverged(int level);
   // Pressure step between stages.
   Value stageStep() const;
   // Before a sequential pass: the sections' passes stop at a share of the
@@ -284,4 +297,12 @@ private:
   // The smallest change of the CMO passes since they last took a smaller
   // share of their steps.
   SmallestChange smallestCmo_;
+  // The closest profile of the CMO passes of the last start and its
+  // change; the passes are back on it, for the one pass from which
+  // Newton's method is tried.
+  std::unique_ptr<SavedState> closestCmoProfile_;
+  SmallestChange closestCmo_;
+  bool fromClosestCmo_ = false;
+  // In the last start of a column of an equation of state.
+  bool newtonFromCmoProfile_ = false;
 };
