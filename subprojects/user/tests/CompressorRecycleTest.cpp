@@ -17,9 +17,8 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/streams/Stream.h"
-#include "velta/user/KernelInitialization.h"
-#include "velta/utility/Diagnostic.h"
 
+#include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
 
 #include <gtest/gtest.h>
@@ -67,10 +66,10 @@ void specify(FlowSheet &fs, const std::string &stream,
 
 // As the kernel program runs: the library initialised, with its derivative
 // context.
-class CompressorRecycleTest : public testing::TestWithParam<double> {
+class CompressorRecycleTest : public kerneltest::QuietKernelOf<double> {
 protected:
   static void SetUpTestSuite() {
-    initializeKernel();
+    QuietKernelOf::SetUpTestSuite();
     static const bool registered = [] {
       NodeFactory().registerType<CompressorRecycle>("CompressorRecycle", "compressor recycle",
                                                     "flowsheet", true, {}, {}, {}, "", 100, 100);
@@ -78,13 +77,6 @@ protected:
     }();
     (void)registered;
   }
-  static void TearDownTestSuite() { uninitializeKernel(); }
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-  }
-  void TearDown() override { verbosityGlobal = saved_; }
-  int saved_ = 0;
 };
 
 } // namespace

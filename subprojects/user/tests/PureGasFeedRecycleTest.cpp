@@ -16,9 +16,8 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/streams/Stream.h"
-#include "velta/user/KernelInitialization.h"
-#include "velta/utility/Diagnostic.h"
 
+#include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +63,10 @@ public:
 
 // As the kernel program runs: the library initialised, with its derivative
 // context. Parameters: the fraction vented and the feed's temperature in K.
-class PureGasFeedRecycleTest : public testing::TestWithParam<std::tuple<double, double>> {
+class PureGasFeedRecycleTest : public kerneltest::QuietKernelOf<std::tuple<double, double>> {
 protected:
   static void SetUpTestSuite() {
-    initializeKernel();
+    QuietKernelOf::SetUpTestSuite();
     static const bool registered = [] {
       NodeFactory().registerType<PureGasFeedRecycle>("PureGasFeedRecycle",
                                                      "pure gas feed recycle", "flowsheet", true,
@@ -76,13 +75,6 @@ protected:
     }();
     (void)registered;
   }
-  static void TearDownTestSuite() { uninitializeKernel(); }
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-  }
-  void TearDown() override { verbosityGlobal = saved_; }
-  int saved_ = 0;
 };
 
 } // namespace

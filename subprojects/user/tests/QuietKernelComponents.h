@@ -4,6 +4,7 @@
 
 #include "velta/components/ListComponents.h"
 #include "velta/user/KernelComponents.h"
+#include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
 #include <gtest/gtest.h>
@@ -37,5 +38,21 @@ private:
 };
 
 using QuietKernelComponents = QuietKernelComponentsOf<double>;
+
+// A parameterised test run as the kernel program runs: the library
+// initialised for the suite, with its derivative context, each case quiet.
+template <class Parameter> class QuietKernelOf : public testing::TestWithParam<Parameter> {
+protected:
+  static void SetUpTestSuite() { initializeKernel(); }
+  static void TearDownTestSuite() { uninitializeKernel(); }
+  void SetUp() override {
+    saved_ = verbosityGlobal;
+    verbosityGlobal = -10;
+  }
+  void TearDown() override { verbosityGlobal = saved_; }
+
+private:
+  int saved_ = 0;
+};
 
 } // namespace kerneltest

@@ -12,9 +12,9 @@
 namespace kerneltest {
 
 // Component flows in kmol/h at T in K and P in pressureUnit.
-inline void specifyFlows(FlowSheet &fs, const std::string &stream, double T, double P,
-                         const char *pressureUnit,
-                         std::initializer_list<std::pair<const char *, double>> flows) {
+template <class Flows = std::initializer_list<std::pair<const char *, double>>>
+void specifyFlows(FlowSheet &fs, const std::string &stream, double T, double P,
+                  const char *pressureUnit, const Flows &flows) {
   fs.Q(stream + ".T").set(T, "K");
   fs.Q(stream + ".P").set(P, pressureUnit);
   fs.S(stream + ".flowoption") = "N";

@@ -11,15 +11,15 @@
 // the five passes before Newton's method left the recycled H2 at 0.0239
 // kmol/s against 0.1055 at the solution, and Newton's method ended on
 // "exceeded maximum iterations limit" (ideal, PR and SRK at 5 %, PR and
-// SRK at 10 %; SRK with two gases at 30 % failed too). The recycle is now passed round alone, pump and all, with jumps
-// along its slow mode, before Newton's method.
+// SRK at 10 %; SRK with two gases at 30 % failed too). The recycle is now
+// passed round alone, pump and all, with jumps along its slow mode, before
+// Newton's method.
 
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/streams/Stream.h"
-#include "velta/user/KernelInitialization.h"
-#include "velta/utility/Diagnostic.h"
 
+#include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +74,10 @@ void PrintTo(const PumpCase &c, std::ostream *os) { *os << c.name; }
 
 // As the kernel program runs: the library initialised, with its derivative
 // context.
-class VacuumPumpRecycleTest : public testing::TestWithParam<PumpCase> {
+class VacuumPumpRecycleTest : public kerneltest::QuietKernelOf<PumpCase> {
 protected:
   static void SetUpTestSuite() {
-    initializeKernel();
+    QuietKernelOf::SetUpTestSuite();
     static const bool registered = [] {
       NodeFactory().registerType<VacuumPumpRecycle>(
           "VacuumPumpRecycle", "vacuum pump recycle", "flowsheet", true, {},
@@ -87,13 +87,6 @@ protected:
     }();
     (void)registered;
   }
-  static void TearDownTestSuite() { uninitializeKernel(); }
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-  }
-  void TearDown() override { verbosityGlobal = saved_; }
-  int saved_ = 0;
 };
 
 } // namespace
@@ -104,12 +97,7 @@ TEST_P(VacuumPumpRecycleTest, RecycleMeetsTheHandBalanceFromTheDefaultStart) {
       "VacuumPumpRecycle", Defaults("FS", "loop").setString("streamType", c.streamType), 0,
       nullptr, nullptr, nullptr);
   auto &fs = dynamic_cast<FlowSheet &>(*node);
-  fs.Q("VAC.T").set(300.0, "K");
-  fs.Q("VAC.P").set(c.pressure, "Pa");
-  fs.S("VAC.flowoption") = "N";
-  dynamic_cast<Stream &>(fs.at("VAC")).clearComposition();
-  for (const auto &[component, flow] : c.gas)
-    fs.Q("VAC:Tphase.ndotcomps", component).set(flow, "kmol/h");
+  kerneltest::specifyFlows(fs, "VAC", 300.0, c.pressure, "Pa", c.gas);
   kerneltest::specifyFlows(fs, "MAKEUP", 290.0, 101325.0, "Pa", {{"H2O", 50.0}});
   fs.setup();
   fs.Q("D.outSplit[0]").set(c.vent, "");
