@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -406,42 +407,37 @@ void Column::handOverEarly(int level) {
 }
 
 bool Column::newtonSolvesEarly(int level) {
-  const double error = seqErr.value();
-  const SavedState profile(*this);
   // One Newton iteration at a time: the trial ends as soon as one does not
   // take the largest residual below trialShrink of the last one's, as from
   // a profile too far from the solution, where the line search creeps.
-  int iterations = 0;
-  bool solved = false;
-  try {
-    newtonTrial_ = true;
-    const ScopeExit trial([this] { newtonTrial_ = false; });
-    double last = std::numeric_limits<double>::infinity();
-    for (; iterations < trialIterations; ++iterations) {
-      go(2, level);
-      if (trialLeft_.solved() || !(trialLeft_.residual < last))
-        break;
-      last = trialShrink * trialLeft_.residual;
-    }
-    solved = trialLeft_.solved();
-  } catch (const Error &) {
-    // A unit that fails outright in the trial fails the trial, not the
-    // column: the passes go on.
-    trialLeft_ = Convergence{std::numeric_limits<double>::quiet_NaN(), -1, 0.0};
-  }
-  VELTA_LOG(verbosity(), -1, "Column::calculate",
-            "Newton's method from the passes' profile at error "
-                << error << ": largest residual " << trialLeft_.residual << " after "
-                << std::min(iterations + 1, trialIterations) << " iterations"
-                << (solved ? "" : ", back to that profile, the passes go on"));
-  if (solved)
-    return true;
-  resetErrors();
-  profile.restore(*this);
-  return false;
+  double last = std::numeric_limits<double>::infinity();
+  return newtonTrialSolves_(level, "the passes' profile", "the passes go on", trialIterations,
+                            false, [&last](double residual) {
+                              if (!(residual < last))
+                                return false;
+                              last = trialShrink * residual;
+                              return true;
+                            });
 }
 
 bool Column::newtonSolvesFromCmoProfile(int level) {
+  double halved = std::numeric_limits<double>::infinity();
+  int sinceHalved = 0;
+  return newtonTrialSolves_(level, "the CMO profile", "the adiabatic passes go on",
+                            FlowSheet::maxIterations(), true, [&](double residual) {
+                              if (!std::isfinite(residual))
+                                return false;
+                              if (residual < 0.5 * halved) {
+                                halved = residual;
+                                sinceHalved = 0;
+                                return true;
+                              }
+                              return ++sinceHalved < cmoTrialPatience;
+                            });
+}
+
+bool Column::newtonTrialSolves_(int level, const char *from, const char *otherwise, int most,
+                                bool freshCopies, const std::function<bool(double)> &goesOn) {
   const double error = seqErr.value();
   const SavedState profile(*this);
   int iterations = 0;
@@ -451,29 +447,25 @@ bool Column::newtonSolvesFromCmoProfile(int level) {
     const ScopeExit trial([this] { newtonTrial_ = false; });
     // The copies as Newton's method from the closest adiabatic profile has
     // them (Column::go).
-    flashTornCopiesAfresh(level);
-    double halved = std::numeric_limits<double>::infinity();
-    int sinceHalved = 0;
-    for (const int most = FlowSheet::maxIterations(); iterations < most; ++iterations) {
+    if (freshCopies)
+      flashTornCopiesAfresh(level);
+    for (; iterations < most; ++iterations) {
       go(2, level);
-      if (trialLeft_.solved() || !std::isfinite(trialLeft_.residual))
+      if (trialLeft_.solved() || !goesOn(trialLeft_.residual))
         break;
-      if (trialLeft_.residual < 0.5 * halved) {
-        halved = trialLeft_.residual;
-        sinceHalved = 0;
-      } else if (++sinceHalved >= cmoTrialPatience) {
-        break;
-      }
     }
     solved = trialLeft_.solved();
   } catch (const Error &) {
+    // A unit that fails outright in the trial fails the trial, not the
+    // column: the passes go on.
     trialLeft_ = Convergence{std::numeric_limits<double>::quiet_NaN(), -1, 0.0};
   }
   VELTA_LOG(verbosity(), -1, "Column::calculate",
-            "Newton's method from the CMO profile at error "
-                << error << ": largest residual " << trialLeft_.residual << " after "
-                << iterations + 1 << " iterations"
-                << (solved ? "" : ", back to that profile, the adiabatic passes go on"));
+            "Newton's method from " << from << " at error " << error << ": largest residual "
+                                    << trialLeft_.residual << " after "
+                                    << std::min(iterations + 1, most) << " iterations"
+                                    << (solved ? "" : ", back to that profile, ")
+                                    << (solved ? "" : otherwise));
   if (solved)
     return true;
   resetErrors();

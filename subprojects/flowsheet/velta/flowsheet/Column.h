@@ -17,6 +17,7 @@
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/String.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -173,6 +174,13 @@ private:
   // taking its largest residual down; whether it solved the column. If it
   // did not, the column is back at that profile.
   bool newtonSolvesFromCmoProfile(int level);
+  // Newton's method one iteration at a time, at most most, while goesOn the
+  // largest residual it left, the torn copies flashed afresh first where
+  // freshCopies; whether it solved the column. If it did not, the column is
+  // back at the profile it started from (from, in the log, with what
+  // happens otherwise).
+  bool newtonTrialSolves_(int level, const char *from, const char *otherwise, int most,
+                          bool freshCopies, const std::function<bool(double)> &goesOn);
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
