@@ -69,7 +69,7 @@ void specify(FlowSheet &fs, const std::string &stream,
 class CompressorRecycleTest : public kerneltest::QuietKernelOf<double> {
 protected:
   static void SetUpTestSuite() {
-    QuietKernelOf::SetUpTestSuite();
+    QuietKernelAs::SetUpTestSuite();
     static const bool registered = [] {
       NodeFactory().registerType<CompressorRecycle>("CompressorRecycle", "compressor recycle",
                                                     "flowsheet", true, {}, {}, {}, "", 100, 100);

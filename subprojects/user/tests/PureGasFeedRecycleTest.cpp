@@ -66,7 +66,7 @@ public:
 class PureGasFeedRecycleTest : public kerneltest::QuietKernelOf<std::tuple<double, double>> {
 protected:
   static void SetUpTestSuite() {
-    QuietKernelOf::SetUpTestSuite();
+    QuietKernelAs::SetUpTestSuite();
     static const bool registered = [] {
       NodeFactory().registerType<PureGasFeedRecycle>("PureGasFeedRecycle",
                                                      "pure gas feed recycle", "flowsheet", true,

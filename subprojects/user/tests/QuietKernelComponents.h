@@ -39,9 +39,9 @@ private:
 
 using QuietKernelComponents = QuietKernelComponentsOf<double>;
 
-// A parameterised test run as the kernel program runs: the library
-// initialised for the suite, with its derivative context, each case quiet.
-template <class Parameter> class QuietKernelOf : public testing::TestWithParam<Parameter> {
+// A test run as the kernel program runs: the library initialised for the
+// suite, with its derivative context, each case quiet.
+template <class Test> class QuietKernelAs : public Test {
 protected:
   static void SetUpTestSuite() { initializeKernel(); }
   static void TearDownTestSuite() { uninitializeKernel(); }
@@ -54,5 +54,8 @@ protected:
 private:
   int saved_ = 0;
 };
+
+template <class Parameter> using QuietKernelOf = QuietKernelAs<testing::TestWithParam<Parameter>>;
+using QuietKernel = QuietKernelAs<testing::Test>;
 
 } // namespace kerneltest

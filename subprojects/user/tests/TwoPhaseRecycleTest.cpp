@@ -16,7 +16,6 @@
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
 #include "velta/user/KernelComponents.h"
-#include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
 #include "QuietKernelComponents.h"
@@ -276,17 +275,7 @@ TEST_F(TwoPhaseRecycleTest, AnEstimateTheUserGaveIsKept) {
 
 // As the kernel program runs: the library initialised, with its derivative
 // context.
-class TwoPhaseRecycleInKernel : public testing::Test {
-protected:
-  static void SetUpTestSuite() { initializeKernel(); }
-  static void TearDownTestSuite() { uninitializeKernel(); }
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-  }
-  void TearDown() override { verbosityGlobal = saved_; }
-  int saved_ = 0;
-};
+class TwoPhaseRecycleInKernel : public kerneltest::QuietKernel {};
 
 // Chemical1 and Chemical2 with a trace of water, heated adiabatically (DH,
 // no duty) and flashed to half vapour at 0.5 bar (PA), 70 % recycled. All

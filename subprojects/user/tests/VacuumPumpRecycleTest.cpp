@@ -77,7 +77,7 @@ void PrintTo(const PumpCase &c, std::ostream *os) { *os << c.name; }
 class VacuumPumpRecycleTest : public kerneltest::QuietKernelOf<PumpCase> {
 protected:
   static void SetUpTestSuite() {
-    QuietKernelOf::SetUpTestSuite();
+    QuietKernelAs::SetUpTestSuite();
     static const bool registered = [] {
       NodeFactory().registerType<VacuumPumpRecycle>(
           "VacuumPumpRecycle", "vacuum pump recycle", "flowsheet", true, {},
