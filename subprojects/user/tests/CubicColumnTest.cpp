@@ -71,16 +71,18 @@ const CubicColumn columns[] = {
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.37, 197.2788, 13, 6, 1.7, 2.2,
      0.00469563539837, 0.00530436460163, 7.27868292707e-20, 0.697538777568, 188.6518342478,
      211.7330634652, {}},
-    // At its bubble point, residual 2.2e-14. It failed after three starts:
-    // adiabatic passes from the CMO profile carried the enrichment front up
-    // to stages 3-5, from where it crept back at about one stage in 1500
-    // section passes, and Newton's method could not carry it across 17
-    // stages. The column has other solutions (D 0.0039297 kmol/s from the
-    // reference's ideal start, 0.0048708 kmol/s).
-    {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.5129, 201.881103515625, 33,
-     22, 3.4, 2.6, 0.00473606505054, 0.00526393494946, 4.41657589343e-21, 0.974366144195,
-     189.1445313721, 275.1847683069, {}},
 };
+
+// At its bubble point, residual 2.2e-14. It failed after three starts:
+// adiabatic passes from the CMO profile carried the enrichment front up to
+// stages 3-5, from where it crept back at about one stage in 1500 section
+// passes, and Newton's method could not carry it across 17 stages. The
+// column has other solutions (D 0.0039297 kmol/s from the reference's ideal
+// start, 0.0048708 kmol/s).
+const CubicColumn longColumn{"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2",
+                             0.5129, 201.881103515625, 33, 22, 3.4, 2.6, 0.00473606505054,
+                             0.00526393494946, 4.41657589343e-21, 0.974366144195,
+                             189.1445313721, 275.1847683069, {}};
 
 // The converged column's one error names the liquid that splits, with its
 // composition, temperature and second-liquid trial (fractions to the 4
@@ -108,68 +110,84 @@ void expectSplitError(Column &column, const CubicColumn &c) {
   EXPECT_NEAR(std::stod(m[6].str()), 1 - w, 5e-4 * (1 - w)) << error;
 }
 
-class CubicColumnLibrary : public ColumnTest {};
+class CubicColumnLibrary : public ColumnTest {
+protected:
+  void expectConverges(const CubicColumn &c);
+};
+
+void CubicColumnLibrary::expectConverges(const CubicColumn &c) {
+  const std::string name = describe(c);
+  Defaults options("c", "column");
+  options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
+  options.setString("typeU", c.typeU);
+  std::unique_ptr<Node> node =
+      NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+  auto &column = dynamic_cast<Column &>(*node);
+  // The column's liquid streams are of the feed's model, and it says so.
+  EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
+  ASSERT_EQ(column.warnings.value().size(), 1u) << name;
+  EXPECT_EQ(column.warnings.value().front(), "typeW StreamLiquid replaced by " +
+                                                 column.typeW.value() + " to match typeU " +
+                                                 c.typeU)
+      << name;
+  const double F =
+      feedAndCalculate(column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
+  if (c.split.what == nullptr)
+    EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
+  else
+    expectSplitError(column, c);
+  // A solved column carries no dubious-convergence warning of its solver:
+  // the long column's Newton iterations end where rounding keeps the merit
+  // function from falling (largest residual about 3e-11), which the
+  // solver calls a local minimum.
+  for (const std::string &warning : column.warnings.value())
+    EXPECT_EQ(warning.find("local minimum"), std::string::npos) << name << ": " << warning;
+
+  const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");
+  const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");
+  const double V = column.Q("DV:Tphase.ndot").toDouble("kmol/s");
+  EXPECT_NEAR((D + B + V) / F, 1.0, 1e-9) << name;
+  // The reported product ratios are the column's, not the CMO start's.
+  EXPECT_NEAR(column.DF.value(), (D + V) / F, 1e-12) << name;
+  EXPECT_NEAR(column.BF.value(), B / F, 1e-12) << name;
+  EXPECT_NEAR(D / c.D, 1.0, 1e-6) << name;
+  EXPECT_NEAR(B / c.B, 1.0, 1e-6) << name;
+  const std::string light = std::to_string(components.lookup(c.light));
+  EXPECT_NEAR(column.Q("D:Tphase.x[" + light + "]").value(), c.xD, 1e-6) << name;
+  EXPECT_NEAR(column.Q("B:Tphase.x[" + light + "]").value(), c.xB, 1e-6) << name;
+  EXPECT_NEAR(column.T.front().value(), c.Tcondenser, 1e-4) << name;
+  EXPECT_NEAR(column.T.back().value(), c.Treboiler, 1e-4) << name;
+  for (int i = 0; i < components.count(); ++i) {
+    const std::string x = "Tphase.x[" + std::to_string(i) + "]";
+    EXPECT_NEAR((D * column.Q("D:" + x).value() + B * column.Q("B:" + x).value() +
+                 V * column.Q("DV:" + x).value()) /
+                    F,
+                column.Q("F:" + x).value(), 1e-9)
+        << name << " " << components[i]->name();
+  }
+  // The condenser's and reboiler's duties are their streams' enthalpy
+  // balances, in one model.
+  const double hF = F * column.Q("F:Tphase.H").value();
+  const double hOut = D * column.Q("D:Tphase.H").value() + B * column.Q("B:Tphase.H").value() +
+                      V * column.Q("DV:Tphase.H").value();
+  EXPECT_NEAR((hF - hOut - column.Q1.value() - column.QN.value()) / column.Q1.value(), 0.0,
+              1e-6)
+      << name;
+}
 
 TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
-  for (const CubicColumn &c : columns) {
-    const std::string name = describe(c);
-    Defaults options("c", "column");
-    options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
-    options.setString("typeU", c.typeU);
-    std::unique_ptr<Node> node =
-        NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
-    auto &column = dynamic_cast<Column &>(*node);
-    // The column's liquid streams are of the feed's model, and it says so.
-    EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
-    ASSERT_EQ(column.warnings.value().size(), 1u) << name;
-    EXPECT_EQ(column.warnings.value().front(), "typeW StreamLiquid replaced by " +
-                                                   column.typeW.value() + " to match typeU " +
-                                                   c.typeU)
-        << name;
-    const double F =
-        feedAndCalculate(column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
-    if (c.split.what == nullptr)
-      EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
-    else
-      expectSplitError(column, c);
-    // A solved column carries no dubious-convergence warning of its solver:
-    // the last row's Newton iterations end where rounding keeps the merit
-    // function from falling (largest residual about 3e-11), which the
-    // solver calls a local minimum.
-    for (const std::string &warning : column.warnings.value())
-      EXPECT_EQ(warning.find("local minimum"), std::string::npos) << name << ": " << warning;
+  for (const CubicColumn &c : columns)
+    expectConverges(c);
+}
 
-    const double D = column.Q("D:Tphase.ndot").toDouble("kmol/s");
-    const double B = column.Q("B:Tphase.ndot").toDouble("kmol/s");
-    const double V = column.Q("DV:Tphase.ndot").toDouble("kmol/s");
-    EXPECT_NEAR((D + B + V) / F, 1.0, 1e-9) << name;
-    // The reported product ratios are the column's, not the CMO start's.
-    EXPECT_NEAR(column.DF.value(), (D + V) / F, 1e-12) << name;
-    EXPECT_NEAR(column.BF.value(), B / F, 1e-12) << name;
-    EXPECT_NEAR(D / c.D, 1.0, 1e-6) << name;
-    EXPECT_NEAR(B / c.B, 1.0, 1e-6) << name;
-    const std::string light = std::to_string(components.lookup(c.light));
-    EXPECT_NEAR(column.Q("D:Tphase.x[" + light + "]").value(), c.xD, 1e-6) << name;
-    EXPECT_NEAR(column.Q("B:Tphase.x[" + light + "]").value(), c.xB, 1e-6) << name;
-    EXPECT_NEAR(column.T.front().value(), c.Tcondenser, 1e-4) << name;
-    EXPECT_NEAR(column.T.back().value(), c.Treboiler, 1e-4) << name;
-    for (int i = 0; i < components.count(); ++i) {
-      const std::string x = "Tphase.x[" + std::to_string(i) + "]";
-      EXPECT_NEAR((D * column.Q("D:" + x).value() + B * column.Q("B:" + x).value() +
-                   V * column.Q("DV:" + x).value()) /
-                      F,
-                  column.Q("F:" + x).value(), 1e-9)
-          << name << " " << components[i]->name();
-    }
-    // The condenser's and reboiler's duties are their streams' enthalpy
-    // balances, in one model.
-    const double hF = F * column.Q("F:Tphase.H").value();
-    const double hOut = D * column.Q("D:Tphase.H").value() + B * column.Q("B:Tphase.H").value() +
-                        V * column.Q("DV:Tphase.H").value();
-    EXPECT_NEAR((hF - hOut - column.Q1.value() - column.QN.value()) / column.Q1.value(), 0.0,
-                1e-6)
-        << name;
-  }
+// Its two failing starts cost two minutes unsanitized and 35 under the
+// address sanitizer, longer than the rest of the suite together: it runs
+// where the kernel is built for speed.
+TEST_F(CubicColumnLibrary, LongColumnAtItsBubblePointConvergesOnItsLastStart) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "two minutes unsanitized, 35 under the address sanitizer";
+#endif
+  expectConverges(longColumn);
 }
 
 // Feed types with solids need liquid streams that take them, and the liquid
