@@ -81,6 +81,11 @@ LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistenc
   inletRequired(1);
   for (Quantity *q : {&P, &T, &purge, &cr, &We})
     addVariable(*q);
+  // The ring sends back 1 - purge of its liquid: its passes take off about
+  // a tenth of their error each (60 to 90 passes to converge), and a
+  // recycle around the pump reruns them with each of its rounds. Jumps
+  // along that slow mode converge the ring in a few.
+  accelerateSubstitution();
   if (persistency == nullptr) {
     options_ = defaults;
     build(defaults, "StreamIdealLiquidVapor", name);

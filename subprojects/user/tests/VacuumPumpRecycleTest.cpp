@@ -13,7 +13,10 @@
 // "exceeded maximum iterations limit" (ideal, PR and SRK at 5 %, PR and
 // SRK at 10 %; SRK with two gases at 30 % failed too). The recycle is now
 // passed round alone, pump and all, with jumps along its slow mode, before
-// Newton's method.
+// Newton's method. With 3 % vented, ideal streams failed still: every round
+// reran the pump's own ring passes, 60 to 90 of them at about a tenth off
+// their error each, and the rounds' budget ran out at an error of 0.024.
+// The pump's passes jump along their slow mode too.
 
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/NodeFactory.h"
@@ -141,5 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         PumpCase{"SoaveH2Vent10", "StreamKwongRedlichSoaveLiquidVapor", 0.10, 5e4, {{"H2", 20.0}}},
         PumpCase{"SoaveH2Vent30", "StreamKwongRedlichSoaveLiquidVapor", 0.30, 5e4, {{"H2", 20.0}}},
         PumpCase{"SoaveTwoGasesVent30", "StreamKwongRedlichSoaveLiquidVapor", 0.30, 2e4,
-                 {{"H2", 100.0}, {"Chemical2", 10.0}}}),
+                 {{"H2", 100.0}, {"Chemical2", 10.0}}},
+        PumpCase{"IdealH2Vent3", "StreamIdealLiquidVapor", 0.03, 5e4, {{"H2", 20.0}}},
+        PumpCase{"PengRobinsonH2Vent3", "StreamPengRobinsonLiquidVapor", 0.03, 5e4,
+                 {{"H2", 20.0}}},
+        PumpCase{"SoaveH2Vent3", "StreamKwongRedlichSoaveLiquidVapor", 0.03, 5e4,
+                 {{"H2", 20.0}}}),
     [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
