@@ -179,6 +179,7 @@ int FlowSheet::convergeRecycles(int level) {
       double previous = std::numeric_limits<double>::infinity();
       double smallest = previous;
       int steps = 0, jumps = 0, slowRounds = 0;
+      bool jumped = false;
       for (;;) {
         double jump = 0.0;
         const double error =
@@ -193,7 +194,9 @@ int FlowSheet::convergeRecycles(int level) {
           round += cost[q];
         const bool fast = recycleContinues(error, previous, seqTol.value());
         const bool slow = extended && !fast && error >= seqTol.value() &&
-                          error < largestRise * smallest && slowRounds < slowRoundsWithoutJump;
+                          (jumped || error < largestRise * smallest) &&
+                          slowRounds < slowRoundsWithoutJump;
+        jumped = jump != 0.0;
         if (!recycle.alone || !(fast || slow) || runs + round > allowed) {
           converged += error < seqTol.value();
           VELTA_LOG(verbosity(), 2, name,

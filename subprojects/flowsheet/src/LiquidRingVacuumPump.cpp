@@ -8,7 +8,9 @@
 #include "velta/utility/Error.h"
 
 #include <algorithm>
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,18 @@ void LiquidRingVacuumPump::post(int, int) {
   // The compressor counts the power it takes as positive, the pump (whose
   // powers follow its pressure drop) as negative: both are drawn.
   We = Q("COMPRV.We") - Q("COMPRL.We");
+  // A gas load whose compression heat evaporates the whole ring leaves a
+  // "steady state" of no liquid ring pump: 575 kmol/h of recycled H2 at
+  // 0.3 bar came out at 1427 K with all the makeup water as vapour and no
+  // liquid discharge, and the flowsheet's Newton solution then failed
+  // without saying why.
+  if (!(Q("S05:Tphase.ndot").value() > 0.0)) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << "the liquid ring runs dry: the recompressed gas, at " << Q("S04.T").value()
+         << " K, carries off the ring liquid and the makeup as vapour";
+    setError(text.str());
+  }
   incrementCalculations();
   VELTA_TRACE_END(name)
 }

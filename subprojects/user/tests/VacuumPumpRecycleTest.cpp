@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -94,8 +95,8 @@ protected:
 
 } // namespace
 
-TEST_P(VacuumPumpRecycleTest, RecycleMeetsTheHandBalanceFromTheDefaultStart) {
-  const PumpCase &c = GetParam();
+// The loop of case c, calculated from the default start.
+std::unique_ptr<Node> calculateLoop(const PumpCase &c) {
   std::unique_ptr<Node> node = NodeFactory().create(
       "VacuumPumpRecycle", Defaults("FS", "loop").setString("streamType", c.streamType), 0,
       nullptr, nullptr, nullptr);
@@ -108,6 +109,13 @@ TEST_P(VacuumPumpRecycleTest, RecycleMeetsTheHandBalanceFromTheDefaultStart) {
   fs.resetErrors();
   fs.calculate(0);
   fs.reportMessages();
+  return node;
+}
+
+TEST_P(VacuumPumpRecycleTest, RecycleMeetsTheHandBalanceFromTheDefaultStart) {
+  const PumpCase &c = GetParam();
+  const std::unique_ptr<Node> node = calculateLoop(c);
+  auto &fs = dynamic_cast<FlowSheet &>(*node);
   for (const std::string &error : fs.errors.value())
     ADD_FAILURE() << error;
 
@@ -148,6 +156,40 @@ INSTANTIATE_TEST_SUITE_P(
         PumpCase{"IdealH2Vent3", "StreamIdealLiquidVapor", 0.03, 5e4, {{"H2", 20.0}}},
         PumpCase{"PengRobinsonH2Vent3", "StreamPengRobinsonLiquidVapor", 0.03, 5e4,
                  {{"H2", 20.0}}},
+        PumpCase{"IdealMoreH2Vent12", "StreamIdealLiquidVapor", 0.12, 3e4, {{"H2", 50.0}}},
+        PumpCase{"PengRobinsonMoreH2Vent12", "StreamPengRobinsonLiquidVapor", 0.12, 3e4,
+                 {{"H2", 50.0}}},
+        PumpCase{"SoaveMoreH2Vent12", "StreamKwongRedlichSoaveLiquidVapor", 0.12, 3e4,
+                 {{"H2", 50.0}}},
         PumpCase{"SoaveH2Vent3", "StreamKwongRedlichSoaveLiquidVapor", 0.03, 5e4,
                  {{"H2", 20.0}}}),
+    [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
+
+// With 8 % vented, 575 kmol/h of H2 come back: their compression heat
+// evaporates the whole ring, and the loop's steady state has the gas at
+// about 1400 K and no liquid discharge. The flowsheet failed without saying
+// why ("simultaneous convergence failure;" alone, from a state that was
+// still wet); it now says that the ring runs dry.
+class VacuumPumpDryRing : public VacuumPumpRecycleTest {};
+
+TEST_P(VacuumPumpDryRing, SaysSo) {
+  const std::unique_ptr<Node> node = calculateLoop(GetParam());
+  auto &fs = dynamic_cast<FlowSheet &>(*node);
+  const std::vector<std::string> &errors = fs.errors.value();
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string &error) {
+    return error.find("the liquid ring runs dry: the recompressed gas, at ") == 0 &&
+           error.find(" K, carries off the ring liquid and the makeup as vapour") !=
+               std::string::npos;
+  })) << (errors.empty() ? std::string("no error") : errors.front());
+  EXPECT_EQ(componentFlow(fs, "PURGE", "H2O"), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VacuumPumpDryRing,
+    testing::Values(PumpCase{"IdealMoreH2Vent8", "StreamIdealLiquidVapor", 0.08, 3e4,
+                             {{"H2", 50.0}}},
+                    PumpCase{"PengRobinsonMoreH2Vent8", "StreamPengRobinsonLiquidVapor", 0.08,
+                             3e4, {{"H2", 50.0}}},
+                    PumpCase{"SoaveMoreH2Vent8", "StreamKwongRedlichSoaveLiquidVapor", 0.08,
+                             3e4, {{"H2", 50.0}}}),
     [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
