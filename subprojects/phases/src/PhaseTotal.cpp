@@ -45,6 +45,17 @@ Phase::MassMolarProperties &PhaseTotal::withProperties(Phase::Mass *p, const cha
   return *my_cast<Phase::MassMolarProperties *>(p, function);
 }
 
+bool PhaseTotal::contributes(const Value &f, const Value &property) {
+  // A phase that has just vanished, its fraction 0 with a slope (a Newton
+  // system's unknown at a bound of the vapour fraction), adds no value but
+  // its slope: without it a gas at its dew point, whose split's root lay
+  // inside, gave a recycle's enthalpy residual the slope of the vapour
+  // alone (24.4 in the vapour fraction) where the two phases have -4.4.
+  // Entropy and heat capacity follow the same rule.
+  return f.value() > 0.0 || (f.value() == 0.0 && Phase::carriesDerivatives(f.activeValue()) &&
+                             std::isfinite(property.value()));
+}
+
 const Value &PhaseTotal::calculate_H(const Value &, const Value &T) {
   static const char *const name = "PhaseTotal::calculate_H";
   VELTA_LOG(verbosity(), 1, name, "Entered for " << tag() << " with T = " << T);
@@ -54,14 +65,7 @@ const Value &PhaseTotal::calculate_H(const Value &, const Value &T) {
     const std::string &type = phaseTypeName(phase.phaseType());
     VELTA_LOG(verbosity(), 2, name, "h[" << type << "] = " << phase.H.activeValue().toString());
     const Value &f = stream_->phaseFraction(*p);
-    // A phase that has just vanished, its fraction 0 with a slope (a Newton
-    // system's unknown at a bound of the vapour fraction), adds no value but
-    // its slope: without it a gas at its dew point, whose split's root lay
-    // inside, gave a recycle's enthalpy residual the slope of the vapour
-    // alone (24.4 in the vapour fraction) where the two phases have -4.4.
-    const bool vanished = f.value() == 0.0 && Phase::carriesDerivatives(f.activeValue()) &&
-                          std::isfinite(phase.H.value());
-    if (f.value() > 0.0 || vanished) {
+    if (contributes(f, phase.H)) {
       VELTA_LOG(verbosity(), 2, name, type << " fraction = " << f << " H = " << phase.H);
       H_ += f * phase.H;
     }
@@ -77,7 +81,7 @@ const Value &PhaseTotal::calculate_Cp(const Value &, const Value &) {
   for (Phase::Mass *p : memberPhases(name)) {
     Phase::MassMolarProperties &phase = withProperties(p, name);
     const Value &f = stream_->phaseFraction(*p);
-    if (f.value() > 0.0)
+    if (contributes(f, phase.Cp))
       Cp_ += f * phase.Cp;
   }
   return Cp_;
@@ -90,7 +94,7 @@ const Value &PhaseTotal::calculate_S(const Value &, const Value &) {
   for (Phase::Mass *p : memberPhases(name)) {
     Phase::MassMolarProperties &phase = withProperties(p, name);
     const Value &f = stream_->phaseFraction(*p);
-    if (f.value() > 0.0) {
+    if (contributes(f, phase.S)) {
       VELTA_LOG(verbosity(), 2, name, "Now adding entropy for phase " << phase.fullTag());
       S_ += f * phase.S;
     }

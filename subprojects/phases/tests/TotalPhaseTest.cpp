@@ -114,7 +114,8 @@ TEST_F(TotalPhase, SumsKeepTheDerivativesOfTheFractions) {
 // a gas at its dew point whose vapour fraction is a Newton unknown), adds
 // nothing to the value but its slope: the enthalpy's slope is that of the
 // two phases, H_1 - H_2 = -3.9e7 + 3.8e7 J/kmol, not the first's alone.
-// One with no finite enthalpy stays out.
+// One with no finite enthalpy stays out. The entropy and the heat capacity
+// follow the same rule.
 TEST_F(TotalPhase, AVanishedPhaseAddsItsSlope) {
   pushDerivativeContext(1);
   {
@@ -131,6 +132,16 @@ TEST_F(TotalPhase, AVanishedPhaseAddsItsSlope) {
     const Value H = total->calculate_H(P0, T0);
     EXPECT_DOUBLE_EQ(H.value(), -3.9e7);
     EXPECT_DOUBLE_EQ(H.activeValue().derivative(0), -1e6);
+    // So do the entropy and the heat capacity (both 75000 J/(kmol K), so
+    // the two phases' slope is 0 where the first's alone is 75000).
+    spoiled->S = Value(std::numeric_limits<double>::quiet_NaN(), "J/(kmol*K)");
+    spoiled->Cp = Value(std::numeric_limits<double>::quiet_NaN(), "J/(kmol*K)");
+    const Value S = total->calculate_S(P0, T0);
+    EXPECT_DOUBLE_EQ(S.value(), first->S.value());
+    EXPECT_DOUBLE_EQ(S.activeValue().derivative(0), first->S.value() - second->S.value());
+    const Value Cp = total->calculate_Cp(P0, T0);
+    EXPECT_DOUBLE_EQ(Cp.value(), 75000.0);
+    EXPECT_DOUBLE_EQ(Cp.activeValue().derivative(0), 0.0);
   }
   popDerivativeContext();
 }

@@ -42,6 +42,10 @@ private:
   // Member phase p as a phase with properties (ErrorDynamicCast naming
   // function otherwise).
   static Phase::MassMolarProperties &withProperties(Phase::Mass *p, const char *function);
+  // Whether a member phase at fraction f with this molar property enters
+  // the total: at a positive fraction, or as one that has just vanished
+  // (fraction 0 with a slope, a finite property), which adds its slope.
+  static bool contributes(const Value &f, const Value &property);
 
   Value H_;
   Value Cp_;
