@@ -185,7 +185,7 @@ int SolverNleRecipes::solve() {
     // minimum or a plateau (a converged flowsheet of IAPWS water ended at
     // 3.3e-11 against 1e-11 and was reported so). Farther, a step the
     // search rejects stays a dubious convergence.
-    if (check != 0 && roundingStallConverges_ && newtonStep < TOLX_ && test < 5.0 * TOLF_) {
+    if (check != 0 && judgedByResiduals_ && newtonStep < TOLX_ && test < 5.0 * TOLF_) {
       unscale();
       VELTA_LOG(logVerbosity(), 1, solveName,
                 "newton converged: Newton step " << newtonStep << " < TOLX, test " << test
@@ -215,7 +215,7 @@ int SolverNleRecipes::solve() {
       // Jacobian missed a dew point's kink crawled to steps below TOLX at
       // residuals of 1.6e-4 and was reported converged, without a warning.
       // Within five times TOLF rounding keeps them there, as above.
-      if (roundingStallConverges_ && !(largestResidual() < 5.0 * TOLF_)) {
+      if (judgedByResiduals_ && !(largestResidual() < 5.0 * TOLF_)) {
         VELTA_LOG(logVerbosity(), 1, solveName,
                   "Newton step below TOLX at residuals " << largestResidual() << " >= 5*TOLF");
         return convergenceOnDeltaX;

@@ -425,7 +425,7 @@ TEST(SolverNleRecipes, RoundingStallNextToTheToleranceConvergesWhereAsked) {
                         y[start] = 1e6 * (x[0] - 1.0) + (x[0].value() >= 1.0 ? 1.5e-5 : -1.5e-5);
                       });
     SolverNleRecipesAutomatic solver(1, &system);
-    solver.setRoundingStallConverges(asked);
+    solver.setJudgedByResiduals(asked);
     system.init(solver.x());
     const int code = solver.solve();
     EXPECT_EQ(solver.statusText(code),
@@ -450,7 +450,7 @@ TEST(SolverNleRecipes, StepsBelowTheToleranceFarFromTheResidualsToleranceAreDubi
                       });
     SolverNleRecipesAutomatic solver(1, &system);
     solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
-    solver.setRoundingStallConverges(judged);
+    solver.setJudgedByResiduals(judged);
     system.init(solver.x());
     const int code = solver.solve();
     EXPECT_EQ(solver.statusText(code),

@@ -254,7 +254,7 @@ void FlowSheet::goSimultaneous(int level) {
   init(solver.x());
   solver.setMaxIterations(maxIterations());
   solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
-  solver.setRoundingStallConverges(true);
+  solver.setJudgedByResiduals(true);
   int status = solver.solve();
   // The solver's last evaluation ran the pass before the user equations
   // refreshed the values they assign from the final unknowns (the filter's

@@ -40,15 +40,15 @@ public:
   // Where the full Newton step is rejected, first tries steps along the
   // Newton step bent by the residuals' curvature along it (off by default).
   void setCurvedSteps(bool curved) { curvedSteps_ = curved; }
-  // Whether a search that stalls where the whole Newton correction is below
-  // TOLX and the residuals within five times TOLF ends as converged, not as
-  // a local minimum or a plateau: for a flowsheet, whose residuals rounding
-  // keeps near its tolerance. Off by default: a flash drum that hands its
-  // state on only after a solve without a warning keeps its behaviour.
-  // Such a solve, judged by its residuals, also ends as a dubious
-  // convergence, not as converged, where its steps fall below TOLX at
-  // residuals of five times TOLF or more.
-  void setRoundingStallConverges(bool converges) { roundingStallConverges_ = converges; }
+  // Whether the residuals judge how a solve that stops on its steps ends
+  // (a flowsheet's, whose residuals rounding keeps near their tolerance):
+  // a search that stalls where the whole Newton correction is below TOLX
+  // and the residuals are within five times TOLF ends as converged, not as
+  // a local minimum or a plateau; steps below TOLX at residuals of five
+  // times TOLF or more end as a dubious convergence, not as converged. Off
+  // by default: a flash drum that hands its state on only after a solve
+  // without a warning keeps its behaviour.
+  void setJudgedByResiduals(bool judged) { judgedByResiduals_ = judged; }
 
 protected:
   // Backtracking along p from xold; f receives the new merit value.
@@ -74,7 +74,7 @@ private:
   double TOLF_ = 1e-5;
   double TOLMIN_ = 1e-6;
   bool curvedSteps_ = false;
-  bool roundingStallConverges_ = false;
+  bool judgedByResiduals_ = false;
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration
