@@ -12,6 +12,8 @@
 #include "velta/utility/SharedEnumerations.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,12 +27,17 @@ bool anyInput(const Object &object) {
 
 // The components that the feeds of the flowsheet bring, by the flows of
 // each feed's own representation; none where a feed's representation does
-// not fit its phase (its own calculation reports that).
-std::vector<bool> fedComponents(FlowSheet &flowsheet) {
+// not fit its phase (its own calculation reports that). The feeds are
+// looked for among the streams at the flowsheet's inlets, in tag order: a
+// look at every unit and stream for each cut made tearing a chain of
+// recycles grow with the square of its units.
+std::vector<bool> fedComponents(FlowSheet &flowsheet,
+                                const std::map<std::string, std::string> &inletPortOfStream) {
   std::vector<bool> fed(static_cast<std::size_t>(NCOMPONENTS), false);
   try {
-    for (const auto &[tag, child] : flowsheet.children()) {
-      auto *feed = dynamic_cast<Stream *>(child.get());
+    for (const auto &[tag, port] : inletPortOfStream) {
+      auto *feed =
+          flowsheet.hasChild(tag) ? dynamic_cast<Stream *>(&flowsheet.child(tag)) : nullptr;
       if (feed == nullptr || feed->fromTAG.value() != "source" || !feed->cutsource.value().empty())
         continue;
       feed->Tphase->calculateX(static_cast<Velta::Utility::MassBalanceMode>(
@@ -47,10 +54,12 @@ std::vector<bool> fedComponents(FlowSheet &flowsheet) {
 // An estimate that nobody gave (the plain one of a new stream: every
 // component in equal shares) holding a component that the feeds do not
 // bring, while they bring some.
-bool holdsUnfedComponents(FlowSheet &flowsheet, const Stream &estimate) {
+bool holdsUnfedComponents(FlowSheet &flowsheet,
+                          const std::map<std::string, std::string> &inletPortOfStream,
+                          const Stream &estimate) {
   if (anyInput(*estimate.Tphase))
     return false;
-  const std::vector<bool> fed = fedComponents(flowsheet);
+  const std::vector<bool> fed = fedComponents(flowsheet, inletPortOfStream);
   if (std::find(fed.begin(), fed.end(), true) == fed.end())
     return false;
   for (std::size_t i = 0; i < fed.size(); ++i)
@@ -80,7 +89,8 @@ void FlowSheet::addCut(const std::string &s) {
   // impossible, its salt went into a packed column, and those loops failed
   // too. The recycle starts empty; the first pass fills it with what the
   // feeds bring.
-  if (S->errors.value().size() > known || holdsUnfedComponents(*this, *S)) {
+  if (S->errors.value().size() > known ||
+      holdsUnfedComponents(*this, private_->reverseInletMap_, *S)) {
     VELTA_LOG(verbosity(), 0, name,
               "The estimate of " << S->tag() << " is no start of the recycle: starting it empty");
     S->resetErrors();

@@ -7,7 +7,9 @@
 #include "velta/utility/Error.h"
 #include "velta/utility/Json.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -185,13 +187,23 @@ void Node::restoreFrom(Persistency &persistency, int storedId) {
 
 void Node::shiftIds(int after) {
   ++maxId_;
-  for (auto &entry : children_) {
-    Node &c = *entry.second;
-    if (asUnsigned(c.id_) > asUnsigned(after))
-      visitSubtree(c, [](Node &n) {
-        ++n.id_;
-        ++n.maxId_;
-      });
+  // Ids are mostly reserved by the last block (a child that is being built
+  // adds its own children): nothing follows it, and the children, which can
+  // be thousands in a flowsheet, are not looked at.
+  if (asUnsigned(after) < childIdBound_) {
+    childIdBound_ = 0;
+    for (auto &entry : children_) {
+      Node &c = *entry.second;
+      if (asUnsigned(c.id_) > asUnsigned(after))
+        visitSubtree(c, [](Node &n) {
+          ++n.id_;
+          ++n.maxId_;
+          // Every child of n moved up with it.
+          if (n.childIdBound_ != std::numeric_limits<std::uint32_t>::max())
+            ++n.childIdBound_;
+        });
+      childIdBound_ = std::max(childIdBound_, asUnsigned(c.id_));
+    }
   }
   if (Node *parent = parentNode())
     parent->shiftIds(id_);
@@ -455,6 +467,7 @@ Node &Node::adopt(std::unique_ptr<Node> child) {
   Node &added = *child;
   added.setParent(this);
   added.setRootOfSubtree(root_);
+  childIdBound_ = std::max(childIdBound_, asUnsigned(added.id_));
   children_.emplace(added.tag(), std::move(child));
   return added;
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,26 @@ TEST(Node, GrandchildAddedLaterTakesTheNextIdOfItsParentsBlock) {
   EXPECT_EQ(great.rootId(), 0);
   EXPECT_EQ(great.parentId(), 3);
   EXPECT_EQ(root->parentId(), 0);
+}
+
+TEST(Node, IdsReservedInABlockThatMovedUpStillShiftTheBlocksAfterIt) {
+  auto root = newRoot();
+  Node &a = add(*root, "A");
+  Node &b = add(*root, "B");
+  Node &first = add(b, "H1");
+  Node &second = add(b, "H2");
+  // G moves B and its children up by one; K, in the first of them, then
+  // moves the second once more.
+  Node &g = add(a, "G");
+  Node &k = add(first, "K");
+  const std::vector<std::pair<const Node *, int>> expected = {
+      {root.get(), 0}, {&a, 1}, {&g, 2}, {&b, 3}, {&first, 4}, {&k, 5}, {&second, 6}};
+  for (const auto &[node, id] : expected) {
+    EXPECT_EQ(node->id(), id) << node->tag();
+    EXPECT_EQ(&root->search(id), node) << node->tag();
+  }
+  EXPECT_EQ(b.maxId(), 6);
+  EXPECT_EQ(root->range(), 7);
 }
 
 TEST(Node, SearchFindsEveryIdOfTheBlockAndNothingBeyond) {

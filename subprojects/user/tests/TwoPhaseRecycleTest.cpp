@@ -273,6 +273,19 @@ TEST_F(TwoPhaseRecycleTest, AnEstimateTheUserGaveIsKept) {
         << stream;
 }
 
+// The plain estimate of a new stream holds every component in equal shares,
+// hydrogen among them, which the feed (water and Chemical1) does not bring:
+// the recycle starts empty. The feeds are found at the flowsheet's inlets.
+TEST_F(TwoPhaseRecycleTest, ThePlainEstimateOfARecycleStartsEmpty) {
+  auto fs = create("StreamIdealLiquidVapor");
+  specify(*fs, "F", 350.0, {{"H2O", 100.0}, {"Chemical1", 5.0}});
+  fs->addCut("R");
+  for (const char *stream : {"R", "Rbis"})
+    for (const char *component : {"H2O", "H2", "Chemical1"})
+      EXPECT_EQ(fs->Q(std::string(stream) + ":Tphase.ndotcomps", component).value(), 0.0)
+          << stream << " " << component;
+}
+
 // As the kernel program runs: the library initialised, with its derivative
 // context.
 class TwoPhaseRecycleInKernel : public kerneltest::QuietKernel {};

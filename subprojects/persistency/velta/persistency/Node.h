@@ -17,6 +17,7 @@
 #include "velta/utility/Diagnostic.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -161,6 +162,9 @@ private:
   int storedId_ = -1;
   std::unique_ptr<Icon> icon_;
   NodeChildren children_;
+  // No child's id is above this one (ids compared unsigned): a new id at or
+  // after it shifts no child's block.
+  std::uint32_t childIdBound_ = 0;
 };
 
 // printJson(stream, 0).
