@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
 // evaporates the whole ring, and the loop's steady state has the gas at
 // about 1400 K and no liquid discharge. The flowsheet failed without saying
 // why ("simultaneous convergence failure;" alone, from a state that was
-// still wet); it now says that the ring runs dry.
+// still wet); it now says that the ring runs dry. So do H2 100 and
+// Chemical2 10 kmol/h at 0.2 bar with 5 or 10 % vented, which ended on the
+// dry state (1430-1500 K) on a dubious convergence of Newton's method.
 class VacuumPumpDryRing : public VacuumPumpRecycleTest {};
 
 TEST_P(VacuumPumpDryRing, SaysSo) {
@@ -191,5 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PumpCase{"PengRobinsonMoreH2Vent8", "StreamPengRobinsonLiquidVapor", 0.08,
                              3e4, {{"H2", 50.0}}},
                     PumpCase{"SoaveMoreH2Vent8", "StreamKwongRedlichSoaveLiquidVapor", 0.08,
-                             3e4, {{"H2", 50.0}}}),
+                             3e4, {{"H2", 50.0}}},
+                    PumpCase{"IdealTwoGasesVent5", "StreamIdealLiquidVapor", 0.05, 2e4,
+                             {{"H2", 100.0}, {"Chemical2", 10.0}}},
+                    PumpCase{"PengRobinsonTwoGasesVent10", "StreamPengRobinsonLiquidVapor", 0.10,
+                             2e4, {{"H2", 100.0}, {"Chemical2", 10.0}}}),
     [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
