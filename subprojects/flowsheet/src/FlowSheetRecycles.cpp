@@ -46,11 +46,7 @@ constexpr int slowRoundsWithoutJump = 6;
 // ... as long as its error stays below this multiple of the smallest it
 // had: a recycle through a nested flowsheet that is filling up (the vacuum
 // pump's, 95 % of it sent back) rose from 0.044 to 0.22 for three rounds
-// on its way to converging alone. The round just after a jump may rise
-// further: a jump that took the recycled H2 of that pump (92 % of 575
-// kmol/h at 0.3 bar) to within 7 % of its steady state took the water
-// vapour, which follows the gas load, along too, and the error rose from
-// 0.14 to 1.6 for that one round before the rounds converged.
+// on its way to converging alone.
 constexpr double largestRise = 10.0;
 
 // The accelerator's largest jump on a recycle, in last steps (r = 0.91):
@@ -183,7 +179,6 @@ int FlowSheet::convergeRecycles(int level) {
       double previous = std::numeric_limits<double>::infinity();
       double smallest = previous;
       int steps = 0, jumps = 0, slowRounds = 0;
-      bool jumped = false;
       for (;;) {
         double jump = 0.0;
         const double error =
@@ -198,9 +193,7 @@ int FlowSheet::convergeRecycles(int level) {
           round += cost[q];
         const bool fast = recycleContinues(error, previous, seqTol.value());
         const bool slow = extended && !fast && error >= seqTol.value() &&
-                          (jumped || error < largestRise * smallest) &&
-                          slowRounds < slowRoundsWithoutJump;
-        jumped = jump != 0.0;
+                          error < largestRise * smallest && slowRounds < slowRoundsWithoutJump;
         if (!recycle.alone || !(fast || slow) || runs + round > allowed) {
           converged += error < seqTol.value();
           VELTA_LOG(verbosity(), 2, name,

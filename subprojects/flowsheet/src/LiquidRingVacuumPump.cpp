@@ -286,11 +286,11 @@ void LiquidRingVacuumPump::post(int, int) {
   // The compressor counts the power it takes as positive, the pump (whose
   // powers follow its pressure drop) as negative: both are drawn.
   We = Q("COMPRV.We") - Q("COMPRL.We");
-  // A gas load whose compression heat evaporates the whole ring leaves a
-  // "steady state" of no liquid ring pump: 575 kmol/h of recycled H2 at
-  // 0.3 bar came out at 1427 K with all the makeup water as vapour and no
-  // liquid discharge, and the flowsheet's Newton solution then failed
-  // without saying why.
+  // A state in which the gas has evaporated the whole ring is no state of
+  // a liquid ring pump: a recycle of 92 % of 100 kmol/h of H2 at 0.2 bar
+  // ended with the gas at 1469 K, all the makeup water as vapour and no
+  // liquid discharge, and the flowsheet's Newton solution failed without
+  // saying why.
   if (!(Q("S05:Tphase.ndot").value() > 0.0)) {
     std::ostringstream text;
     text.imbue(std::locale::classic());

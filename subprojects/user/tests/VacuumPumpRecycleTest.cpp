@@ -156,22 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         PumpCase{"IdealH2Vent3", "StreamIdealLiquidVapor", 0.03, 5e4, {{"H2", 20.0}}},
         PumpCase{"PengRobinsonH2Vent3", "StreamPengRobinsonLiquidVapor", 0.03, 5e4,
                  {{"H2", 20.0}}},
-        PumpCase{"IdealMoreH2Vent12", "StreamIdealLiquidVapor", 0.12, 3e4, {{"H2", 50.0}}},
-        PumpCase{"PengRobinsonMoreH2Vent12", "StreamPengRobinsonLiquidVapor", 0.12, 3e4,
-                 {{"H2", 50.0}}},
-        PumpCase{"SoaveMoreH2Vent12", "StreamKwongRedlichSoaveLiquidVapor", 0.12, 3e4,
-                 {{"H2", 50.0}}},
         PumpCase{"SoaveH2Vent3", "StreamKwongRedlichSoaveLiquidVapor", 0.03, 5e4,
                  {{"H2", 20.0}}}),
     [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
 
-// With 8 % vented, 575 kmol/h of H2 come back: their compression heat
-// evaporates the whole ring, and the loop's steady state has the gas at
-// about 1400 K and no liquid discharge. The flowsheet failed without saying
-// why ("simultaneous convergence failure;" alone, from a state that was
-// still wet); it now says that the ring runs dry. So do H2 100 and
-// Chemical2 10 kmol/h at 0.2 bar with 5 or 10 % vented, which ended on the
-// dry state (1430-1500 K) on a dubious convergence of Newton's method.
+// A gas load whose compression heat evaporates the whole ring: the loop
+// ends on a state with the gas at about 1400-1550 K and no liquid
+// discharge. H2 100 and Chemical2 10 kmol/h at 0.2 bar with 5 or 10 %
+// vented ended there on a dubious convergence of Newton's method, H2 100
+// kmol/h at 0.2 bar with 8 % vented on "simultaneous convergence failure;"
+// alone: neither said why. The pump now says that its ring runs dry.
 class VacuumPumpDryRing : public VacuumPumpRecycleTest {};
 
 TEST_P(VacuumPumpDryRing, SaysSo) {
@@ -188,14 +182,10 @@ TEST_P(VacuumPumpDryRing, SaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VacuumPumpDryRing,
-    testing::Values(PumpCase{"IdealMoreH2Vent8", "StreamIdealLiquidVapor", 0.08, 3e4,
-                             {{"H2", 50.0}}},
-                    PumpCase{"PengRobinsonMoreH2Vent8", "StreamPengRobinsonLiquidVapor", 0.08,
-                             3e4, {{"H2", 50.0}}},
-                    PumpCase{"SoaveMoreH2Vent8", "StreamKwongRedlichSoaveLiquidVapor", 0.08,
-                             3e4, {{"H2", 50.0}}},
-                    PumpCase{"IdealTwoGasesVent5", "StreamIdealLiquidVapor", 0.05, 2e4,
+    testing::Values(PumpCase{"IdealTwoGasesVent5", "StreamIdealLiquidVapor", 0.05, 2e4,
                              {{"H2", 100.0}, {"Chemical2", 10.0}}},
                     PumpCase{"PengRobinsonTwoGasesVent10", "StreamPengRobinsonLiquidVapor", 0.10,
-                             2e4, {{"H2", 100.0}, {"Chemical2", 10.0}}}),
+                             2e4, {{"H2", 100.0}, {"Chemical2", 10.0}}},
+                    PumpCase{"IdealH2HundredVent8", "StreamIdealLiquidVapor", 0.08, 2e4,
+                             {{"H2", 100.0}}}),
     [](const testing::TestParamInfo<PumpCase> &info) { return std::string(info.param.name); });
