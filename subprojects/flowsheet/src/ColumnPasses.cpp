@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -350,12 +350,12 @@ void Column::sequentialPrecomputation(int level) {
   setDamping(0.0);
   handover_ = earlyNewton_ ? 0 : -1;
   const ScopeExit noHandover([this] { handover_ = -1; });
-  closestPass_ = SmallestChange();
+  closestPass_ = ClosestProfile();
   fromClosest_ = false;
   // The handover flag stays for the simultaneous solution that follows.
   const ScopeExit forgetClosest([this] {
-    closestProfile_.reset();
-    closestCmoProfile_.reset();
+    closestPass_.state.reset();
+    closestCmo_.state.reset();
   });
   try {
     go(1, level);
@@ -369,23 +369,29 @@ void Column::sequentialPrecomputation(int level) {
   convergeRecycles(level);
 }
 
+bool Column::ClosestProfile::record(double passChange, Column &column) {
+  if (!change.record(passChange))
+    return false;
+  state = std::make_unique<SavedState>(column);
+  return true;
+}
+
 void Column::endWanderingPasses() {
   if (fromClosest_)
     throw PassesWandering();
   const double error = seqErr.value();
   if (!std::isfinite(error))
     return;
-  if (closestPass_.record(error)) {
-    closestProfile_ = std::make_unique<SavedState>(*this);
+  if (closestPass_.record(error, *this))
     return;
-  }
-  if (closestPass_.passesSince < wanderingPasses || !(closestPass_.value < wanderingPassesError))
+  const SmallestChange &closest = closestPass_.change;
+  if (closest.passesSince < wanderingPasses || !(closest.value < wanderingPassesError))
     return;
   VELTA_LOG(verbosity(), -1, "Column::calculate",
             "The passes have not come closer than their change of "
-                << closestPass_.value << " in " << closestPass_.passesSince
+                << closest.value << " in " << closest.passesSince
                 << " passes: Newton's method from that profile");
-  closestProfile_->restore(*this);
+  closestPass_.state->restore(*this);
   // The snapshot holds the closest profile's quantities, not the units'
   // other unknowns (a flash's packing fractions), which are where the last
   // pass left them. One pass from the profile makes them its own.
@@ -569,8 +575,7 @@ void Column::pre(int mode, int level) {
     cmoStalls_ = 0;
     lastCmoChange_ = std::numeric_limits<double>::infinity();
     smallestCmo_ = SmallestChange();
-    closestCmo_ = SmallestChange();
-    closestCmoProfile_.reset();
+    closestCmo_ = ClosestProfile();
     fromClosestCmo_ = false;
   } else if (mode == 1 && cmoStages_) {
     leaveCmoStagesWhenConverged(level);
@@ -634,21 +639,20 @@ void Column::leaveCmoStagesWhenConverged(int level) {
     VELTA_LOG(verbosity(), -1, "Column::pre",
               "CMO passes cycling: each takes " << 1.0 - damping() << " of its step");
   }
-  const bool newtonFromCmo = newtonFromCmoProfile_;
-  if (newtonFromCmo && std::isfinite(change) && closestCmo_.record(change))
-    closestCmoProfile_ = std::make_unique<SavedState>(*this);
+  if (newtonFromCmoProfile_ && std::isfinite(change))
+    closestCmo_.record(change, *this);
   if (cmoPass_ < minCmoPasses)
     return;
   if (!cmoUntilConverged_ || change < cmoConverged || cmoStalls_ >= cmoStallPasses ||
       cmoPass_ >= maxCmoPasses || !std::isfinite(change)) {
-    if (newtonFromCmo && closestCmoProfile_) {
+    if (newtonFromCmoProfile_ && closestCmo_.state) {
       VELTA_LOG(verbosity(), -1, "Column::calculate",
                 "The CMO passes end: Newton's method from their closest profile, of change "
-                    << closestCmo_.value);
+                    << closestCmo_.change.value);
       // As from the closest adiabatic profile, one pass makes the units'
       // other unknowns the profile's own.
-      closestCmoProfile_->restore(*this);
-      closestCmoProfile_.reset();
+      closestCmo_.state->restore(*this);
+      closestCmo_.state.reset();
       fromClosestCmo_ = true;
       return;
     }

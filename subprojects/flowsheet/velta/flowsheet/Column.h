@@ -264,6 +264,15 @@ private:
       passesSince = 0;
     }
   };
+  // The closest profile of a run of passes: its change, the passes since,
+  // and the column's state at it.
+  struct ClosestProfile {
+    SmallestChange change;
+    std::unique_ptr<SavedState> state;
+    // Records the change of a pass, and the column's state where it is a
+    // new smallest; whether it is.
+    bool record(double passChange, Column &column);
+  };
 
   Parts parts_;
   int stages_ = 2;
@@ -291,10 +300,8 @@ private:
   bool newtonTrial_ = false;
   // What the last iteration of the trial left.
   Convergence trialLeft_;
-  // The closest profile of the adiabatic passes of this start, its change
-  // and the passes since.
-  std::unique_ptr<SavedState> closestProfile_;
-  SmallestChange closestPass_;
+  // The closest profile of the adiabatic passes of this start.
+  ClosestProfile closestPass_;
   // The passes are back on their closest profile, for one pass more, from
   // which Newton's method takes over.
   bool fromClosest_ = false;
@@ -305,11 +312,9 @@ private:
   // The smallest change of the CMO passes since they last took a smaller
   // share of their steps.
   SmallestChange smallestCmo_;
-  // The closest profile of the CMO passes of the last start and its
-  // change; the passes are back on it, for the one pass from which
-  // Newton's method is tried.
-  std::unique_ptr<SavedState> closestCmoProfile_;
-  SmallestChange closestCmo_;
+  // The closest profile of the CMO passes of the last start; the passes
+  // are back on it, for the one pass from which Newton's method is tried.
+  ClosestProfile closestCmo_;
   bool fromClosestCmo_ = false;
   // In the last start of a column of an equation of state.
   bool newtonFromCmoProfile_ = false;
