@@ -422,9 +422,18 @@ void Object::forEachQuantityValue(const std::function<void(Value &)> &visit) {
   for (const auto &[tag, matrix] : QM_)
     for (std::size_t i = 0; i < matrix->size(); ++i)
       visit((*matrix)[i]);
+  forEachDetachedObject([&visit](Object &detached) { detached.forEachQuantityValue(visit); });
   for (const auto &[tag, child] : children())
     if (auto *inner = dynamic_cast<Object *>(child.get()))
       inner->forEachQuantityValue(visit);
+}
+
+void Object::forEachObject(const std::function<void(Object &)> &visit) {
+  visit(*this);
+  forEachDetachedObject([&visit](Object &detached) { detached.forEachObject(visit); });
+  for (const auto &[tag, child] : children())
+    if (auto *inner = dynamic_cast<Object *>(child.get()))
+      inner->forEachObject(visit);
 }
 
 Object &Object::operator=(const Object &other) {

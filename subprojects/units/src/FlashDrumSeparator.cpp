@@ -128,6 +128,11 @@ void FlashDrumSeparator::go(int mode, int level) {
   VELTA_TRACE_END(name.c_str())
 }
 
+void FlashDrumSeparator::forEachDetachedObject(const std::function<void(Object &)> &visit) {
+  visit(*stream_);
+  visit(*separator_);
+}
+
 void FlashDrumSeparator::initializeNonPersistents() {
   const std::string name = std::string(kind_.typeName) + "::initializeNonPersistents";
   VELTA_TRACE_BEGIN

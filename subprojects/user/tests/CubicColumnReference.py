@@ -229,11 +229,17 @@ def column(engine, comps, z, TF, N, f, RR, BR, F=0.01, start=None):
 
 
 def binary_bubble(engine, comps, T):
-    """Liquid and vapour of a binary boiling at T (the heavier alone where T
-    lies below the mixture's range)."""
+    """Liquid and vapour of a binary boiling at T (the second component alone
+    where no liquid of at most 0.99 of the first boils there, the first one
+    alone where T lies at its own boiling point)."""
     k = lambda x: np.exp(phase(engine, comps, x, T, True)[0] - phase(engine, comps, x, T, False)[0])
     f = lambda x1: np.sum(np.array([x1, 1 - x1]) * k([x1, 1 - x1])) - 1
-    x1 = brentq(f, 1e-14, 0.99) if f(1e-14) * f(0.99) < 0 else 1e-12
+    if f(1e-14) * f(0.99) < 0:
+        x1 = brentq(f, 1e-14, 0.99)
+    elif f(0.99) * f(1 - 1e-14) < 0:
+        x1 = brentq(f, 0.99, 1 - 1e-14)
+    else:
+        x1 = 1e-12
     x = np.array([x1, 1 - x1])
     return x, x * k(x)
 
@@ -272,14 +278,17 @@ CASES = [
       [0.00798] * 5 + [0.00788] + [0.0174] * 6 + [0.017], 211.73)),
     # At its bubble point, 33 stages. Three solutions at least: from the
     # ideal column's start D = 0.0039297 kmol/s with the reboiler at 227.76 K;
-    # from this coarse start (near the kernel's profile) D = 0.0047361 kmol/s
-    # with it at 275.18 K; the kernel also reaches D = 0.0048708 kmol/s with an
-    # almost pure Chemical1 bottoms at 297.02 K from another start.
+    # from a coarse start of 189.1445 K above the feed, 192.937 K below it
+    # and the reboiler at 275.185 K, D = 0.0047361 kmol/s with it at
+    # 275.18 K; from this coarse start (near the kernel's profile) D =
+    # 0.0048708 kmol/s with an almost pure Chemical1 bottoms at 297.02 K.
     ("KwongRedlichSoave", ("Chemical1", "Chemical2"), (0.5129, 0.4871), 201.881103515625, 33, 22,
      3.4, 2.6,
-     ([189.1445] * 21 + [189.148] + [192.937] * 8 + [192.9375] + [193.0131] + [202.7083],
-      [0.02084] * 22 + [0.0207] + [0.02051] * 9 + [0.02015],
-      [0.0161] * 21 + [0.01596] + [0.02577] * 9 + [0.02541] + [0.01895], 275.185)),
+     ([189.1445] * 21 + [189.1479] + [192.8638] * 6 + [192.8643, 192.9479, 203.5881, 276.4897,
+                                                       296.2345],
+      [0.02143] * 22 + [0.02129] + [0.0211] * 7 + [0.02069, 0.01385, 0.01256],
+      [0.01656] * 21 + [0.01642] + [0.02623] * 7 + [0.02582, 0.01898, 0.01769, 0.01846],
+      297.021)),
 ]
 
 if __name__ == "__main__":
@@ -296,7 +305,8 @@ if __name__ == "__main__":
         eos = "PR" if engine == "PengRobinson" else "SRK"
         split, last = "", float("nan")
         for what, x, T in liquids:
-            sumY, W = largest_sum(eos, comps, x, T, P, "liquid")
+            # Rounding leaves a pure section's trace at about -1e-17.
+            sumY, W = largest_sum(eos, comps, np.maximum(x, 1e-300), T, P, "liquid")
             if sumY > 1 + 1e-6:
                 print("    // %s splits: sum Y %.6g (the liquid above: %.4g)" % (what, sumY, last))
                 split = ', {"%s", %.10g, %.10f, %.10g}' % (what, x[0], T, W[0])

@@ -62,6 +62,37 @@ TEST(DerivativeContext, SeedingAndUnseeding) {
   }
 }
 
+// A number assigned outside every solver's context carries no derivatives
+// into the next one, whichever store an earlier context left filled: a
+// flash's set point assigned between two solves brought the derivatives of
+// a column's Newton system (sparse) or of a small unit's (dense) into the
+// flash's Jacobian.
+TEST(DerivativeContext, ANumberAssignedWithoutDirectionsStartsTheNextContextClean) {
+  const Active plain(3.0);
+  for (const int earlier : {4, 40})
+    for (const int later : {5, 16}) {
+      Active setPoint;
+      pushDerivativeContext(earlier);
+      setPoint.setDerivative(1, 7.0);
+      setPoint.setDerivative(3, 2.0);
+      popDerivativeContext();
+      Active copied(1.0), moved(1.0), number(1.0);
+      pushDerivativeContext(earlier);
+      for (Active *a : {&copied, &moved, &number})
+        a->setDerivative(2, 5.0);
+      popDerivativeContext();
+      setPoint = 2.5;
+      copied = plain;
+      moved = Active(4.0);
+      number = setPoint;
+      pushDerivativeContext(later);
+      for (const Active *a : {&setPoint, &copied, &moved, &number})
+        for (int i = 0; i < later; ++i)
+          EXPECT_EQ(a->derivative(i), 0.0) << earlier << " then " << later << ", direction " << i;
+      popDerivativeContext();
+    }
+}
+
 // The Jacobian protocol: seed the unknowns, evaluate, read, unseed, pop.
 TEST(DerivativeContext, JacobianOfASmallSystem) {
   pushDerivativeContext(2);

@@ -71,8 +71,18 @@ public:
   const QuantityVectorRegistry &quantityVectors() const { return QV_; }
   const QuantityMatrixRegistry &quantityMatrices() const { return QM_; }
   // Calls visit on every value of the quantities (Q, QV, QM) of this object
-  // and of the objects below it, depth first in tag order.
+  // and of the objects below it, depth first in tag order, the detached
+  // objects of each before its children.
   void forEachQuantityValue(const std::function<void(Value &)> &visit);
+  // Calls visit on this object and on every object below it, in the order
+  // of forEachQuantityValue.
+  void forEachObject(const std::function<void(Object &)> &visit);
+  // The objects this one owns outside the tree (no parent, never stored),
+  // such as a unit's internal stream: they are part of its state all the
+  // same, which a snapshot of the unit must cover.
+  virtual void forEachDetachedObject(const std::function<void(Object &)> &visit) {
+    (void)visit;
+  }
   const StringRegistry &strings() const { return S_; }
   const StringVectorRegistry &stringVectors() const { return SV_; }
 

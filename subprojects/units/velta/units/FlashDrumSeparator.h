@@ -14,6 +14,7 @@
 #include "velta/units/FlashDrumBase.h"
 #include "velta/units/SimpleUnit.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,11 @@ public:
   // identity rows in place of the residuals) and the separator still runs. The separator's own errors and warnings are filed on the unit.
   void go(int mode, int level) override;
   Value energyBalance() override { return duty; }
+
+  // The internal stream and separator: a start again or a trial that goes
+  // back to a snapshot of the unit must find them as they were, since the
+  // flash starts from the internal stream's state.
+  void forEachDetachedObject(const std::function<void(Object &)> &visit) override;
 
   Stream &internalStream() const { return *stream_; }
   SimpleUnit &separator() const { return *separator_; }

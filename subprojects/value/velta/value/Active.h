@@ -80,6 +80,8 @@ public:
       const int n = numdir;
       for (int i = 0; i < n; ++i)
         dense_[i] = 0;
+      if (n == 0)
+        clearBothStores();
     }
     return *this;
   }
@@ -96,6 +98,8 @@ public:
         const int n = numdir;
         for (int i = 0; i < n; ++i)
           dense_[i] = other.dense_[i];
+        if (n == 0)
+          clearBothStores();
       }
     }
     checkNotSeeded();
@@ -113,6 +117,8 @@ public:
         const int n = numdir;
         for (int i = 0; i < n; ++i)
           dense_[i] = other.dense_[i];
+        if (n == 0)
+          clearBothStores();
       }
     }
     checkNotSeeded();
@@ -535,6 +541,16 @@ private:
   void zeroDense() {
     for (int i = 0; i < denseDirections; ++i)
       dense_[i] = 0;
+  }
+  // Outside every solver's context (no directions) a number assigned
+  // carries no derivatives in either store: a set point assigned there and
+  // read unchanged by a later solve would otherwise bring derivatives that
+  // an earlier context left in it (a stream's enthalpy set point, last
+  // assigned in a column's Newton system, gave its own flash's Jacobian
+  // entries in directions of the column's unknowns).
+  void clearBothStores() {
+    zeroDense();
+    sparse_.clear();
   }
   // A seeded unknown may not be overwritten while derivatives are computed:
   // ErrorRunTime from "GenericActive::operator =" naming the unknown. A model
