@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <limits>
 #include <optional>
 
@@ -70,6 +72,14 @@ std::string SolverNleRecipes::statusText(int code) const {
     return "NaN encountered";
   case noUsableDirection:
     return "line search without a usable direction: the Newton step is zero";
+  case noProgress:
+  {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << "no progress: the merit function did not fall below " << patienceFall_
+         << " times its value in " << patience_ << " iterations";
+    return text.str();
+  }
   case localMinimum:
     return "converged to a local minimum; try a different initial guess";
   case plateau:
@@ -134,9 +144,27 @@ int SolverNleRecipes::solve() {
   VELTA_LOG(logVerbosity(), 1, solveName, "Newton iterations beginning with stpmax = " << stpmax);
   VELTA_LOG(logVerbosity(), 0, solveName, "Newton iteration  SSQ  x");
 
+  // The merit at the start of the current window of patience_ iterations.
+  int windowStart = 0;
+  double windowMerit = 0.0;
   while (iteration_ < maxIterations_) {
     const double startResidual = largestResidual();
     double f = calculateFJ();
+    if (patience_ > 0) {
+      if (iteration_ == 0) {
+        windowMerit = f;
+      } else if (iteration_ - windowStart >= patience_) {
+        if (!(f <= patienceFall_ * windowMerit)) {
+          unscale();
+          VELTA_LOG(logVerbosity(), 1, solveName,
+                    "no progress: f = " << f << " after " << windowMerit << " " << patience_
+                                        << " iterations ago");
+          return noProgress;
+        }
+        windowStart = iteration_;
+        windowMerit = f;
+      }
+    }
     // Gradient of f: J^T F, in time proportional to the stored entries.
     J_.multiplyTransposed(F_.data(), g_.data());
     std::copy(x_.begin(), x_.end(), xold_.begin());

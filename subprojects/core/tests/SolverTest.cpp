@@ -240,6 +240,8 @@ TEST(SolverNleRecipes, StatusTexts) {
       {7, "singular matrix, type 2"},
       {8, "NaN encountered"},
       {9, "line search without a usable direction: the Newton step is zero"},
+      {10, "no progress: the merit function did not fall below 0.5 times its value in 0 "
+           "iterations"},
       {-1, "converged to a local minimum; try a different initial guess"},
       {-4, "objective function insensitive (plateau)"},
       {-5, "convergence on deltax; dubious convergence"},
@@ -515,6 +517,39 @@ TEST(SolverNleRecipes, CurvedStepsFollowTheValleyThatStraightStepsCrawlAlong) {
       EXPECT_LT(system.values[0].value(), 0.0);
     }
   }
+}
+
+// With patience, a solve whose merit function does not fall enough (here
+// halve) within that many iterations ends there: the straight steps crawling along the
+// parabola above lower it by a few per cent an iteration. A solve that
+// converges quadratically halves it at every iteration and is not cut
+// short, even with a patience of one.
+TEST(SolverNleRecipes, PatienceEndsASolveThatCrawls) {
+  TestSystem crawling("parabola", {-1.0, 1.0},
+                      [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
+                        y[start] = x[1] - x[0] * x[0];
+                        y[start + 1] = 1e-3 * (x[0] - 1.0);
+                      });
+  SolverNleRecipesAutomatic solver(2, &crawling);
+  solver.setTolerances(1e-4, 1e-12, 1e-12, 1e-12);
+  solver.setPatience(10, 0.5);
+  crawling.init(solver.x());
+  const int code = solver.solve();
+  EXPECT_EQ(code, SolverNleRecipes::noProgress);
+  EXPECT_EQ(solver.statusText(code),
+            "no progress: the merit function did not fall below 0.5 times its value in 10 "
+            "iterations");
+  EXPECT_EQ(solver.iterations(), 10);
+  EXPECT_FALSE(solver.landed(code, 1e-6));
+  // The model holds the solver's last iterate.
+  EXPECT_EQ(crawling.values[0].value(), solver.x()[0]);
+
+  TestSystem circle("circle", {1.0, 3.0}, circleAndDiagonal);
+  SolverNleRecipesAutomatic converging(2, &circle);
+  converging.setPatience(1, 0.5);
+  circle.init(converging.x());
+  EXPECT_EQ(converging.solve(), SolverNleRecipes::convergedFine);
+  EXPECT_NEAR(circle.values[0].value(), std::sqrt(2.0), 1e-6);
 }
 
 // The finite-difference solver converges like the automatic one.

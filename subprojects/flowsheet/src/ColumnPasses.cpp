@@ -324,9 +324,11 @@ void Column::calculateFromStartUp(int level) {
   initializeNonPersistents();
   cmoUntilConverged_ = true;
   newtonFromCmoProfile_ = !earlyNewton_;
+  lastStart_ = true;
   const ScopeExit limitAgain([this] {
     limitPassSteps_();
     newtonFromCmoProfile_ = false;
+    lastStart_ = false;
   });
   liftPassSteps_();
   FlowSheet::calculate(level);
@@ -477,6 +479,10 @@ bool Column::newtonTrialSolves_(int level, const char *from, const char *otherwi
   resetErrors();
   profile.restore(*this);
   return false;
+}
+
+FlowSheet::Patience Column::newtonPatience() const {
+  return lastStart_ ? Patience{} : Patience{40, 0.9};
 }
 
 int Column::maxIterations() const {

@@ -255,6 +255,8 @@ void FlowSheet::goSimultaneous(int level) {
   solver.setMaxIterations(maxIterations());
   solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
   solver.setJudgedByResiduals(true);
+  const Patience patience = newtonPatience();
+  solver.setPatience(patience.iterations, patience.fall);
   int status = solver.solve();
   // The solver's last evaluation ran the pass before the user equations
   // refreshed the values they assign from the final unknowns (the filter's

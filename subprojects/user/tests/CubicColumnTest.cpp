@@ -58,7 +58,7 @@ const CubicColumn columns[] = {
     {"StreamPengRobinsonLiquidVapor", "Chemical1", "Chemical2", 0.3, 190, 10, 5, 1, 2,
      0.00503996902941, 0.00496003097059, 5.06121889429e-19, 0.604834933045, 188.6518342478,
      205.9435783705, {}},
-    // 0.1346 vaporised, residual 1.5e-14. This column has a second solution
+    // 0.1346 vaporised, residual 1.8e-14. This column has a second solution
     // (D 0.4 % lower, the stripping stages 0.01 K warmer), which the
     // reference reaches from the ideal column's start.
     {"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.4, 200, 8, 4, 2, 2,
@@ -76,13 +76,15 @@ const CubicColumn columns[] = {
 // At its bubble point, residual 2.2e-14. It failed after three starts:
 // adiabatic passes from the CMO profile carried the enrichment front up to
 // stages 3-5, from where it crept back at about one stage in 1500 section
-// passes, and Newton's method could not carry it across 17 stages. The
+// passes, and Newton's method could not carry it across 17 stages. It now
+// converges on its third start to an almost pure Chemical1 bottoms. The
 // column has other solutions (D 0.0039297 kmol/s from the reference's ideal
-// start, 0.0048708 kmol/s).
+// start, 0.0047361 kmol/s, which it reached while each start began where
+// the failed one before it had left its stages' flashes).
 const CubicColumn longColumn{"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2",
-                             0.5129, 201.881103515625, 33, 22, 3.4, 2.6, 0.00473606505054,
-                             0.00526393494946, 4.41657589343e-21, 0.974366144195,
-                             189.1445313721, 275.1847683069, {}};
+                             0.5129, 201.881103515625, 33, 22, 3.4, 2.6, 0.00487083531623,
+                             0.00512916468377, 1.91934682267e-21, 0.999967892673,
+                             189.1445313721, 297.0210918442, {}};
 
 // The converged column's one error names the liquid that splits, with its
 // composition, temperature and second-liquid trial (fractions to the 4
@@ -180,12 +182,11 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     expectConverges(c);
 }
 
-// Its two failing starts cost two minutes unsanitized and 35 under the
-// address sanitizer, longer than the rest of the suite together: it runs
-// where the kernel is built for speed.
+// Its two failing starts cost about 40 s unsanitized, over ten times that
+// under the address sanitizer: it runs where the kernel is built for speed.
 TEST_F(CubicColumnLibrary, LongColumnAtItsBubblePointConvergesOnItsLastStart) {
 #ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "two minutes unsanitized, 35 under the address sanitizer";
+  GTEST_SKIP() << "about 40 s unsanitized, over ten times that under the address sanitizer";
 #endif
   expectConverges(longColumn);
 }

@@ -20,6 +20,7 @@ public:
   static constexpr int singularMatrixType2 = 7;
   static constexpr int nanEncountered = 8;
   static constexpr int noUsableDirection = 9;
+  static constexpr int noProgress = 10;
   static constexpr int localMinimum = -1;
   static constexpr int plateau = -4;
   static constexpr int convergenceOnDeltaX = -5;
@@ -49,6 +50,13 @@ public:
   // by default: a flash drum that hands its state on only after a solve
   // without a warning keeps its behaviour.
   void setJudgedByResiduals(bool judged) { judgedByResiduals_ = judged; }
+  // Ends a solve whose merit function has not fallen below fall times its
+  // value over that many iterations (noProgress); 0, the default, never
+  // does.
+  void setPatience(int iterations, double fall) {
+    patience_ = iterations;
+    patienceFall_ = fall;
+  }
 
 protected:
   // Backtracking along p from xold; f receives the new merit value.
@@ -75,6 +83,8 @@ private:
   double TOLMIN_ = 1e-6;
   bool curvedSteps_ = false;
   bool judgedByResiduals_ = false;
+  int patience_ = 0;
+  double patienceFall_ = 0.5;
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration

@@ -66,6 +66,13 @@ public:
   // One iteration at a time while Newton's method is tried from passes
   // that have not converged yet.
   int maxIterations() const override;
+  // A Newton solve of a start that another start may follow ends where it
+  // creeps (its merit not down by a tenth in 40 iterations): a failing
+  // 33-stage column spent three quarters of its time in four such solves
+  // of 200 iterations, from 0.262 to 0.258. The last start's solve runs to
+  // its limit: a six-stage water column's fell by a third in 40 iterations
+  // and then converged.
+  Patience newtonPatience() const override;
   // The passes of a new column hand over to Newton's method before they
   // converge: see ColumnPasses.cpp.
   void sequentialPrecomputation(int level) override;
@@ -284,6 +291,8 @@ private:
   // Whether they run until their profile stops changing (the second start),
   // not just the first few passes.
   bool cmoUntilConverged_ = false;
+  // Whether the start running is the last one (see newtonPatience).
+  bool lastStart_ = false;
   // Sequential passes in a row whose condenser failed on a top vapour
   // without a bubble point.
   int passesWithoutCondensate_ = 0;

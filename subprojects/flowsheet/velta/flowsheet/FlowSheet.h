@@ -179,6 +179,14 @@ protected:
   void setStallingPasses(int passes) { stallingPasses_ = passes; }
   // The error below which the sequential passes stop (seqTol by default).
   virtual double sequentialTolerance() const { return seqTol.value(); }
+  // The simultaneous solution goes on while its merit function falls below
+  // fall times its value every that many iterations (none: it runs to its
+  // iteration limit).
+  struct Patience {
+    int iterations = 0;
+    double fall = 0.5;
+  };
+  virtual Patience newtonPatience() const { return {}; }
   // Files what the simultaneous solution ended with, its residuals those of
   // the state it left: the solver's status text (an error when positive, a
   // warning when negative) and an error when its merit is not converged.
