@@ -8,7 +8,6 @@
 #include "ColumnTestSupport.h"
 #include "KernelStore.h"
 
-#include "velta/persistency/NodeFactory.h"
 
 #include <cmath>
 #include <fstream>
@@ -131,11 +130,9 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
       name += component + " " + std::to_string(z) + " ";
     name += std::to_string(c.stages) + " stages at " + std::to_string(c.T) + " K, RR " +
             std::to_string(c.RR) + " BR " + std::to_string(c.BR);
-    Defaults options("c", "column");
-    options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
-    options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
-    std::unique_ptr<Node> node = NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
-    auto &column = dynamic_cast<Column &>(*node);
+    const std::unique_ptr<Column> built =
+        newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
+    Column &column = *built;
     const double F = feedAndCalculate(column, c.feed, c.T, c.RR, c.BR);
     EXPECT_TRUE(column.errors.value().empty()) << name << ": " << column.errors.value().front();
     // Converged on its residuals, not on Newton's step size.
@@ -173,11 +170,9 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
 // column: it must reach the table's solution all the same.
 TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
   const Case &c = cases[0];
-  Defaults options("c", "column");
-  options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
-  options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
-  std::unique_ptr<Node> node = NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
-  auto &column = dynamic_cast<Column &>(*node);
+  const std::unique_ptr<Column> built =
+      newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
+  Column &column = *built;
   feedAndSetUp(column, c.feed, c.T, c.RR, c.BR);
   // Only the lines every calculation writes.
   verbosityGlobal = 1;
@@ -209,11 +204,9 @@ TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
 // script's own solution at RR 1, BR 2 (H2O 0.53, Chemical1 0.47 at
 // 314.2091 K, 6 stages, feed on stage 2; residual 3.2e-13).
 TEST_F(ColumnReference, StudyPointFailingFromTheLastProfileStartsAgain) {
-  Defaults options("c", "column");
-  options.setInteger("stages", 6).setInteger("feedStage", 2);
-  options.setString("typeU", "StreamIdealLiquidVapor").setString("typeW", "StreamLiquid");
-  std::unique_ptr<Node> node = NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
-  auto &column = dynamic_cast<Column &>(*node);
+  const std::unique_ptr<Column> built =
+      newColumn("StreamIdealLiquidVapor", 6, 2);
+  Column &column = *built;
   feedAndCalculate(column, {{"H2O", 0.53}, {"Chemical1", 0.47}}, 314.2091, 3.5, 1);
   for (const auto &[RR, BR] : {std::pair{1.0, 1.0}, std::pair{1.0, 2.0}}) {
     column.resetErrors();

@@ -11,8 +11,6 @@
 #include "../../flowsheet/src/SavedState.h"
 #include "ColumnTestSupport.h"
 
-#include "velta/persistency/NodeFactory.h"
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -38,12 +36,8 @@ TEST_F(ColumnStartAgain, APutBackColumnCalculatesAgainAsItFirstDid) {
       {"StreamKwongRedlichSoaveLiquidVapor", 0.4, 200.0, 8, 4, 2.0, 2.0},
   };
   for (const auto &row : rows) {
-    Defaults options("c", "column");
-    options.setInteger("stages", row.stages).setInteger("feedStage", row.feedStage);
-    options.setString("typeU", row.typeU);
-    std::unique_ptr<Node> node =
-        NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
-    auto &column = dynamic_cast<Column &>(*node);
+    const std::unique_ptr<Column> built = newColumn(row.typeU, row.stages, row.feedStage);
+    Column &column = *built;
     feedAndSetUp(column, {{"Chemical1", row.x}, {"Chemical2", 1.0 - row.x}}, row.T, row.RR,
                  row.BR);
     const SavedState start(column);

@@ -6,12 +6,14 @@
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/flowsheet/Column.h"
+#include "velta/persistency/NodeFactory.h"
 #include "velta/user/KernelInitialization.h"
 #include "velta/utility/Diagnostic.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,18 @@ protected:
       std::remove(f);
   }
 };
+
+// A column "c" of stages stages fed on feedStage, of the vapour-liquid type
+// typeU, built through the type factory; its liquid type the listed
+// default.
+inline std::unique_ptr<Column> newColumn(const std::string &typeU, int stages, int feedStage) {
+  Defaults options("c", "column");
+  options.setInteger("stages", stages).setInteger("feedStage", feedStage);
+  options.setString("typeU", typeU);
+  std::unique_ptr<Node> node =
+      NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
+  return std::unique_ptr<Column>(&dynamic_cast<Column &>(*node.release()));
+}
 
 // Sets the column's reflux and boil-up ratios and calculates it quietly
 // from where it stands.

@@ -119,12 +119,8 @@ protected:
 
 void CubicColumnLibrary::expectConverges(const CubicColumn &c) {
   const std::string name = describe(c);
-  Defaults options("c", "column");
-  options.setInteger("stages", c.stages).setInteger("feedStage", c.feedStage);
-  options.setString("typeU", c.typeU);
-  std::unique_ptr<Node> node =
-      NodeFactory().create("Column", options, 0, nullptr, nullptr, nullptr);
-  auto &column = dynamic_cast<Column &>(*node);
+  const std::unique_ptr<Column> built = newColumn(c.typeU, c.stages, c.feedStage);
+  Column &column = *built;
   // The column's liquid streams are of the feed's model, and it says so.
   EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
   ASSERT_EQ(column.warnings.value().size(), 1u) << name;
