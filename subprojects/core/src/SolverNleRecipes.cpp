@@ -116,7 +116,8 @@ int SolverNleRecipes::solve() {
   iteration_ = 0;
   statistics_ = Statistics();
   objective_->scalex(x_.data());
-  evaluate();
+  // The merit at the start, where the first window of patience begins.
+  double windowMerit = evaluate();
 
   double test = largestResidual();
   if (std::isinf(test) || std::isnan(test)) {
@@ -144,26 +145,22 @@ int SolverNleRecipes::solve() {
   VELTA_LOG(logVerbosity(), 1, solveName, "Newton iterations beginning with stpmax = " << stpmax);
   VELTA_LOG(logVerbosity(), 0, solveName, "Newton iteration  SSQ  x");
 
-  // The merit at the start of the current window of patience_ iterations.
+  // The first iteration of the current window of patience_ iterations;
+  // windowMerit is the merit there.
   int windowStart = 0;
-  double windowMerit = 0.0;
   while (iteration_ < maxIterations_) {
     const double startResidual = largestResidual();
     double f = calculateFJ();
-    if (patience_ > 0) {
-      if (iteration_ == 0) {
-        windowMerit = f;
-      } else if (iteration_ - windowStart >= patience_) {
-        if (!(f <= patienceFall_ * windowMerit)) {
-          unscale();
-          VELTA_LOG(logVerbosity(), 1, solveName,
-                    "no progress: f = " << f << " after " << windowMerit << " " << patience_
-                                        << " iterations ago");
-          return noProgress;
-        }
-        windowStart = iteration_;
-        windowMerit = f;
+    if (patience_ > 0 && iteration_ - windowStart >= patience_) {
+      if (!(f <= patienceFall_ * windowMerit)) {
+        unscale();
+        VELTA_LOG(logVerbosity(), 1, solveName,
+                  "no progress: f = " << f << " after " << windowMerit << " " << patience_
+                                      << " iterations ago");
+        return noProgress;
       }
+      windowStart = iteration_;
+      windowMerit = f;
     }
     // Gradient of f: J^T F, in time proportional to the stored entries.
     J_.multiplyTransposed(F_.data(), g_.data());

@@ -14,17 +14,19 @@
 #include <utility>
 #include <vector>
 
-// The state of a model and of every object below it: its quantities, and
-// its integers and strings (calculation counts, options), which a start or
-// a trial of Newton's method changes as well (a unit that failed in it is
-// made pristine, to start afresh; a stream flashed from its enthalpy).
-// Restored, the quantities carry no derivatives: in the dense slots of a
-// context of few directions and in the list of a larger one alike, since a
-// plain value assigned in a context clears only that context's store.
-// Values copied back outside any context would keep both stores as the
-// last context left them, and a later context would read those derivatives
-// as its own (a failed start's lists gave a stage's flash in the next start
-// a Jacobian that no longer matched its residuals).
+// The state of a model and of every object below it, the objects it owns
+// outside the tree included: its quantities, the unknowns of its equation
+// systems, and its integers and strings (calculation counts, options),
+// which a start or a trial of Newton's method changes as well (a unit that
+// failed in it is made pristine, to start afresh; a stream flashed from
+// its enthalpy). Restored, the quantities and unknowns carry no
+// derivatives: in the dense slots of a context of few directions and in
+// the list of a larger one alike. Outside every context an assignment
+// clears both; inside one it clears only that context's store, and a
+// later context would read the other's derivatives as its own (a failed
+// start's lists gave a stage's flash in the next start a Jacobian that no
+// longer matched its residuals), so both are cleared here wherever the
+// snapshot is put back.
 class SavedState {
 public:
   explicit SavedState(Object &root) {
