@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(DerivativeContext, StartUpContextHasNoDirections) {
@@ -62,11 +64,11 @@ TEST(DerivativeContext, SeedingAndUnseeding) {
   }
 }
 
-// A number assigned outside every solver's context carries no derivatives
-// into the next one, whichever store an earlier context left filled: a
-// flash's set point assigned between two solves brought the derivatives of
-// a column's Newton system (sparse) or of a small unit's (dense) into the
-// flash's Jacobian.
+// A number assigned or built outside every solver's context carries no
+// derivatives into the next one, whichever store an earlier context left
+// filled: a flash's set point assigned between two solves brought the
+// derivatives of a column's Newton system (sparse) or of a small unit's
+// (dense) into the flash's Jacobian.
 TEST(DerivativeContext, ANumberAssignedWithoutDirectionsStartsTheNextContextClean) {
   const Active plain(3.0);
   for (const int earlier : {4, 40})
@@ -76,17 +78,21 @@ TEST(DerivativeContext, ANumberAssignedWithoutDirectionsStartsTheNextContextClea
       setPoint.setDerivative(1, 7.0);
       setPoint.setDerivative(3, 2.0);
       popDerivativeContext();
-      Active copied(1.0), moved(1.0), number(1.0);
+      Active copied(1.0), moved(1.0), number(1.0), source(1.0);
       pushDerivativeContext(earlier);
-      for (Active *a : {&copied, &moved, &number})
+      for (Active *a : {&copied, &moved, &number, &source})
         a->setDerivative(2, 5.0);
       popDerivativeContext();
       setPoint = 2.5;
       copied = plain;
       moved = Active(4.0);
+      // Built from numbers that still carry the earlier derivatives.
+      Active copyBuilt(number);
+      Active moveBuilt(std::move(source));
+      Active sum = number + moved;
       number = setPoint;
       pushDerivativeContext(later);
-      for (const Active *a : {&setPoint, &copied, &moved, &number})
+      for (const Active *a : {&setPoint, &copied, &moved, &number, &copyBuilt, &moveBuilt, &sum})
         for (int i = 0; i < later; ++i)
           EXPECT_EQ(a->derivative(i), 0.0) << earlier << " then " << later << ", direction " << i;
       popDerivativeContext();

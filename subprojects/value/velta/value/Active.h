@@ -36,10 +36,13 @@ public:
   GenericActive(T value) : value_(value), active_(false), dense_{} {}
 
   // Copies the value and the current mode's store; the copy is never active.
+  // Without directions it copies no derivatives (see clearBothStores).
   GenericActive(const GenericActive &other) : value_(other.value_), active_(false) {
     if (sparseMode()) [[unlikely]] {
       zeroDense();
       sparse_ = other.sparse_;
+    } else if (numdir == 0) {
+      zeroDense();
     } else {
       for (int i = 0; i < denseDirections; ++i)
         dense_[i] = other.dense_[i];
@@ -53,6 +56,8 @@ public:
       zeroDense();
       sparse_.reserve(a.sparse_.size() + b.sparse_.size());
       sparse_ = a.sparse_;
+    } else if (numdir == 0) {
+      zeroDense();
     } else {
       for (int i = 0; i < denseDirections; ++i)
         dense_[i] = a.dense_[i];
@@ -63,6 +68,8 @@ public:
     if (sparseMode()) [[unlikely]] {
       zeroDense();
       sparse_.swap(other.sparse_);
+    } else if (numdir == 0) {
+      zeroDense();
     } else {
       for (int i = 0; i < denseDirections; ++i)
         dense_[i] = other.dense_[i];
@@ -542,8 +549,8 @@ private:
     for (int i = 0; i < denseDirections; ++i)
       dense_[i] = 0;
   }
-  // Outside every solver's context (no directions) a number assigned
-  // carries no derivatives in either store: a set point assigned there and
+  // Outside every solver's context (no directions) a number assigned or
+  // built carries no derivatives in either store: a set point assigned there and
   // read unchanged by a later solve would otherwise bring derivatives that
   // an earlier context left in it (a stream's enthalpy set point, last
   // assigned in a column's Newton system, gave its own flash's Jacobian
