@@ -359,13 +359,14 @@ TableQuery scalarQuery(const std::string &table, PersistencyOdbc::Dialect dialec
   const bool sqlite = dialect == PersistencyOdbc::Dialect::sqlite;
   TableQuery query;
   if (table == "I")
-    query = {"I", "TAG, VALUE, " + integerCheck(sqlite, "VALUE"), "I", "NID", "", "TVT", {}, {}, {}, {}};
+    query = {"I", "TAG, VALUE, " + integerCheck(sqlite, "VALUE"), "I", "NID", "", "TVT",
+             {}, {}, {}, {}, {}};
   else if (table == "S")
-    query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}, {}};
+    query = {"S", "TAG, VALUE", "S", "NID", "", "TT", {}, {}, {}, {}, {}};
   else
     query = {"Q", "TAG, " + doubleColumn(sqlite, "VALUE") + ", UNIT, INPUT, OUTPUT" +
                       (sqlite ? std::string(", ") + rowidColumn : ""),
-             "Q", "NID", "", sqlite ? "TTTFFI" : "TDTFF", {}, {}, {}, {}};
+             "Q", "NID", "", sqlite ? "TTTFFI" : "TDTFF", {}, {}, {}, {}, {}};
   if (table == "I") {
     query.packedKinds = "TVC";
     query.packed =
@@ -467,6 +468,7 @@ TableQuery vectorQuery(const std::string &header, const std::string &elements,
                    "h.NID",
                    " ORDER BY h.ID, e.ID",
                    "TII",
+                   {},
                    {},
                    {},
                    {},

@@ -155,7 +155,7 @@ IapwsStableState iapwsStableState(double P, double T) {
   // in a few evaluations (at most 11 from 250 to 1500 K and 100 Pa to 22
   // MPa, the most near the critical point); where it has none, the
   // iterations would run on in the unstable region.
-  for (const auto [start, evaluations] : {std::pair{idealGas, 30}, std::pair{liquid, 50}}) {
+  for (const auto &[start, evaluations] : {std::pair{idealGas, 30}, std::pair{liquid, 50}}) {
     const IapwsDensitySolution root = solveIapwsDelta(P, T, start, evaluations);
     if (!root.converged || !(reducedPressure(root.delta, tau).slope > 0.0))
       continue;
