@@ -64,8 +64,9 @@ TEST_F(PureComponentFlash, BubbleAndDewPointsAndWetStatesAreOneTemperature) {
     }
     EXPECT_NEAR(H[1], 0.5 * (H[0] + H[2]), 1e-6 * std::fabs(H[1])) << type;
     EXPECT_GT(H[2] - H[0], 3e7) << type; // the heat of vaporisation, about 36 MJ/kmol
-    if (std::string(type) == "StreamPengRobinsonLiquidVapor")
+    if (std::string(type) == "StreamPengRobinsonLiquidVapor") {
       EXPECT_NEAR(Tsat, 453.1322470027197, 1e-7);
+    }
   }
 }
 

@@ -180,8 +180,9 @@ void checkFluidRows(double solid) {
       EXPECT_NEAR(s->Vphase->fraction.value(), fluid * r.alfa, 1e-8);
       EXPECT_NEAR(s->Sphase->fraction.value(), solid, 1e-15);
       for (std::size_t i = 0; i < 4; ++i) {
-        if (r.alfa < 1.0)
+        if (r.alfa < 1.0) {
           EXPECT_NEAR(s->Lphase->fracs()[i].value(), r.x[i], 1e-8) << "x[" << i << "]";
+        }
         EXPECT_NEAR(s->Vphase->fracs()[i].value(), r.y[i], 1e-8) << "y[" << i << "]";
       }
       if (r.warning == nullptr) {

@@ -390,8 +390,9 @@ TEST_F(StreamTwoLlStart, FeedOutsideTheGapIsOneLiquidWithoutKEstimates) {
     setFeed(*s, {row.z0, 1.0 - row.z0}, 300.0, 101325.0);
     flash(*s, "PT");
     EXPECT_NEAR(s->Vphase->fraction.value(), row.alfa, 1e-6);
-    if (row.alfa == 0.0)
+    if (row.alfa == 0.0) {
       EXPECT_NEAR(s->Lphase->fracs()[0].value(), row.z0, 1e-12);
+    }
   }
 }
 
@@ -469,8 +470,9 @@ TEST_F(StreamTwoBuild, ActivityLiquidInItsMiscibilityGapIsNoState) {
                                  "the feed splits into two liquids, which a vapour-liquid stream "
                                  "does not hold") != errors.end();
     EXPECT_EQ(split, z0 == 0.5) << (errors.empty() ? "" : errors.front());
-    if (z0 != 0.5)
+    if (z0 != 0.5) {
       EXPECT_TRUE(errors.empty()) << errors.front();
+    }
   }
 }
 

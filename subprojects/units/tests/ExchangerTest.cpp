@@ -821,8 +821,9 @@ TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
       EXPECT_NEAR(0.1 * (props(*c.waterOut).H.value() - props(*c.waterIn).H.value()),
                   std::fabs(duty), 1e-7 * std::fabs(duty) + 1e-6);
       EXPECT_EQ(c.unit->A.value(), row.area);
-      if (row.counter && row.area >= 1e3)
+      if (row.counter && row.area >= 1e3) {
         EXPECT_EQ(c.unit->NITER_Exchanger.value(), 0);
+      }
       if (calculation == std::string("first"))
         first = duty;
       else

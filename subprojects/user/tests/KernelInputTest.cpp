@@ -243,8 +243,9 @@ TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
       EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     }
   }
-  if (fs::exists(readOnly))
+  if (fs::exists(readOnly)) {
     EXPECT_EQ(kernel({"txt", "0"}).status, 0) << "a store that can be read serves the reading";
+  }
   EXPECT_EQ(fs::file_size(empty), 0u);
   if (fs::exists(locked))
     fs::permissions(locked, fs::perms::owner_all);
