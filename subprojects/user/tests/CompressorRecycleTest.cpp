@@ -20,6 +20,7 @@
 
 #include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
+#include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,20 @@ namespace {
 
 constexpr const char *twoPhase = "StreamIdealLiquidVapor";
 
-class CompressorRecycle : public FlowSheet {
-public:
-  CompressorRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("CompressorRecycle");
-    if (persistency != nullptr)
-      return;
-    addUnit("Mixer", Defaults("M", "mixer"));
-    addUnit("Compressor", Defaults("C", "compressor"));
-    addUnit("FlashDrum", Defaults("DR", "drum"));
-    addUnit("Divider", Defaults("D", "divider"));
-    addStream(twoPhase, Defaults("F", "feed"), "source", "out", "M", "in");
-    addStream(twoPhase, Defaults("S1", "mixed"), "M", "out", "C", "in");
-    addStream(twoPhase, Defaults("S2", "compressed"), "C", "out", "DR", "in");
-    addStream(twoPhase, Defaults("S3", "flashed"), "DR", "out", "D", "in");
-    addStream(twoPhase, Defaults("P", "purge"), "D", "out", "sink", "in");
-    addStream(twoPhase, Defaults("R", "recycle"), "D", "out", "M", "in");
+struct CompressorLoopLayout {
+  static constexpr const char *type = "CompressorRecycle";
+  static void build(FlowSheet &fs, const Defaults &) {
+    fs.addUnit("Mixer", Defaults("M", "mixer"));
+    fs.addUnit("Compressor", Defaults("C", "compressor"));
+    fs.addUnit("FlashDrum", Defaults("DR", "drum"));
+    fs.addUnit("Divider", Defaults("D", "divider"));
+    fs.addStream(twoPhase, Defaults("F", "feed"), "source", "out", "M", "in");
+    fs.addStream(twoPhase, Defaults("S1", "mixed"), "M", "out", "C", "in");
+    fs.addStream(twoPhase, Defaults("S2", "compressed"), "C", "out", "DR", "in");
+    fs.addStream(twoPhase, Defaults("S3", "flashed"), "DR", "out", "D", "in");
+    fs.addStream(twoPhase, Defaults("P", "purge"), "D", "out", "sink", "in");
+    fs.addStream(twoPhase, Defaults("R", "recycle"), "D", "out", "M", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 // Component flows in kmol/h at 300 K and 0.2 atm.
@@ -70,12 +61,7 @@ class CompressorRecycleTest : public kerneltest::QuietKernelOf<double> {
 protected:
   static void SetUpTestSuite() {
     QuietKernelAs::SetUpTestSuite();
-    static const bool registered = [] {
-      NodeFactory().registerType<CompressorRecycle>("CompressorRecycle", "compressor recycle",
-                                                    "flowsheet", true, {}, {}, {}, "", 100, 100);
-      return true;
-    }();
-    (void)registered;
+    kerneltest::registerTestFlowSheet<CompressorLoopLayout>("compressor recycle");
   }
 };
 

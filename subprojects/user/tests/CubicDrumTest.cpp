@@ -35,6 +35,8 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/SharedEnumerations.h"
 
+#include "TestFlowSheet.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,29 +51,19 @@ namespace {
 std::string model = "PengRobinson";
 
 // Feed F -> cooler C -> two-phase S -> drum DR -> vapour V and liquid L.
-class CubicDrums : public FlowSheet {
-public:
-  CubicDrums(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("CubicDrums");
-    if (persistency != nullptr)
-      return;
+struct CubicDrumsLayout {
+  static constexpr const char *type = "CubicDrums";
+  static void build(FlowSheet &fs, const Defaults &) {
     const std::string stream = "Stream" + model;
-    addUnit("FlashDrum", Defaults("C", "cooler"));
+    fs.addUnit("FlashDrum", Defaults("C", "cooler"));
     Defaults drum("DR", "drum");
     drum.setString("embeddedTypeStream", stream + "LiquidVapor");
-    addUnit("FlashDegasser", drum);
-    addStream(stream + "LiquidVapor", Defaults("F", "feed"), "source", "out", "C", "in");
-    addStream(stream + "LiquidVapor", Defaults("S", "cooled"), "C", "out", "DR", "in");
-    addStream(stream + "Vapor", Defaults("V", "vapour"), "DR", "vapor", "sink", "in");
-    addStream(stream + "Liquid", Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
+    fs.addUnit("FlashDegasser", drum);
+    fs.addStream(stream + "LiquidVapor", Defaults("F", "feed"), "source", "out", "C", "in");
+    fs.addStream(stream + "LiquidVapor", Defaults("S", "cooled"), "C", "out", "DR", "in");
+    fs.addStream(stream + "Vapor", Defaults("V", "vapour"), "DR", "vapor", "sink", "in");
+    fs.addStream(stream + "Liquid", Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 using Feed = std::vector<std::pair<const char *, double>>;
@@ -80,8 +72,7 @@ class CubicDrum : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     initializeKernel();
-    NodeFactory().registerType<CubicDrums>("CubicDrums", "cubic drums", "flowsheet", true, {}, {},
-                                           {}, "", 100, 100);
+    kerneltest::registerTestFlowSheet<CubicDrumsLayout>("cubic drums");
   }
   static void TearDownTestSuite() { uninitializeKernel(); }
 

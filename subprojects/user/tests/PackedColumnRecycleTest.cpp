@@ -40,6 +40,7 @@
 
 #include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
+#include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -54,31 +55,21 @@ namespace {
 using kerneltest::componentFlow;
 using kerneltest::specifyFlows;
 
-class GasRecycle : public FlowSheet {
-public:
-  GasRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("GasRecycle");
-    if (persistency != nullptr)
-      return;
-    const std::string type = "StreamIdealLiquidVapor";
-    addUnit("Mixer", Defaults("MIX", "gas mixer"));
-    addUnit("HtuNtu", Defaults("COL", "absorber"));
-    addUnit("Divider", Defaults("DIV", "gas divider"));
-    addStream(type, Defaults("F", "fresh gas"), "source", "out", "MIX", "in");
-    addStream(type, Defaults("S1", "mixed gas"), "MIX", "out", "COL", "in1");
-    addStream(type, Defaults("W", "water"), "source", "out", "COL", "in2");
-    addStream(type, Defaults("TOP", "column gas"), "COL", "out1", "DIV", "in");
-    addStream(type, Defaults("BOTTOM", "column liquid"), "COL", "out2", "sink", "in");
-    addStream(type, Defaults("V", "vent"), "DIV", "out", "sink", "in");
-    addStream(type, Defaults("R", "recycled gas"), "DIV", "out", "MIX", "in");
+struct GasRecycleLayout {
+  static constexpr const char *type = "GasRecycle";
+  static void build(FlowSheet &fs, const Defaults &) {
+    const std::string streamType = "StreamIdealLiquidVapor";
+    fs.addUnit("Mixer", Defaults("MIX", "gas mixer"));
+    fs.addUnit("HtuNtu", Defaults("COL", "absorber"));
+    fs.addUnit("Divider", Defaults("DIV", "gas divider"));
+    fs.addStream(streamType, Defaults("F", "fresh gas"), "source", "out", "MIX", "in");
+    fs.addStream(streamType, Defaults("S1", "mixed gas"), "MIX", "out", "COL", "in1");
+    fs.addStream(streamType, Defaults("W", "water"), "source", "out", "COL", "in2");
+    fs.addStream(streamType, Defaults("TOP", "column gas"), "COL", "out1", "DIV", "in");
+    fs.addStream(streamType, Defaults("BOTTOM", "column liquid"), "COL", "out2", "sink", "in");
+    fs.addStream(streamType, Defaults("V", "vent"), "DIV", "out", "sink", "in");
+    fs.addStream(streamType, Defaults("R", "recycled gas"), "DIV", "out", "MIX", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 // The washing water in kmol/h at its temperature in K, and the share of
@@ -90,8 +81,7 @@ struct Case {
 std::unique_ptr<FlowSheet> makeCase(const Case &c) {
   static const bool registered = [] {
     registerLibraryTypes();
-    NodeFactory().registerType<GasRecycle>("GasRecycle", "gas recycle", "flowsheet", true, {},
-                                           {}, {}, "", 100, 100);
+    kerneltest::registerTestFlowSheet<GasRecycleLayout>("gas recycle");
     return true;
   }();
   (void)registered;

@@ -19,6 +19,7 @@
 
 #include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
+#include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -35,30 +36,20 @@ using kerneltest::specifyFlows;
 
 constexpr const char *ideal = "StreamIdealLiquidVapor";
 
-class PureGasFeedRecycle : public FlowSheet {
-public:
-  PureGasFeedRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("PureGasFeedRecycle");
-    if (persistency != nullptr)
-      return;
-    addUnit("Mixer", Defaults("M", "mixer"));
-    addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
-    addUnit("Divider", Defaults("D", "divider"));
-    addStream(ideal, Defaults("VAC", "vacuum gas"), "source", "out", "M", "in");
-    addStream(ideal, Defaults("S1", "mixed gas"), "M", "out", "LRVP", "in");
-    addStream(ideal, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
-    addStream(ideal, Defaults("GAS", "recompressed gas"), "LRVP", "out", "D", "in");
-    addStream(ideal, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
-    addStream(ideal, Defaults("V", "vent"), "D", "out", "sink", "in");
-    addStream(ideal, Defaults("R", "recycle"), "D", "out", "M", "in");
+struct PureGasFeedLayout {
+  static constexpr const char *type = "PureGasFeedRecycle";
+  static void build(FlowSheet &fs, const Defaults &) {
+    fs.addUnit("Mixer", Defaults("M", "mixer"));
+    fs.addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
+    fs.addUnit("Divider", Defaults("D", "divider"));
+    fs.addStream(ideal, Defaults("VAC", "vacuum gas"), "source", "out", "M", "in");
+    fs.addStream(ideal, Defaults("S1", "mixed gas"), "M", "out", "LRVP", "in");
+    fs.addStream(ideal, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
+    fs.addStream(ideal, Defaults("GAS", "recompressed gas"), "LRVP", "out", "D", "in");
+    fs.addStream(ideal, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
+    fs.addStream(ideal, Defaults("V", "vent"), "D", "out", "sink", "in");
+    fs.addStream(ideal, Defaults("R", "recycle"), "D", "out", "M", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 // As the kernel program runs: the library initialised, with its derivative
@@ -67,13 +58,7 @@ class PureGasFeedRecycleTest : public kerneltest::QuietKernelOf<std::tuple<doubl
 protected:
   static void SetUpTestSuite() {
     QuietKernelAs::SetUpTestSuite();
-    static const bool registered = [] {
-      NodeFactory().registerType<PureGasFeedRecycle>("PureGasFeedRecycle",
-                                                     "pure gas feed recycle", "flowsheet", true,
-                                                     {}, {}, {}, "", 100, 100);
-      return true;
-    }();
-    (void)registered;
+    kerneltest::registerTestFlowSheet<PureGasFeedLayout>("pure gas feed recycle");
   }
 };
 

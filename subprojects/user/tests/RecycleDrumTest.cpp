@@ -22,6 +22,7 @@
 #include "velta/utility/SharedEnumerations.h"
 
 #include "../../persistency/tests/OdbcTestStore.h"
+#include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -37,42 +38,29 @@ constexpr const char *twoPhase = "StreamPengRobinsonLiquidVapor";
 constexpr const char *vapour = "StreamPengRobinsonVapor";
 constexpr const char *liquid = "StreamPengRobinsonLiquid";
 
-class PengRobinsonRecycle : public FlowSheet {
-public:
-  PengRobinsonRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent,
-                      Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("PengRobinsonRecycle");
-    if (persistency != nullptr)
-      return;
-    addUnit("Mixer", Defaults("M", "mixer"));
-    addUnit("FlashDrum", Defaults("C", "cooler"));
+struct RecycleDrumLayout {
+  static constexpr const char *type = "PengRobinsonRecycle";
+  static void build(FlowSheet &fs, const Defaults &) {
+    fs.addUnit("Mixer", Defaults("M", "mixer"));
+    fs.addUnit("FlashDrum", Defaults("C", "cooler"));
     Defaults drum("DR", "drum");
     drum.setString("embeddedTypeStream", twoPhase);
-    addUnit("FlashDegasser", drum);
-    addUnit("Divider", Defaults("D", "divider"));
-    addStream(vapour, Defaults("F", "feed"), "source", "out", "M", "in");
-    addStream(vapour, Defaults("S1", "mixed"), "M", "out", "C", "in");
-    addStream(twoPhase, Defaults("S2", "cooled"), "C", "out", "DR", "in");
-    addStream(vapour, Defaults("V", "vapour"), "DR", "vapor", "D", "in");
-    addStream(liquid, Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
-    addStream(vapour, Defaults("P", "purge"), "D", "out", "sink", "in");
-    addStream(vapour, Defaults("R", "recycle"), "D", "out", "M", "in");
+    fs.addUnit("FlashDegasser", drum);
+    fs.addUnit("Divider", Defaults("D", "divider"));
+    fs.addStream(vapour, Defaults("F", "feed"), "source", "out", "M", "in");
+    fs.addStream(vapour, Defaults("S1", "mixed"), "M", "out", "C", "in");
+    fs.addStream(twoPhase, Defaults("S2", "cooled"), "C", "out", "DR", "in");
+    fs.addStream(vapour, Defaults("V", "vapour"), "DR", "vapor", "D", "in");
+    fs.addStream(liquid, Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
+    fs.addStream(vapour, Defaults("P", "purge"), "D", "out", "sink", "in");
+    fs.addStream(vapour, Defaults("R", "recycle"), "D", "out", "M", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 void registerTypes() {
   static const bool registered = [] {
     registerLibraryTypes();
-    NodeFactory().registerType<PengRobinsonRecycle>("PengRobinsonRecycle",
-                                                    "Peng-Robinson drum with a recycle", "flowsheet",
-                                                    true, {}, {}, {}, "", 100, 100);
+    kerneltest::registerTestFlowSheet<RecycleDrumLayout>("Peng-Robinson drum with a recycle");
     return true;
   }();
   (void)registered;

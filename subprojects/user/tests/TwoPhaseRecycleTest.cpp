@@ -20,6 +20,7 @@
 
 #include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
+#include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -35,38 +36,27 @@ namespace {
 
 constexpr const char *pengRobinson = "StreamPengRobinsonLiquidVapor";
 
-class TwoPhaseRecycle : public FlowSheet {
-public:
-  TwoPhaseRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("TwoPhaseRecycle");
-    if (persistency != nullptr)
-      return;
+struct TwoPhaseLoopLayout {
+  static constexpr const char *type = "TwoPhaseRecycle";
+  static void build(FlowSheet &fs, const Defaults &defaults) {
     const std::string twoPhase = defaults.getString("streamType");
-    addUnit("Mixer", Defaults("MIX", "mixer"));
-    addUnit("FlashDrum", Defaults("HEATER", "heater"));
-    addUnit("FlashDrum", Defaults("DRUM", "drum"));
-    addUnit("Divider", Defaults("DIV", "purge divider"));
-    addStream(twoPhase, Defaults("F", "feed"), "source", "out", "MIX", "in");
-    addStream(twoPhase, Defaults("S1", "mixed"), "MIX", "out", "HEATER", "in");
-    addStream(twoPhase, Defaults("S2", "cooled"), "HEATER", "out", "DRUM", "in");
-    addStream(twoPhase, Defaults("S3", "flashed"), "DRUM", "out", "DIV", "in");
-    addStream(twoPhase, Defaults("P", "product"), "DIV", "out", "sink", "in");
-    addStream(twoPhase, Defaults("R", "recycle"), "DIV", "out", "MIX", "in");
+    fs.addUnit("Mixer", Defaults("MIX", "mixer"));
+    fs.addUnit("FlashDrum", Defaults("HEATER", "heater"));
+    fs.addUnit("FlashDrum", Defaults("DRUM", "drum"));
+    fs.addUnit("Divider", Defaults("DIV", "purge divider"));
+    fs.addStream(twoPhase, Defaults("F", "feed"), "source", "out", "MIX", "in");
+    fs.addStream(twoPhase, Defaults("S1", "mixed"), "MIX", "out", "HEATER", "in");
+    fs.addStream(twoPhase, Defaults("S2", "cooled"), "HEATER", "out", "DRUM", "in");
+    fs.addStream(twoPhase, Defaults("S3", "flashed"), "DRUM", "out", "DIV", "in");
+    fs.addStream(twoPhase, Defaults("P", "product"), "DIV", "out", "sink", "in");
+    fs.addStream(twoPhase, Defaults("R", "recycle"), "DIV", "out", "MIX", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 void registerTypes() {
   static const bool registered = [] {
     registerLibraryTypes();
-    NodeFactory().registerType<TwoPhaseRecycle>("TwoPhaseRecycle", "two-phase recycle",
-                                                "flowsheet", true, {}, {}, {}, "", 100, 100);
+    kerneltest::registerTestFlowSheet<TwoPhaseLoopLayout>("two-phase recycle");
     return true;
   }();
   (void)registered;

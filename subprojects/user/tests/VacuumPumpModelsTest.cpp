@@ -19,6 +19,7 @@
 
 #include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
+#include "TestFlowSheet.h"
 
 #include "../../persistency/tests/OdbcTestStore.h"
 
@@ -37,39 +38,28 @@ namespace {
 using kerneltest::componentFlow;
 using kerneltest::specifyFlows;
 
-class VacuumPumpCase : public FlowSheet {
-public:
-  VacuumPumpCase(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("VacuumPumpCase");
-    if (persistency != nullptr)
-      return;
-    const std::string type = defaults.getString("streamType");
+struct VacuumPumpCaseLayout {
+  static constexpr const char *type = "VacuumPumpCase";
+  static void build(FlowSheet &fs, const Defaults &defaults) {
+    const std::string streamType = defaults.getString("streamType");
     // The vacuum gas may be of another model than the other port streams.
     const std::string gasType = defaults.getString("gasType");
-    addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
-    addStream(gasType.empty() ? type : gasType, Defaults("VAC", "vacuum gas"), "source", "out",
-              "LRVP", "in");
-    addStream(type, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
-    addStream(type, Defaults("GAS", "recompressed gas"), "LRVP", "out", "sink", "in");
-    addStream(type, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
+    fs.addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
+    fs.addStream(gasType.empty() ? streamType : gasType, Defaults("VAC", "vacuum gas"), "source",
+                 "out", "LRVP", "in");
+    fs.addStream(streamType, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
+    fs.addStream(streamType, Defaults("GAS", "recompressed gas"), "LRVP", "out", "sink", "in");
+    fs.addStream(streamType, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 void registerTypes() {
   static const bool registered = [] {
     registerLibraryTypes();
-    NodeFactory().registerType<VacuumPumpCase>(
-        "VacuumPumpCase", "vacuum pump case", "flowsheet", true, {},
+    kerneltest::registerTestFlowSheet<VacuumPumpCaseLayout>(
+        "vacuum pump case",
         {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", ""),
-         StringOption("gasType", "vacuum gas stream type, when not streamType", "", "")},
-        {}, "", 100, 100);
+         StringOption("gasType", "vacuum gas stream type, when not streamType", "", "")});
     return true;
   }();
   (void)registered;

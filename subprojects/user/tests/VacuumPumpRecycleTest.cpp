@@ -24,6 +24,7 @@
 
 #include "QuietKernelComponents.h"
 #include "StreamSpecification.h"
+#include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -39,31 +40,21 @@ namespace {
 
 using kerneltest::componentFlow;
 
-class VacuumPumpRecycle : public FlowSheet {
-public:
-  VacuumPumpRecycle(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root)
-      : Object(defaults, id, persistency, parent, root),
-        Model(defaults, id, persistency, parent, root),
-        VertexBase(defaults, id, persistency, parent, root),
-        FlowSheet(defaults, id, persistency, parent, root) {
-    setType("VacuumPumpRecycle");
-    if (persistency != nullptr)
-      return;
-    const std::string type = defaults.getString("streamType");
-    addUnit("Mixer", Defaults("M", "mixer"));
-    addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
-    addUnit("Divider", Defaults("D", "divider"));
-    addStream(type, Defaults("VAC", "vacuum gas"), "source", "out", "M", "in");
-    addStream(type, Defaults("S1", "mixed gas"), "M", "out", "LRVP", "in");
-    addStream(type, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
-    addStream(type, Defaults("GAS", "recompressed gas"), "LRVP", "out", "D", "in");
-    addStream(type, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
-    addStream(type, Defaults("V", "vent"), "D", "out", "sink", "in");
-    addStream(type, Defaults("R", "recycle"), "D", "out", "M", "in");
+struct VacuumPumpLoopLayout {
+  static constexpr const char *type = "VacuumPumpRecycle";
+  static void build(FlowSheet &fs, const Defaults &defaults) {
+    const std::string streamType = defaults.getString("streamType");
+    fs.addUnit("Mixer", Defaults("M", "mixer"));
+    fs.addUnit("LiquidRingVacuumPump", Defaults("LRVP", "vacuum pump"));
+    fs.addUnit("Divider", Defaults("D", "divider"));
+    fs.addStream(streamType, Defaults("VAC", "vacuum gas"), "source", "out", "M", "in");
+    fs.addStream(streamType, Defaults("S1", "mixed gas"), "M", "out", "LRVP", "in");
+    fs.addStream(streamType, Defaults("MAKEUP", "makeup water"), "source", "out", "LRVP", "in");
+    fs.addStream(streamType, Defaults("GAS", "recompressed gas"), "LRVP", "out", "D", "in");
+    fs.addStream(streamType, Defaults("PURGE", "liquid discharge"), "LRVP", "out", "sink", "in");
+    fs.addStream(streamType, Defaults("V", "vent"), "D", "out", "sink", "in");
+    fs.addStream(streamType, Defaults("R", "recycle"), "D", "out", "M", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
-  void makeUserEquations(Position &) override {}
 };
 
 struct PumpCase {
@@ -82,14 +73,9 @@ class VacuumPumpRecycleTest : public kerneltest::QuietKernelOf<PumpCase> {
 protected:
   static void SetUpTestSuite() {
     QuietKernelAs::SetUpTestSuite();
-    static const bool registered = [] {
-      NodeFactory().registerType<VacuumPumpRecycle>(
-          "VacuumPumpRecycle", "vacuum pump recycle", "flowsheet", true, {},
-          {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", "")}, {}, "", 100,
-          100);
-      return true;
-    }();
-    (void)registered;
+    kerneltest::registerTestFlowSheet<VacuumPumpLoopLayout>(
+        "vacuum pump recycle",
+        {StringOption("streamType", "stream type", "StreamIdealLiquidVapor", "")});
   }
 };
 
