@@ -414,18 +414,16 @@ Object &Object::operator=(const Node &other) {
 Object &Object::operator=(Node &&other) { return operator=(static_cast<const Node &>(other)); }
 
 void Object::forEachQuantityValue(const std::function<void(Value &)> &visit) {
-  for (const auto &[tag, quantity] : Q_)
-    visit(*quantity);
-  for (const auto &[tag, vector] : QV_)
-    for (std::size_t i = 0; i < vector->size(); ++i)
-      visit((*vector)[i]);
-  for (const auto &[tag, matrix] : QM_)
-    for (std::size_t i = 0; i < matrix->size(); ++i)
-      visit((*matrix)[i]);
-  forEachDetachedObject([&visit](Object &detached) { detached.forEachQuantityValue(visit); });
-  for (const auto &[tag, child] : children())
-    if (auto *inner = dynamic_cast<Object *>(child.get()))
-      inner->forEachQuantityValue(visit);
+  forEachObject([&visit](Object &object) {
+    for (const auto &[tag, quantity] : object.Q_)
+      visit(*quantity);
+    for (const auto &[tag, vector] : object.QV_)
+      for (std::size_t i = 0; i < vector->size(); ++i)
+        visit((*vector)[i]);
+    for (const auto &[tag, matrix] : object.QM_)
+      for (std::size_t i = 0; i < matrix->size(); ++i)
+        visit((*matrix)[i]);
+  });
 }
 
 void Object::forEachObject(const std::function<void(Object &)> &visit) {
