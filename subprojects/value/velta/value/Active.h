@@ -36,16 +36,12 @@ public:
   GenericActive(T value) : value_(value), active_(false), dense_{} {}
 
   // Copies the value and the current mode's store; the copy is never active.
-  // Without directions it copies no derivatives (see clearBothStores).
   GenericActive(const GenericActive &other) : value_(other.value_), active_(false) {
     if (sparseMode()) [[unlikely]] {
       zeroDense();
       sparse_ = other.sparse_;
-    } else if (numdir == 0) {
-      zeroDense();
     } else {
-      for (int i = 0; i < denseDirections; ++i)
-        dense_[i] = other.dense_[i];
+      copyDense(other);
     }
   }
 
@@ -56,11 +52,8 @@ public:
       zeroDense();
       sparse_.reserve(a.sparse_.size() + b.sparse_.size());
       sparse_ = a.sparse_;
-    } else if (numdir == 0) {
-      zeroDense();
     } else {
-      for (int i = 0; i < denseDirections; ++i)
-        dense_[i] = a.dense_[i];
+      copyDense(a);
     }
   }
 
@@ -68,11 +61,8 @@ public:
     if (sparseMode()) [[unlikely]] {
       zeroDense();
       sparse_.swap(other.sparse_);
-    } else if (numdir == 0) {
-      zeroDense();
     } else {
-      for (int i = 0; i < denseDirections; ++i)
-        dense_[i] = other.dense_[i];
+      copyDense(other);
     }
   }
 
@@ -548,6 +538,16 @@ private:
   void zeroDense() {
     for (int i = 0; i < denseDirections; ++i)
       dense_[i] = 0;
+  }
+  // The dense store of a number built from source: its slots, or none
+  // without directions (see clearBothStores).
+  void copyDense(const GenericActive &source) {
+    if (numdir == 0) {
+      zeroDense();
+      return;
+    }
+    for (int i = 0; i < denseDirections; ++i)
+      dense_[i] = source.dense_[i];
   }
   // Outside every solver's context (no directions) a number assigned or
   // built carries no derivatives in either store: a set point assigned there and
