@@ -38,10 +38,11 @@ HomotopyInputXml::HomotopyInputXml(const std::string &fileName) {
   if (!count)
     refuseNumber(readerName, fileName, text, "points", true);
   // Without a point the run would calculate nothing and store the case
-  // unchanged, as if it had walked.
-  if (*count < 1)
-    throw ErrorRunTime(readerName, ("invalid XML input file " + fileName + ": " +
-                                    std::to_string(*count) + " points, a homotopy needs 1 or more")
+  // unchanged, as if it had walked; with more it would outlast any use.
+  if (*count < 1 || *count > largestPoints)
+    throw ErrorRunTime(readerName, ("invalid XML input file " + fileName + ": " + text +
+                                    " points, a homotopy needs 1 to " +
+                                    std::to_string(largestPoints))
                                        .c_str());
   points = *count;
 
@@ -56,6 +57,7 @@ HomotopyInputXml::HomotopyInputXml(const std::string &fileName) {
     const double start = numberAttribute(variable, "start", path, readerName, fileName);
     const double end = numberAttribute(variable, "end", path, readerName, fileName);
     std::string unit = unitAttribute(variable, "controlled", path, readerName, fileName);
+    requireWalkableRange(start, end, unit, path, readerName, fileName);
     // Start and end are kept in SI; the unit stays for the run to check
     // against the quantity's own.
     const auto toSI = [&unit](double value) {

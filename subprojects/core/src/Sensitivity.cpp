@@ -1,6 +1,7 @@
 #include "velta/core/Sensitivity.h"
 
 #include "velta/core/ScopeExit.h"
+#include "StudyInputXml.h"
 #include "StudyRun.h"
 #include "velta/core/Model.h"
 #include "velta/core/OrderingLexicographical.h"
@@ -63,9 +64,9 @@ int Sensitivity::spiralStart(const std::vector<int> &radices) {
 std::string Sensitivity::gridProblem(const std::vector<ControlledVariable> &controlled) {
   std::vector<int> radices;
   for (const ControlledVariable &variable : controlled) {
-    if (variable.points < 1 || variable.points > 999)
+    if (variable.points < 1 || variable.points > StudyInputXml::largestPoints)
       return "Controlled variable " + variable.path + " has " + std::to_string(variable.points) +
-             " points, not 1 to 999";
+             " points, not 1 to " + std::to_string(StudyInputXml::largestPoints);
     radices.push_back(variable.points);
   }
   if (Ordering::gridSize(radices) > std::numeric_limits<int>::max())

@@ -61,9 +61,10 @@ SensitivityInputXml::SensitivityInputXml(const std::string &fileName) {
     getAttribute(variable, "points", points);
     std::string unit = unitAttribute(variable, "controlled", path, readerName, fileName);
     getAttribute(variable, "label", label);
-    if (count < 0 || count > 999)
+    if (count < 0 || count > largestPoints)
       fail("invalid XML input file, controlled variable " + path + " has " + points +
-           " points, outside 0 to 999");
+           " points, outside 0 to " + std::to_string(largestPoints));
+    requireWalkableRange(start, end, unit, path, readerName, fileName);
     controlled.emplace_back(path, unit, label, start, end, count);
   }
 

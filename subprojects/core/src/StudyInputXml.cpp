@@ -2,12 +2,15 @@
 
 #include "velta/utility/Error.h"
 #include "velta/value/UnitEngine.h"
+#include "velta/value/Value.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 #include <type_traits>
 
 namespace StudyInputXml {
@@ -193,6 +196,23 @@ double numberAttribute(mxml_node_t *variable, const char *name, const std::strin
 int integerAttribute(mxml_node_t *variable, const char *name, const std::string &path,
                      const char *reader, const std::string &fileName) {
   return attributeNumber<int>(variable, name, path, reader, fileName);
+}
+
+void requireWalkableRange(double start, double end, const std::string &unit,
+                          const std::string &path, const char *reader,
+                          const std::string &fileName) {
+  const auto inSI = [&unit](double value) {
+    return unit.empty() ? value : Value(value, unit).value();
+  };
+  if (std::isfinite(end - start) && std::isfinite(inSI(end) - inSI(start)))
+    return;
+  std::ostringstream range;
+  range.imbue(std::locale::classic());
+  range << start << " to " << end << (unit.empty() ? "" : " ") << unit;
+  throw ErrorRunTime(reader, ("invalid XML input file " + fileName + ": controlled variable " +
+                              path + " from " + range.str() +
+                              " is beyond the range of numbers that a run can walk")
+                                 .c_str());
 }
 
 std::string unitAttribute(mxml_node_t *variable, const char *kind, const std::string &path,

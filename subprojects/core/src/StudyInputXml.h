@@ -55,6 +55,10 @@ mxml_node_t *nextVariable(mxml_node_t *previous, mxml_node_t *list);
 } // namespace StudyInputXml
 
 namespace StudyInputXml {
+// The most points of a study variable, a sensitivity's or a homotopy's: a
+// few seconds a point, a run of more would last for days.
+constexpr int largestPoints = 999;
+
 // The standard library's atoi and atof, but a number beyond the int range
 // saturates instead of overflowing.
 int toInt(const std::string &text);
@@ -77,6 +81,14 @@ double numberAttribute(mxml_node_t *variable, const char *name, const std::strin
                        const char *reader, const std::string &fileName);
 int integerAttribute(mxml_node_t *variable, const char *name, const std::string &path,
                      const char *reader, const std::string &fileName);
+
+// Refuses, with the reader's ErrorRunTime naming the file and the variable
+// at path, a start and end given in unit (empty: SI) that a run cannot walk
+// in doubles: beyond their range in SI, or with a step between them that
+// is.
+void requireWalkableRange(double start, double end, const std::string &unit,
+                          const std::string &path, const char *reader,
+                          const std::string &fileName);
 
 // The unit attribute of a (kind: "controlled" or "monitored") variable at
 // path, empty when absent; a unit the units engine does not know is the

@@ -309,9 +309,12 @@ TEST_F(StudyInputFiles, NumbersAreWholeNumbers) {
       {"0.2x", "", "\"0.2x\" is not an integer for points"},
       {"2.9", "", "\"2.9\" is not an integer for points"},
       {"5 steps", "", "\"5 steps\" is not an integer for points"},
-      // No point: the run would calculate nothing and store the case as is.
-      {"0", "", "0 points, a homotopy needs 1 or more"},
-      {"-3", "", "-3 points, a homotopy needs 1 or more"},
+      // No point: the run would calculate nothing and store the case as is;
+      // beyond 999 it would run for days (beyond the int range: for months).
+      {"0", "", "0 points, a homotopy needs 1 to 999"},
+      {"-3", "", "-3 points, a homotopy needs 1 to 999"},
+      {"1000", "", "1000 points, a homotopy needs 1 to 999"},
+      {"2147483648", "", "2147483648 points, a homotopy needs 1 to 999"},
   };
   for (const auto &w : walks) {
     SCOPED_TRACE(w.points + " " + w.attributes);
@@ -320,6 +323,19 @@ TEST_F(StudyInputFiles, NumbersAreWholeNumbers) {
     EXPECT_EQ(outcome.error, "Error was thrown by function: HomotopyInputXml::HomotopyInputXml\n"
                              "Generic Run-Time error: invalid XML input file " +
                                  scratch_.file("input.xml") + ": " + w.refused + "\n");
+  }
+  // A step, or a value in SI, beyond the doubles would walk through
+  // infinities: both readers refuse it.
+  for (const std::string range : {"start=\"-1e308\" end=\"1e308\"", "end=\"1e305\" unit=\"bar\""}) {
+    SCOPED_TRACE(range);
+    const std::string refused = " is beyond the range of numbers that a run can walk";
+    HomotopyInput walk;
+    EXPECT_NE(read<HomotopyInputXml>(homotopy("2", range), walk).error.find(refused),
+              std::string::npos);
+    SensitivityInput input;
+    EXPECT_NE(read<SensitivityInputXml>(sensitivity(range + " points=\"2\""), input)
+                  .error.find("controlled variable hum from "),
+              std::string::npos);
   }
   HomotopyInput spaced;
   ASSERT_EQ(read<HomotopyInputXml>(homotopy(" 4 ", ""), spaced).error, "");

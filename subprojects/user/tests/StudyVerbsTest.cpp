@@ -192,6 +192,9 @@ TEST_P(StudyVerbs, Homotopy) {
       {"end not a number", homotopyInput("2", "300", "abc"),
        "invalid XML input file Homotopy.xml: \"abc\" is not a number for end of controlled "
        "variable T\n"},
+      // It used to be taken as 2147483647 points, a run of months.
+      {"points beyond int", homotopyInput("2147483648", "300", "310"),
+       "invalid XML input file Homotopy.xml: 2147483648 points, a homotopy needs 1 to 999\n"},
       {"no such quantity", homotopyInput("2", "300", "310", "X"),
        "no quantity at the controlled path X of StudyTestModel CASE\n"
        "Called from function: Homotopy::execute\n"

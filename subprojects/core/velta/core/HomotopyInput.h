@@ -41,9 +41,10 @@ public:
 // naming the file, the variable, the attribute and the text: a typo would
 // walk the case towards 0 and store it there. An absent attribute reads 0.
 // Fewer than 1 point is refused likewise (the run would do nothing and
-// store the case as if it had walked), and so is a unit attribute that the
-// units engine does not know; start and end given in a known unit are
-// converted to SI.
+// store the case as if it had walked), and so are more than 999 (the run
+// would last for days), a unit attribute that the units engine does not
+// know, and a start and end whose values or step in SI are beyond the range
+// of doubles; start and end given in a known unit are converted to SI.
 class HomotopyInputXml : public HomotopyInput {
 public:
   explicit HomotopyInputXml(const std::string &fileName);

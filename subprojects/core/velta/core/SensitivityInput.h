@@ -54,7 +54,9 @@ public:
 // names the file, the variable, the attribute and the text. An absent one
 // reads 0; id, timeout and startinground are read as atoi and atof read.
 // A unit attribute that the units engine does not know is refused likewise,
-// naming the unit and the variable.
+// naming the unit and the variable, and so are points outside 0 to 999 and
+// a start and end whose step, or whose values in SI, are beyond the range of
+// doubles.
 class SensitivityInputXml : public SensitivityInput {
 public:
   explicit SensitivityInputXml(const std::string &fileName);
