@@ -7,6 +7,7 @@
 #include "velta/persistency/QuantityMatrix.h"
 #include "velta/persistency/QuantityVector.h"
 #include "velta/utility/Diagnostic.h"
+#include "velta/utility/Error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,19 @@ Model::Model(Defaults defaults, int id, Persistency *persistency, Node *parent, 
 Model::~Model() = default;
 
 // ---------------------------------------------------------------- counter
+
+void Model::incrementCalculations() {
+  if (nCalculations.value() < 0)
+    throw ErrorRunTime("Model::incrementCalculations",
+                       (fullTag() + " holds nCalculations = " +
+                        std::to_string(nCalculations.value()) +
+                        ", below zero: the stored case is damaged")
+                           .c_str());
+  if (nCalculations.isAtLimit())
+    setWarningOnce("nCalculations stays at " + std::to_string(nCalculations.value()) +
+                   ", the most it can count");
+  nCalculations += 1;
+}
 
 void Model::setPristine() {
   VELTA_LOG(logVerbosity(), 1, "Model::setPristine",

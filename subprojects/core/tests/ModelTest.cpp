@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -125,6 +126,16 @@ TEST(Model, PristineStateFollowsTheCalculationCounter) {
 
   root->setPristineRecursive();
   EXPECT_TRUE(phase.isPristine());
+
+  // A count at its largest value stays there, with one warning however
+  // often it counts; one below zero came from no counting.
+  phase.nCalculations = std::numeric_limits<int>::max();
+  phase.incrementCalculations();
+  phase.incrementCalculations();
+  EXPECT_EQ(phase.nCalculations.value(), std::numeric_limits<int>::max());
+  EXPECT_EQ(phase.warnings.size(), 1u);
+  phase.nCalculations = -1;
+  EXPECT_THROW(phase.incrementCalculations(), ErrorRunTime);
 
   // The three variables are registered, so they are stored with the model.
   EXPECT_EQ(&stream.element<Integer>("nCalculations"), &stream.nCalculations);

@@ -154,6 +154,11 @@ TEST_P(KernelInput, DamagedCasesFailTheirCalculationWithoutAborting) {
       // A reaction count below zero.
       {"Stadio", "UPDATE I SET VALUE = -1 WHERE TAG = 'nReactions'",
        "R holds nReactions = -1, below zero: the stored case is damaged"},
+      // A count that no counting gives.
+      {"Stadio",
+       "UPDATE I SET VALUE = -2 WHERE TAG = 'nCalculations' AND NID = "
+       "(SELECT ID FROM N WHERE FULLTAG = 'C:M')",
+       "C:M holds nCalculations = -2, below zero: the stored case is damaged"},
       // The feed vertex stored as a unit lists the feed's T twice among the
       // unknowns.
       {"CompressionStage", "UPDATE N SET TYPE = 'Compressor' WHERE TAG = 'source'",
@@ -174,6 +179,24 @@ TEST_P(KernelInput, DamagedCasesFailTheirCalculationWithoutAborting) {
     EXPECT_EQ(failed.status, 172) << failed.err;
     EXPECT_EQ(occurrences(failed.err, c.named), 1) << failed.err;
   }
+}
+
+// A stored calculation count at its largest value stays there, with a
+// warning, instead of overflowing: the build without sanitizers stored
+// -2147483645 and reported success.
+TEST_P(KernelInput, ACalculationCountAtItsLimitStaysThere) {
+  const kerneltest::KernelRun created = kernel({"new", "Stadio", "st", "stage", "{}"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const std::string id = created.lastLine();
+  ASSERT_EQ(kernel({"calculate", id}).status, 0);
+  const std::string counter =
+      " WHERE TAG = 'nCalculations' AND NID = (SELECT ID FROM N WHERE FULLTAG = 'st:M')";
+  odbctest::RawConnection(dsn_).execute("UPDATE I SET VALUE = 2147483647" + counter);
+  const kerneltest::KernelRun calculated = kernel({"calculate", id});
+  EXPECT_EQ(calculated.status, 0) << calculated.err;
+  EXPECT_NE((calculated.out + calculated.err).find("nCalculations stays at 2147483647"),
+            std::string::npos);
+  EXPECT_EQ(count("SELECT VALUE FROM I" + counter), 2147483647);
 }
 
 TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {

@@ -56,7 +56,11 @@ public:
   virtual std::string standAloneShortfall() { return {}; }
 
   // --- calculation counter
-  void incrementCalculations() { nCalculations += 1; }
+  // Counts one more calculation in "nCalculations". A count at its largest
+  // value stays there with a warning: it only has to tell a calculated
+  // model from a pristine one. A stored count below zero came from no
+  // counting: ErrorRunTime, the stored case is damaged.
+  void incrementCalculations();
   bool isPristine() const { return nCalculations.value() == 0; }
   void setPristine();
   // setPristine on the model and on every model below it.
