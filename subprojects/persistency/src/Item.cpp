@@ -54,6 +54,10 @@ std::string Item::fullTag() const {
   return hasParent() ? fullTagUnder(parent_->fullTag(), tag_) : tag_;
 }
 
+bool Item::isNodeTag(const std::string &tag, bool root) {
+  return !tag.empty() && (root ? checkTag(tag) : checkTagStrict(tag));
+}
+
 void Item::requireStorableTag(const std::string &tag, const char *function) {
   if (tag.find('\0') != std::string::npos)
     refuseTag(tag, function, "it holds a NUL character");

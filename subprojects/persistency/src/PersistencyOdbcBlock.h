@@ -104,7 +104,9 @@ struct Place {
 // were stored as blocks of their own, with the children of each node.
 struct NodeRow {
   std::string uuid, tag, description;
-  std::optional<std::string> type;
+  // Whether TAG was NULL (tag then empty).
+  bool tagNull = false;
+  std::optional<std::string> type, fullTag;
   int parent = -1;
   int root = -1;
   int range = 1;

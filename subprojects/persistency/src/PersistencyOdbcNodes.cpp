@@ -7,6 +7,7 @@
 #include "PersistencyOdbcLog.h"
 #include "PersistencyOdbcPending.h"
 #include "velta/persistency/ErrorOdbc.h"
+#include "velta/persistency/Item.h"
 #include "velta/persistency/OdbcText.h"
 #include "velta/persistency/Persistent.h"
 
@@ -32,11 +33,11 @@ using NodeColumns = odbcBlock::NodeRow;
 
 NodeColumns readNodeColumns(OdbcStatement &statement, const char *function) {
   NodeColumns row;
-  row.tag = statement
-                .getText(2, function,
-                         "Error in SQLGetData(hStatement_, 2, SQL_C_WCHAR, szData, sizeof(szData), "
-                         "&ValueLen) ")
-                .value_or("");
+  std::optional<std::string> tag = statement.getText(
+      2, function,
+      "Error in SQLGetData(hStatement_, 2, SQL_C_WCHAR, szData, sizeof(szData), &ValueLen) ");
+  row.tagNull = !tag;
+  row.tag = std::move(tag).value_or("");
   row.description = statement
                         .getText(3, function,
                                  "Error in SQLGetData(hStatement_, 3, SQL_C_WCHAR, szData, "
@@ -68,6 +69,43 @@ NodeColumns readNodeColumns(OdbcStatement &statement, const char *function) {
               "Error in SQLGetData(hStatement_, 8, SQL_C_DOUBLE, &modified_at, 15, &ValueLen) ")
           .value_or(0);
   return row;
+}
+
+// The FULLTAG of the node row, read after the columns before it.
+std::optional<std::string> readFullTag(OdbcStatement &statement, int column,
+                                       const char *function) {
+  return statement.getText(column, function,
+                           "Error in SQLGetData(hStatement_, FULLTAG, SQL_C_WCHAR, szData, "
+                           "sizeof(szData), &ValueLen) ");
+}
+
+// What makes the TAG of node id's row damage, or empty: NULL, not a tag that
+// the kernel gives a node, or not the last tag of the row's FULLTAG (which
+// cannot be told where FULLTAG fills its column: the store cuts it there).
+// A subtree stored alone keeps the full tag it had in its tree.
+std::string tagFault(int id, const NodeColumns &row) {
+  if (row.tagNull)
+    return "Could not read TAG field in N table";
+  if (!row.fullTag)
+    return "Could not read FULLTAG field in N table";
+  if (!Item::isNodeTag(row.tag, row.parent == id))
+    return "its TAG \"" + row.tag + "\" is not a tag that the kernel gives a node";
+  const std::string &fullTag = *row.fullTag;
+  if (fullTag != row.tag && !fullTag.ends_with(Item::fullTagUnder("", row.tag)) &&
+      OdbcLongText::units(fullTag).size() < OdbcLongText::columnSize)
+    return "its TAG \"" + row.tag + "\" is not the last tag of its FULLTAG \"" + fullTag + "\"";
+  return {};
+}
+
+// A row whose tag would name the node wrongly, or not at all, is damage of
+// the case caseId, as a row without a TYPE is.
+void requireWholeTag(int caseId, int id, const NodeColumns &row, const char *function) {
+  const std::string fault = tagFault(id, row);
+  if (fault.empty())
+    return;
+  const std::string place = row.parent == id ? "" : ", child of node " + std::to_string(row.parent);
+  throw ErrorOdbc(function, "Stored case " + std::to_string(caseId) + " is damaged: node " +
+                                std::to_string(id) + place + " in table N: " + fault);
 }
 
 } // namespace
@@ -126,6 +164,11 @@ int PersistencyOdbc::insertObject(const Persistent &node, int offset) {
     row.parent = node.parentId() - offset;
     row.root = node.rootId() - offset;
     row.range = node.range();
+    // The reader refuses a row whose tag no node gets (see tagFault).
+    if (!Item::isNodeTag(node.tag(), row.parent == row.id))
+      throw ErrorOdbc(function, "tag \"" + node.tag() +
+                                    "\" cannot be stored: it is not a tag that the kernel gives "
+                                    "a node, and its row could not be read back");
     // The block [id, id + range) must not pass the largest id.
     if (row.range < 1 ||
         static_cast<long long>(row.id) + row.range - 1 > std::numeric_limits<int>::max())
@@ -179,7 +222,7 @@ void PersistencyOdbc::retrieveObject(const std::string &uuid, int &id, std::stri
     OdbcUuidText uuidBuffer;
     uuidBuffer.assign(uuid);
     const std::string sqlcommand = "SELECT id, TAG, DESCRIPTION, TYPE, PARENT, ROOT, CREATED_AT, "
-                                   "UPDATED_AT FROM N WHERE UUID = ?";
+                                   "UPDATED_AT, FULLTAG FROM N WHERE UUID = ?";
     ODBC_LOG(2, function, "sqlcommand = " << sqlcommand);
     statement_.prepare(sqlcommand, function, prepareFailed);
     statement_.bindText(1, uuidBuffer.data(), uuidBuffer.columnSize, function,
@@ -195,7 +238,9 @@ void PersistencyOdbc::retrieveObject(const std::string &uuid, int &id, std::stri
             .getInteger(1, function,
                         "Error in SQLGetData(hStatement_, 1, SQL_C_LONG, &id, 0, &ValueLen) ")
             .value_or(-1);
-    const NodeColumns row = readNodeColumns(statement_, function);
+    NodeColumns row = readNodeColumns(statement_, function);
+    row.fullTag = readFullTag(statement_, 9, function);
+    requireWholeTag(row.root, rowId, row, function);
     id = rowId;
     row.handOut(tag, description, type, parentId, rootId, createdAt, updatedAt);
     ODBC_LOG(2, function, "id = " << id);
@@ -238,7 +283,7 @@ void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag
       }
     }
     const std::string sqlcommand = "SELECT UUID, TAG, DESCRIPTION, TYPE, PARENT, ROOT, CREATED_AT, "
-                                   "UPDATED_AT FROM N WHERE ID = " +
+                                   "UPDATED_AT, FULLTAG FROM N WHERE ID = " +
                                    std::to_string(id);
     ODBC_LOG(2, function, "sqlcommand = " << sqlcommand);
     statement_.execDirect(
@@ -254,7 +299,9 @@ void PersistencyOdbc::retrieveObject(int id, std::string &uuid, std::string &tag
                      "Error in SQLGetData(hStatement_, 1, SQL_C_WCHAR, szData, sizeof(szData), "
                      "&ValueLen) ")
             .value_or("");
-    const NodeColumns row = readNodeColumns(statement_, function);
+    NodeColumns row = readNodeColumns(statement_, function);
+    row.fullTag = readFullTag(statement_, 9, function);
+    requireWholeTag(row.root, id, row, function);
     uuid = std::move(rowUuid);
     row.handOut(tag, description, type, parentId, rootId, createdAt, updatedAt);
     ODBC_LOG(2, function, "uuid = " << uuid);
@@ -427,7 +474,7 @@ const odbcBlock::Nodes *PersistencyOdbc::blockNodes(int nodeId) {
   // On PostgreSQL also the version of each row (see noteVersion).
   const bool versions = dialect_ == Dialect::postgresql;
   const std::string sqlcommand = std::string("SELECT ID, TAG, DESCRIPTION, TYPE, PARENT, ROOT, "
-                                             "CREATED_AT, UPDATED_AT, UUID, RANGE") +
+                                             "CREATED_AT, UPDATED_AT, UUID, RANGE, FULLTAG") +
                                  (versions ? ", CAST(CAST(xmin AS TEXT) AS BIGINT)" : "") +
                                  " FROM N WHERE ID BETWEEN ? AND ? OR PARENT BETWEEN ? AND ? "
                                  "ORDER BY ID";
@@ -464,16 +511,18 @@ const odbcBlock::Nodes *PersistencyOdbc::blockNodes(int nodeId) {
                                   "Error in SQLGetData(hStatement_, 10, SQL_C_LONG, &range, 0, "
                                   "&ValueLen) ")
                       .value_or(1);
+      row.fullTag = readFullTag(statement, 11, function);
       if (versions)
         if (const std::optional<long long> version = statement.getBigInteger(
-                11, function,
-                "Error in SQLGetData(hStatement_, 11, SQL_C_SBIGINT, &version, 0, &ValueLen) "))
+                12, function,
+                "Error in SQLGetData(hStatement_, 12, SQL_C_SBIGINT, &version, 0, &ValueLen) "))
           noteVersion(*id, *version);
     } catch (Error &error) {
       throw ErrorOdbc(function, "Stored case " + std::to_string(block_->first) +
                                     " cannot be read: node " + std::to_string(*id) +
                                     " in table N: " + errorLines(error));
     }
+    requireWholeTag(block_->first, *id, row, function);
     if (block_->holds(row.parent))
       nodes.children[row.parent].push_back(*id);
     nodes.byId.emplace(*id, std::move(row));

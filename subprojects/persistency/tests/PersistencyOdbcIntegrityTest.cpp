@@ -627,6 +627,20 @@ const DamageCase damageCases[] = {
      "", damaged + "node 3, child of node 1 (tag \"U1\") in table N: its TYPE \"NoSuchType\""},
     {"Child without a type", "UPDATE N SET TYPE = NULL WHERE ID = 3", "",
      damaged + "node 3, child of node 1 in table N: Could not read TYPE field"},
+    // A tag that would name the node wrongly, or not at all.
+    {"Child without a tag", "UPDATE N SET TAG = NULL WHERE ID = 3", "",
+     damaged + "node 3, child of node 1 in table N: Could not read TAG field"},
+    {"Child with an empty tag", "UPDATE N SET TAG = '' WHERE ID = 3", "",
+     damaged + "node 3, child of node 1 in table N: its TAG \"\" is not a tag that the kernel "
+               "gives a node"},
+    {"Child tag that no node gets", "UPDATE N SET TAG = '1x', FULLTAG = 'CASE:U1:1x' WHERE ID = 3",
+     "", damaged + "node 3, child of node 1 in table N: its TAG \"1x\" is not a tag"},
+    {"Child tag that is not the end of its full tag",
+     "UPDATE N SET TAG = 'Sphase[7]' WHERE ID = 3", "",
+     damaged + "node 3, child of node 1 in table N: its TAG \"Sphase[7]\" is not the last tag "
+               "of its FULLTAG \"CASE:U1:Sphase[1]\""},
+    {"Root tag that is not its full tag", "UPDATE N SET TAG = 'OTHER' WHERE ID = 0", "",
+     damaged + "node 0 in table N: its TAG \"OTHER\" is not the last tag of its FULLTAG"},
     {"Infinite quantity", "UPDATE Q SET VALUE = 9e999 WHERE NID = 2 AND TAG = 'mdot'",
      "UPDATE Q SET VALUE = 'Infinity' WHERE NID = 2 AND TAG = 'mdot'",
      damaged + "node 2, tag \"mdot\" in table Q: VALUE holds inf where a finite number belongs"},

@@ -143,8 +143,18 @@ TEST_P(PersistencyOdbcNodeTest, LongTextsAreCutToTheirColumns) {
   std::string uuid, storedTag, description, type;
   int parent = 0, rootId = 0;
   double createdAt = 0, updatedAt = 0;
-  store.retrieveObject(0, uuid, storedTag, description, type, parent, rootId, createdAt, updatedAt);
-  EXPECT_EQ(storedTag, tag.substr(0, 1 + 49 * 2));
+  // Cut, the tag is no longer the last tag of the node's full tag: a row
+  // that the kernel never makes (a node refuses such a tag), read as damage.
+  try {
+    store.retrieveObject(0, uuid, storedTag, description, type, parent, rootId, createdAt,
+                         updatedAt);
+    ADD_FAILURE() << "read without an error";
+  } catch (const ErrorOdbc &error) {
+    EXPECT_NE(error.message().find("its TAG \"" + tag.substr(0, 1 + 49 * 2) +
+                                   "\" is not the last tag of its FULLTAG"),
+              std::string::npos)
+        << error.message();
+  }
 }
 
 TEST_P(PersistencyOdbcNodeTest, RowCountsByIdAndByNodeId) {

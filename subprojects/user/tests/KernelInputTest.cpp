@@ -45,6 +45,11 @@ TEST_P(KernelInput, DescriptorFaultsAreNamedOrRefused) {
        163,
        {"Failed to parse Case descriptor: "}},
       {"Tag argument too long", {"new", "StreamIapwsLiquid", tag51, "d", "{}"}, 163, {tooLong}},
+      // Stored, it could not be read back: the reader refuses a node without a tag.
+      {"Tag argument empty",
+       {"new", "StreamIapwsLiquid", "", "d", "{}"},
+       163,
+       {"tag \"\" cannot be stored: it is not a tag that the kernel gives a node"}},
       // The store would keep the first 255 characters of it.
       {"Description too long",
        {"new", "StreamIapwsLiquid", "S", std::string(300, 'd'), "{}"},
@@ -120,19 +125,29 @@ TEST_P(KernelInput, CasesThatCannotBeReadFailTheVerb) {
     SCOPED_TRACE(verb[0]);
     EXPECT_EQ(run(verb, "7").status, 175) << "an id that names no case";
   }
-  // A damaged row, then a root of a type that is not registered: the case
-  // exists, its loading fails and names it.
+  // A root without a tag (repaired after), a damaged row, then a root of a
+  // type that is not registered: the case exists, its reading fails and
+  // names it.
   odbctest::RawConnection raw(dsn_);
-  for (const char *damage : {"UPDATE Q SET VALUE = NULL WHERE NID = 0 AND TAG = 'mdot'",
-                             "UPDATE N SET TYPE = 'NoSuchType' WHERE ID = 0"}) {
+  const std::string unloaded = "case 0 could not be loaded";
+  const struct {
+    const char *damage, *repair;
+    std::string named;
+  } damages[] = {{"UPDATE N SET TAG = NULL WHERE ID = 0", "UPDATE N SET TAG = 'L1' WHERE ID = 0",
+                  "Stored case 0 is damaged: node 0 in table N: Could not read TAG field"},
+                 {"UPDATE Q SET VALUE = NULL WHERE NID = 0 AND TAG = 'mdot'", nullptr, unloaded},
+                 {"UPDATE N SET TYPE = 'NoSuchType' WHERE ID = 0", nullptr, unloaded}};
+  for (const auto &[damage, repair, named] : damages) {
     SCOPED_TRACE(damage);
     raw.execute(damage);
     for (const auto &verb : verbs) {
       SCOPED_TRACE(verb[0]);
       const kerneltest::KernelRun failed = run(verb, "0");
       EXPECT_EQ(failed.status, 172) << failed.err;
-      EXPECT_NE(failed.err.find("case 0 could not be loaded"), std::string::npos) << failed.err;
+      EXPECT_NE(failed.err.find(named), std::string::npos) << failed.err;
     }
+    if (repair)
+      raw.execute(repair);
   }
 }
 
@@ -154,6 +169,9 @@ TEST_P(KernelInput, DamagedCasesFailTheirCalculationWithoutAborting) {
       // A reaction count below zero.
       {"Stadio", "UPDATE I SET VALUE = -1 WHERE TAG = 'nReactions'",
        "R holds nReactions = -1, below zero: the stored case is damaged"},
+      // A stream whose tag is gone: it was exported with an empty tag.
+      {"Stadio", "UPDATE N SET TAG = NULL WHERE FULLTAG = 'C:S06'",
+       "in table N: Could not read TAG field in N table"},
       // A count that no counting gives.
       {"Stadio",
        "UPDATE I SET VALUE = -2 WHERE TAG = 'nCalculations' AND NID = "

@@ -48,6 +48,11 @@ public:
     return parentFullTag + ":" + tag;
   }
 
+  // Whether tag is one that a node gets where it is made: not empty, and
+  // admitted by the tag rule of a case's root (root: a duplicate's new tag,
+  // which may hold "." and ":") or else by the strict rule of the children.
+  static bool isNodeTag(const std::string &tag, bool root);
+
   // Width of the TAG columns of the store, in UTF-16 units.
   static constexpr std::size_t storedTagLength = 50;
   // Variables are found in the store by their tag, so a variable's tag must
