@@ -602,7 +602,8 @@ void readQuantityVectors(Rows &statement, int nid, const Registry &registry,
       VELTA_LOG(verbosity + 1, 2, function, "skipping " << tag);
       continue;
     }
-    atRow(tag, elements, [&] {
+    // Captured by name: clang before 16 cannot capture structured bindings.
+    atRow(tag, elements, [&, &tag = tag, &variable = variable] {
       const StoredVector<double> &vector = found->second;
       if constexpr (std::is_same_v<Registry, QuantityMatrixRegistry>) {
         if (variable->rows() > 0 && vector.values.size() % variable->rows() != 0)
@@ -1368,7 +1369,8 @@ void PersistencyOdbc::checkReadTree(const Node &root) {
           continue;
         const auto node = nodes.find(nid);
         const Object *object = node == nodes.end() ? nullptr : objects.at(nid);
-        forStoredTags(table, stored, query, sqlite, [&](std::string_view storedTag) {
+        forStoredTags(table, stored, query, sqlite,
+                      [&, nid = nid, &registers = registers](std::string_view storedTag) {
           tag.assign(storedTag);
           if (node == nodes.end())
             throw RowFault{tag, query.table,
