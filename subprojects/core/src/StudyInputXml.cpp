@@ -77,11 +77,38 @@ bool getAttribute(mxml_node_t *element, const char *name, std::string &value) {
   return found != nullptr;
 }
 
+namespace {
+
+// Whether Mini-XML makes the rest of a document loaded on its own children
+// of node, its first: so it does with an XML declaration (or another
+// processing instruction) and a document type declaration.
+bool holdsTheRest(mxml_node_t *node) {
+  if (mxmlGetType(node) != MXML_ELEMENT)
+    return false;
+  const std::string_view name = mxmlGetElement(node);
+  return name.starts_with("?") || name.starts_with("!DOCTYPE");
+}
+
+} // namespace
+
 Document load(const std::string &fileName, bool &opened) {
   std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(fileName.c_str(), "r"), &std::fclose);
   opened = file != nullptr;
   if (!opened)
     return nullptr;
+  // Loading on its own, Mini-XML leaks what it built of a file that it
+  // refuses, when the fault comes in the attributes of the first element or
+  // after a first element that holds not the rest of the document (a second
+  // root). Under a node of ours nothing is lost: the file is tried there
+  // first, and loaded on its own, as the readers expect it (a declaration
+  // holds the rest), only when neither fault can come.
+  const Document trial(mxmlNewElement(MXML_NO_PARENT, "document"));
+  if (!mxmlLoadFile(trial.get(), file.get(), MXML_NO_CALLBACK))
+    return nullptr;
+  mxml_node_t *first = mxmlGetFirstChild(trial.get());
+  if (first && mxmlGetNextSibling(first) && !holdsTheRest(first))
+    return nullptr;
+  std::rewind(file.get());
   return Document(mxmlLoadFile(nullptr, file.get(), MXML_NO_CALLBACK));
 }
 
