@@ -28,6 +28,7 @@
 class Reaction;
 class ReactionEquilibrium;
 class Stream;
+struct UnitSolve;
 namespace Phase {
 class Mass;
 class MassMolarProperties;
@@ -108,6 +109,58 @@ public:
   std::vector<ReactionEquilibrium *> reactionEquilibria;
 
 private:
+  // A specified outlet temperature moved inside the inlets for one
+  // calculation; the user's value is given back after the solve.
+  struct MovedSpecification {
+    Quantity *quantity = nullptr;
+    Value specified;
+  };
+
+  // --- construction
+  void registerVariables_();
+  // The sides and types of the reactions (given, or as stored) and the
+  // reactions themselves.
+  void addReactions_(Defaults defaults, int id, Persistency *persistency);
+
+  // --- the steps of go; its log lines are written as if the unit's
+  // verbosity were 10 higher.
+  int goVerbosity_() const { return verbosity() + 10; }
+  // Each reaction attached to the outlet of its side.
+  void attachReactions_();
+  // Why the exchanger leaves its outlets as copies of the inlets, or null.
+  const char *bypassReason_() const;
+  // The first calculation starts the equilibrium extents (sequential mode
+  // only); a later one starts an outlet whose approach was not positive
+  // at its inlet temperature.
+  void startReactions_(int mode);
+  void resetOutletsAfterNegativeApproaches_(const Value &Thi, const Value &Tci);
+  void applyPressureDrops_();
+  // Below mode 2: maximum duties, outlet start and solve.
+  void calculateSequentially_(bool pristine, const Value &Thi, const Value &Tci);
+  // The most each side can exchange, cooled (heated) to the other side's
+  // inlet temperature, and maxduty, the lesser of the two.
+  void maximumDuties_(const Value &Thi, const Value &Tci);
+  // The outlets' starting temperatures by the calculation mode; a given
+  // outlet temperature that crosses the other inlet is moved inside it.
+  MovedSpecification startOutlets_(bool pristine, const Value &Thi, const Value &Tci);
+  // The duty and the outlets: taken directly where the duty is known
+  // beforehand, else by Newton's method on the unit's own system.
+  void solve_(bool specificationMoved);
+  void prepareNewtonSolve_();
+  void solveByNewton_();
+  // After a failed or crossing solve in the mode "UA": the duty where the
+  // area's residual changes sign.
+  void settleRatingBySearch_(UnitSolve &solve);
+  // After a failed or crossing solve without reactions in the other modes:
+  // the outlets flashed on their own at a duty both sides can deliver.
+  void holdFailedSolve_();
+  // Whether an outlet temperature lies beyond the two inlets' by more than
+  // margin.
+  bool beyondTheInlets_(const Value &T, const Value &margin) const;
+  // Approaches, area, outlet temperatures and differences of the solution,
+  // with the errors of a specification that no finite area meets.
+  void storeResults_(int mode, const Value &Thi, const Value &Tci);
+
   // Resolves the four streams and their total phases from the ports.
   void bind_(const char *caller);
   // The outlets restart from the inlets and every reaction is applied.
