@@ -36,6 +36,14 @@ namespace {
 
 const char *const sourceFile = "subprojects/units/src/Exchanger";
 
+// From this many transfer units a rating whose approach closes short of the
+// most both sides deliver (co-current) is tried first at the searched duty:
+// its effectiveness lies within exp(-20) = 2e-9 of its limit, an approach
+// at the flashes' rounding, where Newton's method cannot settle. The
+// searched duty is taken only where it closes an approach, so the number
+// decides which way is tried first, not the duty.
+constexpr double closingTransferUnits = 20.0;
+
 // Ports and stored counts come from the caller or from storage: a broken
 // count is an error of the input, said as a sentence that ends with the
 // invariant's text.
@@ -649,6 +657,19 @@ void Exchanger::checkAgainstTheFlow_() {
   noDutyOutletTemperature_ = option.value() == "Thot" ? hotT.value() - f : coldT.value() + f;
 }
 
+bool Exchanger::beyondTheMost_() {
+  if (option.value() == "UA" || hasEquilibria_ || againstTheFlow_)
+    return false;
+  const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
+  // The outlets' temperatures are the starts that follow.
+  const Value hotStart = hoto_->T, coldStart = coldo_->T;
+  const bool beyond =
+      towards * dutyResidual_(maxduty.value()) < 0.0 && towards * dutyResidual_(0.0) < 0.0;
+  hoto_->T = hotStart;
+  coldo_->T = coldStart;
+  return beyond;
+}
+
 std::optional<double> Exchanger::leastDutyOfAPlateau_() {
   // Without reactions only: they change the side's enthalpy with the duty.
   if (option.value() == "UA" || !reactions.empty())
@@ -690,14 +711,25 @@ bool Exchanger::startFromDutySearch_() {
   VELTA_LOG(verbosity() + 10, 2, name,
             "Starting again from the duty where the outlets' own flashes meet the calculation "
             "mode");
+  // The duty does not change within a calculation: a failed solve from it
+  // is followed by the same search (for the condenser co-current on
+  // 3e4 m2, 92 duties of two IAPWS-95 flashes each).
+  if (searchedDuty_)
+    return !std::isnan(dutyResidual_(*searchedDuty_));
   const double high = maxduty.value();
   // With the hotter stream at the cold inlet the duty runs from 0 down to a
   // negative largest duty; the residual rises with the duty either way.
   const double towards = high < 0.0 ? -1.0 : 1.0;
+  // The smaller approach, positive while both are open.
+  const auto approach = [&] {
+    return std::min(towards * deltaTcoldApproach.value(), towards * deltaThotApproach.value());
+  };
   const double fLow = dutyResidual_(0.0);
+  const double aLow = approach();
   // A flash that fails at the largest duty (an outlet brought to the other
   // side's inlet temperature) says only that the root lies short of it.
   double fHigh = dutyResidual_(high);
+  const double aHigh = std::isnan(fHigh) ? std::nan("") : approach();
   VELTA_LOG(verbosity() + 10, 3, name,
             "residual " << fLow << " at no duty, " << fHigh << " at " << high << " W");
   if (option.value() != "UA" && towards * fLow < 0.0 && towards * fHigh < 0.0)
@@ -710,13 +742,55 @@ bool Exchanger::startFromDutySearch_() {
     return f;
   };
   // The outlets are left at the flashes of the root.
-  if (towards * fLow < 0.0 && rootBetween(residual, 0.0, high, fLow, fHigh, 40))
+  if (towards * fLow < 0.0 && option.value() == "UA" && aLow > 0.0 && aHigh <= 0.0)
+    searchedDuty_ = rootBesideTheClosing_(residual, approach, {fLow, fHigh}, {aLow, aHigh});
+  if (towards * fLow < 0.0 && !searchedDuty_)
+    searchedDuty_ = rootBetween(residual, 0.0, high, fLow, fHigh, 40);
+  if (searchedDuty_)
     return true;
   VELTA_LOG(verbosity() + 10, 2, name, "No duty found where the residual changes sign");
   return false;
 }
 
-std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
+std::optional<double> Exchanger::rootBesideTheClosing_(
+    const std::function<double(double)> &residual, const std::function<double()> &approach,
+    std::pair<double, double> f, std::pair<double, double> a) {
+  // The area's residual jumps to the duty itself where an approach closes,
+  // which the bracketing method took about two duties a bit to close in on
+  // (92 for the condenser co-current on 3e4 m2). The approach is smooth in the duty:
+  // its closing is bracketed first, between the largest duty that leaves
+  // both approaches open and the least that closes one, and the residual's
+  // root is searched on the side of the open one where the residual is
+  // continuous, or between the two.
+  const double high = maxduty.value();
+  double open = 0.0, closed = high, fOpen = f.first, fClosed = f.second;
+  const auto tracked = [&](double duty) {
+    const double fDuty = residual(duty);
+    if (std::isnan(fDuty))
+      return fDuty;
+    const double aDuty = approach();
+    if (aDuty > 0.0 && std::fabs(duty) > std::fabs(open)) {
+      open = duty;
+      fOpen = fDuty;
+    } else if (!(aDuty > 0.0) && std::fabs(duty) < std::fabs(closed)) {
+      closed = duty;
+      fClosed = fDuty;
+    }
+    return aDuty;
+  };
+  if (!rootBetween(tracked, 0.0, high, a.first, a.second, 40))
+    return std::nullopt;
+  const double towards = high < 0.0 ? -1.0 : 1.0;
+  if (towards * fOpen < 0.0)
+    return rootBetween(residual, open, closed, fOpen, fClosed, 40);
+  return rootBetween(residual, 0.0, open, f.first, fOpen, 40);
+}
+
+double Exchanger::transferUnits_() const {
+  return std::fabs((U * Ft * A).value() * (hoti_->T - coldi_->T).value() / maxduty.value());
+}
+
+std::optional<double> Exchanger::dutyClosingAnApproach_() {
   const double most = maxduty.value();
   const double towards = most < 0.0 ? -1.0 : 1.0;
   const Value hotStart = hoto_->T, coldStart = coldo_->T;
@@ -730,10 +804,13 @@ std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
     }
     return false;
   };
+  // Of the outlets the residual took last.
+  const auto closedOrCrossed = [this] {
+    return !(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0);
+  };
   std::optional<double> duty;
   const double fMost = dutyResidual_(most);
-  const bool closedAtTheMost =
-      !std::isnan(fMost) && !(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0);
+  const bool closedAtTheMost = !std::isnan(fMost) && closedOrCrossed();
   if (towards * fMost < 0.0) {
     // Even over the mean of an approach at the flashes' rounding the area
     // transfers more than the most: the residual, which rises with the
@@ -744,8 +821,21 @@ std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
     // residual below zero 1e-9 short of it puts the area's duty between the
     // two, where the search brackets it as it does after a failed solve.
     const double near = most * (1.0 - 1e-9);
-    if (towards * dutyResidual_(near) < 0.0 && startFromDutySearch_())
+    const double fNear = dutyResidual_(near);
+    const bool closedNear = !std::isnan(fNear) && closedOrCrossed();
+    if (towards * fNear < 0.0 && startFromDutySearch_()) {
       duty = dutyhot.value();
+    } else if (closedNear && transferUnits_() >= closingTransferUnits && startFromDutySearch_() &&
+               (closedApproach(deltaTcoldApproach.value()) ||
+                closedApproach(deltaThotApproach.value()))) {
+      // Still closed short of the most (co-current, the outlets meet at
+      // one temperature), an approach closes where the area's duty lies
+      // within the flashes' rounding of it. Newton's method could not
+      // settle there: the condenser co-current on 3e4 m2 failed after
+      // 51 iterations (152 turned round on 1e5 m2, some 2 s) before the
+      // same search.
+      duty = dutyhot.value();
+    }
   }
   if (duty && outside())
     duty.reset();

@@ -158,6 +158,7 @@ void Exchanger::applyPressureDrops_() {
 
 void Exchanger::calculateSequentially_(bool pristine, const Value &Thi, const Value &Tci) {
   unreachable_ = false;
+  searchedDuty_.reset();
   maximumDuties_(Thi, Tci);
   checkAgainstTheFlow_();
   const MovedSpecification moved = startOutlets_(pristine, Thi, Tci);
@@ -281,15 +282,20 @@ void Exchanger::solve_(bool specificationMoved) {
   const std::optional<double> plateauDuty =
       specificationMoved ? std::nullopt : leastDutyOfAPlateau_();
   const bool noDuty = !specificationMoved && !plateauDuty && metWithoutDuty_;
-  // A large area closes an approach at the most both sides deliver, where
-  // Newton's method cannot settle: the condenser's 3e4 m2 ran two solves
-  // of 500 iterations (some 4 s with IAPWS-95 water) before the search
-  // gave the duty.
+  // A large area closes an approach, at the most both sides deliver or
+  // (co-current) short of it, where Newton's method cannot settle: the
+  // condenser's 3e4 m2 ran two solves of 500 iterations (some 4 s with
+  // IAPWS-95 water) before the search gave the duty.
   const bool rating = option.value() == "UA";
   const std::optional<double> closingDuty =
       rating && reactions.empty() && (U * Ft * A).value() != 0.0
-          ? dutyClosingAnApproachAtTheMost_()
+          ? dutyClosingAnApproach_()
           : std::nullopt;
+  // Newton's method cannot meet such an outlet temperature: the
+  // condenser's water given 380 K to 450 K (604 kW and more, where the
+  // steam gives 483 kW) ran 59 to 389 iterations (up to 5 s with IAPWS-95
+  // water) to fail, before the outlets were held at the most all the same.
+  const bool beyondTheMost = !plateauDuty && !noDuty && beyondTheMost_();
   dutyhot = 0.9 * maxduty;
   prepareNewtonSolve_();
 
@@ -307,6 +313,10 @@ void Exchanger::solve_(bool specificationMoved) {
   } else if (closingDuty && !std::isnan(dutyResidual_(*closingDuty))) {
     // The mean the area and the duty make, as after the search.
     MTD = dutyhot / (U * Ft * A);
+    NITER_Exchanger = 0;
+  } else if (beyondTheMost) {
+    unreachable_ = true;
+    holdFailedSolve_();
     NITER_Exchanger = 0;
   } else {
     solveByNewton_();

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Reaction;
@@ -176,8 +177,17 @@ private:
   // or boils): the duty where the calculation mode's residual changes sign,
   // bisected on [0, maxduty] with each outlet flashed on its own, a start
   // the unknowns are left at. False where an outlet's flash fails or no
-  // sign change is found.
+  // sign change is found. A duty found stands for the rest of the
+  // calculation: a later call flashes the outlets at it again.
   bool startFromDutySearch_();
+  // The search's root in the mode "UA" where an approach closes short of
+  // the largest duty: residual(duty), approach() of the last duty residual
+  // took (the smaller of the two, positive while open), and the residual f
+  // and approach a at no duty and at the largest duty.
+  std::optional<double> rootBesideTheClosing_(const std::function<double(double)> &residual,
+                                              const std::function<double()> &approach,
+                                              std::pair<double, double> f,
+                                              std::pair<double, double> a);
   // Where Newton's method from the first extents (z = 0.01) fails with
   // equilibrium reactions: the unknowns back at their estimates, each
   // equilibrium extent placed by its own constant at its side's outlet
@@ -198,16 +208,25 @@ private:
   // Sets againstTheFlow_ and metWithoutDuty_ in the modes "Thot" and
   // "Tcold".
   void checkAgainstTheFlow_();
+  // In the modes "Thot" and "Tcold" without equilibrium reactions, whether
+  // the given outlet temperature needs more duty than the most both sides
+  // deliver (its residual below zero at no duty and at the most). The
+  // outlets keep their temperatures.
+  bool beyondTheMost_();
   // In the modes "Thot" and "Tcold" without reactions, a given outlet
   // temperature at which that side boils or condenses is met by every duty
   // across its phase change: an error that gives their range, and the least
   // of them, which the unit takes.
   std::optional<double> leastDutyOfAPlateau_();
   // In the mode "UA" without reactions, where the area transfers more than
-  // the most both sides deliver, or its duty lies within 1e-9 of that most:
-  // the duty, at which an approach closes and Newton's method cannot
-  // settle. The outlets' temperatures are kept.
-  std::optional<double> dutyClosingAnApproachAtTheMost_();
+  // the most both sides deliver, or its duty lies within 1e-9 of that most,
+  // or (with many transfer units) within the flashes' rounding of a duty
+  // short of it where an approach closes: the duty, at which Newton's
+  // method cannot settle. The outlets' temperatures are kept.
+  std::optional<double> dutyClosingAnApproach_();
+  // U Ft A over the mean heat capacity flow of the side that limits the
+  // duty, maxduty over the inlets' temperature difference.
+  double transferUnits_() const;
   // After a converged solve without reactions, both outlets flashed on
   // their own at its duty: false where a flash fails or lands beyond the
   // flashes' rounding of the solve's outlet temperature.
@@ -236,6 +255,8 @@ private:
   double noDutyOutletTemperature_ = 0.0;
   // Whether it found the temperature met with no duty.
   bool metWithoutDuty_ = false;
+  // The duty the search of this calculation found.
+  std::optional<double> searchedDuty_;
 };
 
 // Helpers shared by the exchangers.
