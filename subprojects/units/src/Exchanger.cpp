@@ -7,7 +7,6 @@
 #include "velta/streams/Flash.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/Reaction.h"
-#include "velta/units/ReactionCounts.h"
 #include "velta/units/ReactionEquilibrium.h"
 #include "velta/units/TemperatureRounding.h"
 #include "velta/utility/Assert.h"
@@ -36,6 +35,14 @@ const char *const Exchanger::typeName = "Exchanger";
 namespace {
 
 const char *const sourceFile = "subprojects/units/src/Exchanger";
+
+// From this many transfer units a rating whose approach closes short of the
+// most both sides deliver (co-current) is tried first at the searched duty:
+// its effectiveness lies within exp(-20) = 2e-9 of its limit, an approach
+// at the flashes' rounding, where Newton's method cannot settle. The
+// searched duty is taken only where it closes an approach, so the number
+// decides which way is tried first, not the duty.
+constexpr double closingTransferUnits = 20.0;
 
 // Ports and stored counts come from the caller or from storage: a broken
 // count is an error of the input, said as a sentence that ends with the
@@ -264,6 +271,26 @@ Exchanger::Exchanger(Defaults defaults, int id, Persistency *persistency, Node *
   inletRequired(0);
   inletRequired(1);
   nReactions = retrieveInteger(defaults, id, persistency, "nReactions", -1, INT_MAX, 0);
+  registerVariables_();
+  addReactions_(defaults, id, persistency);
+  solver_.setStepMax(0.1);
+  solver_.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
+  solver_.setMaxIterations(500);
+  for (Quantity *q : {&coldT, &coldP, &hotT, &hotP, &dutyhot, &heat_losses, &A, &deltaTcold,
+                      &deltaThot, &deltaPhot, &deltaPcold, &deltaTcoldApproach, &deltaThotApproach,
+                      &coldflowcoefficient, &hotflowcoefficient})
+    q->setOutput();
+  registerSynonym("hotin", "in1");
+  registerSynonym("hotout", "out1");
+  registerSynonym("coldin", "in2");
+  registerSynonym("coldout", "out2");
+  negativeColdApproach_ = false;
+  negativeHotApproach_ = false;
+  appendToName(fullTag());
+  VELTA_TRACE_END(name)
+}
+
+void Exchanger::registerVariables_() {
   for (Quantity *q :
        {&coldT, &coldP, &hotT, &hotP, &dutyhot, &dutycold, &heat_losses, &eta, &U, &Ft, &A,
         &deltaTcold, &deltaThot, &deltaPhot, &deltaPcold, &MTD, &deltaTcoldApproach,
@@ -280,9 +307,14 @@ Exchanger::Exchanger(Defaults defaults, int id, Persistency *persistency, Node *
             -1);
   addVector(embeddedTypeReactions, "embeddedTypeReactions", "type of the embedded reaction", n,
             " ");
+}
+
+void Exchanger::addReactions_(Defaults defaults, int id, Persistency *persistency) {
+  // A restored exchanger reads its reactions' types with its other stored
+  // integers and strings; a new one takes them from the options.
   if (persistency)
     retrieveIntegersAndStrings(persistency);
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < reactionSides.size(); ++i) {
     const std::string element = "[" + std::to_string(i) + "]";
     reactionSides[i] =
         retrieveInteger(defaults, id, persistency, "reactionSides" + element, -1, INT_MAX, 0);
@@ -300,21 +332,6 @@ Exchanger::Exchanger(Defaults defaults, int id, Persistency *persistency, Node *
       ++equilibria;
   }
   nreactionEquilibriums = equilibria;
-  solver_.setStepMax(0.1);
-  solver_.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
-  solver_.setMaxIterations(500);
-  for (Quantity *q : {&coldT, &coldP, &hotT, &hotP, &dutyhot, &heat_losses, &A, &deltaTcold,
-                      &deltaThot, &deltaPhot, &deltaPcold, &deltaTcoldApproach, &deltaThotApproach,
-                      &coldflowcoefficient, &hotflowcoefficient})
-    q->setOutput();
-  registerSynonym("hotin", "in1");
-  registerSynonym("hotout", "out1");
-  registerSynonym("coldin", "in2");
-  registerSynonym("coldout", "out2");
-  negativeColdApproach_ = false;
-  negativeHotApproach_ = false;
-  appendToName(fullTag());
-  VELTA_TRACE_END(name)
 }
 
 Exchanger::~Exchanger() {
@@ -640,6 +657,19 @@ void Exchanger::checkAgainstTheFlow_() {
   noDutyOutletTemperature_ = option.value() == "Thot" ? hotT.value() - f : coldT.value() + f;
 }
 
+bool Exchanger::beyondTheMost_() {
+  if (option.value() == "UA" || hasEquilibria_ || againstTheFlow_)
+    return false;
+  const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
+  // The outlets' temperatures are the starts that follow.
+  const Value hotStart = hoto_->T, coldStart = coldo_->T;
+  const bool beyond =
+      towards * dutyResidual_(maxduty.value()) < 0.0 && towards * dutyResidual_(0.0) < 0.0;
+  hoto_->T = hotStart;
+  coldo_->T = coldStart;
+  return beyond;
+}
+
 std::optional<double> Exchanger::leastDutyOfAPlateau_() {
   // Without reactions only: they change the side's enthalpy with the duty.
   if (option.value() == "UA" || !reactions.empty())
@@ -681,14 +711,25 @@ bool Exchanger::startFromDutySearch_() {
   VELTA_LOG(verbosity() + 10, 2, name,
             "Starting again from the duty where the outlets' own flashes meet the calculation "
             "mode");
+  // The duty does not change within a calculation: a failed solve from it
+  // is followed by the same search (for the condenser co-current on
+  // 3e4 m2, 92 duties of two IAPWS-95 flashes each).
+  if (searchedDuty_)
+    return !std::isnan(dutyResidual_(*searchedDuty_));
   const double high = maxduty.value();
   // With the hotter stream at the cold inlet the duty runs from 0 down to a
   // negative largest duty; the residual rises with the duty either way.
   const double towards = high < 0.0 ? -1.0 : 1.0;
+  // The smaller approach, positive while both are open.
+  const auto approach = [&] {
+    return std::min(towards * deltaTcoldApproach.value(), towards * deltaThotApproach.value());
+  };
   const double fLow = dutyResidual_(0.0);
+  const double aLow = approach();
   // A flash that fails at the largest duty (an outlet brought to the other
   // side's inlet temperature) says only that the root lies short of it.
   double fHigh = dutyResidual_(high);
+  const double aHigh = std::isnan(fHigh) ? std::nan("") : approach();
   VELTA_LOG(verbosity() + 10, 3, name,
             "residual " << fLow << " at no duty, " << fHigh << " at " << high << " W");
   if (option.value() != "UA" && towards * fLow < 0.0 && towards * fHigh < 0.0)
@@ -701,13 +742,55 @@ bool Exchanger::startFromDutySearch_() {
     return f;
   };
   // The outlets are left at the flashes of the root.
-  if (towards * fLow < 0.0 && rootBetween(residual, 0.0, high, fLow, fHigh, 40))
+  if (towards * fLow < 0.0 && option.value() == "UA" && aLow > 0.0 && aHigh <= 0.0)
+    searchedDuty_ = rootBesideTheClosing_(residual, approach, {fLow, fHigh}, {aLow, aHigh});
+  if (towards * fLow < 0.0 && !searchedDuty_)
+    searchedDuty_ = rootBetween(residual, 0.0, high, fLow, fHigh, 40);
+  if (searchedDuty_)
     return true;
   VELTA_LOG(verbosity() + 10, 2, name, "No duty found where the residual changes sign");
   return false;
 }
 
-std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
+std::optional<double> Exchanger::rootBesideTheClosing_(
+    const std::function<double(double)> &residual, const std::function<double()> &approach,
+    std::pair<double, double> f, std::pair<double, double> a) {
+  // The area's residual jumps to the duty itself where an approach closes,
+  // which the bracketing method took about two duties a bit to close in on
+  // (92 for the condenser co-current on 3e4 m2). The approach is smooth in the duty:
+  // its closing is bracketed first, between the largest duty that leaves
+  // both approaches open and the least that closes one, and the residual's
+  // root is searched on the side of the open one where the residual is
+  // continuous, or between the two.
+  const double high = maxduty.value();
+  double open = 0.0, closed = high, fOpen = f.first, fClosed = f.second;
+  const auto tracked = [&](double duty) {
+    const double fDuty = residual(duty);
+    if (std::isnan(fDuty))
+      return fDuty;
+    const double aDuty = approach();
+    if (aDuty > 0.0 && std::fabs(duty) > std::fabs(open)) {
+      open = duty;
+      fOpen = fDuty;
+    } else if (!(aDuty > 0.0) && std::fabs(duty) < std::fabs(closed)) {
+      closed = duty;
+      fClosed = fDuty;
+    }
+    return aDuty;
+  };
+  if (!rootBetween(tracked, 0.0, high, a.first, a.second, 40))
+    return std::nullopt;
+  const double towards = high < 0.0 ? -1.0 : 1.0;
+  if (towards * fOpen < 0.0)
+    return rootBetween(residual, open, closed, fOpen, fClosed, 40);
+  return rootBetween(residual, 0.0, open, f.first, fOpen, 40);
+}
+
+double Exchanger::transferUnits_() const {
+  return std::fabs((U * Ft * A).value() * (hoti_->T - coldi_->T).value() / maxduty.value());
+}
+
+std::optional<double> Exchanger::dutyClosingAnApproach_() {
   const double most = maxduty.value();
   const double towards = most < 0.0 ? -1.0 : 1.0;
   const Value hotStart = hoto_->T, coldStart = coldo_->T;
@@ -721,10 +804,13 @@ std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
     }
     return false;
   };
+  // Of the outlets the residual took last.
+  const auto closedOrCrossed = [this] {
+    return !(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0);
+  };
   std::optional<double> duty;
   const double fMost = dutyResidual_(most);
-  const bool closedAtTheMost =
-      !std::isnan(fMost) && !(deltaTcoldApproach.value() * deltaThotApproach.value() > 0.0);
+  const bool closedAtTheMost = !std::isnan(fMost) && closedOrCrossed();
   if (towards * fMost < 0.0) {
     // Even over the mean of an approach at the flashes' rounding the area
     // transfers more than the most: the residual, which rises with the
@@ -735,8 +821,21 @@ std::optional<double> Exchanger::dutyClosingAnApproachAtTheMost_() {
     // residual below zero 1e-9 short of it puts the area's duty between the
     // two, where the search brackets it as it does after a failed solve.
     const double near = most * (1.0 - 1e-9);
-    if (towards * dutyResidual_(near) < 0.0 && startFromDutySearch_())
+    const double fNear = dutyResidual_(near);
+    const bool closedNear = !std::isnan(fNear) && closedOrCrossed();
+    if (towards * fNear < 0.0 && startFromDutySearch_()) {
       duty = dutyhot.value();
+    } else if (closedNear && transferUnits_() >= closingTransferUnits && startFromDutySearch_() &&
+               (closedApproach(deltaTcoldApproach.value()) ||
+                closedApproach(deltaThotApproach.value()))) {
+      // Still closed short of the most (co-current, the outlets meet at
+      // one temperature), an approach closes where the area's duty lies
+      // within the flashes' rounding of it. Newton's method could not
+      // settle there: the condenser co-current on 3e4 m2 failed after
+      // 51 iterations (152 turned round on 1e5 m2, some 2 s) before the
+      // same search.
+      duty = dutyhot.value();
+    }
   }
   if (duty && outside())
     duty.reset();
@@ -769,409 +868,4 @@ bool Exchanger::startEquilibriaFromTheirConstants_(const std::vector<double> &es
     reactions[i]->calculate(0);
   }
   return true;
-}
-
-void Exchanger::go(int mode, int) {
-  static const char *const name = "Exchanger::go";
-  VELTA_TRACE_BEGIN
-  // Written as if the unit's verbosity were 10 higher.
-  const int v = verbosity() + 10;
-  resetErrors();
-  VELTA_LOG(v, 1, name, "Entered for " << fullTag());
-  requireReactionCounts(*this, nReactions, nreactionEquilibriums, name);
-  bind_(name);
-
-  for (std::size_t i = 0; i < reactions.size(); ++i) {
-    if (reactionSides[i].value() == -1)
-      setError("reactionSide not set");
-    reactions[i]->setOutlet(sideOutlet_(i)->Tphase);
-  }
-  VELTA_LOG(v, 2, name, "Now copying streams");
-  hoto_->assign(*hoti_);
-  coldo_->assign(*coldi_);
-  VELTA_LOG(v, 2, name, "Finished copying streams");
-
-  if (hoti_->T.value() == coldi_->T.value()) {
-    bypass_(mode, "Exchanger: hot cold isothermal, bypassing block");
-    incrementCalculations();
-    return;
-  }
-  // A side without flow can neither give nor take heat: the duty range
-  // would be empty.
-  if (hotiTotal_->mdot.value() == 0.0 || coldiTotal_->mdot.value() == 0.0) {
-    bypass_(mode, "Exchanger: no flow on one side, bypassing block");
-    incrementCalculations();
-    return;
-  }
-  if (hoti_->T < coldi_->T)
-    setWarning("Exchanger: potential hot/cold swap");
-
-  const Value Thi = hoti_->T;
-  const Value Tci = coldi_->T;
-  const bool pristine = isPristine();
-  hasEquilibria_ = nreactionEquilibriums.value() > 0;
-  if (pristine) {
-    setup();
-    if (mode == 1)
-      for (std::size_t i = 0; i < reactions.size(); ++i) {
-        if (!reactionEquilibria[i])
-          continue;
-        startEquilibriumExtent(*reactions[i], 0.01);
-        VELTA_LOG(v, 2, name,
-                  "reactions[i]->z = " << reactions[i]->z << " reactions[i]->conv = "
-                                       << reactions[i]->conv);
-        if (reactionSides[i].value() == -1)
-          setError("reactionSides not set");
-        reactionEquilibria[i]->Teq = sideOutlet_(i)->T;
-        reactionEquilibria[i]->P = sideOutlet_(i)->P;
-      }
-  } else {
-    if (negativeColdApproach_) {
-      VELTA_LOG(v, 2, name, "Resetting cold side outlet T");
-      coldo_->T = Tci;
-    }
-    if (negativeHotApproach_) {
-      VELTA_LOG(v, 2, name, "Resetting hot side outlet T");
-      hoto_->T = Thi;
-    }
-  }
-  if (!hasEquilibria_)
-    computeReactionConversions_();
-
-  deltaPhotMax = hoti_->P;
-  deltaPcoldMax = coldi_->P;
-  pressureDrop(coldoption.value(), deltaPcold, deltaPcoldMax, beta, coldi_->P, coldP,
-               coldflowcoefficient, coldiTotal_->vdot, name);
-  pressureDrop(hotoption.value(), deltaPhot, deltaPhotMax, beta, hoti_->P, hotP,
-               hotflowcoefficient, hotiTotal_->vdot, name);
-  VELTA_LOG(v, 2, name, "Initial condition");
-  VELTA_LOG(v, 2, name, "U = " << U);
-  VELTA_LOG(v, 2, name, "coldi->T = " << coldi_->T);
-  VELTA_LOG(v, 2, name, "coldo->T = " << coldo_->T);
-  VELTA_LOG(v, 2, name, "coldT = " << coldT);
-  VELTA_LOG(v, 2, name, "hoti->T = " << hoti_->T);
-  VELTA_LOG(v, 2, name, "hoto->T = " << hoto_->T);
-  VELTA_LOG(v, 2, name, "hotT = " << hotT);
-
-  if (mode < 2) {
-    unreachable_ = false;
-    // The largest duty each side can exchange: cooled (heated) to the
-    // other side's inlet temperature.
-    coldhfluxin = coldiTotal_->mdot * coldiTotal_->h;
-    coldo_->P = coldP;
-    coldo_->T = Thi;
-    coldo_->setFlash(static_cast<int>(FlashMode::PT));
-    coldo_->calculate(0);
-    const Value maxdutycold = coldoTotal_->mdot * coldoTotal_->h - coldhfluxin;
-    VELTA_LOG(v, 2, name, "coldhfluxin = " << coldhfluxin);
-    VELTA_LOG(v, 2, name,
-              "coldhfluxout(P = " << coldP << ", T = " << Thi
-                                  << ") = " << coldoTotal_->mdot * coldoTotal_->h);
-    VELTA_LOG(v, 2, name, "maxdutycold = " << maxdutycold << " at P = " << coldP);
-    if (maxdutycold < Value(0.0, "W"))
-      setWarning("unphysical cold side duty estimate");
-
-    hothfluxin = hotiTotal_->mdot * hotiTotal_->h;
-    hoto_->P = hotP;
-    hoto_->T = Tci;
-    hoto_->setFlash(static_cast<int>(FlashMode::PT));
-    hoto_->calculate(0);
-    const Value maxdutyhot = hothfluxin - hotoTotal_->mdot * hotoTotal_->h;
-    VELTA_LOG(v, 2, name, "hothfluxin = " << hothfluxin);
-    VELTA_LOG(v, 2, name,
-              "hothfluxout(P = " << hotP << ", T = " << Tci
-                                 << ") = " << hotoTotal_->mdot * hotoTotal_->h);
-    VELTA_LOG(v, 2, name, "maxdutyhot = " << maxdutyhot << " at P = " << hotP);
-    if (maxdutyhot < Value(0.0, "W"))
-      setWarning("unphysical hot side duty estimate");
-    // The side that can exchange less limits the duty; with the hotter
-    // stream at the cold inlet both are negative, and the limit is the one
-    // nearer zero.
-    maxduty = fabs(maxdutycold) > fabs(maxdutyhot) ? maxdutyhot : maxdutycold;
-    VELTA_LOG(v, 2, name, "maxduty = " << maxduty);
-    checkAgainstTheFlow_();
-
-    const Value margin(0.1, "K");
-    // A specified outlet temperature moved inside the inlets for this
-    // calculation only: the user's value is given back after the solve, or
-    // a later calculation whose inlets allow it would go on with the moved
-    // one without an error.
-    Quantity *moved = nullptr;
-    Value specified;
-    const auto moveInside = [&](Quantity &target, const Value &limit) {
-      moved = &target;
-      specified = target;
-      target = limit;
-    };
-    const Value hotEstimate = (9.0 * Thi + Tci) / 10.0;
-    const Value coldEstimate = (9.0 * Tci + Thi) / 10.0;
-    // With the hotter stream at the cold inlet the hot side is heated and
-    // the cold side cooled, each outlet between the two inlets all the same.
-    const bool swapped = Thi < Tci;
-    const Value lowest = swapped ? Thi : Tci;
-    const Value highest = swapped ? Tci : Thi;
-    const auto outside = [&](const Value &T) { return T > highest || T < lowest; };
-    if (option.value() == "UA") {
-      if (pristine) {
-        hoto_->T = hotEstimate;
-        coldo_->T = coldEstimate;
-      } else {
-        hoto_->T = hotT;
-        coldo_->T = coldT;
-        if (outside(hoto_->T))
-          hoto_->T = hotEstimate;
-        if (outside(coldo_->T))
-          coldo_->T = coldEstimate;
-      }
-    } else if (option.value() == "Thot") {
-      if (!swapped && hotT < Tci + margin) {
-        setError("Specified hot side outlet temperature is lower than minimum allowable "
-                 "temperature to avoid temperature crossing; hot side temperature will be set "
-                 "to the minimum allowable value");
-        moveInside(hotT, Tci + margin);
-      } else if (swapped && hotT > Tci - margin) {
-        setError("Specified hot side outlet temperature is higher than maximum allowable "
-                 "temperature to avoid temperature crossing; hot side temperature will be set "
-                 "to the maximum allowable value");
-        moveInside(hotT, Tci - margin);
-      }
-      hoto_->T = hotT;
-      if (pristine || outside(coldo_->T))
-        coldo_->T = coldEstimate;
-    } else if (option.value() == "Tcold") {
-      if (!swapped && coldT > Thi - margin) {
-        setError("Specified cold side outlet temperature is higher than maximum allowable "
-                 "temperature to avoid temperature crossing; cold side temperature will be set "
-                 "to the maximum allowable value");
-        moveInside(coldT, Thi - margin);
-      } else if (swapped && coldT < Thi + margin) {
-        setError("Specified cold side outlet temperature is lower than minimum allowable "
-                 "temperature to avoid temperature crossing; cold side temperature will be set "
-                 "to the minimum allowable value");
-        moveInside(coldT, Thi + margin);
-      }
-      coldo_->T = coldT;
-      if (pristine || outside(hoto_->T))
-        hoto_->T = hotEstimate;
-    } else {
-      throw ErrorBrowsing(name, tag().c_str(), option.description().c_str(),
-                          option.value().c_str());
-    }
-    // A specification moved inside the inlets lies off any saturation.
-    const std::optional<double> plateauDuty =
-        moved ? std::nullopt : leastDutyOfAPlateau_();
-    const bool noDuty = !moved && !plateauDuty && metWithoutDuty_;
-    // A large area closes an approach at the most both sides deliver, where
-    // Newton's method cannot settle: the condenser's 3e4 m2 ran two solves
-    // of 500 iterations (some 4 s with IAPWS-95 water) before the search
-    // gave the duty.
-    const bool rating = option.value() == "UA";
-    const std::optional<double> closingDuty =
-        rating && reactions.empty() && (U * Ft * A).value() != 0.0
-            ? dutyClosingAnApproachAtTheMost_()
-            : std::nullopt;
-    dutyhot = 0.9 * maxduty;
-
-    hoto_->P = hotP;
-    hoto_->setFlash(static_cast<int>(FlashMode::PT));
-    coldo_->P = coldP;
-    coldo_->setFlash(static_cast<int>(FlashMode::PT));
-    hoto_->estimate(hoto_->P, hoto_->T);
-    coldo_->estimate(coldo_->P, coldo_->T);
-
-    setup_of();
-    scaler_[0].setup(ScalingMode::linear, 0.0, maxduty.value(), 1.0, 10.0);
-    coldo_->P = coldP;
-    hoto_->P = hotP;
-
-    // Rated by an area (or a coefficient) of zero the exchanger transfers
-    // no heat: the residual's root is no duty. Newton's method started from
-    // 0.9 of the most ran to its iteration limit for IAPWS-95 and
-    // Peng-Robinson water and filed "MTD convergence failure;".
-    const bool noConductance =
-        rating && !hasEquilibria_ && (U * Ft * A).value() == 0.0 && !std::isnan(dutyResidual_(0.0));
-    if (plateauDuty || noDuty) {
-      dutyResidual_(plateauDuty ? *plateauDuty : 0.0);
-      NITER_Exchanger = 0;
-    } else if (noConductance) {
-      NITER_Exchanger = 0;
-    } else if (closingDuty && !std::isnan(dutyResidual_(*closingDuty))) {
-      // The mean the area and the duty make, as after the search.
-      MTD = dutyhot / (U * Ft * A);
-      NITER_Exchanger = 0;
-    } else {
-      solver_.resize(static_cast<int>(size()));
-      init(solver_.x());
-      const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
-      UnitSolve solve =
-          solveOrStartAgain(solver_, *this, {hoto_, coldo_}, [this, &estimates] {
-            return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
-                                  : startFromDutySearch_();
-          });
-      NITER_Exchanger = solve.iterations;
-      // A failed solve's last iterate leaves the outlets off their own
-      // flashes: a condenser given 400 K for its water kept a duty of
-      // 434 kW with its steam at 444 K and its water at 400 K, which their
-      // enthalpies make 3.5 kW and 4.7 MW. Both outlets are flashed on their
-      // own at one duty that both sides can deliver, the nearest to a given
-      // outlet temperature: none for one that needs heat against its flow,
-      // the most they can for one that no duty reaches; any other failure
-      // keeps its last duty held within that range. Should a flash fail or land
-      // outside the inlets' temperatures, the outlets are left at the
-      // inlets' states, no duty exchanged, as a bypassed exchanger leaves
-      // them. Reactions move a side's temperature beside the duty, so theirs
-      // stay.
-      // A solution with an outlet beyond the other inlet, or against the
-      // flow, crosses the temperatures and is held the same way: the
-      // ideal-gas rig given 400 K for its cold side converged with its hot
-      // outlet at 90 K, below the cold inlet. At the most both sides deliver
-      // the limiting outlet meets the other inlet's temperature, give or
-      // take the flashes' rounding.
-      const Value rounding(temperatureRounding, "K");
-      const auto beyond = [&](const Value &T) {
-        return T > highest + rounding || T < lowest - rounding;
-      };
-      const bool crossing = reactions.empty() &&
-                            (againstTheFlow_ || beyond(flashTemperature(*hoto_)) ||
-                             beyond(flashTemperature(*coldo_)));
-      if (solve.converged && crossing && !againstTheFlow_ && !rating)
-        unreachable_ = true;
-      // The solve holds each outlet's enthalpy only to the flashes' landing
-      // tolerance, 1e-7 of it: Peng-Robinson steam condensing in part on
-      // 1 m2 converged 9e-5 K above its saturation temperature (the flash's
-      // residual has a double root there), its enthalpy balance 0.12 W off
-      // in 76 kW. Flashed on their own at the duty the outlets balance it;
-      // where they land elsewhere the duty is searched with such outlets.
-      if (solve.converged && !crossing && reactions.empty()) {
-        const std::vector<double> solved(solver_.x(), solver_.x() + solver_.size());
-        if (!outletsOnTheirOwnFlashes_() && !startFromDutySearch_()) {
-          setValues(solved.data());
-          calculateResidualsLocal();
-        }
-      }
-      if ((!solve.converged || crossing) && !hasEquilibria_ && rating) {
-        // The last iterate hangs on the start, which a calculation takes
-        // from the one before: a condenser given 3e4 m2 stored 483170 W,
-        // then 439313 W and 480233 W; one converged beyond the inlets was
-        // kept as it was. The area's duty is
-        // the one where the residual changes sign between none and the most
-        // both sides deliver; an area that transfers more than that all the
-        // way up closes an approach at the most.
-        //
-        // That duty is the area's answer, bracketed to 40 bits, with both
-        // outlets on their own flashes: a large area closes an approach,
-        // where Newton's method cannot settle (the mean difference falls to
-        // the flashes' rounding), and failed on the right duty ("exceeded
-        // maximum iterations limit", "MTD convergence failure;") from 1e3 m2
-        // up for the condenser, 100 m2 for ideal water, 1e4 m2 for the
-        // ideal-gas rig. Only where no such duty is found has the rating
-        // failed. So with reactions at fixed conversions, whose failed
-        // solves kept a last iterate off both sides' balances (methane
-        // burnt on the hot side, 1e5 m2: 1.5e8 W of at most 3e7 W, the hot
-        // outlet at 5211 K); their heat may take an outlet beyond the
-        // inlets.
-        const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
-        bool found =
-            startFromDutySearch_() || towards * dutyResidual_(maxduty.value()) < 0.0;
-        if (!found)
-          dutyResidual_(0.0);
-        if (reactions.empty() &&
-            (beyond(flashTemperature(*hoto_)) || beyond(flashTemperature(*coldo_)))) {
-          dutyResidual_(0.0);
-          found = false;
-        }
-        // The mean the area and the duty make: at a closed approach the
-        // outlets' own differences give one by the flashes' rounding.
-        if (dutyhot.value() != 0.0 && (U * Ft * A).value() != 0.0)
-          MTD = dutyhot / (U * Ft * A);
-        if (found) {
-          VELTA_LOG(v, 2, name, "Newton's method gave way to the area's searched duty");
-          solve = UnitSolve{0, true, solve.iterations};
-        } else {
-          solve.converged = false;
-        }
-      } else if ((!solve.converged || crossing) && reactions.empty()) {
-        const double most = maxduty.value();
-        const double duty = againstTheFlow_ ? 0.0
-                            : unreachable_  ? most
-                                            : std::clamp(dutyhot.value(), std::min(0.0, most),
-                                                         std::max(0.0, most));
-        if (std::isnan(dutyResidual_(duty)) || beyond(flashTemperature(*hoto_)) ||
-            beyond(flashTemperature(*coldo_)))
-          dutyResidual_(0.0);
-      }
-      recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
-    }
-    if (moved)
-      *moved = specified;
-    // The extents of equilibrium reactions are unknowns of the solve, so no
-    // state without duty was checked beforehand: a solution whose heat
-    // flows from the colder side tells it.
-    if (hasEquilibria_ && option.value() != "UA" && maxduty.value() * dutyhot.value() < 0.0)
-      againstTheFlow_ = true;
-  } else {
-    setup_of();
-    calculateResidualsLocal();
-  }
-
-  hoto_->calculateX(MassBalanceMode::N);
-  coldo_->calculateX(MassBalanceMode::N);
-  VELTA_LOG(v, 2, name, "Condition after convergence");
-  VELTA_LOG(v, 2, name, "coldi->T = " << coldi_->T << " coldo->T = " << coldo_->T);
-  VELTA_LOG(v, 2, name, "hoti->T = " << hoti_->T << " hoto->T = " << hoto_->T);
-  // Only a mean beyond the rounding, of the sign the duty takes (negative
-  // with the hotter stream at the cold inlet), transfers a duty on a finite
-  // area; a closed or crossed approach leaves none. Reactions move the
-  // outlets' temperatures beside the duty, so theirs keep their mean.
-  const Value closedMean = meanWithClosedApproaches_();
-  const double towards = maxduty.value() < 0.0 ? -1.0 : 1.0;
-  const bool unbounded = option.value() != "UA" && reactions.empty() &&
-                         !(towards * closedMean.value() > temperatureRounding);
-  calculateApproaches(true, coldo_->T, hoto_->T);
-  // A given outlet temperature that only a temperature cross reaches asks
-  // for more duty than the other side can exchange: no area gives it. The
-  // sequential calculation's finding stands while a flowsheet's solution
-  // leaves the temperature unmet.
-  // With the hotter stream at the cold inlet both approaches are negative
-  // by right: there a cross is an approach above zero.
-  const bool crossed =
-      option.value() != "UA" && (hoti_->T < coldi_->T
-                                     ? !(negativeColdApproach_ && negativeHotApproach_)
-                                     : negativeColdApproach_ || negativeHotApproach_);
-  const bool unmet = mode < 2 || !(std::fabs(residuals[0].value()) <= 1e-6);
-  // Against the flow of heat the failed solution's cross says nothing more.
-  if (againstTheFlow_ && unmet)
-    setError(outletTemperatureAgainstTheFlow_());
-  else if (crossed || (unreachable_ && unmet))
-    setError(unreachableOutletTemperature_());
-
-  VELTA_LOG(v, 2, name,
-            "duty = " << dutyhot << " = " << 100.0 * (dutyhot / maxduty).value()
-                      << " % of maxduty");
-  dutycold = dutyhot * eta;
-  // No duty needs no area: 0 W over the negative mean difference of a
-  // turned-round exchanger gave -0 m2. A duty that closes an approach needs
-  // an unbounded one, which no number stands for: the area is left as it
-  // was, and the error says so.
-  if (option.value() != "UA" && dutyhot.value() == 0.0) {
-    A = Value(0.0, "m2");
-  } else if (unbounded) {
-    MTD = closedMean;
-    setError(unboundedArea_());
-  } else if (option.value() != "UA") {
-    A = dutyhot / (U * Ft * MTD);
-  }
-  if (option.value() != "Tcold")
-    coldT = coldo_->T;
-  if (option.value() != "Thot")
-    hotT = hoto_->T;
-  VELTA_LOG(v, 2, name, "coldT = " << coldT << " hotT = " << hotT);
-  deltaTcold = coldo_->T - Tci;
-  deltaThot = hoto_->T - Thi;
-  heat_losses = dutyhot - dutycold;
-  VELTA_LOG(v, 2, name, "Final condition");
-  VELTA_LOG(v, 2, name, "coldi->T = " << coldi_->T << " coldo->T = " << coldo_->T);
-  VELTA_LOG(v, 2, name, "hoti->T = " << hoti_->T << " hoto->T = " << hoto_->T);
-  incrementCalculations();
-  VELTA_TRACE_END(name)
 }

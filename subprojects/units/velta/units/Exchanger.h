@@ -23,11 +23,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Reaction;
 class ReactionEquilibrium;
 class Stream;
+struct UnitSolve;
 namespace Phase {
 class Mass;
 class MassMolarProperties;
@@ -108,6 +110,58 @@ public:
   std::vector<ReactionEquilibrium *> reactionEquilibria;
 
 private:
+  // A specified outlet temperature moved inside the inlets for one
+  // calculation; the user's value is given back after the solve.
+  struct MovedSpecification {
+    Quantity *quantity = nullptr;
+    Value specified;
+  };
+
+  // --- construction
+  void registerVariables_();
+  // The sides and types of the reactions (given, or as stored) and the
+  // reactions themselves.
+  void addReactions_(Defaults defaults, int id, Persistency *persistency);
+
+  // --- the steps of go; its log lines are written as if the unit's
+  // verbosity were 10 higher.
+  int goVerbosity_() const { return verbosity() + 10; }
+  // Each reaction attached to the outlet of its side.
+  void attachReactions_();
+  // Why the exchanger leaves its outlets as copies of the inlets, or null.
+  const char *bypassReason_() const;
+  // The first calculation starts the equilibrium extents (sequential mode
+  // only); a later one starts an outlet whose approach was not positive
+  // at its inlet temperature.
+  void startReactions_(int mode);
+  void resetOutletsAfterNegativeApproaches_(const Value &Thi, const Value &Tci);
+  void applyPressureDrops_();
+  // Below mode 2: maximum duties, outlet start and solve.
+  void calculateSequentially_(bool pristine, const Value &Thi, const Value &Tci);
+  // The most each side can exchange, cooled (heated) to the other side's
+  // inlet temperature, and maxduty, the lesser of the two.
+  void maximumDuties_(const Value &Thi, const Value &Tci);
+  // The outlets' starting temperatures by the calculation mode; a given
+  // outlet temperature that crosses the other inlet is moved inside it.
+  MovedSpecification startOutlets_(bool pristine, const Value &Thi, const Value &Tci);
+  // The duty and the outlets: taken directly where the duty is known
+  // beforehand, else by Newton's method on the unit's own system.
+  void solve_(bool specificationMoved);
+  void prepareNewtonSolve_();
+  void solveByNewton_();
+  // After a failed or crossing solve in the mode "UA": the duty where the
+  // area's residual changes sign.
+  void settleRatingBySearch_(UnitSolve &solve);
+  // After a failed or crossing solve without reactions in the other modes:
+  // the outlets flashed on their own at a duty both sides can deliver.
+  void holdFailedSolve_();
+  // Whether an outlet temperature lies beyond the two inlets' by more than
+  // margin.
+  bool beyondTheInlets_(const Value &T, const Value &margin) const;
+  // Approaches, area, outlet temperatures and differences of the solution,
+  // with the errors of a specification that no finite area meets.
+  void storeResults_(int mode, const Value &Thi, const Value &Tci);
+
   // Resolves the four streams and their total phases from the ports.
   void bind_(const char *caller);
   // The outlets restart from the inlets and every reaction is applied.
@@ -123,8 +177,17 @@ private:
   // or boils): the duty where the calculation mode's residual changes sign,
   // bisected on [0, maxduty] with each outlet flashed on its own, a start
   // the unknowns are left at. False where an outlet's flash fails or no
-  // sign change is found.
+  // sign change is found. A duty found stands for the rest of the
+  // calculation: a later call flashes the outlets at it again.
   bool startFromDutySearch_();
+  // The search's root in the mode "UA" where an approach closes short of
+  // the largest duty: residual(duty), approach() of the last duty residual
+  // took (the smaller of the two, positive while open), and the residual f
+  // and approach a at no duty and at the largest duty.
+  std::optional<double> rootBesideTheClosing_(const std::function<double(double)> &residual,
+                                              const std::function<double()> &approach,
+                                              std::pair<double, double> f,
+                                              std::pair<double, double> a);
   // Where Newton's method from the first extents (z = 0.01) fails with
   // equilibrium reactions: the unknowns back at their estimates, each
   // equilibrium extent placed by its own constant at its side's outlet
@@ -145,16 +208,25 @@ private:
   // Sets againstTheFlow_ and metWithoutDuty_ in the modes "Thot" and
   // "Tcold".
   void checkAgainstTheFlow_();
+  // In the modes "Thot" and "Tcold" without equilibrium reactions, whether
+  // the given outlet temperature needs more duty than the most both sides
+  // deliver (its residual below zero at no duty and at the most). The
+  // outlets keep their temperatures.
+  bool beyondTheMost_();
   // In the modes "Thot" and "Tcold" without reactions, a given outlet
   // temperature at which that side boils or condenses is met by every duty
   // across its phase change: an error that gives their range, and the least
   // of them, which the unit takes.
   std::optional<double> leastDutyOfAPlateau_();
   // In the mode "UA" without reactions, where the area transfers more than
-  // the most both sides deliver, or its duty lies within 1e-9 of that most:
-  // the duty, at which an approach closes and Newton's method cannot
-  // settle. The outlets' temperatures are kept.
-  std::optional<double> dutyClosingAnApproachAtTheMost_();
+  // the most both sides deliver, or its duty lies within 1e-9 of that most,
+  // or (with many transfer units) within the flashes' rounding of a duty
+  // short of it where an approach closes: the duty, at which Newton's
+  // method cannot settle. The outlets' temperatures are kept.
+  std::optional<double> dutyClosingAnApproach_();
+  // U Ft A over the mean heat capacity flow of the side that limits the
+  // duty, maxduty over the inlets' temperature difference.
+  double transferUnits_() const;
   // After a converged solve without reactions, both outlets flashed on
   // their own at its duty: false where a flash fails or lands beyond the
   // flashes' rounding of the solve's outlet temperature.
@@ -183,6 +255,8 @@ private:
   double noDutyOutletTemperature_ = 0.0;
   // Whether it found the temperature met with no duty.
   bool metWithoutDuty_ = false;
+  // The duty the search of this calculation found.
+  std::optional<double> searchedDuty_;
 };
 
 // Helpers shared by the exchangers.
