@@ -86,8 +86,10 @@ LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistenc
   // The ring sends back 1 - purge of its liquid: its passes take off about
   // a tenth of their error each (60 to 90 passes to converge), and a
   // recycle around the pump reruns them with each of its rounds. Jumps
-  // along that slow mode converge the ring in a few.
-  accelerateSubstitution();
+  // along that slow mode converge the ring in a few. The mode stays from
+  // one round to the next: resumed, the passes of a round jump after two
+  // steps instead of three.
+  accelerateSubstitution(AcceleratorStart::resumed);
   if (persistency == nullptr) {
     options_ = defaults;
     build(defaults, "StreamIdealLiquidVapor", name);
