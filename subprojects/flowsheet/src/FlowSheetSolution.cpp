@@ -190,7 +190,9 @@ void FlowSheet::goSequential(int n, int level) {
     return;
   int count = 0;
   int k = 0;
-  if (accelerator_)
+  if (accelerator_ && acceleratorStart_ == AcceleratorStart::resumed)
+    accelerator_->resume();
+  else if (accelerator_)
     accelerator_->reset();
   while (k < n) {
     resetErrors();
@@ -235,9 +237,10 @@ void FlowSheet::goSequential(int n, int level) {
     setError("flowsheet sequential convergence failure: NaN residue;");
 }
 
-void FlowSheet::accelerateSubstitution() {
+void FlowSheet::accelerateSubstitution(AcceleratorStart start) {
   if (!accelerator_)
     accelerator_ = std::make_unique<SubstitutionAccelerator>();
+  acceleratorStart_ = start;
 }
 
 void FlowSheet::goSimultaneous(int level) {

@@ -4,6 +4,9 @@
 #include "velta/core/MyCast.h"
 #include "velta/flowsheet/FlowSheetPrivate.h"
 #include "velta/streams/Stream.h"
+#include "velta/units/Compressor.h"
+#include "velta/units/FlashDrum.h"
+#include "velta/units/Pump.h"
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 
@@ -86,8 +89,10 @@ LiquidRingVacuumPump::LiquidRingVacuumPump(Defaults defaults, int id, Persistenc
   // The ring sends back 1 - purge of its liquid: its passes take off about
   // a tenth of their error each (60 to 90 passes to converge), and a
   // recycle around the pump reruns them with each of its rounds. Jumps
-  // along that slow mode converge the ring in a few.
-  accelerateSubstitution();
+  // along that slow mode converge the ring in a few. The mode stays from
+  // one round to the next: resumed, the passes of a round jump after two
+  // steps instead of three.
+  accelerateSubstitution(AcceleratorStart::resumed);
   if (persistency == nullptr) {
     options_ = defaults;
     build(defaults, "StreamIdealLiquidVapor", name);
@@ -188,7 +193,7 @@ void LiquidRingVacuumPump::followPortModel(const char *name) {
   if (hasChild("S08bis") || isSetUp())
     return;
   const char *type = portModel();
-  const StreamModel *own = modelOf(*my_cast<Stream *>(&at("S01"), name));
+  const StreamModel *own = modelOf(*parts(name).vacuumVapors);
   if (type == nullptr || (own != nullptr && std::string(own->stream) == type))
     return;
   VELTA_LOG(verbosity(), 2, name, "Building the units and streams anew as " << type);
@@ -205,6 +210,7 @@ void LiquidRingVacuumPump::followPortModel(const char *name) {
   std::vector<std::unique_ptr<Node>> old;
   for (const std::string &childTag : tags)
     old.push_back(prune(childTag));
+  parts_ = Parts();
   maxNIn = 0;
   maxNOut = 0;
   addUnit("Terminator", options_.relay("source", "Source of all feed streams to the graph"));
@@ -212,8 +218,32 @@ void LiquidRingVacuumPump::followPortModel(const char *name) {
   build(options_, type, name);
 }
 
+const LiquidRingVacuumPump::Parts &LiquidRingVacuumPump::parts(const char *caller) {
+  if (parts_.vacuumVapors != nullptr)
+    return parts_;
+  const auto stream = [&](const char *tag) { return my_cast<Stream *>(&child(tag), caller); };
+  Parts p;
+  p.recompressedVapors = stream("S04");
+  p.recompressedLiquids = stream("S05");
+  p.vaporCompressor = my_cast<Compressor *>(&child("COMPRV"), caller);
+  p.liquidPump = my_cast<Pump *>(&child("COMPRL"), caller);
+  p.drums[0] = my_cast<FlashDrumBase *>(&child("DRUM1"), caller);
+  p.drums[1] = my_cast<FlashDrumBase *>(&child("DRUM2"), caller);
+  p.cooler = my_cast<FlashDrum *>(&child("HX"), caller);
+  p.purgedShare = &Q("TEE.outSplit", 0);
+  p.vacuumVapors = stream("S01");
+  parts_ = p;
+  return parts_;
+}
+
+Stream &LiquidRingVacuumPump::ringLiquid_(const char *caller) {
+  if (parts_.ringLiquid == nullptr)
+    parts_.ringLiquid = my_cast<Stream *>(&child("S08bis"), caller);
+  return *parts_.ringLiquid;
+}
+
 void LiquidRingVacuumPump::warnOfOtherModels() {
-  const StreamModel *own = modelOf(*my_cast<Stream *>(&at("S01"), "LiquidRingVacuumPump::pre"));
+  const StreamModel *own = modelOf(*parts("LiquidRingVacuumPump::pre").vacuumVapors);
   for (const Stream *stream : portStreams())
     if (own == nullptr || !fits(*stream, *own))
       setWarningOnce("stream " + stream->tag() + " is of another model than the pump's streams" +
@@ -233,21 +263,21 @@ void LiquidRingVacuumPump::setup() {
   for (int i = 0; i < components.count(); ++i)
     Q("S08:Tphase.x", i).set(Value(i == 0 ? 1.0 : 0.0));
   my_cast<Model *>(&at("S08"), name)->calculate(0);
-  S("COMPRV.option") = "P";
-  Q("COMPRV.deltas").set(0.0, "W/K");
-  for (const char *drum : {"DRUM1", "DRUM2"}) {
-    const std::string tag = drum;
-    S(tag + ".option") = "DH";
-    Q(tag + ".deltaP").set(0.0, "Pa");
-    Q(tag + ".duty").set(0.0, "W");
+  const Parts &p = parts(name);
+  p.vaporCompressor->option = "P";
+  p.vaporCompressor->deltas.set(0.0, "W/K");
+  for (FlashDrumBase *drum : p.drums) {
+    drum->option = "DH";
+    drum->deltaP.set(0.0, "Pa");
+    drum->duty.set(0.0, "W");
   }
   // The liquid pump works adiabatically to the discharge pressure that pre
   // gives it; its flash drum's own default (PT at 298.15 K) heated or
   // cooled the ring liquid.
-  S("COMPRL.option") = "PH";
-  Q("COMPRL.duty").set(0.0, "W");
-  S("HX.option") = "DT";
-  Q("HX.deltaP").set(0.0, "Pa");
+  p.liquidPump->option = "PH";
+  p.liquidPump->duty.set(0.0, "W");
+  p.cooler->option = "DT";
+  p.cooler->deltaP.set(0.0, "Pa");
   VELTA_LOG(verbosity(), 2, name, "Defining cut streams");
   // A second set-up, or one of a pump read back with its cut, finds the
   // ring already torn.
@@ -268,13 +298,15 @@ void LiquidRingVacuumPump::pre(int mode, int) {
   // enclosing simultaneous solution its state is among the unknowns and
   // is left to them.
   if (mode != 3) {
-    Q("S08bis.T") = T;
-    Q("S08bis.P") = P;
+    Stream &ring = ringLiquid_(name);
+    ring.T = T;
+    ring.P = P;
   }
-  Q("COMPRL.P") = P;
-  Q("COMPRV.P") = P;
-  Q("HX.T") = T;
-  Q("TEE.outSplit", 0) = purge;
+  const Parts &p = parts(name);
+  p.liquidPump->P = P;
+  p.vaporCompressor->P = P;
+  p.cooler->T = T;
+  *p.purgedShare = purge;
   VELTA_TRACE_END(name)
 }
 
@@ -283,18 +315,19 @@ void LiquidRingVacuumPump::post(int, int) {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   cr = P / my_cast<Stream *>(inlet(0), name)->P;
+  const Parts &p = parts(name);
   // The compressor counts the power it takes as positive, the pump (whose
   // powers follow its pressure drop) as negative: both are drawn.
-  We = Q("COMPRV.We") - Q("COMPRL.We");
+  We = p.vaporCompressor->We - p.liquidPump->We;
   // A state in which the gas has evaporated the whole ring is no state of
   // a liquid ring pump: a recycle of 92 % of 100 kmol/h of H2 at 0.2 bar
   // ended with the gas at 1469 K, all the makeup water as vapour and no
   // liquid discharge, and the flowsheet's Newton solution failed without
   // saying why.
-  if (!(Q("S05:Tphase.ndot").value() > 0.0)) {
+  if (!(p.recompressedLiquids->Tphase->totalFlow().value() > 0.0)) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "the liquid ring runs dry: the recompressed gas, at " << Q("S04.T").value()
+    text << "the liquid ring runs dry: the recompressed gas, at " << p.recompressedVapors->T.value()
          << " K, carries off the ring liquid and the makeup as vapour";
     setError(text.str());
   }

@@ -30,6 +30,12 @@ void SubstitutionAccelerator::reset() {
   lastLimited_ = -1000;
 }
 
+void SubstitutionAccelerator::resume() {
+  const double ratio = previousRatio_;
+  reset();
+  previousRatio_ = ratio;
+}
+
 std::vector<double> SubstitutionAccelerator::relativeSteps(SequentialAssembly::Position first,
                                                            SequentialAssembly::Position last) {
   std::vector<double> steps;

@@ -6,7 +6,9 @@
 // scale changes by less than 1e-5 between steps, so the landing is within
 // 1e-4 of the error. An oscillation
 // (r < 0) is corrected also where a step limit cut the steps; a one-way
-// mode is not extrapolated from cut steps.
+// mode is not extrapolated from cut steps. A solution resumed after one
+// that jumped jumps after two steps at the same ratio, a reset one only
+// after three.
 
 #include "velta/flowsheet/SubstitutionAccelerator.h"
 
@@ -78,6 +80,33 @@ TEST(SubstitutionAccelerator, OneWayModeJumpsOnlyFromWholeSteps) {
   for (int k = 0; k < 6; ++k) {
     cut.step(r);
     EXPECT_EQ(limitedAccelerator.afterStep(cut.assignments, k, true), 0.0) << "step " << k;
+  }
+}
+
+TEST(SubstitutionAccelerator, ResumedSolutionJumpsAfterTwoStepsAtTheLastRatio) {
+  const double r = 0.9;
+  for (const bool resumed : {true, false}) {
+    SubstitutionAccelerator accelerator;
+    LinearMap last;
+    for (int k = 0; k < 3; ++k) {
+      last.step(r);
+      accelerator.afterStep(last.assignments, k, false);
+    }
+    if (resumed)
+      accelerator.resume();
+    else
+      accelerator.reset();
+    LinearMap next;
+    const int firstJump = resumed ? 1 : 2;
+    for (int k = 0; k <= firstJump; ++k) {
+      next.step(r);
+      const double multiple = accelerator.afterStep(next.assignments, k, false);
+      if (k < firstJump)
+        EXPECT_EQ(multiple, 0.0) << "resumed " << resumed << ", step " << k;
+      else
+        EXPECT_NEAR(multiple, r / (1.0 - r), 1e-3) << "resumed " << resumed;
+    }
+    EXPECT_LT(next.distance(), 1e-4) << "resumed " << resumed;
   }
 }
 

@@ -171,8 +171,12 @@ public:
 
 protected:
   // The sequential solution extrapolates along a slow mode of its direct
-  // substitution (SubstitutionAccelerator).
-  void accelerateSubstitution();
+  // substitution (SubstitutionAccelerator). Resumed, each sequential
+  // solution starts with the ratio of steps the last one ended with
+  // (SubstitutionAccelerator::resume), for a flowsheet whose solutions
+  // follow one another from near the last fixed point.
+  enum class AcceleratorStart { fresh, resumed };
+  void accelerateSubstitution(AcceleratorStart start = AcceleratorStart::fresh);
   // The sequential solution stops after more than this many passes in a row
   // whose error is not below 0.99 times the last (10 by default): a
   // flowsheet whose passes drift before they converge allows more.
@@ -232,5 +236,6 @@ private:
   ObjectiveNleAd *ownObjective_ = nullptr;
   Velta::Utility::CutsSolution cutsSolution_ = Velta::Utility::CutsSolution::direct;
   std::unique_ptr<SubstitutionAccelerator> accelerator_;
+  AcceleratorStart acceleratorStart_ = AcceleratorStart::fresh;
   int stallingPasses_ = 10;
 };

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+class Compressor;
+class FlashDrum;
+class FlashDrumBase;
+class Pump;
 class Stream;
 
 class LiquidRingVacuumPump : public FlowSheet {
@@ -54,6 +58,27 @@ public:
   Quantity We;
 
 private:
+  // The children the passes and the set-up use, bound at their first use
+  // and again after the set-up has built them anew: a renamed or missing
+  // child fails there, and the passes look up no tag. The torn ring liquid
+  // S08bis is bound apart, as it exists only once the set-up has torn the
+  // ring.
+  struct Parts {
+    Stream *vacuumVapors = nullptr;        // S01
+    Stream *recompressedVapors = nullptr;  // S04
+    Stream *recompressedLiquids = nullptr; // S05
+    Compressor *vaporCompressor = nullptr; // COMPRV
+    Pump *liquidPump = nullptr;            // COMPRL
+    FlashDrumBase *drums[2] = {nullptr, nullptr}; // DRUM1, DRUM2
+    FlashDrum *cooler = nullptr;           // HX
+    Value *purgedShare = nullptr;          // TEE.outSplit[0]
+    Stream *ringLiquid = nullptr;          // S08bis
+  };
+  const Parts &parts(const char *caller);
+  // S08bis, looked up at its first use: a pump whose set-up did not tear
+  // the ring fails the lookup.
+  Stream &ringLiquid_(const char *caller);
+
   // The units and streams, the streams (and the drums' flashes) of the
   // vapour-liquid stream type given; name is the caller for errors.
   void build(const Defaults &defaults, const std::string &type, const char *name);
@@ -73,4 +98,5 @@ private:
   // The options a new pump was built with, relayed to its children when
   // they are built anew.
   Defaults options_;
+  Parts parts_;
 };

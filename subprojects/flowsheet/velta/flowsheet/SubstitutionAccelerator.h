@@ -14,6 +14,9 @@
 // cut bounce between the limits of such a mode for ever; they still say
 // that it oscillates, but not how fast a one-way mode would converge, so
 // they allow only the correction of an oscillation.
+//
+// A solution resumed from near the last fixed point of the same system
+// keeps the last ratio: its first two steps, if at that ratio, jump.
 
 #include "velta/flowsheet/SequentialAssembly.h"
 
@@ -35,6 +38,11 @@ public:
                    bool limited);
   // Forgets the history (a new sequential solution).
   void reset();
+  // Forgets the steps but keeps their last ratio: a new sequential solution
+  // of the same system from near its last fixed point (a nested
+  // flowsheet's, run again with each round of its parent), whose slow mode
+  // is the one it had.
+  void resume();
 
 private:
   // Each step relative to its variable, so that enthalpies, pressures and
