@@ -1,3 +1,5 @@
+#include "TestComponents.h"
+
 #include "velta/components/ComponentDippr.h"
 #include "velta/components/ComponentPdippr.h"
 #include "velta/value/DerivativeContext.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-Value kelvin(double T) { return Value(T, "K"); }
+using testdata::kelvin;
 Value pascal(double P) { return Value(P, "Pa"); }
 
 // Water-like data; the heat-of-vaporisation constant is molar.

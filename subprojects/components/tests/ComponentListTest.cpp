@@ -19,14 +19,7 @@ public:
   ~CountedSolid() override { ++destroyed; }
 };
 
-template <class E, class F> std::string messageOf(F f) {
-  try {
-    f();
-  } catch (const E &error) {
-    return error.message();
-  }
-  return "no error";
-}
+using testdata::messageOf;
 
 class ComponentList : public ::testing::Test {
 protected:

@@ -1,3 +1,5 @@
+#include "TestComponents.h"
+
 #include "velta/components/ComponentBkk.h"
 #include "velta/components/ComponentSolid.h"
 #include "velta/value/ErrorUnit.h"
@@ -9,8 +11,8 @@
 
 namespace {
 
-const Value P0(101325.0, "Pa");
-Value kelvin(double T) { return Value(T, "K"); }
+using testdata::kelvin;
+using testdata::P0;
 
 // Records with a constant heat capacity: G = c0 + c2 T ln T gives
 // cp = -c2, h = c0 - c2 T and s = -c2 (1 + ln T).

@@ -1,3 +1,5 @@
+#include "TestComponents.h"
+
 #include "velta/components/ListComponents.h"
 #include "velta/components/PureComponents.h"
 #include "velta/utility/Error.h"
@@ -9,8 +11,8 @@
 
 namespace {
 
-const Value P0(101325.0, "Pa");
-Value kelvin(double T) { return Value(T, "K"); }
+using testdata::kelvin;
+using testdata::P0;
 
 // The example kernel's component set, in its order.
 class BuiltInSubstances : public testing::Test {

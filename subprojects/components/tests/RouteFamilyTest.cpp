@@ -18,11 +18,13 @@ using routetest::centralP;
 using routetest::centralT;
 using routetest::evaluateSeeded;
 using routetest::Function;
+using routetest::kelvins;
+using routetest::pascals;
 
 namespace {
 
 const double h = 1e-3;      // K, finite-difference step in T
-const double P0 = 101325.0; // Pa
+const double P0pascal = 101325.0; // Pa
 
 // Temperatures 250.5 K, 255.5 K, ... 695.5 K: none within h of a bound.
 std::vector<double> grid() {
@@ -58,9 +60,6 @@ std::vector<Subject> subjects() {
   };
 }
 
-Value kelvins(double T) { return Value(T, routetest::kelvin); }
-Value pascals(double P) { return Value(P, routetest::pascal); }
-
 } // namespace
 
 TEST(RouteFamilies, SaturationDerivativesMatchFiniteDifferences) {
@@ -77,14 +76,14 @@ TEST(RouteFamilies, SaturationDerivativesMatchFiniteDifferences) {
       SCOPED_TRACE(s.label + " T = " + std::to_string(T));
       double d1 = 0.0, d2 = 0.0, derT = 0.0;
       c.psat(kelvins(T), &d1, &d2);
-      const double fdPsat = centralT(psat, T, P0, h);
-      EXPECT_TRUE(close(evaluateSeeded(psat, T, P0).derivative, fdPsat, 1e-6));
+      const double fdPsat = centralT(psat, T, P0pascal, h);
+      EXPECT_TRUE(close(evaluateSeeded(psat, T, P0pascal).derivative, fdPsat, 1e-6));
       EXPECT_TRUE(close(d1, fdPsat, 1e-6));
-      EXPECT_TRUE(close(d2, centralT(dpsat, T, P0, h), 1e-5));
+      EXPECT_TRUE(close(d2, centralT(dpsat, T, P0pascal, h), 1e-5));
 
       c.dhvl(kelvins(T), &derT);
-      const double fdDhvl = centralT(dhvl, T, P0, h);
-      EXPECT_TRUE(close(evaluateSeeded(dhvl, T, P0).derivative, fdDhvl, 1e-5, 1e3));
+      const double fdDhvl = centralT(dhvl, T, P0pascal, h);
+      EXPECT_TRUE(close(evaluateSeeded(dhvl, T, P0pascal).derivative, fdDhvl, 1e-5, 1e3));
       EXPECT_TRUE(close(derT, fdDhvl, s.dhvlSlopeTolerance, 1e3));
     }
   }
@@ -218,8 +217,10 @@ TEST(RouteFamilies, ContinuousAcrossCorrelationBounds) {
       return [&r, p](const Value &T, const Value &) { return (r.*p)(T); };
     };
     const Function dhvl = [&c](const Value &T, const Value &) { return c.dhvl(T); };
-    const Function hl = [&c](const Value &T, const Value &) { return c.hl(T, pascals(P0)); };
-    const Function rhol = [&c](const Value &T, const Value &) { return c.rhol(T, pascals(P0)); };
+    const Function hl = [&c](const Value &T, const Value &) { return c.hl(T, pascals(P0pascal)); };
+    const Function rhol = [&c](const Value &T, const Value &) {
+      return c.rhol(T, pascals(P0pascal));
+    };
     std::vector<Bound> bounds = {
         {"psat", psatMin, psatOf(c), true},
         {"psat", psatMax, psatOf(c), true},
@@ -248,15 +249,17 @@ TEST(RouteFamilies, ContinuousAcrossCorrelationBounds) {
     for (const Bound &b : bounds) {
       SCOPED_TRACE(s.label + " " + b.what + " at " + std::to_string(b.T));
       const double eps = 1e-7, d = 1e-3;
-      const double below = routetest::plain(b.f, b.T - eps, P0);
-      const double above = routetest::plain(b.f, b.T + eps, P0);
+      const double below = routetest::plain(b.f, b.T - eps, P0pascal);
+      const double above = routetest::plain(b.f, b.T + eps, P0pascal);
       EXPECT_TRUE(close(above, below, 1e-5, 1e-7));
       if (b.slopeContinuous) {
         // One-sided differences just below and just above the bound.
-        const double slopeBelow =
-            (routetest::plain(b.f, b.T - eps, P0) - routetest::plain(b.f, b.T - eps - d, P0)) / d;
-        const double slopeAbove =
-            (routetest::plain(b.f, b.T + eps + d, P0) - routetest::plain(b.f, b.T + eps, P0)) / d;
+        const double slopeBelow = (routetest::plain(b.f, b.T - eps, P0pascal) -
+                                   routetest::plain(b.f, b.T - eps - d, P0pascal)) /
+                                  d;
+        const double slopeAbove = (routetest::plain(b.f, b.T + eps + d, P0pascal) -
+                                   routetest::plain(b.f, b.T + eps, P0pascal)) /
+                                  d;
         EXPECT_TRUE(close(slopeAbove, slopeBelow, 1e-3, 1e-9));
       }
     }

@@ -12,6 +12,9 @@ namespace routetest {
 inline const UnitArray kelvin{0, 0, 0, 0, 0, 0, 1, 0, 0};
 inline const UnitArray pascal{0, 0, 0, -1, 0, 1, 0, -2, 0};
 
+inline Value kelvins(double T) { return Value(T, kelvin); }
+inline Value pascals(double P) { return Value(P, pascal); }
+
 struct Evaluation {
   double value;
   double derivative; // automatic derivative with respect to the seeded argument

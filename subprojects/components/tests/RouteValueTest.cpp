@@ -20,17 +20,9 @@
 
 namespace {
 
-Value kelvins(double T) { return Value(T, routetest::kelvin); }
-Value pascals(double P) { return Value(P, routetest::pascal); }
-
-template <class E, class F> std::string messageOf(F f) {
-  try {
-    f();
-  } catch (const E &error) {
-    return error.message();
-  }
-  return "no error";
-}
+using routetest::kelvins;
+using routetest::pascals;
+using testdata::messageOf;
 
 } // namespace
 

@@ -19,6 +19,10 @@
 
 namespace testdata {
 
+// Atmospheric pressure and a temperature in kelvin as values.
+inline const Value P0(101325.0, "Pa");
+inline Value kelvin(double T) { return Value(T, "K"); }
+
 // Water's constants; the heat of vaporisation constant is molar.
 inline ComponentBase waterConstants() {
   return ComponentBase(Value(18.015324, "kg/kmol"), Value(22055000.0, "Pa"), Value(647.13, "K"),
@@ -66,6 +70,16 @@ inline ParametersDippr sigma() {
 inline ParametersLnPolynomial waterCpPolynomial() {
   return ParametersLnPolynomial(-2558.7254408, 1954.64102748, -573.43988184, 81.5422031, -5.6045238,
                                 0.14904476);
+}
+
+// The message of the error of type E that f throws, or "no error".
+template <class E, class F> std::string messageOf(F f) {
+  try {
+    f();
+  } catch (const E &error) {
+    return error.message();
+  }
+  return "no error";
 }
 
 } // namespace testdata

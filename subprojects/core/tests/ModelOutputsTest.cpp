@@ -15,7 +15,7 @@
 
 namespace {
 
-Model &model(Object &root, const std::string &path) {
+Model &modelAt(Object &root, const std::string &path) {
   return *my_cast<Model *>(&root.at(path), "test");
 }
 
@@ -53,9 +53,9 @@ const char *const odsTail = R"(   </table:table>
 
 TEST(ModelOutputs, TextDump) {
   auto root = makeTestCase();
-  Model &stream = model(*root, "U1:S02");
-  model(*root, "U1:S02:Tphase").setError("a");
-  model(*root, "U1:S02:Tphase").setError("b");
+  Model &stream = modelAt(*root, "U1:S02");
+  modelAt(*root, "U1:S02:Tphase").setError("a");
+  modelAt(*root, "U1:S02:Tphase").setError("b");
   std::ostringstream text;
   stream.print(text, true, true, true, true);
   // Quantities with twelve significant digits and the unit text of their
@@ -125,7 +125,7 @@ TEST(ModelOutputs, TextDumpTracesEveryLevelAndNamesAFileItCannotWrite) {
   ScratchDirectory scratch;
   const std::string path = scratch.file("missing/case.txt");
   try {
-    model(*root, "U1:S02").printToFile(path, true, true, true, true);
+    modelAt(*root, "U1:S02").printToFile(path, true, true, true, true);
     FAIL() << "no error";
   } catch (const ErrorRunTime &error) {
     EXPECT_EQ(error.message(), "Error was thrown by function: Model::printToFile\n"
@@ -133,7 +133,7 @@ TEST(ModelOutputs, TextDumpTracesEveryLevelAndNamesAFileItCannotWrite) {
                                    path + "\n");
   }
   const std::string written = scratch.file("case.txt");
-  model(*root, "U1:S02").printToFile(written, true, true, true, false);
+  modelAt(*root, "U1:S02").printToFile(written, true, true, true, false);
   EXPECT_EQ(readFile(written).substr(0, 30), "****** type = StreamModelTest ");
 }
 
@@ -377,7 +377,7 @@ TEST(ModelOutputs, XmlOutputsStayWellFormedWithMarkupInTheTexts) {
 // that readers of both XML outputs parse, not as the C library's "inf".
 TEST(ModelOutputs, InfiniteValuesAreXmlDoubles) {
   auto root = makeTestCase();
-  StreamModelTest &s02 = dynamic_cast<StreamModelTest &>(model(*root, "U1:S02"));
+  StreamModelTest &s02 = dynamic_cast<StreamModelTest &>(modelAt(*root, "U1:S02"));
   static_cast<Value &>(s02.T) = Value(std::numeric_limits<double>::infinity(), "K");
   static_cast<Value &>(s02.P) = Value(-std::numeric_limits<double>::infinity(), "Pa");
   std::ostringstream ods;
@@ -401,7 +401,7 @@ TEST(ModelOutputs, InfiniteValuesAreXmlDoubles) {
 // whose warning is what remains of the NaN.
 TEST(ModelOutputs, ValuesNotComputedAreReportedAndMarked) {
   auto root = makeTestCase();
-  StreamModelTest &s02 = dynamic_cast<StreamModelTest &>(model(*root, "U1:S02"));
+  StreamModelTest &s02 = dynamic_cast<StreamModelTest &>(modelAt(*root, "U1:S02"));
   static_cast<Value &>(s02.T) = Value(std::nan(""), "K");
   root->reportMessages();
   EXPECT_EQ(s02.warnings.value(),

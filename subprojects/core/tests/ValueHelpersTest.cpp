@@ -12,7 +12,7 @@
 
 namespace {
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double quietNaN = std::numeric_limits<double>::quiet_NaN();
 
 Value kelvin(double v) { return Value(v, "K"); }
 
@@ -52,8 +52,8 @@ TEST_F(OneDirection, RegularizePositiveJoinsSmoothly) {
     EXPECT_NEAR(v.activeValue().derivative(0), c.slope, 1e-12) << c.x;
     EXPECT_EQ(v.units(), minimumPressure.units());
   }
-  EXPECT_TRUE(std::isnan(regularizePositive(Active(nan)).value()));
-  EXPECT_TRUE(std::isnan(regularizePositive(Value(nan, "Pa")).value()));
+  EXPECT_TRUE(std::isnan(regularizePositive(Active(quietNaN)).value()));
+  EXPECT_TRUE(std::isnan(regularizePositive(Value(quietNaN, "Pa")).value()));
   // Between 0 and 2 eps the value form computes with pressures.
   EXPECT_THROW(regularizePositive(Value(1e-5, "K")), ErrorUnit);
 }
@@ -124,7 +124,7 @@ TEST(Clip, CasesIncludingNaN) {
     double x, min, max, expected;
   };
   const Case cases[] = {
-      {0.5, 0, 1, 0.5}, {2, 0, 1, 1}, {-2, 0, 1, 0}, {nan, 0, 1, 1}, {0.5, 2, 1, 2},
+      {0.5, 0, 1, 0.5}, {2, 0, 1, 1}, {-2, 0, 1, 0}, {quietNaN, 0, 1, 1}, {0.5, 2, 1, 2},
   };
   for (const Case &c : cases) {
     Value x(c.x);
@@ -133,7 +133,7 @@ TEST(Clip, CasesIncludingNaN) {
   }
 
   const Case symmetric[] = {
-      {5, 0, 0, 5}, {-5, 2, 0, -2}, {5, -2, 0, 2}, {1, 2, 0, 1}, {nan, 2, 0, 0},
+      {5, 0, 0, 5}, {-5, 2, 0, -2}, {5, -2, 0, 2}, {1, 2, 0, 1}, {quietNaN, 2, 0, 0},
   };
   for (const Case &c : symmetric) {
     Value x(c.x, "K");

@@ -16,7 +16,7 @@
 
 namespace {
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // A unit whose streams are given directly: inlet and outlet mass flows and
 // the enthalpy flow in minus out.
@@ -49,9 +49,9 @@ public:
   bool failing = false;
 };
 
-class TestStream : public EdgeBase {
+class VertexStream : public EdgeBase {
 public:
-  explicit TestStream(const std::string &tag)
+  explicit VertexStream(const std::string &tag)
       : Object(Defaults(tag), 0, nullptr, nullptr, nullptr),
         Model(Defaults(tag), 0, nullptr, nullptr, nullptr),
         EdgeBase(Defaults(tag), 0, nullptr, nullptr, nullptr) {}
@@ -113,7 +113,7 @@ TEST_F(Vertex, CheckBalanceFilesByTolerance) {
       {2.0, 1000, {}, {"energy flow unbalance"}},
       {2.0, 2000, {"energy flow unbalance"}, {}},
       {1.99, 2000, {"mass flow unbalance", "energy flow unbalance"}, {}},
-      {nan, nan, {"mass flow unbalance", "energy flow unbalance"}, {}},
+      {NaN, NaN, {"mass flow unbalance", "energy flow unbalance"}, {}},
   };
   for (const Case &c : cases) {
     TestUnit unit(Defaults("U1"));
@@ -142,7 +142,7 @@ TEST_F(Vertex, CheckBalanceTracesErrors) {
 
 TEST_F(Vertex, PortsSynonymsAndSides) {
   TestUnit unit(Defaults("U1"));
-  TestStream feed("S01"), product("S02");
+  VertexStream feed("S01"), product("S02");
   unit.registerSynonym("vapor", "out1");
   std::string port = "vapor";
   unit.translate(port);

@@ -26,7 +26,7 @@ namespace {
 const char *const componentNames[] = {"N2", "H2O", "Solute", "Trace"};
 
 // The fresh gas: solute in nitrogen at 300 K and 2.05 bar.
-void feed(FlowSheet &fs, double ndot, double solute) {
+void feedGas(FlowSheet &fs, double ndot, double solute) {
   setFeed(streamOf(fs, "GAS"), {1.0 - solute, 0.0, solute, 0.0}, 300.0, 2.05e5, ndot);
 }
 
@@ -47,7 +47,7 @@ std::unique_ptr<FlowSheet> recycledGas(double vented) {
   fs->addStream(type, Defaults("BOTTOM", "column liquid"), "COL", "out2", "sink", "in");
   fs->addStream(type, Defaults("VENT", "vent"), "TEE", "out", "sink", "in");
   fs->addStream(type, Defaults("REC", "recycled gas"), "TEE", "out", "MIX", "in");
-  feed(*fs, 0.03, 0.05);
+  feedGas(*fs, 0.03, 0.05);
   setFeed(streamOf(*fs, "WATER"), {0.0, 1.0, 0.0, 0.0}, 300.0, 2e5, 0.3);
   for (const char *s : {"GAS", "WATER"})
     streamOf(*fs, s).setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
@@ -200,7 +200,7 @@ TEST_F(HtuNtuRecycleTest, RecalculationAfterAChangedFeedClosesTheBalances) {
     testing::internal::CaptureStdout();
     fs->calculate(0);
     expectBalancesClosed(*fs, c.vented, label + "first ");
-    feed(*fs, c.ndot, c.solute);
+    feedGas(*fs, c.ndot, c.solute);
     fs->calculate(0);
     testing::internal::GetCapturedStdout();
     expectBalancesClosed(*fs, c.vented, label + "again ");

@@ -45,7 +45,7 @@ Node &add(Node &parent, const std::string &tag) {
   return parent.addChild("PlainNode", Defaults(tag, "child"));
 }
 
-std::string dump(const Node &node) {
+std::string dumpNode(const Node &node) {
   std::ostringstream stream;
   stream << node;
   return stream.str();
@@ -180,28 +180,28 @@ TEST(Node, PruneHandsTheChildOutAndKeepsItsIdsReserved) {
 TEST(Node, JsonDumpOfARootWithOneChild) {
   auto root = newRoot();
   add(*root, "S01");
-  EXPECT_EQ(dump(*root), "{\n"
-                         "  \"fullTag\": \"CASE\",\n"
-                         "  \"type\": \"Node\",\n"
-                         "  \"id\": 0,\n"
-                         "  \"parent\": 0,\n"
-                         "  \"children\": {\n"
-                         "    \"S01\": {\n"
-                         "      \"fullTag\": \"CASE:S01\",\n"
-                         "      \"type\": \"Node\",\n"
-                         "      \"id\": 1,\n"
-                         "      \"parent\": 0\n"
-                         "    }\n"
-                         "  } \n"
-                         "}");
-  EXPECT_EQ(dump(root->child("S01")).find("children"), std::string::npos);
+  EXPECT_EQ(dumpNode(*root), "{\n"
+                             "  \"fullTag\": \"CASE\",\n"
+                             "  \"type\": \"Node\",\n"
+                             "  \"id\": 0,\n"
+                             "  \"parent\": 0,\n"
+                             "  \"children\": {\n"
+                             "    \"S01\": {\n"
+                             "      \"fullTag\": \"CASE:S01\",\n"
+                             "      \"type\": \"Node\",\n"
+                             "      \"id\": 1,\n"
+                             "      \"parent\": 0\n"
+                             "    }\n"
+                             "  } \n"
+                             "}");
+  EXPECT_EQ(dumpNode(root->child("S01")).find("children"), std::string::npos);
 }
 
 TEST(Node, JsonDumpEscapesTextsThatJsonCannotHoldAsTheyAre) {
   struct Quoted : Node {
     Quoted() : Node(Defaults("Q"), 0, nullptr, nullptr, nullptr) { setNodeType("say \"hi\""); }
   } quoted;
-  EXPECT_NE(dump(quoted).find("\"type\": \"say \\\"hi\\\"\",\n"), std::string::npos);
+  EXPECT_NE(dumpNode(quoted).find("\"type\": \"say \\\"hi\\\"\",\n"), std::string::npos);
 }
 
 TEST(Node, CloneCopiesTheSubtreeWithItsIdsButNoStoredRows) {
@@ -210,7 +210,7 @@ TEST(Node, CloneCopiesTheSubtreeWithItsIdsButNoStoredRows) {
   add(a, "G");
   a.setIcon("valve", 30, 40);
   std::unique_ptr<Node> copy = root->clone();
-  EXPECT_EQ(dump(*copy), dump(*root));
+  EXPECT_EQ(dumpNode(*copy), dumpNode(*root));
   EXPECT_TRUE(copy->isRoot());
   EXPECT_EQ(copy->child("A:G").root(), copy.get());
   EXPECT_EQ(copy->child("A").iconFile(false), "valve.svg");

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string dump(const Node &node) {
+std::string dumpObject(const Node &node) {
   std::ostringstream stream;
   stream << node;
   return stream.str();
@@ -39,14 +39,14 @@ struct Stored : Object {
   String empty{"label", "", "", nullptr};
 };
 
-std::unique_ptr<Node> createCase() {
+std::unique_ptr<Node> createObjectCase() {
   registerTestTypes();
   Defaults options("CASE", "Test case");
   options.setInteger("nUnits", 2);
   return NodeFactory().create("TestFlowsheet", options, 0, nullptr, nullptr, nullptr);
 }
 
-Object &object(Node &node) { return dynamic_cast<Object &>(node); }
+Object &objectOf(Node &node) { return dynamic_cast<Object &>(node); }
 
 } // namespace
 
@@ -148,7 +148,7 @@ TEST(Object, DefaultsDescribeThePresentOptionValues) {
   registerTestTypes();
   auto unit = NodeFactory().create("TestUnit", Defaults("U", "A unit").setInteger("nStages", 3), 0,
                                    nullptr, nullptr, nullptr);
-  Defaults options = object(*unit).defaults();
+  Defaults options = objectOf(*unit).defaults();
   EXPECT_EQ(options.tag(), "U");
   EXPECT_EQ(options.description(), "A unit");
   EXPECT_EQ(options.getInteger("nStages"), 3);
@@ -156,8 +156,8 @@ TEST(Object, DefaultsDescribeThePresentOptionValues) {
 }
 
 TEST(Object, PopRestoresEveryQuantityOfTheTreeOnce) {
-  auto tree = createCase();
-  Object &root = object(*tree);
+  auto tree = createObjectCase();
+  Object &root = objectOf(*tree);
   root.push();
   root.Q("U1.T") = Value(500.0, "K");
   root.Q("U2:Sphase[1].mdot") = Value(7.0, "kg/s");
@@ -177,8 +177,8 @@ TEST(Object, SnapshotsNestAndPopClearsDerivatives) {
     Directions() { pushDerivativeContext(1); }
     ~Directions() { popDerivativeContext(); }
   } directions;
-  auto tree = createCase();
-  Object &root = object(*tree);
+  auto tree = createObjectCase();
+  Object &root = objectOf(*tree);
   Value &t = root.Q("U1.T"); // 300 K
   root.push();
   t = Value(400.0, "K");
@@ -194,8 +194,8 @@ TEST(Object, SnapshotsNestAndPopClearsDerivatives) {
 }
 
 TEST(Object, ClearDropsEverySnapshot) {
-  auto tree = createCase();
-  Object &root = object(*tree);
+  auto tree = createObjectCase();
+  Object &root = objectOf(*tree);
   root.push();
   root.push();
   root.clear();
@@ -215,47 +215,47 @@ TEST(Object, SnapshotsNeedObjectChildren) {
 
 TEST(Object, JsonDumpOfSmallObjects) {
   Object empty(Defaults("E"), 0, nullptr, nullptr, nullptr);
-  EXPECT_EQ(dump(empty), "{\n"
-                         "  \"fullTag\": \"E\",\n"
-                         "  \"type\": \"Object\",\n"
-                         "  \"id\": 0,\n"
-                         "  \"parent\": 0\n"
-                         "}");
+  EXPECT_EQ(dumpObject(empty), "{\n"
+                               "  \"fullTag\": \"E\",\n"
+                               "  \"type\": \"Object\",\n"
+                               "  \"id\": 0,\n"
+                               "  \"parent\": 0\n"
+                               "}");
   Integer n("n", "count", 3, nullptr);
   empty.addVariable(n);
-  EXPECT_EQ(dump(empty), "{\n"
-                         "  \"fullTag\": \"E\",\n"
-                         "  \"type\": \"Object\",\n"
-                         "  \"id\": 0,\n"
-                         "  \"parent\": 0,\n"
-                         "  \"I\": {\n"
-                         "    \"n\": \"3\"\n"
-                         "  }\n"
-                         "}");
+  EXPECT_EQ(dumpObject(empty), "{\n"
+                               "  \"fullTag\": \"E\",\n"
+                               "  \"type\": \"Object\",\n"
+                               "  \"id\": 0,\n"
+                               "  \"parent\": 0,\n"
+                               "  \"I\": {\n"
+                               "    \"n\": \"3\"\n"
+                               "  }\n"
+                               "}");
 }
 
 TEST(Object, JsonDumpOfAChildClosesWithoutATrailingBlank) {
   Object root(Defaults("R"), 0, nullptr, nullptr, nullptr);
   root.addChild(std::make_unique<Object>(Defaults("C"), root.newId(), nullptr, &root, &root));
-  EXPECT_EQ(dump(root), "{\n"
-                        "  \"fullTag\": \"R\",\n"
-                        "  \"type\": \"Object\",\n"
-                        "  \"id\": 0,\n"
-                        "  \"parent\": 0,\n"
-                        "  \"children\": {\n"
-                        "    \"C\": {\n"
-                        "      \"fullTag\": \"R:C\",\n"
-                        "      \"type\": \"Object\",\n"
-                        "      \"id\": 1,\n"
-                        "      \"parent\": 0\n"
-                        "    }\n"
-                        "  }\n"
-                        "}");
+  EXPECT_EQ(dumpObject(root), "{\n"
+                              "  \"fullTag\": \"R\",\n"
+                              "  \"type\": \"Object\",\n"
+                              "  \"id\": 0,\n"
+                              "  \"parent\": 0,\n"
+                              "  \"children\": {\n"
+                              "    \"C\": {\n"
+                              "      \"fullTag\": \"R:C\",\n"
+                              "      \"type\": \"Object\",\n"
+                              "      \"id\": 1,\n"
+                              "      \"parent\": 0\n"
+                              "    }\n"
+                              "  }\n"
+                              "}");
 }
 
 TEST(Object, JsonDumpOfATreeIsValidJsonWithEveryRegistry) {
-  auto tree = createCase();
-  const std::string text = dump(*tree);
+  auto tree = createObjectCase();
+  const std::string text = dumpObject(*tree);
   // The matrix section closes on the line of its last entry.
   EXPECT_NE(text.find("\"k\": [[\"0 \", \"1 \", \"2 \"], [\"10 \", \"11 \", \"12 \"]]}"),
             std::string::npos)

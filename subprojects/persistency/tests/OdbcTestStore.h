@@ -17,6 +17,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "velta/persistency/Persistent.h"
@@ -288,6 +289,14 @@ protected:
 
 inline std::string databaseParameterName(const ::testing::TestParamInfo<Database> &info) {
   return databaseName(info.param);
+}
+
+// The exit status of a forked child, once it has ended; -1 when it did not
+// exit normally.
+inline int exitCode(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace odbctest

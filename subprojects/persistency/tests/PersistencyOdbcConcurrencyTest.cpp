@@ -63,12 +63,6 @@ struct Pipe {
   int ends[2] = {-1, -1};
 };
 
-int exitCode(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 class PersistencyOdbcConcurrencyTest : public StoreTest {};

@@ -27,14 +27,14 @@ using namespace odbctest;
 namespace {
 
 // A case of two units: U1 with two stages, U2 with three (8 nodes).
-std::unique_ptr<Node> createCase() {
+std::unique_ptr<Node> createIntegrityCase() {
   registerTestTypes();
   Defaults options("CASE", "Test case");
   options.setInteger("nUnits", 2).setInteger("U2.nStages", 3);
   return NodeFactory().create("TestFlowsheet", options, 0, nullptr, nullptr, nullptr);
 }
 
-std::unique_ptr<Node> readCase(Persistency &store, int storedId) {
+std::unique_ptr<Node> readIntegrityCase(Persistency &store, int storedId) {
   return NodeFactory().create("TestFlowsheet", Defaults(), storedId, &store, nullptr, nullptr);
 }
 
@@ -88,12 +88,6 @@ struct Versions {
   }
 };
 
-int exitCode(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class PersistencyOdbcIntegrityTest : public StoreTest {};
 
 } // namespace
@@ -103,7 +97,7 @@ class PersistencyOdbcIntegrityTest : public StoreTest {};
 TEST_P(PersistencyOdbcIntegrityTest, ReadsDuringUpdatesSeeOneVersion) {
   constexpr int rounds = 15;
   {
-    auto original = createCase();
+    auto original = createIntegrityCase();
     visitCase(*original, Version{0});
     PersistencyOdbc store(dsn_);
     ASSERT_EQ(original->insert(store), 0);
@@ -117,7 +111,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ReadsDuringUpdatesSeeOneVersion) {
     int code = 0;
     try {
       PersistencyOdbc store(dsn_);
-      auto updated = readCase(store, 0);
+      auto updated = readIntegrityCase(store, 0);
       const char byte = 1;
       if (write(started[1], &byte, 1) != 1)
         code = 4;
@@ -141,7 +135,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ReadsDuringUpdatesSeeOneVersion) {
   PersistencyOdbc store(dsn_);
   std::set<double> versionsRead;
   for (int r = 0; r < rounds; ++r) {
-    auto restored = readCase(store, 0);
+    auto restored = readIntegrityCase(store, 0);
     Versions versions;
     visitCase(*restored, versions);
     EXPECT_EQ(versions.seen.size(), 1u)
@@ -150,7 +144,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ReadsDuringUpdatesSeeOneVersion) {
     versionsRead.insert(versions.seen.begin(), versions.seen.end());
   }
   EXPECT_EQ(exitCode(child), 0);
-  auto last = readCase(store, 0);
+  auto last = readIntegrityCase(store, 0);
   Versions versions;
   visitCase(*last, versions);
   EXPECT_EQ(versions.seen, std::set<double>{double(rounds)});
@@ -160,7 +154,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ReadsDuringUpdatesSeeOneVersion) {
 // a connection of its own.
 std::set<double> storedVersions(const std::string &dsn, int id) {
   PersistencyOdbc store(dsn);
-  auto stored = readCase(store, id);
+  auto stored = readIntegrityCase(store, id);
   Versions versions;
   visitCase(*stored, versions);
   return versions.seen;
@@ -175,7 +169,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ConcurrentUpdatesOfTwoCasesBothLandWhole) {
   {
     PersistencyOdbc store(dsn_);
     for (int c = 0; c < 2; ++c) {
-      auto original = createCase();
+      auto original = createIntegrityCase();
       visitCase(*original, Version{0});
       ids[c] = original->insert(store);
     }
@@ -192,7 +186,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ConcurrentUpdatesOfTwoCasesBothLandWhole) {
       int code = 0;
       try {
         PersistencyOdbc store(dsn_);
-        auto updated = readCase(store, ids[c]);
+        auto updated = readIntegrityCase(store, ids[c]);
         char byte = 0;
         if (read(start[0], &byte, 1) != 0) // released together when the pipe closes
           code = 4;
@@ -225,13 +219,13 @@ namespace {
 // calculation read first ends with the values it read, and those are stored.
 void writeBackAfterAnUpdate(PersistencyOdbc &mine, PersistencyOdbc &writer, const std::string &dsn) {
   {
-    auto original = createCase();
+    auto original = createIntegrityCase();
     visitCase(*original, Version{0});
     PersistencyOdbc store(dsn);
     ASSERT_EQ(original->insert(store), 0);
   }
-  auto calculated = readCase(mine, 0);
-  auto meanwhile = readCase(writer, 0);
+  auto calculated = readIntegrityCase(mine, 0);
+  auto meanwhile = readIntegrityCase(writer, 0);
   visitCase(*meanwhile, Version{2});
   meanwhile->update(writer);
   calculated->update(mine);
@@ -251,12 +245,12 @@ TEST_P(PersistencyOdbcIntegrityTest, AWriteAfterAnotherWritersUpdateStoresItsWho
 
   // Nobody else writes now: the temperatures that changed land, the rest
   // stays as read.
-  auto again = readCase(mine, 0);
+  auto again = readIntegrityCase(mine, 0);
   for (const auto &[tag, unit] : again->children())
     dynamic_cast<TestUnit &>(*unit).T = Value(3, "K");
   again->update(mine);
   EXPECT_EQ(storedVersions(dsn_, 0), (std::set<double>{0, 3}));
-  auto stored = readCase(other, 0);
+  auto stored = readIntegrityCase(other, 0);
   for (const auto &[tag, unit] : stored->children())
     EXPECT_EQ(dynamic_cast<TestUnit &>(*unit).T.value(), 3.0) << tag;
 }
@@ -268,7 +262,7 @@ TEST_P(PersistencyOdbcIntegrityTest, ValuesChangedBackToThoseReadAreStored) {
   PersistencyOdbc mine(dsn_);
   writeBackAfterAnUpdate(mine, mine, dsn_);
 
-  auto again = readCase(mine, 0);
+  auto again = readIntegrityCase(mine, 0);
   for (const int version : {4, 0}) {
     visitCase(*again, Version{version});
     again->update(mine);
@@ -283,14 +277,14 @@ TEST_P(PersistencyOdbcIntegrityTest, RowsOfRowidsBeyondAnIntAreWrittenToo) {
   if (GetParam() != Database::sqlite)
     GTEST_SKIP() << "rowids are SQLite's";
   {
-    auto original = createCase();
+    auto original = createIntegrityCase();
     visitCase(*original, Version{0});
     PersistencyOdbc store(dsn_);
     ASSERT_EQ(original->insert(store), 0);
   }
   RawConnection(dsn_).execute("UPDATE Q SET rowid = rowid + 3000000000 WHERE rowid % 2 = 0");
   PersistencyOdbc store(dsn_);
-  auto calculated = readCase(store, 0);
+  auto calculated = readIntegrityCase(store, 0);
   visitCase(*calculated, Version{6});
   calculated->update(store);
   EXPECT_EQ(storedVersions(dsn_, 0), std::set<double>{6});
@@ -310,10 +304,10 @@ TEST_P(PersistencyOdbcIntegrityTest, ARowLostAfterTheReadFailsTheWrite) {
     RawConnection raw(dsn_);
     raw.emptyAllTables();
     PersistencyOdbc store(dsn_);
-    auto original = createCase();
+    auto original = createIntegrityCase();
     visitCase(*original, Version{0});
     ASSERT_EQ(original->insert(store), 0);
-    auto calculated = readCase(store, 0);
+    auto calculated = readIntegrityCase(store, 0);
     const auto renameTag = [&](const std::string &from, const std::string &to) {
       raw.execute("UPDATE " + std::string(lost.table) + " SET TAG = '" + to +
                   "' WHERE NID = " + std::to_string(lost.nid) + " AND TAG = '" + from + "'");
@@ -339,10 +333,10 @@ TEST_P(PersistencyOdbcIntegrityTest, ARowLostAfterTheReadFailsTheWrite) {
 // when an insertion follows updates.
 TEST_P(PersistencyOdbcIntegrityTest, KeptStatementsServeAgainAfterAFailedWrite) {
   PersistencyOdbc store(dsn_);
-  auto original = createCase();
+  auto original = createIntegrityCase();
   visitCase(*original, Version{0});
   ASSERT_EQ(original->insert(store), 0);
-  auto updated = readCase(store, 0);
+  auto updated = readIntegrityCase(store, 0);
   visitCase(*updated, Version{1});
   updated->update(store);
 
@@ -356,14 +350,14 @@ TEST_P(PersistencyOdbcIntegrityTest, KeptStatementsServeAgainAfterAFailedWrite) 
 
   visitCase(*updated, Version{3});
   updated->update(store);
-  auto copy = createCase();
+  auto copy = createIntegrityCase();
   visitCase(*copy, Version{4});
   const int copyId = copy->insert(store);
   visitCase(*updated, Version{5});
   updated->update(store);
   for (const auto &[id, version] : {std::pair{0, 5.0}, std::pair{copyId, 4.0}}) {
     Versions onThis;
-    visitCase(*readCase(store, id), onThis);
+    visitCase(*readIntegrityCase(store, id), onThis);
     EXPECT_EQ(onThis.seen, std::set<double>{version}) << "case " << id << ", same connection";
     EXPECT_EQ(storedVersions(dsn_, id), std::set<double>{version}) << "case " << id;
   }
@@ -573,7 +567,7 @@ TEST_P(PersistencyOdbcIntegrityTest, NumbersComeBackBitForBitOrAreReportedReplac
 
 namespace {
 
-// A damage done with raw SQL to the stored case of createCase (stored at 0;
+// A damage done with raw SQL to the stored case of createIntegrityCase (stored at 0;
 // node 2 is U1:Sphase[0], a phase with every kind of variable, node 3 the
 // phase U1:Sphase[1]), and a text that the error of the read must hold.
 // The damage is made on PostgreSQL with its own statement where it differs
@@ -684,11 +678,11 @@ TEST_P(PersistencyOdbcIntegrityTest, DamagedRowsAreErrorsNamingCaseNodeAndTag) {
       continue;
     SCOPED_TRACE(c.name);
     raw.emptyAllTables();
-    ASSERT_EQ(createCase()->insert(store), 0);
-    ASSERT_NO_THROW(readCase(store, 0));
+    ASSERT_EQ(createIntegrityCase()->insert(store), 0);
+    ASSERT_NO_THROW(readIntegrityCase(store, 0));
     raw.execute(sql);
     try {
-      readCase(store, 0);
+      readIntegrityCase(store, 0);
       ADD_FAILURE() << "read without an error";
     } catch (const Error &error) {
       EXPECT_NE(error.message().find(c.named), std::string::npos) << error.message();
@@ -716,7 +710,7 @@ TEST_P(PersistencyOdbcIntegrityTest, IdsNeverPassTheLargestId) {
   EXPECT_THROW(createPhase()->insert(store), ErrorOdbc);
 
   lastCase(largest - 9, 3);
-  EXPECT_THROW(createCase()->insert(store), ErrorOdbc); // 8 ids from largest - 6
+  EXPECT_THROW(createIntegrityCase()->insert(store), ErrorOdbc); // 8 ids from largest - 6
   EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 1);
   EXPECT_EQ(store.getId(), largest - 6);
 }

@@ -20,18 +20,18 @@ namespace {
 
 // A case of two units: U1 with two stages, U2 with three. In-memory ids:
 // CASE 0, U1 1, U1:Sphase[0] 2, U1:Sphase[1] 3, U2 4, U2:Sphase[0..2] 5..7.
-std::unique_ptr<Node> createCase() {
+std::unique_ptr<Node> createVariablesCase() {
   registerTestTypes();
   Defaults options("CASE", "Test case");
   options.setInteger("nUnits", 2).setInteger("U2.nStages", 3).setString("title", "first");
   return NodeFactory().create("TestFlowsheet", options, 0, nullptr, nullptr, nullptr);
 }
 
-std::unique_ptr<Node> readCase(Persistency &store, int storedId) {
+std::unique_ptr<Node> readVariablesCase(Persistency &store, int storedId) {
   return NodeFactory().create("TestFlowsheet", Defaults(), storedId, &store, nullptr, nullptr);
 }
 
-Object &object(Node &node) { return dynamic_cast<Object &>(node); }
+Object &asObject(Node &node) { return dynamic_cast<Object &>(node); }
 
 std::string at(int nid) { return std::to_string(nid); }
 
@@ -63,8 +63,8 @@ TEST_P(PersistencyOdbcVariablesTest, TreeIsStoredInOneTransactionFromTheFirstFre
   // Ids 0 .. 2 are taken by another tree.
   TestNode other("OTHER", nullptr, 0, 3);
   store.insertObject(other, 0);
-  auto tree = createCase();
-  Object &root = object(*tree);
+  auto tree = createVariablesCase();
+  Object &root = asObject(*tree);
   root.Q("U1.T").setInput();
   root.Q("U1:Sphase[1].mdot").setOutput();
   root.element<QuantityVector>("U2:Sphase[2].mdotcomps").input() = true;
@@ -119,8 +119,8 @@ TEST_P(PersistencyOdbcVariablesTest, TreeIsStoredInOneTransactionFromTheFirstFre
 }
 
 TEST_P(PersistencyOdbcVariablesTest, TreeIsReadBackIntoFreshlyBuiltObjects) {
-  auto tree = createCase();
-  Object &original = object(*tree);
+  auto tree = createVariablesCase();
+  Object &original = asObject(*tree);
   original.S("title") = "read back";
   original.Q("U1.T") = Value(75.0, "\u00b0C");
   original.Q("U1.T").setInput();
@@ -143,11 +143,11 @@ TEST_P(PersistencyOdbcVariablesTest, TreeIsReadBackIntoFreshlyBuiltObjects) {
 
   std::unique_ptr<Node> restored;
   try {
-    restored = readCase(store, 0);
+    restored = readVariablesCase(store, 0);
   } catch (const Error &error) {
     FAIL() << error.message();
   }
-  Object &back = object(*restored);
+  Object &back = asObject(*restored);
   EXPECT_EQ(back.S("title"), "read back");
   EXPECT_EQ(back.I("U2.nStages"), 3);
   EXPECT_DOUBLE_EQ(back.Q("U1.T").value(), 348.15); // 75 degC in K
@@ -183,8 +183,8 @@ TEST_P(PersistencyOdbcVariablesTest, TreeIsReadBackIntoFreshlyBuiltObjects) {
 // NULL as false) with those of the node's other rows untouched: SQLite reads
 // the pair as one digit a row.
 TEST_P(PersistencyOdbcVariablesTest, FlagsOfQuantityRowsAreReadBackInEveryCombination) {
-  auto tree = createCase();
-  object(*tree).Q("U1.stageT[0]").setInput();
+  auto tree = createVariablesCase();
+  asObject(*tree).Q("U1.stageT[0]").setInput();
   PersistencyOdbc store(dsn_);
   ASSERT_EQ(tree->insert(store), 0);
   RawConnection raw(dsn_);
@@ -194,8 +194,8 @@ TEST_P(PersistencyOdbcVariablesTest, FlagsOfQuantityRowsAreReadBackInEveryCombin
       // Stored ids: U1 1.
       raw.execute(std::string("UPDATE Q SET INPUT = ") + input + ", OUTPUT = " + output +
                   " WHERE NID = 1 AND TAG = 'T'");
-      auto restored = readCase(store, 0);
-      Object &back = object(*restored);
+      auto restored = readVariablesCase(store, 0);
+      Object &back = asObject(*restored);
       EXPECT_EQ(back.Q("U1.T").input(), input == std::string("1"));
       EXPECT_EQ(back.Q("U1.T").output(), output == std::string("1"));
       EXPECT_TRUE(back.Q("U1.stageT[0]").input());
@@ -204,7 +204,7 @@ TEST_P(PersistencyOdbcVariablesTest, FlagsOfQuantityRowsAreReadBackInEveryCombin
 }
 
 TEST_P(PersistencyOdbcVariablesTest, UpdatesRewriteValuesInPlaceOrByReplacement) {
-  auto tree = createCase();
+  auto tree = createVariablesCase();
   PersistencyOdbc store(dsn_);
   tree->insert(store);
   RawConnection raw(dsn_);
@@ -212,7 +212,7 @@ TEST_P(PersistencyOdbcVariablesTest, UpdatesRewriteValuesInPlaceOrByReplacement)
   const std::vector<long> kIds = elementIds(raw, "QM", 3, "k");
   const std::vector<long> namesIds = elementIds(raw, "SV", 2, "names");
 
-  Object &root = object(*tree);
+  Object &root = asObject(*tree);
   // Same length: rewritten in place; another length: replaced.
   root.element<QuantityMatrix>("U1:Sphase[1].k")(0, 2) = 42.0;
   root.element<StringVector>("U1:Sphase[0].names").value() = {"p", "q", "r"};
@@ -240,9 +240,9 @@ TEST_P(PersistencyOdbcVariablesTest, UpdatesRewriteValuesInPlaceOrByReplacement)
   // Only values change: no row is added.
   EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM I"), 3);
 
-  auto back = readCase(store, 0);
-  EXPECT_EQ(object(*back).S("title"), "updated");
-  EXPECT_EQ(object(*back).element<StringVector>("U1:Sphase[0].names").value(),
+  auto back = readVariablesCase(store, 0);
+  EXPECT_EQ(asObject(*back).S("title"), "updated");
+  EXPECT_EQ(asObject(*back).element<StringVector>("U1:Sphase[0].names").value(),
             (std::vector<std::string>{"p", "q", "r"}));
 
   // Every node's update time is the client's time of the update.
@@ -257,7 +257,7 @@ TEST_P(PersistencyOdbcVariablesTest, UpdatesRewriteValuesInPlaceOrByReplacement)
 }
 
 TEST_P(PersistencyOdbcVariablesTest, ScalarUpdateMatchesTagsExactlyAndRefusesVariablesWithoutRows) {
-  auto tree = createCase();
+  auto tree = createVariablesCase();
   PersistencyOdbc store(dsn_);
   tree->insert(store);
   Quantity absent("absent", "", 1.0, "K", nullptr);

@@ -10,7 +10,7 @@
 
 namespace {
 
-template <class Variable> std::string printed(const Variable &variable) {
+template <class Variable> std::string printedVariable(const Variable &variable) {
   std::ostringstream stream;
   stream << variable;
   return stream.str();
@@ -25,28 +25,28 @@ TEST(Variables, PrintAndType) {
   Integer n("n", "Count", 3, nullptr);
   n += 4;
   n -= 2;
-  EXPECT_EQ(printed(n), "5");
+  EXPECT_EQ(printedVariable(n), "5");
   EXPECT_EQ(n.type(), "Integer");
 
   String s("s", "Text", "a \"b\"", nullptr);
-  EXPECT_EQ(printed(s), "a \"b\"");
+  EXPECT_EQ(printedVariable(s), "a \"b\"");
   EXPECT_EQ(s.type(), "String");
 
   IntegerVector iv("iv", "", 3, 0, nullptr);
   iv[0] = 1, iv[1] = 2, iv[2] = 3;
-  EXPECT_EQ(printed(iv), "[1, 2, 3]");
-  EXPECT_EQ(printed(IntegerVector("e", "", 0, 0, nullptr)), "[]");
+  EXPECT_EQ(printedVariable(iv), "[1, 2, 3]");
+  EXPECT_EQ(printedVariable(IntegerVector("e", "", 0, 0, nullptr)), "[]");
   EXPECT_EQ(iv.type(), "IntegerVector");
 
   StringVector sv("sv", "", 2, "a", nullptr);
   sv.at(1) = "b";
-  EXPECT_EQ(printed(sv), "[\"a\", \"b\"]");
+  EXPECT_EQ(printedVariable(sv), "[\"a\", \"b\"]");
   sv.at(1) = "say \"x\"";
-  EXPECT_EQ(printed(sv), "[\"a\", \"say \"x\"\"]"); // print leaves texts as they are
+  EXPECT_EQ(printedVariable(sv), "[\"a\", \"say \"x\"\"]"); // print leaves texts as they are
   std::ostringstream json;
   sv.printJson(json);
   EXPECT_EQ(json.str(), "[\"a\", \"say \\\"x\\\"\"]");
-  EXPECT_EQ(printed(StringVector("e", "", 0, "", nullptr)), "[]");
+  EXPECT_EQ(printedVariable(StringVector("e", "", 0, "", nullptr)), "[]");
   EXPECT_EQ(sv.type(), "StringVector");
 }
 
@@ -86,12 +86,12 @@ TEST(Variables, RangeTestedAccess) {
 TEST(Variables, Resize) {
   IntegerVector v("v", "", 2, 9, nullptr);
   v.resize(4);
-  EXPECT_EQ(printed(v), "[9, 9, 0, 0]");
+  EXPECT_EQ(printedVariable(v), "[9, 9, 0, 0]");
   v.resize(1);
-  EXPECT_EQ(printed(v), "[9]");
+  EXPECT_EQ(printedVariable(v), "[9]");
   StringVector s("s", "", 1, "a", nullptr);
   s.resize(3);
-  EXPECT_EQ(printed(s), "[\"a\", \"\", \"\"]");
+  EXPECT_EQ(printedVariable(s), "[\"a\", \"\", \"\"]");
 }
 
 } // namespace

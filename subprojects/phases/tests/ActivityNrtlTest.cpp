@@ -1,4 +1,5 @@
 #include "ActivityTestSupport.h"
+#include "TestPhases.h"
 
 #include "velta/core/Vector.h"
 #include "velta/phases/ActivityNrtl.h"
@@ -19,9 +20,9 @@ using activitytest::composition;
 using activitytest::setComponents;
 using activitytest::setTernaryNrtl2;
 
-namespace {
+using phasetest::R; // J/(kmol*K)
 
-constexpr double R = 8314.4; // J/(kmol*K)
+namespace {
 
 struct Excess {
   std::vector<double> lngamma;

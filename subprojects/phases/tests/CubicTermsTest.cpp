@@ -27,7 +27,7 @@ using Phase::EosCubic::VanDerWaals;
 
 namespace {
 
-enum Equation { vdW, SRK, PR };
+enum class Equation { vdW, SRK, PR };
 
 struct PassCase {
   const char *name;
@@ -44,18 +44,18 @@ void PrintTo(const PassCase &c, std::ostream *stream) { *stream << c.name; }
 // betac below the pseudo-critical temperature, liquids below betac (below
 // and just above it), a liquid whose uncorrected pressure exceeds P.
 const PassCase passCases[] = {
-    {"PRVapour", PR, 1, 350.0, 2e6, 0.05, {0.6, 0.3, 0.1}},
-    {"PRVapourBeyondBetac", PR, 1, 250.0, 2e6, 0.3, {0.5, 0.4, 0.1}},
-    {"PRLiquidBelowBetac", PR, 2, 300.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
+    {"PRVapour", Equation::PR, 1, 350.0, 2e6, 0.05, {0.6, 0.3, 0.1}},
+    {"PRVapourBeyondBetac", Equation::PR, 1, 250.0, 2e6, 0.3, {0.5, 0.4, 0.1}},
+    {"PRLiquidBelowBetac", Equation::PR, 2, 300.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
     // Just above Tcm (393.6 K), the slope at betac still below the floor:
     // the pole less its value at betac.
-    {"PRLiquidBelowBetacAboveTcm", PR, 2, 395.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
-    {"PRCompressedLiquid", PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}},
-    {"PRCompressedLiquidTwice", PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}, 2},
-    {"SRKVapourWithAbsentCO2", SRK, 1, 320.0, 3e6, 0.08, {0.6, 0.4, 0.0}},
-    {"SRKLiquid", SRK, 2, 300.0, 5e6, 0.55, {0.1, 0.8, 0.1}},
-    {"vdWVapour", vdW, 1, 350.0, 2e6, 0.05, {0.6, 0.3, 0.1}},
-    {"vdWLiquidBelowBetac", vdW, 2, 300.0, 1e6, 0.25, {0.1, 0.8, 0.1}},
+    {"PRLiquidBelowBetacAboveTcm", Equation::PR, 2, 395.0, 1e6, 0.19, {0.1, 0.8, 0.1}},
+    {"PRCompressedLiquid", Equation::PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}},
+    {"PRCompressedLiquidTwice", Equation::PR, 2, 300.0, 1e5, 0.6, {0.1, 0.8, 0.1}, 2},
+    {"SRKVapourWithAbsentCO2", Equation::SRK, 1, 320.0, 3e6, 0.08, {0.6, 0.4, 0.0}},
+    {"SRKLiquid", Equation::SRK, 2, 300.0, 5e6, 0.55, {0.1, 0.8, 0.1}},
+    {"vdWVapour", Equation::vdW, 1, 350.0, 2e6, 0.05, {0.6, 0.3, 0.1}},
+    {"vdWLiquidBelowBetac", Equation::vdW, 2, 300.0, 1e6, 0.25, {0.1, 0.8, 0.1}},
 };
 
 // What one pass leaves in the engine: P, Pcalc_, Pcm, A, B, the three
@@ -140,9 +140,9 @@ template <class C> PassResult pass(const PassCase &c, Way way) {
 
 PassResult pass(const PassCase &c, Way way) {
   switch (c.equation) {
-  case vdW:
+  case Equation::vdW:
     return pass<VanDerWaals>(c, way);
-  case SRK:
+  case Equation::SRK:
     return pass<KwongRedlichSoave>(c, way);
   default:
     return pass<PengRobinson>(c, way);

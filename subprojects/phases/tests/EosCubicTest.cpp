@@ -22,7 +22,6 @@ namespace {
 
 enum Engine { vdW, SRK, PR };
 const double absent = std::numeric_limits<double>::quiet_NaN();
-const double R = 8314.4;
 
 struct Result {
   double Z, rho, lnphi[3], H, S, Cp;
@@ -114,7 +113,7 @@ protected:
   void SetUp() override { useTernary(); }
 };
 
-void expectRelative(double actual, double expected, double tolerance, const char *what) {
+void expectNearRelative(double actual, double expected, double tolerance, const char *what) {
   EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
 }
 
@@ -124,15 +123,15 @@ TEST_P(CubicReference, AgreesWithTextbookCalculation) {
   const ReferenceState &state = GetParam();
   const Result actual = compute(state);
   const Result &expected = state.expected;
-  expectRelative(actual.Z, expected.Z, 1e-9, "Z");
-  expectRelative(actual.rho, expected.rho, 1e-9, "rho");
+  expectNearRelative(actual.Z, expected.Z, 1e-9, "Z");
+  expectNearRelative(actual.rho, expected.rho, 1e-9, "rho");
   for (int i = 0; i < 3; ++i)
     if (!std::isnan(expected.lnphi[i])) {
       EXPECT_NEAR(actual.lnphi[i], expected.lnphi[i], 1e-9) << "ln phi " << i;
     }
-  expectRelative(actual.H, expected.H, 1e-9, "H residual");
-  expectRelative(actual.S, expected.S, 1e-9, "S residual");
-  expectRelative(actual.Cp, expected.Cp, 1e-7, "Cp residual");
+  expectNearRelative(actual.H, expected.H, 1e-9, "H residual");
+  expectNearRelative(actual.S, expected.S, 1e-9, "S residual");
+  expectNearRelative(actual.Cp, expected.Cp, 1e-7, "Cp residual");
 }
 
 INSTANTIATE_TEST_SUITE_P(Eos, CubicReference, testing::ValuesIn(referenceStates),

@@ -18,9 +18,6 @@ using namespace eostest;
 
 namespace {
 
-const double R = 8314.4;
-constexpr int vapor = 1;
-
 template <class C> class CubicIdentities : public EosFixture {
 protected:
   void SetUp() override { useTernary(); }

@@ -14,8 +14,6 @@ using namespace eostest;
 
 namespace {
 
-const double R = 8314.4;
-
 // P = c0 + c1 beta; betac 0.25 (bounds 0.2 and 0.3), Tcm 400 K, covolume
 // 0.1 m3/kmol, so rho_(1, 1) = 10 kmol/m3 and the floor at 300 K is
 // R 300 10 / 50 = 498864 Pa.
@@ -66,7 +64,6 @@ const double c0 = 1e6;
 const double floor300 = R * 300.0 * 10.0 / 50.0, floor500 = R * 500.0 * 10.0 / 50.0;
 const double steep = 1e7, flat = 1e5;
 double eosAt(double beta, double slope) { return c0 + slope * beta; }
-constexpr int vapor = 1, liquid = 2, solid = 3;
 
 const Region regions[] = {
     // Above Tcm a vapour keeps the equation's pressure, even beyond betac.

@@ -20,7 +20,6 @@ using Phase::EosCubic::PengRobinson;
 
 namespace {
 
-const double R = 8314.4;
 const double bPR = 0.0777960739;
 
 // PR covolume of the ternary mixture, m3/kmol, by hand.

@@ -56,7 +56,7 @@ const std::map<std::string, std::map<int, double>> compositions = {
       {16, 0.01},
       {17, 0.01}}}};
 
-template <class N> Fractions<N> amounts(const std::string &name) {
+template <class N> Fractions<N> amountsOf(const std::string &name) {
   Fractions<N> n;
   for (int i = 0; i < gerg2004Components; ++i) {
     const auto &x = compositions.at(name);
@@ -75,11 +75,11 @@ template <class N> GenericDeriv<N> seeded(double value, int k) {
 // The total functions at a state seeded as the property model seeds them.
 template <class N> struct Evaluation {
   Evaluation(const std::string &name, double T, double rho)
-      : V(seeded<N>(1 / rho, 0)), temperature(seeded<N>(T, 1)), n(amounts<N>(name)),
+      : V(seeded<N>(1 / rho, 0)), temperature(seeded<N>(T, 1)), n(amountsOf<N>(name)),
         ideal(helmholtzIdealTotal(V, temperature, n)),
         residual(helmholtzResidualTotal(V, temperature, n)) {}
   double pressure() const {
-    return -(plainValue(ideal[0]) + plainValue(residual[0])) * gasConstant *
+    return -(plainValue(ideal[0]) + plainValue(residual[0])) * Gerg2004Helmholtz::gasConstant *
            plainValue(temperature);
   }
   GenericDeriv<N> V, temperature;
@@ -133,12 +133,13 @@ TEST_P(Gerg2004States, AgreeWithTheIndependentEvaluation) {
   const Evaluation<Active> e(r.composition, r.T, r.rho);
   const double P = e.pressure();
   EXPECT_NEAR(P, r.P, 1e-9 * std::fabs(r.P));
-  EXPECT_NEAR(P / (r.rho * gasConstant * r.T), r.Z, 1e-9 * std::fabs(r.Z));
+  EXPECT_NEAR(P / (r.rho * Gerg2004Helmholtz::gasConstant * r.T), r.Z, 1e-9 * std::fabs(r.Z));
   EXPECT_NEAR(plainValue(e.ideal), r.a0, 1e-9 * std::fabs(r.a0));
   EXPECT_NEAR(plainValue(e.residual), r.ar, 1e-9 * std::fabs(r.ar));
   // The ideal-gas part alone gives rho R T.
-  EXPECT_NEAR(-plainValue(e.ideal[0]) * gasConstant * r.T, r.rho * gasConstant * r.T,
-              1e-12 * r.rho * gasConstant * r.T);
+  EXPECT_NEAR(-plainValue(e.ideal[0]) * Gerg2004Helmholtz::gasConstant * r.T,
+              r.rho * Gerg2004Helmholtz::gasConstant * r.T,
+              1e-12 * r.rho * Gerg2004Helmholtz::gasConstant * r.T);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gerg2004, Gerg2004States, testing::ValuesIn(references),
@@ -180,12 +181,12 @@ TEST(Gerg2004Gradient, AgreesWithCentralDifferences) {
 
 TEST(Gerg2004Reducing, WorkedNumbers) {
   // Pure methane: the component's own critical point.
-  const Fractions<double> methane = amounts<double>("methane");
+  const Fractions<double> methane = amountsOf<double>("methane");
   EXPECT_DOUBLE_EQ(reducingDensityDeriv(methane).value(), 10.139342719);
   EXPECT_DOUBLE_EQ(reducingTemperatureDeriv(methane).value(), 190.564);
   // Equimolar methane-nitrogen, by the printed formula (mpmath, 30 digits):
   // T_r = 155.118291263544804.
-  const Fractions<double> equimolar = amounts<double>("methaneNitrogen");
+  const Fractions<double> equimolar = amountsOf<double>("methaneNitrogen");
   EXPECT_NEAR(reducingTemperatureDeriv(equimolar).value(), 155.118291263544804, 1e-12);
   EXPECT_NEAR(reducingTemperatureDeriv(equimolar).value(), 155.11829, 5e-6);
   // Plain variants over a view of the phase's fractions agree.
@@ -248,7 +249,7 @@ TEST(Gerg2004Residual, IsTheSumOfItsParts) {
 TEST(Gerg2004Ideal, DiluteLimitIsTheIdealGas) {
   const double rho = 1e-9, T = 300;
   const Evaluation<double> e("naturalGas", T, rho);
-  EXPECT_NEAR(e.pressure() / (rho * gasConstant * T), 1.0, 1e-8);
+  EXPECT_NEAR(e.pressure() / (rho * Gerg2004Helmholtz::gasConstant * T), 1.0, 1e-8);
 }
 
 } // namespace

@@ -27,13 +27,14 @@ using eostest::ScopedContext;
 using gergtest::Fluid;
 using gergtest::FluidData;
 using gergtest::fluids;
+using gergtest::naturalGas;
 
 namespace {
 
 // A phase over a given property model, with its phase type.
-class ModelPhase : public Phase::Generic {
+class GergPhase : public Phase::Generic {
 public:
-  ModelPhase(std::unique_ptr<Interface> model, const char *type)
+  GergPhase(std::unique_ptr<Interface> model, const char *type)
       : Object(Defaults("Xphase", "test phase"), 0, nullptr, nullptr, nullptr),
         Model(Defaults("Xphase", "test phase"), 0, nullptr, nullptr, nullptr),
         Phase::Generic(Defaults("Xphase", "test phase"), 0, nullptr, nullptr, nullptr,
@@ -44,11 +45,6 @@ public:
   std::unique_ptr<Node> clone() const override { return nullptr; }
   void initializeNonPersistents() override {}
 };
-
-// The natural gas of the independent table (Gerg2004HelmholtzTest.cpp).
-const std::vector<double> naturalGas = {0.8657, 0.0234, 0.0131, 0.064,  0.0209, 0.0043,
-                                        0.0039, 0.0011, 0.0012, 0.0014, 0,      0,
-                                        0.001,  0,      0,      0,      0,      0};
 
 class Gerg2004Model : public testing::Test {
 protected:
@@ -61,15 +57,15 @@ protected:
       components.add(new Fluid(f.name + std::to_string(i / 18), f.mw, f.critical));
     }
   }
-  static std::unique_ptr<ModelPhase> phase(std::unique_ptr<Phase::Generic::Interface> model,
-                                           const std::vector<double> &x) {
-    auto p = std::make_unique<ModelPhase>(std::move(model), "vapor");
+  static std::unique_ptr<GergPhase> phase(std::unique_ptr<Phase::Generic::Interface> model,
+                                          const std::vector<double> &x) {
+    auto p = std::make_unique<GergPhase>(std::move(model), "vapor");
     setComposition(*p, x);
     return p;
   }
-  static Phase::Gerg2004 &gerg(ModelPhase &p) { return dynamic_cast<Phase::Gerg2004 &>(p.model()); }
+  static Phase::Gerg2004 &gerg(GergPhase &p) { return dynamic_cast<Phase::Gerg2004 &>(p.model()); }
   // Sets the packing fraction so that the cubic density is rho.
-  static void atDensity(ModelPhase &p, Phase::Eos<Phase::EosCubic::KwongRedlichSoave> &model,
+  static void atDensity(GergPhase &p, Phase::Eos<Phase::EosCubic::KwongRedlichSoave> &model,
                         double rho, const Value &T) {
     model.beta = Value(0.05); // any start: the cubic density needs one
     p.prepare(T);

@@ -5,6 +5,7 @@
 #include "EosTestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace gergtest {
 
@@ -53,5 +54,10 @@ inline void useFluids() {
   for (const FluidData &f : fluids)
     components.add(new Fluid(f.name, f.mw, f.critical));
 }
+
+// The natural gas of the independent table (Gerg2004HelmholtzTest.cpp).
+inline const std::vector<double> naturalGas{0.8657, 0.0234, 0.0131, 0.064,  0.0209, 0.0043,
+                                            0.0039, 0.0011, 0.0012, 0.0014, 0,      0,
+                                            0.001,  0,      0,      0,      0,      0};
 
 } // namespace gergtest

@@ -3,6 +3,8 @@
 // coefficients against the published data file, and the outer derivatives
 // of the active instance against its own inner gradient.
 
+#include "TestPhases.h"
+
 #include "velta/phases/IapwsHelmholtz.h"
 #include "velta/phases/Iapws.h"
 #include "velta/value/DerivativeContext.h"
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace Phase;
+using phasetest::expectRelative;
 
 namespace {
 
@@ -26,7 +29,7 @@ struct Derivatives {
   double value, d, dd, t, tt, dt;
 };
 
-template <class F> Derivatives secondOrder(F part, double delta, double tau) {
+template <class F> Derivatives secondOrderOf(F part, double delta, double tau) {
   const Second d(First::variable(delta, 0), First(1.0, 0.0, 0.0), First(0.0));
   const Second t(First::variable(tau, 1), First(0.0), First(1.0, 0.0, 0.0));
   const Second r = part(d, t);
@@ -36,10 +39,6 @@ template <class F> Derivatives secondOrder(F part, double delta, double tau) {
           r.value.gradient[1],
           r.gradient[1].gradient[1],
           r.value.gradient[1] == 0.0 ? 0.0 : r.gradient[0].gradient[1]};
-}
-
-void expectRelative(double expected, double actual, double tolerance, const char *what) {
-  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
 }
 
 struct TableState {
@@ -72,8 +71,8 @@ TEST_P(IapwsHelmholtz, ReleaseVerificationValues) {
   const double delta = s.rho / 322.0, tau = 647.096 / s.T;
   const auto phi0 = [](const Second &d, const Second &t) { return iapwsPhi0(d, t); };
   const auto phir = [](const Second &d, const Second &t) { return iapwsPhir(d, t); };
-  const std::pair<Derivatives, Derivatives> cases[] = {{s.phi0, secondOrder(phi0, delta, tau)},
-                                                       {s.phir, secondOrder(phir, delta, tau)}};
+  const std::pair<Derivatives, Derivatives> cases[] = {{s.phi0, secondOrderOf(phi0, delta, tau)},
+                                                       {s.phir, secondOrderOf(phir, delta, tau)}};
   for (const auto &[expected, got] : cases) {
     if (std::isnan(expected.value))
       continue;
@@ -89,7 +88,7 @@ TEST_P(IapwsHelmholtz, ReleaseVerificationValues) {
   }
   // Every number type gives the same value and first derivatives (up to the
   // rounding of the nested powers).
-  const Derivatives nested = secondOrder(phir, delta, tau);
+  const Derivatives nested = secondOrderOf(phir, delta, tau);
   expectRelative(nested.value, iapwsPhir(delta, tau), 1e-14, "plain value");
   const First r = iapwsPhir(First::variable(delta, 0), First::variable(tau, 1));
   expectRelative(nested.value, r.value, 1e-14, "first-order value");
@@ -187,7 +186,7 @@ TEST(IapwsHelmholtzEdges, ZeroBasesGiveFiniteValuesAndNegativeDeltaKeepsSigns) {
 
 // ------------------------------------------------------------ data file
 
-std::vector<std::vector<std::string>> readCsv(const std::string &path) {
+std::vector<std::vector<std::string>> readTable(const std::string &path) {
   std::ifstream in(path);
   std::vector<std::vector<std::string>> rows;
   std::string line;
@@ -204,7 +203,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string &path) {
   return rows;
 }
 
-double number(const std::string &text) {
+double tableNumber(const std::string &text) {
   std::istringstream in(text);
   in.imbue(std::locale::classic());
   double value = 0.0;
@@ -217,39 +216,39 @@ TEST(IapwsCoefficients, EveryLiteralEqualsThePublishedDataFile) {
   if (!std::ifstream(path))
     GTEST_SKIP() << "the published coefficient file " << path << " is absent";
   namespace c = IapwsCoefficients;
-  const auto rows = readCsv(path);
+  const auto rows = readTable(path);
   ASSERT_EQ(rows.size(), 56u);
   // Columns: i, n, c, d, t, alpha, beta, gamma, epsilon, a, b, B, C, D, A.
   for (std::size_t i = 1; i <= 51; ++i) {
     const auto &r = rows[i - 1];
     SCOPED_TRACE("term " + r[0]);
-    EXPECT_EQ(c::residualN[i], number(r[1]));
-    EXPECT_EQ(c::residualC[i], r[2].empty() ? 0 : number(r[2]));
-    EXPECT_EQ(c::residualD[i], number(r[3]));
-    EXPECT_EQ(c::residualT[i], number(r[4]));
+    EXPECT_EQ(c::residualN[i], tableNumber(r[1]));
+    EXPECT_EQ(c::residualC[i], r[2].empty() ? 0 : tableNumber(r[2]));
+    EXPECT_EQ(c::residualD[i], tableNumber(r[3]));
+    EXPECT_EQ(c::residualT[i], tableNumber(r[4]));
   }
   for (std::size_t i = 1; i <= 3; ++i) {
     const auto &r = rows[50 + i];
     SCOPED_TRACE("term " + r[0]);
-    EXPECT_EQ(c::gaussianN[i], number(r[1]));
-    EXPECT_EQ(c::gaussianD, number(r[3]));
-    EXPECT_EQ(c::gaussianT[i], number(r[4]));
-    EXPECT_EQ(c::gaussianAlpha, number(r[5]));
-    EXPECT_EQ(c::gaussianBeta[i], number(r[6]));
-    EXPECT_EQ(c::gaussianGamma[i], number(r[7]));
-    EXPECT_EQ(c::gaussianEpsilon, number(r[8]));
+    EXPECT_EQ(c::gaussianN[i], tableNumber(r[1]));
+    EXPECT_EQ(c::gaussianD, tableNumber(r[3]));
+    EXPECT_EQ(c::gaussianT[i], tableNumber(r[4]));
+    EXPECT_EQ(c::gaussianAlpha, tableNumber(r[5]));
+    EXPECT_EQ(c::gaussianBeta[i], tableNumber(r[6]));
+    EXPECT_EQ(c::gaussianGamma[i], tableNumber(r[7]));
+    EXPECT_EQ(c::gaussianEpsilon, tableNumber(r[8]));
   }
   for (std::size_t i = 1; i <= 2; ++i) {
     const auto &r = rows[53 + i];
     SCOPED_TRACE("term " + r[0]);
-    EXPECT_EQ(c::nonAnalyticN[i], number(r[1]));
-    EXPECT_EQ(c::nonAnalyticBeta, number(r[6]));
-    EXPECT_EQ(c::nonAnalyticA, number(r[9]));
-    EXPECT_EQ(c::nonAnalyticB[i], number(r[10]));
-    EXPECT_EQ(c::nonAnalyticBigB, number(r[11]));
-    EXPECT_EQ(c::nonAnalyticC[i], number(r[12]));
-    EXPECT_EQ(c::nonAnalyticD[i], number(r[13]));
-    EXPECT_EQ(c::nonAnalyticBigA, number(r[14]));
+    EXPECT_EQ(c::nonAnalyticN[i], tableNumber(r[1]));
+    EXPECT_EQ(c::nonAnalyticBeta, tableNumber(r[6]));
+    EXPECT_EQ(c::nonAnalyticA, tableNumber(r[9]));
+    EXPECT_EQ(c::nonAnalyticB[i], tableNumber(r[10]));
+    EXPECT_EQ(c::nonAnalyticBigB, tableNumber(r[11]));
+    EXPECT_EQ(c::nonAnalyticC[i], tableNumber(r[12]));
+    EXPECT_EQ(c::nonAnalyticD[i], tableNumber(r[13]));
+    EXPECT_EQ(c::nonAnalyticBigA, tableNumber(r[14]));
   }
 }
 

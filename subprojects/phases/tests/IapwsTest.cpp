@@ -24,7 +24,6 @@ using namespace phasetest;
 namespace {
 
 constexpr double molarMass = 18.015268;
-constexpr int vapor = 1, liquid = 2, solid = 3;
 
 // A phase over the water model, built like the registered phase types.
 class WaterPhase : public Phase::Generic {
@@ -78,10 +77,6 @@ protected:
   }
   void TearDown() override { components.clear(); }
 };
-
-void expectRelative(double expected, double actual, double tolerance, const char *what) {
-  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
-}
 
 // ------------------------------------------------------------ single phase
 

@@ -16,10 +16,6 @@ using namespace phasetest;
 
 namespace {
 
-const Value P0(101325.0, "Pa");
-const Value T0(298.15, "K");
-const double R = 8314.4;
-
 // A: MW 2, B: MW 32, with transport data far enough apart that the mixing
 // rules differ visibly from linear means.
 std::vector<std::pair<std::string, PureData>> transportPair() {

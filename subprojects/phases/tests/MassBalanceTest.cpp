@@ -20,7 +20,7 @@ namespace {
 
 // A value with the derivatives (d0, d1) in the two directions of the test.
 // An empty unit text stands for a dimensionless value.
-Value seeded(double value, const char *unit, double d0, double d1) {
+Value seededValue(double value, const char *unit, double d0, double d1) {
   Value v = *unit ? Value(value, unit) : Value(value);
   v.activeValue().setDerivative(0, d0);
   v.activeValue().setDerivative(1, d1);
@@ -48,37 +48,37 @@ std::vector<ModeCase> modeCases() {
   return {
       {"Nx", MassBalanceMode::Nx,
        [](IdealPhase &p, double d0, double d1, bool seed) {
-         p.x[0] = seeded(1 + d0, "", seed, 0);
+         p.x[0] = seededValue(1 + d0, "", seed, 0);
          p.x[1] = Value(1.0);
-         p.ndot = seeded(1 + d1, "kmol/s", 0, seed);
+         p.ndot = seededValue(1 + d1, "kmol/s", 0, seed);
        }},
       {"Mx", MassBalanceMode::Mx,
        [](IdealPhase &p, double d0, double d1, bool seed) {
-         p.x[0] = seeded(0.5 + d0, "", seed, 0);
+         p.x[0] = seededValue(0.5 + d0, "", seed, 0);
          p.x[1] = Value(0.5);
-         p.mdot = seeded(10 + d1, "kg/s", 0, seed);
+         p.mdot = seededValue(10 + d1, "kg/s", 0, seed);
        }},
       {"Nw", MassBalanceMode::Nw,
        [](IdealPhase &p, double d0, double d1, bool seed) {
-         p.w[0] = seeded(0.1 + d0, "", seed, 0);
+         p.w[0] = seededValue(0.1 + d0, "", seed, 0);
          p.w[1] = Value(0.9);
-         p.ndot = seeded(1 + d1, "kmol/s", 0, seed);
+         p.ndot = seededValue(1 + d1, "kmol/s", 0, seed);
        }},
       {"Mw", MassBalanceMode::Mw,
        [](IdealPhase &p, double d0, double d1, bool seed) {
-         p.w[0] = seeded(0.2 + d0, "", seed, 0);
+         p.w[0] = seededValue(0.2 + d0, "", seed, 0);
          p.w[1] = Value(1.8);
-         p.mdot = seeded(10 + d1, "kg/s", 0, seed);
+         p.mdot = seededValue(10 + d1, "kg/s", 0, seed);
        }},
       {"N", MassBalanceMode::N,
        [](IdealPhase &p, double d0, double d1, bool seed) {
-         p.ndotcomps[0] = seeded(0.5 + d0, "kmol/s", seed, 0);
-         p.ndotcomps[1] = seeded(0.5 + d1, "kmol/s", 0, seed);
+         p.ndotcomps[0] = seededValue(0.5 + d0, "kmol/s", seed, 0);
+         p.ndotcomps[1] = seededValue(0.5 + d1, "kmol/s", 0, seed);
        }},
       {"M", MassBalanceMode::M,
        [](IdealPhase &p, double d0, double d1, bool seed) {
-         p.mdotcomps[0] = seeded(1 + d0, "kg/s", seed, 0);
-         p.mdotcomps[1] = seeded(9 + d1, "kg/s", 0, seed);
+         p.mdotcomps[0] = seededValue(1 + d0, "kg/s", seed, 0);
+         p.mdotcomps[1] = seededValue(9 + d1, "kg/s", 0, seed);
        }},
   };
 }

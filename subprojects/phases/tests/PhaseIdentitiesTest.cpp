@@ -41,7 +41,7 @@ namespace {
 
 enum class Setup { ternary, water, gerg };
 // What ln phi is measured against (None: the model is its own reference).
-enum class Reference { idealGas, idealSolution, water, none };
+enum class ReferenceKind { idealGas, idealSolution, water, none };
 
 struct IdentityCase {
   const char *name;
@@ -50,7 +50,7 @@ struct IdentityCase {
   Setup setup;
   std::vector<double> x;
   double T, P;       // K, Pa
-  Reference reference;
+  ReferenceKind reference;
   double R;          // the model's gas constant, J/(kmol*K)
   double tolerance;  // relative, of the difference identities
   bool volumetric;   // whether (dg/dP)_T = v holds (not for the liquid routes)
@@ -113,8 +113,8 @@ void use(Setup setup) {
   }
 }
 
-std::unique_ptr<Phase::Generic> makePhase(const std::vector<double> &x, const std::string &type,
-                                          const char *phaseType) {
+std::unique_ptr<Phase::Generic> makeMixturePhase(const std::vector<double> &x,
+                                                 const std::string &type, const char *phaseType) {
   std::unique_ptr<Node> node = NodeFactory().create(
       type, Defaults("X", "x").setString("typeP", phaseType), 0, nullptr, nullptr, nullptr);
   auto *phase = dynamic_cast<Phase::Generic *>(node.get());
@@ -267,7 +267,7 @@ protected:
 
 TEST_P(PhaseIdentities, HeatCapacityIsTheTemperatureDerivativeOfEnthalpy) {
   const IdentityCase &c = GetParam();
-  auto phase = makePhase(c.x, c.type, c.phaseType);
+  auto phase = makeMixturePhase(c.x, c.type, c.phaseType);
   const Properties at = propertiesAt(*phase, c.T, c.P);
   const double dT = 1e-4 * c.T;
   const Properties hot = propertiesAt(*phase, c.T + dT, c.P);
@@ -281,7 +281,7 @@ TEST_P(PhaseIdentities, GibbsEnergyHasTheVolumeAsPressureDerivative) {
   const IdentityCase &c = GetParam();
   if (!c.volumetric)
     GTEST_SKIP() << "the liquid routes carry no pressure dependence";
-  auto phase = makePhase(c.x, c.type, c.phaseType);
+  auto phase = makeMixturePhase(c.x, c.type, c.phaseType);
   const Properties at = propertiesAt(*phase, c.T, c.P);
   const double dP = 1e-4 * c.P;
   const Properties high = propertiesAt(*phase, c.T, c.P + dP);
@@ -289,26 +289,26 @@ TEST_P(PhaseIdentities, GibbsEnergyHasTheVolumeAsPressureDerivative) {
   const double dgdP = ((high.H - c.T * high.S) - (low.H - c.T * low.S)) / (2 * dP);
   // On the ideal gas of the routes (R = 8314.4 J/(kmol K)) a model with a
   // gas constant of its own adds (8314.4 - R) T / P.
-  const double offset = c.reference == Reference::idealGas ? (processR - c.R) * c.T / c.P : 0.0;
+  const double offset = c.reference == ReferenceKind::idealGas ? (processR - c.R) * c.T / c.P : 0.0;
   EXPECT_LT(relative(dgdP, at.v + offset), c.tolerance);
 }
 
 TEST_P(PhaseIdentities, FugacityCoefficientsGiveTheGibbsEnergyOverTheReference) {
   const IdentityCase &c = GetParam();
-  if (c.reference == Reference::none)
+  if (c.reference == ReferenceKind::none)
     GTEST_SKIP() << "the ideal solution is its own reference";
-  auto phase = makePhase(c.x, c.type, c.phaseType);
+  auto phase = makeMixturePhase(c.x, c.type, c.phaseType);
   const Properties at = propertiesAt(*phase, c.T, c.P);
   double gReference = 0.0;
   std::vector<double> lnphiReference(c.x.size(), 0.0);
-  if (c.reference == Reference::water) {
+  if (c.reference == ReferenceKind::water) {
     // IAPWS-95's ideal gas at T and P: g = R T (1 + phi0(delta_ig, tau)).
     namespace w = Phase::IapwsCoefficients;
     const double deltaIdeal = c.P / (w::gasConstant * 1000.0 * w::criticalDensity * c.T);
     gReference = waterR * c.T * (1.0 + Phase::iapwsPhi0(deltaIdeal, w::criticalTemperature / c.T));
   } else {
-    auto reference = makePhase(c.x, "PhaseIdeal",
-                               c.reference == Reference::idealGas ? "vapor" : "liquid");
+    auto reference = makeMixturePhase(c.x, "PhaseIdeal",
+                                      c.reference == ReferenceKind::idealGas ? "vapor" : "liquid");
     const Properties r = propertiesAt(*reference, c.T, c.P);
     gReference = r.H - c.T * r.S;
     lnphiReference = r.lnphi;
@@ -327,8 +327,8 @@ TEST_P(PhaseIdentities, EnthalpyOfVaporisationIsTheClapeyronValue) {
     GTEST_SKIP() << "no saturation case";
   std::vector<double> x(c.x.size(), 0.0);
   x[static_cast<std::size_t>(c.pure)] = 1.0;
-  auto vapour = makePhase(x, c.type, "vapor");
-  auto liquid = makePhase(x, c.type, "liquid");
+  auto vapour = makeMixturePhase(x, c.type, "vapor");
+  auto liquid = makeMixturePhase(x, c.type, "liquid");
   const int i = c.pure;
   const double dT = 0.01;
   const double p = saturationPressure(*vapour, *liquid, i, c.Tsat, c.Pguess, c.R);
@@ -341,7 +341,7 @@ TEST_P(PhaseIdentities, EnthalpyOfVaporisationIsTheClapeyronValue) {
 
 TEST_P(PhaseIdentities, TheStateAskedForIsTheStateComputed) {
   const IdentityCase &c = GetParam();
-  auto phase = makePhase(c.x, c.type, c.phaseType);
+  auto phase = makeMixturePhase(c.x, c.type, c.phaseType);
   propertiesAt(*phase, c.T, c.P);
   const DensityVariable d = densityOf(*phase);
   const double densityA = d.value ? d.value->value() : 0.0;
@@ -350,7 +350,7 @@ TEST_P(PhaseIdentities, TheStateAskedForIsTheStateComputed) {
   if (d.value)
     *d.value = Value(densityA);
   const Properties again = read(*phase, Value(c.T, "K"), Value(c.P, "Pa"));
-  auto fresh = makePhase(c.x, c.type, c.phaseType);
+  auto fresh = makeMixturePhase(c.x, c.type, c.phaseType);
   const Properties expected = propertiesAt(*fresh, c.T, c.P);
   EXPECT_DOUBLE_EQ(again.H, expected.H);
   EXPECT_DOUBLE_EQ(again.S, expected.S);
@@ -370,9 +370,7 @@ const std::vector<double> liquidMix{0.1, 0.9, 0.0};
 const std::vector<double> ternary{0.3, 0.4, 0.3};
 const std::vector<double> water{1.0};
 // The natural gas of Gerg2004HelmholtzTest.cpp, and n-octane.
-const std::vector<double> naturalGas{0.8657, 0.0234, 0.0131, 0.064,  0.0209, 0.0043,
-                                     0.0039, 0.0011, 0.0012, 0.0014, 0,      0,
-                                     0.001,  0,      0,      0,      0,      0};
+using gergtest::naturalGas;
 std::vector<double> only(int i) {
   std::vector<double> x(18, 0.0);
   x[static_cast<std::size_t>(i)] = 1.0;
@@ -388,37 +386,37 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PhaseIdentities,
     testing::Values(
         IdentityCase{"IdealVapour", "PhaseIdeal", "vapor", Setup::ternary, ternary, 300, 1e5,
-                     Reference::idealGas, processR, 1e-6, true, 0, 0, 0},
+                     ReferenceKind::idealGas, processR, 1e-6, true, 0, 0, 0},
         IdentityCase{"IdealLiquid", "PhaseIdeal", "liquid", Setup::ternary, ternary, 300, 1e5,
-                     Reference::none, processR, 1e-6, false, 0, 0, 0},
+                     ReferenceKind::none, processR, 1e-6, false, 0, 0, 0},
         IdentityCase{"VanDerWaalsVapour", "PhaseVanDerWaals", "vapor", Setup::ternary, vapourMix,
-                     300, 5e5, Reference::idealGas, processR, 1e-6, true, 300, 1, 2.5e5},
+                     300, 5e5, ReferenceKind::idealGas, processR, 1e-6, true, 300, 1, 2.5e5},
         IdentityCase{"VanDerWaalsLiquid", "PhaseVanDerWaals", "liquid", Setup::ternary, liquidMix,
-                     300, 2e6, Reference::idealGas, processR, 1e-6, true, 0, 0, 0},
+                     300, 2e6, ReferenceKind::idealGas, processR, 1e-6, true, 0, 0, 0},
         IdentityCase{"SoaveVapour", "PhaseKwongRedlichSoave", "vapor", Setup::ternary, vapourMix,
-                     300, 5e5, Reference::idealGas, processR, 1e-6, true, 300, 1, 2.5e5},
-        IdentityCase{"SoaveLiquid", "PhaseKwongRedlichSoave", "liquid", Setup::ternary,
-                     liquidMix, 300, 2e6, Reference::idealGas, processR, 1e-6, true, 0, 0, 0},
-        IdentityCase{"PengRobinsonVapour", "PhasePengRobinson", "vapor", Setup::ternary,
-                     vapourMix, 300, 5e5, Reference::idealGas, processR, 1e-6, true, 300, 1, 2.5e5},
-        IdentityCase{"PengRobinsonLiquid", "PhasePengRobinson", "liquid", Setup::ternary,
-                     liquidMix, 300, 2e6, Reference::idealGas, processR, 1e-6, true, 0, 0, 0},
-        IdentityCase{"PcsaftVapour", "PhasePcsaft", "vapor", Setup::ternary, vapourMix, 300,
-                     5e5, Reference::idealGas, pcsaftR, 1e-6, true, 300, 1, 2.5e5},
-        IdentityCase{"PcsaftLiquid", "PhasePcsaft", "liquid", Setup::ternary, liquidMix, 300,
-                     2e6, Reference::idealGas, pcsaftR, 1e-6, true, 0, 0, 0},
-        IdentityCase{"Gerg2004Vapour", "PhaseGerg2004", "vapor", Setup::gerg, naturalGas, 280,
-                     2e6, Reference::idealGas, processR, 1e-6, true, 150, 0, 1e6},
-        IdentityCase{"Gerg2004Liquid", "PhaseGerg2004", "liquid", Setup::gerg, only(11), 300,
-                     5e5, Reference::idealGas, processR, 1e-6, true, 0, 0, 0},
+                     300, 5e5, ReferenceKind::idealGas, processR, 1e-6, true, 300, 1, 2.5e5},
+        IdentityCase{"SoaveLiquid", "PhaseKwongRedlichSoave", "liquid", Setup::ternary, liquidMix,
+                     300, 2e6, ReferenceKind::idealGas, processR, 1e-6, true, 0, 0, 0},
+        IdentityCase{"PengRobinsonVapour", "PhasePengRobinson", "vapor", Setup::ternary, vapourMix,
+                     300, 5e5, ReferenceKind::idealGas, processR, 1e-6, true, 300, 1, 2.5e5},
+        IdentityCase{"PengRobinsonLiquid", "PhasePengRobinson", "liquid", Setup::ternary, liquidMix,
+                     300, 2e6, ReferenceKind::idealGas, processR, 1e-6, true, 0, 0, 0},
+        IdentityCase{"PcsaftVapour", "PhasePcsaft", "vapor", Setup::ternary, vapourMix, 300, 5e5,
+                     ReferenceKind::idealGas, pcsaftR, 1e-6, true, 300, 1, 2.5e5},
+        IdentityCase{"PcsaftLiquid", "PhasePcsaft", "liquid", Setup::ternary, liquidMix, 300, 2e6,
+                     ReferenceKind::idealGas, pcsaftR, 1e-6, true, 0, 0, 0},
+        IdentityCase{"Gerg2004Vapour", "PhaseGerg2004", "vapor", Setup::gerg, naturalGas, 280, 2e6,
+                     ReferenceKind::idealGas, processR, 1e-6, true, 150, 0, 1e6},
+        IdentityCase{"Gerg2004Liquid", "PhaseGerg2004", "liquid", Setup::gerg, only(11), 300, 5e5,
+                     ReferenceKind::idealGas, processR, 1e-6, true, 0, 0, 0},
         IdentityCase{"IapwsVapour", "PhaseIapws", "vapor", Setup::water, water, 400, 1e5,
-                     Reference::water, waterR, 1e-5, true, 373.15, 0, 1e5},
+                     ReferenceKind::water, waterR, 1e-5, true, 373.15, 0, 1e5},
         IdentityCase{"IapwsLiquid", "PhaseIapws", "liquid", Setup::water, water, 300, 1e5,
-                     Reference::water, waterR, 1e-5, true, 0, 0, 0},
+                     ReferenceKind::water, waterR, 1e-5, true, 0, 0, 0},
         IdentityCase{"Nrtl1Liquid", "PhaseNrtl1", "liquid", Setup::ternary, ternary, 320, 1e5,
-                     Reference::idealSolution, processR, 1e-6, false, 0, 0, 0},
+                     ReferenceKind::idealSolution, processR, 1e-6, false, 0, 0, 0},
         IdentityCase{"Nrtl2Liquid", "PhaseNrtl2", "liquid", Setup::ternary, ternary, 320, 1e5,
-                     Reference::idealSolution, processR, 1e-6, false, 0, 0, 0},
+                     ReferenceKind::idealSolution, processR, 1e-6, false, 0, 0, 0},
         IdentityCase{"UnifacLiquid", "PhaseUnifac", "liquid", Setup::ternary, ternary, 320, 1e5,
-                     Reference::idealSolution, processR, 1e-6, false, 0, 0, 0}),
+                     ReferenceKind::idealSolution, processR, 1e-6, false, 0, 0, 0}),
     [](const testing::TestParamInfo<IdentityCase> &info) { return std::string(info.param.name); });

@@ -21,6 +21,18 @@
 
 namespace phasetest {
 
+// The gas constant (J/(kmol*K)), the reference state of the components'
+// data, and the phase kinds as the equations of state take them.
+constexpr double R = 8314.4;
+inline const Value T0(298.15, "K");
+inline const Value P0(101325.0, "Pa");
+constexpr int vapor = 1, liquid = 2, solid = 3;
+
+// actual within tolerance times |expected| of expected.
+inline void expectRelative(double expected, double actual, double tolerance, const char *what) {
+  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
+}
+
 // Pure-component data of a LinearComponent (SI units, kmol basis).
 struct PureData {
   double mw = 18.0;         // kg/kmol

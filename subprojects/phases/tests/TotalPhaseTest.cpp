@@ -20,9 +20,6 @@ using Phase::MassBalanceMode;
 
 namespace {
 
-const Value P0(101325.0, "Pa");
-const Value T0(298.15, "K");
-
 // The member phases of a stream with the fractions of its flash.
 class TestStream : public StreamInterface {
 public:

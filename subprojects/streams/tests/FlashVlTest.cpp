@@ -19,8 +19,6 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
-int fm(FlashMode m) { return static_cast<int>(m); }
-
 // The owner's side of the flash: a feed z, no phases, no equations of
 // state; K-values from the flash class (FlashVlT: the components' kvli).
 template <class F> class FeedFlash : public F {

@@ -21,7 +21,7 @@ using namespace streamtwotest;
 
 namespace {
 
-struct Row {
+struct LiquidRow {
   const char *eos;
   std::vector<std::string> names;
   std::vector<double> z;
@@ -33,7 +33,7 @@ struct Row {
 
 // From LiquidStabilityReference.py.
 // clang-format off
-const Row rows[] = {
+const LiquidRow liquidRows[] = {
     {"PR", {"H2O", "Chemical1"}, {0.5, 0.5}, 300, 101325, 1.988595249, {0.9995024398, 0.0004975601922}, 1.031751301},
     {"SRK", {"H2O", "Chemical1"}, {0.5, 0.5}, 300, 101325, 2.035081406, {0.9995616491, 0.000438350908}, 1.023725614},
     {"PR", {"H2O", "Chemical1"}, {0.2, 0.8}, 300, 101325, 1.819561649, {0.9994618304, 0.0005381696255}, 1.015333792},
@@ -50,7 +50,7 @@ const Row rows[] = {
 class LiquidStability : public StreamTwoFixture {};
 
 TEST_F(LiquidStability, LargestTrialAgreesWithTheReference) {
-  for (const Row &r : rows) {
+  for (const LiquidRow &r : liquidRows) {
     components.clear();
     for (const std::string &name : r.names)
       for (const Fluid &f : kernelFluids)

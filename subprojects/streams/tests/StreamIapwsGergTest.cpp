@@ -18,12 +18,6 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
-constexpr double waterMolarMass = 18.015268; // kg/kmol, as IAPWS-95
-
-Phase::MassMolarProperties &total(Stream &s) {
-  return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase);
-}
-
 // The 18 GERG-2004 fluids in the equation's order (molar mass, Tc, Pc, omega).
 void useGergFluids() {
   const struct {
@@ -58,11 +52,6 @@ void useGergFluids() {
 const std::vector<double> naturalGas = {0.8657, 0.0234, 0.0131, 0.064,  0.0209, 0.0043,
                                         0.0039, 0.0011, 0.0012, 0.0014, 0,      0,
                                         0.001,  0,      0,      0,      0,      0};
-
-void calculate(Stream &s) {
-  s.go(1);
-  ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
-}
 
 class StreamIapws : public ComponentsFixture {
 protected:

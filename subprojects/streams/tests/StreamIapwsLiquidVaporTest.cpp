@@ -25,8 +25,6 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
-constexpr double waterMolarMass = 18.015268; // kg/kmol, as IAPWS-95
-
 std::unique_ptr<StreamIapwsLiquidVapor> makeWaterSteam(const std::string &tag = "S01") {
   return makeNamed<StreamIapwsLiquidVapor>("StreamIapwsLiquidVapor", Defaults(tag, "test stream"));
 }

@@ -36,11 +36,6 @@ protected:
   }
 };
 
-void calculate(Stream &s) {
-  s.go(1);
-  ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
-}
-
 TEST_P(StreamMoreTypesStore, WaterSteam) {
   if (dsn_.empty())
     return;

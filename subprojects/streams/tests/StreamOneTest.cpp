@@ -24,19 +24,13 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
-int fm(FlashMode m) { return static_cast<int>(m); }
-
 // go(1), with the text of an Error as the test's failure.
-void calculate(Stream &s) {
+void calculateOrFail(Stream &s) {
   try {
     s.go(1);
   } catch (const Error &e) {
     FAIL() << e.message();
   }
-}
-
-Phase::MassMolarProperties &total(Stream &s) {
-  return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase);
 }
 
 // Two components with the same vapour heat capacity 30000 J/(kmol*K) and
@@ -146,7 +140,7 @@ TEST_P(StreamOneRoundTrip, ReturnsToThePtState) {
   const RoundTrip &c = GetParam();
   auto pt = makeStreamOne(c.phase, "A");
   setFeed(*pt, {0.3, 0.7}, 350.0, 2e5);
-  calculate(*pt);
+  calculateOrFail(*pt);
   ASSERT_TRUE(pt->errors.value().empty());
 
   // Distant estimates where the mode leaves T or P free.

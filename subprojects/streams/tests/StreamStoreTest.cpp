@@ -22,10 +22,6 @@ protected:
   void TearDown() override { components.clear(); }
 };
 
-Phase::MassMolarProperties &total(Stream &s) {
-  return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase);
-}
-
 TEST_P(StreamStore, RestoredStreamRecalculatesToTheSameState) {
   if (dsn_.empty())
     return;

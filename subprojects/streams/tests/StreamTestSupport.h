@@ -7,6 +7,7 @@
 
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/MassMolar.h"
+#include "velta/phases/MassMolarProperties.h"
 #include "velta/phases/PhaseTypes.h"
 #include "velta/streams/StreamOne.h"
 #include "velta/streams/StreamTypes.h"
@@ -24,6 +25,21 @@
 namespace streamtest {
 
 using namespace phasetest;
+
+constexpr double waterMolarMass = 18.015268; // kg/kmol, as IAPWS-95
+
+// A flash mode as the stream's integer option takes it.
+inline int fm(Velta::Utility::FlashMode m) { return static_cast<int>(m); }
+
+// go(1), which must leave no error behind.
+inline void calculate(Stream &s) {
+  s.go(1);
+  ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
+}
+
+inline Phase::MassMolarProperties &total(Stream &s) {
+  return dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase);
+}
 
 // The library's stream types and the phase types they embed (once).
 inline void registerStreamTypes() {

@@ -32,7 +32,7 @@ void useFluidsAndSolid(const Fluid &a, const Fluid &b) {
   components.add(new SolidComponent("catalyst", PureData(), 3000.0, 1e8, 0.0));
 }
 
-void flash(Stream &s, FlashMode mode) {
+void flashAs(Stream &s, FlashMode mode) {
   s.flashoption = Velta::Utility::flashModeName(static_cast<int>(mode));
   s.go(1);
   ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
@@ -57,7 +57,7 @@ template <class S, class R> void checkAgainstFluidAlone(const SolidCase &c) {
     useFluidsAndSolid(pentane, hexane);
   auto reference = makeTwo<R>(c.twoPhase, c.vapor, c.liquid, "R");
   setFeed(*reference, {0.5, 0.5, 0.0}, c.T, c.P);
-  flash(*reference, FlashMode::PT);
+  flashAs(*reference, FlashMode::PT);
   const double alfa = c.alfa > 0.0 ? c.alfa : reference->alfa.value();
   EXPECT_NEAR(reference->alfa.value(), alfa, 1e-6);
 
@@ -66,7 +66,7 @@ template <class S, class R> void checkAgainstFluidAlone(const SolidCase &c) {
   EXPECT_EQ(s->type(), S::typeName()) << "an alias is its base type";
   EXPECT_EQ(s->embeddedTypePhase[1].value(), c.liquid);
   setFeed(*s, {0.25, 0.25, 0.5}, c.T, c.P);
-  flash(*s, FlashMode::PT);
+  flashAs(*s, FlashMode::PT);
   const double V = s->Vphase->fraction.value(), L = s->Lphase->fraction.value(),
                S_ = s->Sphase->fraction.value();
   EXPECT_NEAR(V + L + S_, 1.0, 1e-14);
@@ -86,7 +86,7 @@ template <class S, class R> void checkAgainstFluidAlone(const SolidCase &c) {
   pa->Vphase->fraction = V;
   pa->Lphase->fraction = L;
   pa->Sphase->fraction = S_;
-  flash(*pa, FlashMode::PA);
+  flashAs(*pa, FlashMode::PA);
   EXPECT_NEAR(pa->T.value(), c.T, 1e-4);
   EXPECT_NEAR(pa->Vphase->fraction.value(), V, 1e-15) << "PA keeps the set point";
   EXPECT_NEAR(pa->Vphase->fraction.value() + pa->Lphase->fraction.value() +
@@ -170,12 +170,12 @@ void checkFluidRows(double solid) {
       } else {
         auto pt = makeByName<StreamSolidVlTx>("StreamKwongRedlichSoaveLiquidSolidVapor", "PT");
         setFeed(*pt, z, r.T, r.P);
-        flash(*pt, FlashMode::PT);
+        flashAs(*pt, FlashMode::PT);
         setFeed(*s, z, r.T + 25.0, r.P);
         dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
             dynamic_cast<Phase::MassMolarProperties &>(*pt->Tphase).H;
       }
-      flash(*s, mode);
+      flashAs(*s, mode);
       EXPECT_NEAR(s->T.value(), r.T, 1e-6);
       EXPECT_NEAR(s->Vphase->fraction.value(), fluid * r.alfa, 1e-8);
       EXPECT_NEAR(s->Sphase->fraction.value(), solid, 1e-15);
@@ -302,13 +302,13 @@ TEST_F(StreamTwoSolidState, SolidsAloneFlashInACubicStream) {
   for (const FlashMode mode : {FlashMode::PT, FlashMode::PH}) {
     auto ideal = makeByName<StreamSolidVlT>("StreamIdealLiquidSolidVapor", "I");
     setFeed(*ideal, {0.0, 0.0, 1.0}, 380.0, 1e5);
-    flash(*ideal, FlashMode::PT);
+    flashAs(*ideal, FlashMode::PT);
     auto s = makeByName<StreamSolidVlTx>("StreamKwongRedlichSoaveLiquidSolidVapor", "S");
     setFeed(*s, {0.0, 0.0, 1.0}, mode == FlashMode::PT ? 380.0 : 400.0, 1e5);
     if (mode == FlashMode::PH)
       dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
           dynamic_cast<Phase::MassMolarProperties &>(*ideal->Tphase).H;
-    flash(*s, mode);
+    flashAs(*s, mode);
     EXPECT_NEAR(s->T.value(), 380.0, 1e-6);
     EXPECT_EQ(s->Sphase->fraction.value(), 1.0);
     EXPECT_EQ(s->Vphase->fraction.value(), 0.0);

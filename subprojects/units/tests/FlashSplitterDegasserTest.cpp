@@ -19,9 +19,9 @@ namespace {
 // The feeds and the reference outlet of FlashDrumTest.cpp: 320 K, 1.2 bar,
 // alfa = 0.491320311021222 of 2 kmol/s, vapour y_A = 0.673272469417941,
 // liquid x_A = 0.136053320828460, duty -1200736.39119902 W.
-constexpr double alfaRef = 0.491320311021222;
-constexpr double xRef = 0.136053320828460, yRef = 0.673272469417941;
-constexpr double dutyRef = -1200736.39119902;
+constexpr double drumAlfa = 0.491320311021222;
+constexpr double drumX = 0.136053320828460, drumY = 0.673272469417941;
+constexpr double drumDuty = -1200736.39119902;
 
 class FlashSeparators : public testing::Test {
 protected:
@@ -119,12 +119,12 @@ TEST_F(FlashSeparators, DegasserSendsVapourUpAndLiquidDown) {
   EXPECT_THROW(join(*unit, *third, "out"), ErrorConnectivity);
   unit->go(1, 0);
   ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
-  EXPECT_NEAR(unit->alfa.value(), alfaRef, 1e-9);
-  EXPECT_NEAR(unit->duty.value(), dutyRef, 1e-6 * std::fabs(dutyRef));
-  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * alfaRef, 1e-9);
-  EXPECT_NEAR(molar(*vapor).x[0].value(), yRef, 1e-9);
-  EXPECT_NEAR(molar(*condensate).ndot.value(), 2.0 * (1.0 - alfaRef), 1e-9);
-  EXPECT_NEAR(molar(*condensate).x[0].value(), xRef, 1e-9);
+  EXPECT_NEAR(unit->alfa.value(), drumAlfa, 1e-9);
+  EXPECT_NEAR(unit->duty.value(), drumDuty, 1e-6 * std::fabs(drumDuty));
+  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
+  EXPECT_NEAR(molar(*vapor).x[0].value(), drumY, 1e-9);
+  EXPECT_NEAR(molar(*condensate).ndot.value(), 2.0 * (1.0 - drumAlfa), 1e-9);
+  EXPECT_NEAR(molar(*condensate).x[0].value(), drumX, 1e-9);
   for (Stream *s : {vapor.get(), condensate.get()}) {
     EXPECT_DOUBLE_EQ(s->T.value(), 320.0) << s->tag();
     EXPECT_DOUBLE_EQ(s->P.value(), 1.2e5) << s->tag();
@@ -155,10 +155,10 @@ TEST_F(FlashSeparators, OutletsTakeTheDrumsSolvedPhases) {
       for (Stream *s : {vapor.get(), condensate.get()})
         s->go(1);
     }
-    EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * alfaRef, 1e-9);
-    EXPECT_NEAR(molar(*vapor).x[0].value(), yRef, 1e-9);
-    EXPECT_NEAR(molar(*condensate).ndot.value(), 2.0 * (1.0 - alfaRef), 1e-9);
-    EXPECT_NEAR(molar(*condensate).x[0].value(), xRef, 1e-9);
+    EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
+    EXPECT_NEAR(molar(*vapor).x[0].value(), drumY, 1e-9);
+    EXPECT_NEAR(molar(*condensate).ndot.value(), 2.0 * (1.0 - drumAlfa), 1e-9);
+    EXPECT_NEAR(molar(*condensate).x[0].value(), drumX, 1e-9);
     if (condensate->nphases() > 1) {
       const int vaporIndex = static_cast<int>(Velta::Utility::PhaseIndex::vapor);
       EXPECT_NEAR(condensate->findPhase(vaporIndex)->fraction.value(), 0.0, 1e-12);
@@ -196,11 +196,11 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
   wire(*unit, {{"vapor", vapor.get()}, {"liquid1", liquid.get()}});
   unit->go(1, 0);
   ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
-  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * alfaRef, 1e-9);
-  EXPECT_NEAR(molar(*vapor).x[0].value(), yRef, 1e-9);
-  EXPECT_NEAR(molar(*liquid).ndot.value(), 2.0 * (1.0 - alfaRef), 1e-9);
-  EXPECT_NEAR(molar(*liquid).x[0].value(), xRef, 1e-9);
-  EXPECT_NEAR(unit->energyBalance().value(), dutyRef, 1e-6 * std::fabs(dutyRef));
+  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
+  EXPECT_NEAR(molar(*vapor).x[0].value(), drumY, 1e-9);
+  EXPECT_NEAR(molar(*liquid).ndot.value(), 2.0 * (1.0 - drumAlfa), 1e-9);
+  EXPECT_NEAR(molar(*liquid).x[0].value(), drumX, 1e-9);
+  EXPECT_NEAR(unit->energyBalance().value(), drumDuty, 1e-6 * std::fabs(drumDuty));
 
   // Inlets without flow: no flash, the splitter still empties the outlets.
   for (Stream *s : {f1.get(), f2.get()})
@@ -218,7 +218,7 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
     s->go(1);
   unit->go(1, 0);
   EXPECT_TRUE(unit->errors.value().empty() && unit->warnings.value().empty()) << messages(*unit);
-  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * alfaRef, 1e-9);
+  EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
 }
 
 // A fault of the connections is filed once per calculation, however many

@@ -15,8 +15,6 @@ using namespace reactiontest;
 
 namespace {
 
-double kmolPerSecond(const Value &v) { return v.toDouble("kmol/s"); }
-
 template <class B> std::unique_ptr<B> makeBlock() {
   return std::make_unique<B>(Defaults("B1", "block"), 1, nullptr, nullptr, nullptr);
 }
@@ -250,7 +248,7 @@ protected:
 };
 
 constexpr double F = 96485309.0; // C/kmol
-constexpr double R = 8314.4;     // J/(kmol K)
+constexpr double Rgas = 8314.4;  // J/(kmol K)
 
 } // namespace
 
@@ -279,7 +277,7 @@ TEST_F(Electrochemical, NernstPotentialCurrentAndPower) {
   // K = 1 / ((x_H2 P0)^-1 (x_H2O P0) (x_O2 P1)^-0.5), fractions of the sides.
   const double K = (0.8 * 2.0) * std::sqrt(0.3 * 1.5) / (0.2 * 2.0);
   EXPECT_NEAR(cell->Kout.value(), K, 1e-12);
-  const double E = 1.2 + R * 1000 / (2 * F) * std::log(K);
+  const double E = 1.2 + Rgas * 1000 / (2 * F) * std::log(K);
   EXPECT_NEAR(cell->E.toDouble("V"), E, 1e-12);
   const double I = 2 * F * 2.0 / 10;
   EXPECT_NEAR(cell->I.toDouble("A"), I, 1e-6);
@@ -309,8 +307,8 @@ TEST_F(Electrochemical, QuotientChoicesAndSpecifiedVariable) {
   cell->Kin = 1.0;
   cell->calculateEquilibrium(Value(1.0), Value(1.0));
   const double Kout = cell->Kout.value();
-  EXPECT_NEAR(cell->E.value(), 1.2 + R * 1000 / (2 * F) * std::log((Kout - 1.0) / std::log(Kout)),
-              1e-12);
+  EXPECT_NEAR(cell->E.value(),
+              1.2 + Rgas * 1000 / (2 * F) * std::log((Kout - 1.0) / std::log(Kout)), 1e-12);
   // "J" keeps the set current density; the others follow the results.
   cell->option = "J";
   cell->Jset = Value(123.0, "A/m2");

@@ -132,4 +132,6 @@ private:
   int savedVerbosity_ = 0;
 };
 
+inline double kmolPerSecond(const Value &v) { return v.toDouble("kmol/s"); }
+
 } // namespace reactiontest

@@ -20,8 +20,6 @@ template <class R> std::unique_ptr<R> make() {
   return std::make_unique<R>(Defaults("R1", "reaction"), 1, nullptr, nullptr, nullptr);
 }
 
-double kmolPerSecond(const Value &v) { return v.toDouble("kmol/s"); }
-
 class Yield : public ReactionTest {};
 
 // A derivative context of n directions for the lifetime of the object.

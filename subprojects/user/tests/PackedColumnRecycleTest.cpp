@@ -74,11 +74,11 @@ struct GasRecycleLayout {
 
 // The washing water in kmol/h at its temperature in K, and the share of
 // the column's gas vented.
-struct Case {
+struct PackingCase {
   double water, waterT, vented;
 };
 
-std::unique_ptr<FlowSheet> makeCase(const Case &c) {
+std::unique_ptr<FlowSheet> makeCase(const PackingCase &c) {
   static const bool registered = [] {
     registerLibraryTypes();
     kerneltest::registerTestFlowSheet<GasRecycleLayout>("gas recycle");
@@ -96,7 +96,7 @@ std::unique_ptr<FlowSheet> makeCase(const Case &c) {
   return fs;
 }
 
-class PackedColumnRecycleTest : public kerneltest::QuietKernelComponentsOf<Case> {};
+class PackedColumnRecycleTest : public kerneltest::QuietKernelComponentsOf<PackingCase> {};
 
 class PackedColumnOutletsTest : public testing::Test {
 protected:
@@ -129,20 +129,21 @@ TEST_P(PackedColumnRecycleTest, MostOfTheGasRecycledFromTheStartUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Washed, PackedColumnRecycleTest,
-    testing::Values(Case{1000.0, 300.0, 0.3}, Case{1000.0, 300.0, 0.2}, Case{1000.0, 300.0, 0.1},
+    testing::Values(PackingCase{1000.0, 300.0, 0.3}, PackingCase{1000.0, 300.0, 0.2},
+                    PackingCase{1000.0, 300.0, 0.1},
                     // failed on the rounding noise's slope
-                    Case{1000.0, 280.0, 0.05}, Case{1000.0, 340.0, 0.05},
-                    Case{2500.0, 340.0, 0.05}, Case{200.0, 280.0, 0.08},
-                    Case{3000.0, 290.0, 0.08},
+                    PackingCase{1000.0, 280.0, 0.05}, PackingCase{1000.0, 340.0, 0.05},
+                    PackingCase{2500.0, 340.0, 0.05}, PackingCase{200.0, 280.0, 0.08},
+                    PackingCase{3000.0, 290.0, 0.08},
                     // failed on the clipped vapour fraction's slope
-                    Case{1000.0, 300.0, 0.05}, Case{1000.0, 320.0, 0.05},
-                    Case{3000.0, 340.0, 0.08}, Case{300.0, 340.0, 0.1},
-                    Case{1300.0, 300.0, 0.1}, Case{2000.0, 330.0, 0.1},
+                    PackingCase{1000.0, 300.0, 0.05}, PackingCase{1000.0, 320.0, 0.05},
+                    PackingCase{3000.0, 340.0, 0.08}, PackingCase{300.0, 340.0, 0.1},
+                    PackingCase{1300.0, 300.0, 0.1}, PackingCase{2000.0, 330.0, 0.1},
                     // ended off the balance on the column's gas at its dew point
-                    Case{100.0, 340.0, 0.1}, Case{2000.0, 310.0, 0.1},
-                    Case{3000.0, 340.0, 0.1}),
-    [](const testing::TestParamInfo<Case> &info) {
-      const Case &c = info.param;
+                    PackingCase{100.0, 340.0, 0.1}, PackingCase{2000.0, 310.0, 0.1},
+                    PackingCase{3000.0, 340.0, 0.1}),
+    [](const testing::TestParamInfo<PackingCase> &info) {
+      const PackingCase &c = info.param;
       return "water" + std::to_string(static_cast<int>(c.water)) + "at" +
              std::to_string(static_cast<int>(c.waterT)) + "vented" +
              std::to_string(static_cast<int>(c.vented * 100 + 0.5));
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 50 %). What the column's feeds bring, its outlets carry, component by
 // component, wherever the unknowns stand.
 TEST_F(PackedColumnOutletsTest, OutletsCarryTheFeedsOffThePrivateFlashSolution) {
-  auto fs = makeCase(Case{1000.0, 300.0, 0.05});
+  auto fs = makeCase(PackingCase{1000.0, 300.0, 0.05});
   fs->calculate(0);
   const int n = static_cast<int>(fs->size());
   SolverNleRecipesAutomatic automatic(n, fs.get());

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 // A liquid of water and Chemical1, 2 kg/s; the other fractions zero, so the
 // dump shows 0.75 * 2 kg/s = 1.5 kg/s of Chemical1.
-const std::string liquid = R"({"quantities":{"mdot":2,"w[0]":0.25,"w[1]":0,"w[2]":0.75,)"
-                           R"("w[3]":0,"w[4]":0,"w[5]":0,"w[6]":0,"w[7]":0,"w[8]":0,)"
-                           R"("w[9]":0,"w[10]":0}})";
+const std::string waterAndChemical1 = R"({"quantities":{"mdot":2,"w[0]":0.25,"w[1]":0,"w[2]":0.75,)"
+                                      R"("w[3]":0,"w[4]":0,"w[5]":0,"w[6]":0,"w[7]":0,"w[8]":0,)"
+                                      R"("w[9]":0,"w[10]":0}})";
 
 class KernelOutput : public KernelStoreTest {};
 
@@ -55,7 +55,7 @@ TEST_P(KernelOutput, UsageText) {
 }
 
 TEST_P(KernelOutput, CaseFiles) {
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", liquid}).status, 0);
+  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", waterAndChemical1}).status, 0);
   EXPECT_TRUE(fs::exists(workFile("0.svg")));
   EXPECT_EQ(xmllint("--noout " + workFile("0.svg")), 0);
 
@@ -113,7 +113,7 @@ TEST_P(KernelOutput, CaseFiles) {
 // The XML export brings the stylesheets and schemas that its files name,
 // as built in, into the directory; a user's own file of such a name stays.
 TEST_P(KernelOutput, XmlExportWritesTheStylesheetsAndSchemasItNames) {
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", liquid}).status, 0);
+  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", waterAndChemical1}).status, 0);
   fs::create_directory(workFile("fresh"));
   ASSERT_EQ(kernel({"xml", "0", "fresh"}).status, 0);
   const std::regex reference("(?:href|noNamespaceSchemaLocation)=\"([^\"]+)\"");

@@ -34,9 +34,9 @@ using namespace odbctest;
 
 namespace {
 
-constexpr const char *twoPhase = "StreamPengRobinsonLiquidVapor";
-constexpr const char *vapour = "StreamPengRobinsonVapor";
-constexpr const char *liquid = "StreamPengRobinsonLiquid";
+constexpr const char *twoPhaseType = "StreamPengRobinsonLiquidVapor";
+constexpr const char *vapourType = "StreamPengRobinsonVapor";
+constexpr const char *liquidType = "StreamPengRobinsonLiquid";
 
 struct RecycleDrumLayout {
   static constexpr const char *type = "PengRobinsonRecycle";
@@ -44,20 +44,20 @@ struct RecycleDrumLayout {
     fs.addUnit("Mixer", Defaults("M", "mixer"));
     fs.addUnit("FlashDrum", Defaults("C", "cooler"));
     Defaults drum("DR", "drum");
-    drum.setString("embeddedTypeStream", twoPhase);
+    drum.setString("embeddedTypeStream", twoPhaseType);
     fs.addUnit("FlashDegasser", drum);
     fs.addUnit("Divider", Defaults("D", "divider"));
-    fs.addStream(vapour, Defaults("F", "feed"), "source", "out", "M", "in");
-    fs.addStream(vapour, Defaults("S1", "mixed"), "M", "out", "C", "in");
-    fs.addStream(twoPhase, Defaults("S2", "cooled"), "C", "out", "DR", "in");
-    fs.addStream(vapour, Defaults("V", "vapour"), "DR", "vapor", "D", "in");
-    fs.addStream(liquid, Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
-    fs.addStream(vapour, Defaults("P", "purge"), "D", "out", "sink", "in");
-    fs.addStream(vapour, Defaults("R", "recycle"), "D", "out", "M", "in");
+    fs.addStream(vapourType, Defaults("F", "feed"), "source", "out", "M", "in");
+    fs.addStream(vapourType, Defaults("S1", "mixed"), "M", "out", "C", "in");
+    fs.addStream(twoPhaseType, Defaults("S2", "cooled"), "C", "out", "DR", "in");
+    fs.addStream(vapourType, Defaults("V", "vapour"), "DR", "vapor", "D", "in");
+    fs.addStream(liquidType, Defaults("L", "liquid"), "DR", "condensate", "sink", "in");
+    fs.addStream(vapourType, Defaults("P", "purge"), "D", "out", "sink", "in");
+    fs.addStream(vapourType, Defaults("R", "recycle"), "D", "out", "M", "in");
   }
 };
 
-void registerTypes() {
+void registerDrumTypes() {
   static const bool registered = [] {
     registerLibraryTypes();
     kerneltest::registerTestFlowSheet<RecycleDrumLayout>("Peng-Robinson drum with a recycle");
@@ -66,22 +66,22 @@ void registerTypes() {
   (void)registered;
 }
 
-Stream &stream(FlowSheet &fs, const char *tag) { return dynamic_cast<Stream &>(fs.child(tag)); }
+Stream &drumStream(FlowSheet &fs, const char *tag) { return dynamic_cast<Stream &>(fs.child(tag)); }
 
-double enthalpyFlow(FlowSheet &fs, const char *tag) {
-  auto &total = dynamic_cast<Phase::MassMolarProperties &>(*stream(fs, tag).Tphase);
+double drumEnthalpyFlow(FlowSheet &fs, const char *tag) {
+  auto &total = dynamic_cast<Phase::MassMolarProperties &>(*drumStream(fs, tag).Tphase);
   return total.mdot.value() * total.h.value();
 }
 
 // Feed of 1 kmol/s at 350 K and 21 bar (H2, Chemical1, Chemical2);
 // cooler to 290 K and drum at 280 K, both at 20 bar; 20 % of the vapour
 // purged. Nothing else is set: no estimates of the recycle.
-std::unique_ptr<FlowSheet> makeCase() {
-  registerTypes();
+std::unique_ptr<FlowSheet> makeDrumCase() {
+  registerDrumTypes();
   std::unique_ptr<Node> node = NodeFactory().create(
       "PengRobinsonRecycle", Defaults("FS", "recycle drum"), 0, nullptr, nullptr, nullptr);
   std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
-  Stream &feed = stream(*fs, "F");
+  Stream &feed = drumStream(*fs, "F");
   auto &total = dynamic_cast<Phase::MassMolar &>(*feed.Tphase);
   total.ndot = Value(1.0, "kmol/s");
   const double x[] = {0.0, 0.3, 0.3, 0.4};
@@ -109,9 +109,10 @@ double duty(FlowSheet &fs, const char *unit) {
 }
 
 void expectBalancedDuties(FlowSheet &fs) {
-  const double cooler = enthalpyFlow(fs, "S1") - enthalpyFlow(fs, "S2");
+  const double cooler = drumEnthalpyFlow(fs, "S1") - drumEnthalpyFlow(fs, "S2");
   EXPECT_NEAR(duty(fs, "C"), cooler, 1e-9 * std::fabs(cooler));
-  const double drum = enthalpyFlow(fs, "S2") - enthalpyFlow(fs, "V") - enthalpyFlow(fs, "L");
+  const double drum =
+      drumEnthalpyFlow(fs, "S2") - drumEnthalpyFlow(fs, "V") - drumEnthalpyFlow(fs, "L");
   EXPECT_NEAR(duty(fs, "DR"), drum, 1e-6 * std::fabs(cooler));
 }
 
@@ -124,14 +125,14 @@ void expectNoErrors(FlowSheet &fs) {
 }
 
 // The two states agree to the relative tolerance.
-void expectSameState(FlowSheet &a, FlowSheet &b, double tolerance) {
+void expectSameDrumState(FlowSheet &a, FlowSheet &b, double tolerance) {
   for (const char *tag : {"S1", "S2", "V", "L", "P", "R"}) {
-    Stream &x = stream(a, tag), &y = stream(b, tag);
+    Stream &x = drumStream(a, tag), &y = drumStream(b, tag);
     EXPECT_NEAR(x.T.value(), y.T.value(), tolerance * y.T.value()) << tag;
     EXPECT_NEAR(x.Tphase->mdot.value(), y.Tphase->mdot.value(), tolerance * y.Tphase->mdot.value())
         << tag;
-    EXPECT_NEAR(enthalpyFlow(a, tag), enthalpyFlow(b, tag),
-                tolerance * std::fabs(enthalpyFlow(b, tag)))
+    EXPECT_NEAR(drumEnthalpyFlow(a, tag), drumEnthalpyFlow(b, tag),
+                tolerance * std::fabs(drumEnthalpyFlow(b, tag)))
         << tag;
   }
   for (const char *unit : {"C", "DR"})
@@ -160,7 +161,7 @@ protected:
 TEST_P(RecycleDrum, SequentialNewtonAndReloadedCaseAgree) {
   // Sequential passes alone, the default five passes at a time, until the
   // torn stream is within the flowsheet's tolerance.
-  auto sequential = makeCase();
+  auto sequential = makeDrumCase();
   for (int call = 0; call < 60; ++call) {
     sequential->go(1, 0);
     if (sequential->seqErr.value() < sequential->seqTol.value())
@@ -168,7 +169,7 @@ TEST_P(RecycleDrum, SequentialNewtonAndReloadedCaseAgree) {
   }
   ASSERT_LT(sequential->seqErr.value(), sequential->seqTol.value());
   expectNoErrors(*sequential);
-  auto simultaneous = makeCase();
+  auto simultaneous = makeDrumCase();
   simultaneous->calculate(0);
   expectNoErrors(*simultaneous);
 
@@ -176,15 +177,15 @@ TEST_P(RecycleDrum, SequentialNewtonAndReloadedCaseAgree) {
   // drum's temperature; the sequential passes stop at their tolerance
   // (1e-6 on the torn stream).
   for (FlowSheet *fs : {sequential.get(), simultaneous.get()}) {
-    EXPECT_NEAR(stream(*fs, "R").T.value(), 280.0, 1e-6);
-    EXPECT_NEAR(stream(*fs, "Rbis").T.value(), 280.0, 1e-5);
-    EXPECT_NEAR(stream(*fs, "S2").T.value(), 290.0, 1e-6);
+    EXPECT_NEAR(drumStream(*fs, "R").T.value(), 280.0, 1e-6);
+    EXPECT_NEAR(drumStream(*fs, "Rbis").T.value(), 280.0, 1e-5);
+    EXPECT_NEAR(drumStream(*fs, "S2").T.value(), 290.0, 1e-6);
     expectBalancedDuties(*fs);
   }
-  expectSameState(*sequential, *simultaneous, 1e-5);
+  expectSameDrumState(*sequential, *simultaneous, 1e-5);
   // Two phases in the drum and a real recycle.
-  EXPECT_GT(stream(*simultaneous, "L").Tphase->mdot.value(), 1.0);
-  EXPECT_GT(stream(*simultaneous, "R").Tphase->mdot.value(), 1.0);
+  EXPECT_GT(drumStream(*simultaneous, "L").Tphase->mdot.value(), 1.0);
+  EXPECT_GT(drumStream(*simultaneous, "R").Tphase->mdot.value(), 1.0);
 
   PersistencyOdbc store(dsn_);
   const int id = simultaneous->insert(store);
@@ -196,7 +197,7 @@ TEST_P(RecycleDrum, SequentialNewtonAndReloadedCaseAgree) {
   back.calculate(0);
   expectNoErrors(back);
   expectBalancedDuties(back);
-  expectSameState(back, *simultaneous, 1e-8);
+  expectSameDrumState(back, *simultaneous, 1e-8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Odbc, RecycleDrum, testing::Values(Database::sqlite),

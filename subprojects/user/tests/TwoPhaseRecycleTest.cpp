@@ -63,8 +63,8 @@ void registerTypes() {
 }
 
 // Temperature, 20 bar and component flows in kmol/h.
-void specify(FlowSheet &fs, const std::string &stream, double T,
-             std::initializer_list<std::pair<const char *, double>> flows) {
+void specifyStream(FlowSheet &fs, const std::string &stream, double T,
+                   std::initializer_list<std::pair<const char *, double>> flows) {
   kerneltest::specifyFlows(fs, stream, T, 20.0, "bar", flows);
 }
 
@@ -82,9 +82,9 @@ std::unique_ptr<FlowSheet> create(const char *streamType) {
   return fs;
 }
 
-std::unique_ptr<FlowSheet> makeCase(double purge, double drumT, bool estimated = true) {
+std::unique_ptr<FlowSheet> makeRecycleCase(double purge, double drumT, bool estimated = true) {
   auto fs = create(pengRobinson);
-  specify(*fs, "F", 350.0, {{"H2O", 100.0}, {"H2", 10.0}, {"Chemical1", 5.0}});
+  specifyStream(*fs, "F", 350.0, {{"H2O", 100.0}, {"H2", 10.0}, {"Chemical1", 5.0}});
   fs->S("HEATER.option") = "DT";
   fs->Q("HEATER.T").set(300.0, "K");
   fs->Q("HEATER.deltaP").set(0.0, "Pa");
@@ -93,7 +93,7 @@ std::unique_ptr<FlowSheet> makeCase(double purge, double drumT, bool estimated =
   fs->Q("DRUM.P").set(15.0, "bar");
   fs->Q("DIV.outSplit[0]").set(purge, "");
   if (estimated)
-    specify(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
+    specifyStream(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
   fs->addCut("R");
   return fs;
 }
@@ -142,7 +142,7 @@ class TwoPhaseRecycleTest : public kerneltest::QuietKernelComponents {};
 } // namespace
 
 TEST_P(TwoPhaseRecycleTest, DividerOutletsAndTornCopyKeepTheDrumState) {
-  auto fs = makeCase(GetParam(), 280.0);
+  auto fs = makeRecycleCase(GetParam(), 280.0);
   solve(*fs);
   EXPECT_NEAR(value(*fs, "S3.T"), 280.0, 1e-9);
   // Two phases leave the drum.
@@ -165,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(Purges, TwoPhaseRecycleTest, testing::Values(0.1, 0.3, 
 // pristine; the next calculation of the flowsheet is Newton's alone, in
 // which the torn copy follows the cut, not its last temperature.
 TEST_F(TwoPhaseRecycleTest, NewtonAfterAResetFollowsTheCut) {
-  auto reset = makeCase(0.3, 280.0);
+  auto reset = makeRecycleCase(0.3, 280.0);
   solve(*reset);
   reset->setPristineRecursive();
   reset->Q("DRUM.T").set(290.0, "K");
   solve(*reset);
-  auto fresh = makeCase(0.3, 290.0);
+  auto fresh = makeRecycleCase(0.3, 290.0);
   solve(*fresh);
   expectSameState(*reset, "Rbis", "R", 1e-9);
   EXPECT_NEAR(value(*reset, "Rbis.T"), 290.0, 1e-9);
@@ -196,9 +196,9 @@ TEST_F(TwoPhaseRecycleTest, NewtonAfterAResetFollowsTheCut) {
 // convergence failure". The recycle now starts empty and reaches the state
 // that an estimate of the feed's components reaches.
 TEST_F(TwoPhaseRecycleTest, RecycleLeftAtThePlainEstimateStartsEmpty) {
-  auto plain = makeCase(0.3, 280.0, false);
+  auto plain = makeRecycleCase(0.3, 280.0, false);
   solve(*plain);
-  auto estimated = makeCase(0.3, 280.0);
+  auto estimated = makeRecycleCase(0.3, 280.0);
   solve(*estimated);
   for (const char *tag : {"S1", "S3", "P", "Rbis"}) {
     const std::string s(tag);
@@ -229,7 +229,7 @@ TEST_F(TwoPhaseRecycleTest, RecycleLeftAtThePlainEstimateStartsEmpty) {
 // 1).
 TEST_F(TwoPhaseRecycleTest, DewPointDrumFromTheStartUp) {
   auto fs = create("StreamIdealLiquidVapor");
-  specify(*fs, "F", 400.0, {{"H2O", 100.0}, {"Chemical1", 10.0}});
+  specifyStream(*fs, "F", 400.0, {{"H2O", 100.0}, {"Chemical1", 10.0}});
   fs->Q("F.P").set(5.0, "bar");
   fs->S("DRUM.option") = "PA";
   fs->Q("DRUM.alfa").set(1.0, "");
@@ -254,8 +254,8 @@ TEST_F(TwoPhaseRecycleTest, DewPointDrumFromTheStartUp) {
 // its component flows alone.
 TEST_F(TwoPhaseRecycleTest, AnEstimateTheUserGaveIsKept) {
   auto fs = create("StreamIdealLiquidVapor");
-  specify(*fs, "F", 350.0, {{"H2O", 100.0}, {"Chemical1", 5.0}});
-  specify(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
+  specifyStream(*fs, "F", 350.0, {{"H2O", 100.0}, {"Chemical1", 5.0}});
+  specifyStream(*fs, "R", 280.0, {{"H2O", 50.0}, {"H2", 20.0}});
   fs->addCut("R");
   for (const char *stream : {"R", "Rbis"})
     EXPECT_NEAR(fs->Q(std::string(stream) + ":Tphase.ndotcomps", "H2").value(), 20.0 / 3600.0,
@@ -268,7 +268,7 @@ TEST_F(TwoPhaseRecycleTest, AnEstimateTheUserGaveIsKept) {
 // the recycle starts empty. The feeds are found at the flowsheet's inlets.
 TEST_F(TwoPhaseRecycleTest, ThePlainEstimateOfARecycleStartsEmpty) {
   auto fs = create("StreamIdealLiquidVapor");
-  specify(*fs, "F", 350.0, {{"H2O", 100.0}, {"Chemical1", 5.0}});
+  specifyStream(*fs, "F", 350.0, {{"H2O", 100.0}, {"Chemical1", 5.0}});
   fs->addCut("R");
   for (const char *stream : {"R", "Rbis"})
     for (const char *component : {"H2O", "H2", "Chemical1"})
@@ -295,14 +295,14 @@ class TwoPhaseRecycleInKernel : public kerneltest::QuietKernel {};
 // with its torn flows 4.7e-5 (relative) from the recycle's, reported as
 // converged with mass flow unbalance warnings.
 TEST_F(TwoPhaseRecycleInKernel, ResidualsFollowTheUnknownsAlone) {
-  auto fs = makeCase(0.3, 330.0);
-  specify(*fs, "F", 350.0, {{"H2O", 0.01}, {"Chemical1", 10.0}, {"Chemical2", 10.0}});
+  auto fs = makeRecycleCase(0.3, 330.0);
+  specifyStream(*fs, "F", 350.0, {{"H2O", 0.01}, {"Chemical1", 10.0}, {"Chemical2", 10.0}});
   fs->S("HEATER.option") = "DH";
   fs->Q("HEATER.duty").set(0.0, "W");
   fs->S("DRUM.option") = "PA";
   fs->Q("DRUM.alfa").set(0.5, "");
   fs->Q("DRUM.P").set(0.5, "bar");
-  specify(*fs, "R", 330.0, {{"H2O", 0.01}, {"Chemical1", 10.0}, {"Chemical2", 10.0}});
+  specifyStream(*fs, "R", 330.0, {{"H2O", 0.01}, {"Chemical1", 10.0}, {"Chemical2", 10.0}});
   fs->Q("R.P").set(1.0, "bar");
   solve(*fs);
   EXPECT_TRUE(fs->warnings.value().empty()) << fs->warnings.value().front();

@@ -58,7 +58,7 @@ public:
   Quantity y;
 };
 
-void registerTypes() {
+void registerOperationTypes() {
   registerModelTestTypes();
   NodeFactory factory;
   if (!factory.isRegistered("KernelTestErring"))
@@ -75,7 +75,7 @@ protected:
     KernelStoreTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    registerTypes();
+    registerOperationTypes();
     if (!useStoreInProcess())
       GTEST_SKIP() << "this process already bound \"persistency\" to the other store";
   }

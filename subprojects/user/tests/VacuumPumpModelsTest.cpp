@@ -53,7 +53,7 @@ struct VacuumPumpCaseLayout {
   }
 };
 
-void registerTypes() {
+void registerPumpTypes() {
   static const bool registered = [] {
     registerLibraryTypes();
     kerneltest::registerTestFlowSheet<VacuumPumpCaseLayout>(
@@ -65,16 +65,16 @@ void registerTypes() {
   (void)registered;
 }
 
-struct Feed {
+struct GasFeed {
   double T, P;
   std::initializer_list<std::pair<const char *, double>> flows;
 };
 
 // The vacuum gas as given, the makeup water at 290 K and 1 atm; the vacuum
 // gas's stream of gasType where one is given.
-std::unique_ptr<FlowSheet> create(const std::string &type, const Feed &gas, double water,
-                                  const std::string &gasType = "") {
-  registerTypes();
+std::unique_ptr<FlowSheet> createPumpCase(const std::string &type, const GasFeed &gas, double water,
+                                          const std::string &gasType = "") {
+  registerPumpTypes();
   std::unique_ptr<Node> node = NodeFactory().create(
       "VacuumPumpCase",
       Defaults("FS", "vacuum pump case").setString("streamType", type).setString("gasType", gasType),
@@ -86,7 +86,7 @@ std::unique_ptr<FlowSheet> create(const std::string &type, const Feed &gas, doub
   return fs;
 }
 
-void solve(FlowSheet &fs) {
+void solvePump(FlowSheet &fs) {
   fs.resetErrors();
   fs.calculate(0);
   fs.reportMessages();
@@ -97,9 +97,9 @@ void solve(FlowSheet &fs) {
     ADD_FAILURE() << "LRVP: " << error;
 }
 
-double value(Model &m, const std::string &path) { return m.Q(path).value(); }
+double valueOf(Model &m, const std::string &path) { return m.Q(path).value(); }
 
-double enthalpyFlow(Model &m, const std::string &stream) {
+double pumpEnthalpyFlow(Model &m, const std::string &stream) {
   auto &total =
       dynamic_cast<Phase::MassMolarProperties &>(*dynamic_cast<Stream &>(m.at(stream)).Tphase);
   return total.mdot.value() * total.h.value();
@@ -134,14 +134,14 @@ private:
 
 TEST_P(VacuumPumpModelsTest, KeepsTheStateAndTheBalanceAtItsPorts) {
   struct Case {
-    Feed gas;
+    GasFeed gas;
     double water; // kmol/h
   };
   for (const Case &c : {Case{{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}}, 50.0},
                         Case{{330.0, 10000.0, {{"H2", 3.0}, {"H2O", 0.5}}}, 20.0}}) {
     SCOPED_TRACE(std::to_string(c.gas.T) + " K");
-    auto fs = create(GetParam(), c.gas, c.water);
-    solve(*fs);
+    auto fs = createPumpCase(GetParam(), c.gas, c.water);
+    solvePump(*fs);
     auto &pump = dynamic_cast<FlowSheet &>(fs->child("LRVP"));
     // Each stream inside the pump holds the state of the stream at its
     // port, in the same model: the makeup water stays at 290 K.
@@ -150,20 +150,20 @@ TEST_P(VacuumPumpModelsTest, KeepsTheStateAndTheBalanceAtItsPorts) {
       SCOPED_TRACE(std::string(outer) + " at " + inner);
       for (const char *phase : {".embeddedTypePhase[0]", ".embeddedTypePhase[1]"})
         EXPECT_EQ(pump.S(inner + std::string(phase)), fs->S(outer + std::string(phase)));
-      EXPECT_NEAR(value(pump, std::string(inner) + ".T"), value(*fs, std::string(outer) + ".T"),
+      EXPECT_NEAR(valueOf(pump, std::string(inner) + ".T"), valueOf(*fs, std::string(outer) + ".T"),
                   1e-9);
-      EXPECT_NEAR(enthalpyFlow(pump, inner), enthalpyFlow(*fs, outer),
-                  1e-9 * std::fabs(enthalpyFlow(*fs, outer)));
+      EXPECT_NEAR(pumpEnthalpyFlow(pump, inner), pumpEnthalpyFlow(*fs, outer),
+                  1e-9 * std::fabs(pumpEnthalpyFlow(*fs, outer)));
     }
-    EXPECT_NEAR(value(pump, "S00.T"), 290.0, 1e-9);
-    EXPECT_NEAR(value(pump, "S08.T"), 278.15, 1e-9);
+    EXPECT_NEAR(valueOf(pump, "S00.T"), 290.0, 1e-9);
+    EXPECT_NEAR(valueOf(pump, "S08.T"), 278.15, 1e-9);
     // In: the feeds and the compressor's fluid power; out: the products and
     // the heat the cooler takes (the drums and the pump are adiabatic, and
     // the pump's fluid power does not enter the liquid's enthalpy).
     const double in =
-        enthalpyFlow(*fs, "VAC") + enthalpyFlow(*fs, "MAKEUP") + value(pump, "COMPRV.Wf");
+        pumpEnthalpyFlow(*fs, "VAC") + pumpEnthalpyFlow(*fs, "MAKEUP") + valueOf(pump, "COMPRV.Wf");
     const double out =
-        enthalpyFlow(*fs, "GAS") + enthalpyFlow(*fs, "PURGE") + value(pump, "HX.duty");
+        pumpEnthalpyFlow(*fs, "GAS") + pumpEnthalpyFlow(*fs, "PURGE") + valueOf(pump, "HX.duty");
     EXPECT_NEAR(out, in, 1e-6 * std::fabs(in));
   }
 }
@@ -183,14 +183,14 @@ TEST_F(VacuumPumpPortModels, WarnsOfEachPortStreamOfAnotherModel) {
     const char *gasType, *otherType, *pumpLiquid;
     std::vector<std::string> warned;
   };
-  const Feed gas{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}};
+  const GasFeed gas{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}};
   const char *const ideal = "StreamIdealLiquidVapor";
   const char *const pengRobinson = "StreamPengRobinsonLiquidVapor";
   for (const Row &row : {Row{pengRobinson, pengRobinson, "PhasePengRobinson<liquid>", {}},
                          Row{ideal, pengRobinson, "PhaseIdeal<liquid>",
                              {"MAKEUP", "GAS", "PURGE"}}}) {
     SCOPED_TRACE(std::string(row.gasType) + " among " + row.otherType);
-    auto fs = create(row.otherType, gas, 50.0, row.gasType);
+    auto fs = createPumpCase(row.otherType, gas, 50.0, row.gasType);
     auto &pump = dynamic_cast<FlowSheet &>(fs->child("LRVP"));
     EXPECT_EQ(pump.S("S01.embeddedTypePhase[1]"), row.pumpLiquid);
     pump.pre(1, 0);
@@ -209,9 +209,9 @@ TEST_F(VacuumPumpPortModels, WarnsOfEachPortStreamOfAnotherModel) {
 // Peng-Robinson children, read back as they are (not built anew as ideal
 // ones) and recalculates to the same state.
 TEST_P(VacuumPumpModelsStore, RebuiltPumpComesBackInItsModel) {
-  const Feed gas{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}};
-  auto fs = create("StreamPengRobinsonLiquidVapor", gas, 50.0);
-  solve(*fs);
+  const GasFeed gas{300.0, 20000.0, {{"H2", 5.0}, {"H2O", 0.2}}};
+  auto fs = createPumpCase("StreamPengRobinsonLiquidVapor", gas, 50.0);
+  solvePump(*fs);
   PersistencyOdbc store(dsn_);
   const int id = fs->insert(store);
   std::unique_ptr<Node> node =
@@ -223,13 +223,13 @@ TEST_P(VacuumPumpModelsStore, RebuiltPumpComesBackInItsModel) {
         << inner;
   back.restoreCuts();
   back.initializeNonPersistents();
-  solve(back);
+  solvePump(back);
   for (const char *stream : {"GAS", "PURGE"}) {
-    EXPECT_NEAR(value(back, std::string(stream) + ".T"), value(*fs, std::string(stream) + ".T"),
+    EXPECT_NEAR(valueOf(back, std::string(stream) + ".T"), valueOf(*fs, std::string(stream) + ".T"),
                 1e-8)
         << stream;
-    EXPECT_NEAR(enthalpyFlow(back, stream), enthalpyFlow(*fs, stream),
-                1e-8 * std::fabs(enthalpyFlow(*fs, stream)))
+    EXPECT_NEAR(pumpEnthalpyFlow(back, stream), pumpEnthalpyFlow(*fs, stream),
+                1e-8 * std::fabs(pumpEnthalpyFlow(*fs, stream)))
         << stream;
   }
 }
