@@ -14,7 +14,7 @@
 //   two-liquid region separates), and may be far from it (a reboiler
 //   colder than the condenser).
 
-#include "velta/flowsheet/Column.h"
+#include "ColumnStartRun.h"
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
@@ -181,18 +181,6 @@ bool liquidCanSplit(Stream &s) {
 
 } // namespace
 
-void Column::calculate(int level) {
-  // The diagnosis of a first start that failed is cleared by the second
-  // start: an error is logged only if it is still there at the report.
-  const ProvisionalErrors provisional;
-  calculateFromStartUp(level);
-  if (!failedAnywhere(*this))
-    checkLiquidsStable();
-  if (!failedAnywhere(*this))
-    checkStagesEquilibrium();
-  reportProductRatios();
-}
-
 // The column's equations tie DF and BF to RR and BR by the CMO relations,
 // which start the passes; a column whose molar overflow is not constant
 // ends elsewhere (a 6-stage Chemical1/Chemical2 column: DF 0.375 by CMO,
@@ -248,20 +236,21 @@ void Column::checkStagesEquilibrium() {
 }
 
 void Column::endPassesWithoutCondensate() {
-  // Enough passes for a profile still on its way to carry a top vapour
-  // that the condenser can condense; a column without a steady state
-  // spends up to seconds in each.
-  constexpr int hopelessPasses = 10;
+  // Enough passes (ColumnTuning::hopelessPasses) for a profile still on its
+  // way to carry a top vapour that the condenser can condense; a column
+  // without a steady state spends up to seconds in each.
+  const int hopelessPasses = tuning_.hopelessPasses;
+  StartRun &r = run();
   const Parts &p = parts_;
   // The top vapour, which the total condenser condenses whole.
-  const std::optional<Liquid> top = cmoStages_ || p.condenser->errors.value().empty()
+  const std::optional<Liquid> top = r.cmoStages || p.condenser->errors.value().empty()
                                         ? std::nullopt
                                         : liquidOf(*my_cast<Stream *>(&child("EV"), "Column::post"));
   if (!top || !Models(typeU.value()).boilsEverywhere(top->x, p.condenser->P.value())) {
-    passesWithoutCondensate_ = 0;
+    r.passesWithoutCondensate = 0;
     return;
   }
-  if (++passesWithoutCondensate_ == hopelessPasses) {
+  if (++r.passesWithoutCondensate == hopelessPasses) {
     hopelessTop_ = top->x;
     hopelessTopP_ = p.condenser->P.value();
     VELTA_LOG(verbosity(), -1, "Column::post",

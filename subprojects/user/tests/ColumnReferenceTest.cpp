@@ -173,6 +173,10 @@ TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
   const std::unique_ptr<Column> built =
       newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
   Column &column = *built;
+  // The passes' own hand-over, without the stage profile that would solve
+  // the column before them.
+  column.tuning().profileStart = false;
+  column.tuning().profileHandover = false;
   feedAndSetUp(column, c.feed, c.T, c.RR, c.BR);
   // Only the lines every calculation writes.
   verbosityGlobal = 1;

@@ -17,6 +17,7 @@
 #include "velta/persistency/NodeFactory.h"
 #include "velta/utility/Error.h"
 
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -85,6 +86,12 @@ const CubicColumn longColumn{"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", 
                              0.5129, 201.881103515625, 33, 22, 3.4, 2.6, 0.00487083531623,
                              0.00512916468377, 1.91934682267e-21, 0.999967892673,
                              189.1445313721, 297.0210918442, {}};
+// The same column's solution from the script's own start (the ideal
+// column's), which its stage profile reaches too.
+const CubicColumn longColumnNearItsCmoFlows{
+    "StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.5129, 201.881103515625, 33,
+    22, 3.4, 2.6, 0.00392972967806, 0.00607027032194, -3.85736712029e-20, 0.844937659772,
+    189.1445313721, 227.7633414003, {}};
 
 // The converged column's one error names the liquid that splits, with its
 // composition, temperature and second-liquid trial (fractions to the 4
@@ -114,13 +121,19 @@ void expectSplitError(Column &column, const CubicColumn &c) {
 
 class CubicColumnLibrary : public ColumnTest {
 protected:
-  void expectConverges(const CubicColumn &c);
+  // From the column's own start-up, with its tuning changed by tune where
+  // given.
+  void expectConverges(const CubicColumn &c,
+                       const std::function<void(ColumnTuning &)> &tune = nullptr);
 };
 
-void CubicColumnLibrary::expectConverges(const CubicColumn &c) {
+void CubicColumnLibrary::expectConverges(const CubicColumn &c,
+                                         const std::function<void(ColumnTuning &)> &tune) {
   const std::string name = describe(c);
   const std::unique_ptr<Column> built = newColumn(c.typeU, c.stages, c.feedStage);
   Column &column = *built;
+  if (tune)
+    tune(column.tuning());
   // The column's liquid streams are of the feed's model, and it says so.
   EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
   ASSERT_EQ(column.warnings.value().size(), 1u) << name;
@@ -178,13 +191,26 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     expectConverges(c);
 }
 
-// Its two failing starts cost about 40 s unsanitized, over ten times that
-// under the address sanitizer: it runs where the kernel is built for speed.
+// Without the stage profile, its passes' two failing starts cost about 40 s
+// unsanitized, over ten times that under the address sanitizer: it runs
+// where the kernel is built for speed. Its last start reaches the solution
+// of an almost pure Chemical1 bottoms.
 TEST_F(CubicColumnLibrary, LongColumnAtItsBubblePointConvergesOnItsLastStart) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "about 40 s unsanitized, over ten times that under the address sanitizer";
 #endif
-  expectConverges(longColumn);
+  expectConverges(longColumn, [](ColumnTuning &t) {
+    t.profileStart = false;
+    t.profileHandover = false;
+  });
+}
+
+// From its own start-up the same column's stage profile reaches its
+// steady state near the flows of constant molar overflow (D 0.00393 kmol/s
+// against 0.00371 by CMO), which the reference's stage-by-stage solution
+// from its own start reaches too.
+TEST_F(CubicColumnLibrary, LongColumnFromItsStageProfileReachesTheStateNearItsCmoFlows) {
+  expectConverges(longColumnNearItsCmoFlows);
 }
 
 // Feed types with solids need liquid streams that take them, and the liquid
