@@ -251,14 +251,12 @@ void Column::endPassesWithoutCondensate() {
     return;
   }
   if (++r.passesWithoutCondensate == hopelessPasses) {
-    hopelessTop_ = top->x;
-    hopelessTopP_ = p.condenser->P.value();
+    r.hopelessTop = top->x;
+    r.hopelessTopP = p.condenser->P.value();
     VELTA_LOG(verbosity(), -1, "Column::post",
               "The condenser has failed in " << hopelessPasses
                                              << " passes in a row on a top vapour without a "
-                                                "bubble point at its pressure: the passes end "
-                                                "at their next change that does not fall");
-    setStallingPasses(0);
+                                                "bubble point at its pressure: the passes end");
   }
 }
 
@@ -268,16 +266,6 @@ void Column::reportNoBubblePoint(const std::vector<double> &x, double P) {
            sixDigits(P) + " Pa: the model boils it at every temperature from " + sixDigits(r.low) +
            " to " + sixDigits(r.high) +
            " K at which it holds it as a liquid, so the column cannot condense its top vapour");
-}
-
-void Column::explainLastFailure() {
-  // Where the last start stopped says little once Newton's method has
-  // wandered: a PR hydrogen/water column whose passes failed on the same
-  // uncondensable top vapour in every start ended as a bare convergence
-  // failure when its last state's condenser liquid happened to have a
-  // bubble point.
-  if (explainFailure() == FailureCause::unknown && !hopelessTop_.empty())
-    reportNoBubblePoint(hopelessTop_, hopelessTopP_);
 }
 
 Column::FailureCause Column::explainFailure() {

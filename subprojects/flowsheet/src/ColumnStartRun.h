@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 class Stream;
 
@@ -90,8 +91,14 @@ struct Column::StartRun {
   // Whether a pass has run (the sections' first converge fully).
   bool passesStarted = false;
   // Passes in a row whose condenser failed on a top vapour without a bubble
-  // point.
+  // point, and, once there were enough, that top vapour (mole fractions) and
+  // its pressure: the column has no steady state (empty: none found).
   int passesWithoutCondensate = 0;
+  std::vector<double> hopelessTop;
+  double hopelessTopP = 0.0;
+  // The cause filed when the passes ended on that top vapour: the column
+  // has no steady state from any start.
+  FailureCause noSteadyState = FailureCause::unknown;
   // The next hand-over: the index of its change in the list, or -1 when the
   // passes run to their own tolerance.
   int handover = -1;

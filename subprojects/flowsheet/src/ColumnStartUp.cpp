@@ -87,7 +87,6 @@ void Column::calculateFromStartUp(int level) {
     last.restore(*this);
     makeFresh(*this);
   }
-  hopelessTop_.clear();
   // A start again begins where the first did, not where it failed: the
   // quantities of the new column, without the failed start's derivatives,
   // and its integers and strings (the streams' flash options, the units'
@@ -95,32 +94,36 @@ void Column::calculateFromStartUp(int level) {
   const SavedState fresh(*this);
   for (const ColumnStart &start : columnStarts) {
     if (&start != std::begin(columnStarts)) {
-      if (start.gated && !startsAgain())
+      if (start.gated && !startsAgain(explainFailure()))
         return;
       VELTA_LOG(verbosity(), -1, name, "Starting again: " << start.log);
       resetErrors();
       fresh.restore(*this);
     }
-    runStart(start, level);
+    const FailureCause found = runStart(start, level);
+    if (found != FailureCause::unknown) {
+      startsAgain(found);
+      return;
+    }
     if (!failedAnywhere(*this))
       return;
   }
-  explainLastFailure();
+  explainFailure();
 }
 
-bool Column::startsAgain() {
+bool Column::startsAgain(FailureCause cause) {
   static const char *const name = "Column::calculate";
   // A top vapour that the model cannot condense at the column's pressure
   // leaves the column without a steady state from any start: the next start
-  // would spend as long again as the first to fail the same way. So does,
-  // once its first start has failed, a column whose feed liquid the model
-  // splits into two liquids: of ten such water columns with Chemical1 or
+  // would spend as long again as the first to fail the same way (where the
+  // passes found it, the start ended there: runStart). So does, once its
+  // first start has failed, a column whose feed liquid the model splits
+  // into two liquids: of ten such water columns with Chemical1 or
   // Chemical2, none reached a steady state from a start again, and the two
   // that converged ended, after minutes, on a profile with a liquid that
   // splits. Such a feed alone does not rule a column out: one whose feed
   // liquid splits but whose stage liquids do not converged on its first
   // start.
-  const FailureCause cause = explainFailure();
   if (cause == FailureCause::noCondensate) {
     VELTA_LOG(verbosity(), -1, name,
               "Not starting again: the condenser liquid has no bubble point at the column's "
@@ -135,7 +138,7 @@ bool Column::startsAgain() {
   return true;
 }
 
-void Column::runStart(const ColumnStart &start, int level) {
+Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
   run_ = std::make_unique<StartRun>(start);
   const ScopeExit ended([this] {
     run_.reset();
@@ -147,6 +150,13 @@ void Column::runStart(const ColumnStart &start, int level) {
     liftPassSteps_();
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
   sequentialPasses(level);
+  // A top vapour that the model cannot condense at the column's pressure
+  // leaves the column without a steady state from any start: Newton's
+  // method from such passes, and every start after them, failed the same
+  // way (of 90 such columns of the sweeps, none converged). The passes
+  // ended on it with the cause filed (beforePass).
+  if (run_->noSteadyState != FailureCause::unknown)
+    return run_->noSteadyState;
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
   go(2, level);
   // A nested flowsheet's balance is checked by its parent's passes; the
@@ -155,6 +165,7 @@ void Column::runStart(const ColumnStart &start, int level) {
     checkBalance();
     checkDesign();
   }
+  return FailureCause::unknown;
 }
 
 void Column::sequentialPasses(int level) {
@@ -177,7 +188,8 @@ void Column::sequentialPasses(int level) {
   go(1, level);
   // A solved column has no recycle left to converge, nor one whose passes
   // ended on the stage profile.
-  if (r.ended == PassDecision::solvedByNewton || r.passesLeft >= 0)
+  if (r.ended == PassDecision::solvedByNewton || r.passesLeft >= 0 ||
+      r.noSteadyState != FailureCause::unknown)
     return;
   r.handover = -1;
   convergeRecycles(level);
@@ -194,7 +206,18 @@ Column::StartRun &Column::run() {
 Column::PassDecision Column::beforePass(int level) {
   StartRun &r = run();
   PassDecision decision = PassDecision::goOn;
-  if (isPristine()) {
+  if (!r.hopelessTop.empty()) {
+    // The passes end on a top vapour that the condenser cannot condense,
+    // with the cause that the state shows first (the feed's liquid, the
+    // condenser's), else with that top vapour's.
+    r.noSteadyState = explainFailure();
+    if (r.noSteadyState != FailureCause::feedLiquidSplits &&
+        r.noSteadyState != FailureCause::noCondensate) {
+      reportNoBubblePoint(r.hopelessTop, r.hopelessTopP);
+      r.noSteadyState = FailureCause::noCondensate;
+    }
+    decision = PassDecision::endPasses;
+  } else if (isPristine()) {
     // The first pass initialises the column (pre).
   } else if (r.passesLeft >= 0) {
     decision = r.passesLeft-- > 0 ? PassDecision::goOn : PassDecision::endPasses;

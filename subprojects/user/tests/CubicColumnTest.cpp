@@ -335,14 +335,16 @@ TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
 }
 
 // A Newton iterate of this column (water, Chemical2 and a little hydrogen,
-// 0.898 vaporised) takes a stage outside the cubic's domain, a NaN
+// 0.898 vaporised) took a stage outside the cubic's domain, a NaN
 // temperature in an enthalpy, at an evaluation that is no trial of the line
 // search. The exception used to abandon the whole calculation: no
 // "Computation complete", only its call trace ("temperature must be
 // positive: -nan K") and no error saying why the column has no steady
-// state. The failed solution is now filed like any other, and the column
-// ends with the reason: its feed's liquid splits into two liquids, after
-// its first start.
+// state. Such a failed solution is filed like any other (Column::go); this
+// column's passes now end before Newton's method, on a top vapour that its
+// condenser cannot condense, and the column ends with the reason its state
+// shows first: its feed's liquid splits into two liquids, after its first
+// start.
 TEST_P(CubicColumnProgram, NewtonIterateOutsideTheModelFailsTheSolutionNotTheCalculation) {
   std::string quantities = R"("F.T":179.508056640625,"F.P":101325,"F:Tphase.ndot":0.01,"RR":3.5,"BR":3)";
   const std::pair<const char *, double> feed[] = {{"H2O", 0.1016}, {"H2", 0.0462}, {"Chemical2", 0.8522}};

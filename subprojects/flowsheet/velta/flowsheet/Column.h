@@ -152,6 +152,9 @@ private:
   Stream &cutCopy(Stream *stream, const char *tag, const char *caller) const;
 
   // --- ColumnStartUp.cpp
+  // What the diagnosis of a failed column found and filed as its error
+  // (ColumnDiagnosis.cpp).
+  enum class FailureCause { unknown, feedLiquidSplits, noCondensate, profileLiquidSplits };
   // The state of the start that runs, and its decisions before each pass.
   struct StartRun;
   // A calculated column: Newton's method from its last state, and else the
@@ -161,12 +164,15 @@ private:
   // where the model tells.
   void calculateFromStartUp(int level);
   // After a failed start, whether the column starts again: not where its
-  // failure names a cause that no start overcomes (a condenser liquid
-  // without a bubble point, a feed liquid that splits), which it logs.
-  bool startsAgain();
+  // failure's cause (explainFailure) is one that no start overcomes (a
+  // condenser liquid without a bubble point, a feed liquid that splits),
+  // which it logs.
+  bool startsAgain(FailureCause cause);
   // One start: its passes, or its stage profile, and Newton's method; then,
-  // at the top of a case, the balance and design checks.
-  void runStart(const ColumnStart &start, int level);
+  // at the top of a case, the balance and design checks. Whether its passes
+  // found that the column has no steady state from any start (a top vapour
+  // that the condenser cannot condense): the cause filed, else unknown.
+  FailureCause runStart(const ColumnStart &start, int level);
   // The passes of a start, unless the start's profile and one pass replace
   // them; then the recycles' rounds, unless Newton's method solved the column
   // before the passes converged.
@@ -239,20 +245,14 @@ private:
   Convergence convergenceLeft();
 
   // --- ColumnDiagnosis.cpp
-  // What the diagnosis of a failed column found and filed as its error.
-  enum class FailureCause { unknown, feedLiquidSplits, noCondensate, profileLiquidSplits };
   FailureCause explainFailure();
-  // explainFailure after the last start; where the state the column failed
-  // in shows no cause, the top vapour on which the passes' condenser kept
-  // failing (hopelessTop_) is the reason.
-  void explainLastFailure();
   // The error that the condenser liquid x has no bubble point at P.
   void reportNoBubblePoint(const std::vector<double> &x, double P);
   // After a sequential pass: a condenser that fails, pass after pass, on a
   // top vapour that the model boils at its pressure at every temperature
   // cannot condense it in any later pass either. After enough such passes
-  // in a row the passes end at their next change that does not fall, as
-  // stalled passes do, instead of running to their limit.
+  // in a row the start records that top vapour, and the passes end on it
+  // (beforePass) with the column's failure.
   void endPassesWithoutCondensate();
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
@@ -305,8 +305,4 @@ private:
   ColumnTuning tuning_;
   std::unique_ptr<StartRun> run_;
   int sequentialPasses_ = 0;
-  // The top vapour (mole fractions) and pressure on which the condenser
-  // failed for so many passes in a row that they ended; empty when none.
-  std::vector<double> hopelessTop_;
-  double hopelessTopP_ = 0.0;
 };
