@@ -24,7 +24,10 @@ machine weighs on both alike), and reports the classes that moved, the CPU
 time of each by model, and the converged columns whose results (product
 flows and fractions, end temperatures, duties) moved. Every converged
 column's component and energy balances are checked on its exported
-numbers. --json FILE keeps every result.
+numbers. --json FILE keeps every result; --against FILE compares --kernel
+with the results kept there, on the same feeds, without running the
+kernel they came from again (a rule of the column's start-up taken out,
+against the kernel with it).
 
   bench/column_sweep.py --kernel before/kernel --compare after/kernel \
       --seeds 2026 2027 2028 2029 -n 40 -j 4 --json sweep.json
@@ -353,7 +356,8 @@ def calculate_column(kernel, case, info, timeout, logs, workdir, suffix=""):
     cid = last_line(out)
     status, out, err, seconds, cpu = kernel.run(["calculate", cid], timeout, workdir)
     if logs:
-        with open(os.path.join(logs, "case-%d%s.log" % (case["k"], suffix)), "w") as log:
+        name = "case-%d-%d%s.log" % (case["seed"] // 1000, case["k"], suffix)
+        with open(os.path.join(logs, name), "w") as log:
             log.write(out + "\n----- stderr\n" + err)
     m = re.search(r"Computation complete with (\d+) errors and (\d+) warnings", out)
     r = dict(info, id=cid, status="timeout" if status is None else status,
@@ -370,9 +374,17 @@ def calculate_column(kernel, case, info, timeout, logs, workdir, suffix=""):
     return r
 
 
-def run_case(kernel, case, timeout, logs, other=None):
+def run_case(kernel, case, timeout, logs, other=None, known=None):
+    """The case's result with kernel, and with other too (as "other"); known,
+    a stored result of the case, gives the feed and stands for the first
+    kernel's."""
     workdir = tempfile.mkdtemp(prefix="column_sweep_")
     try:
+        if known is not None:
+            if known["cls"] == "nofeed":
+                return dict(known, other=dict(known))
+            info = {k: known[k] for k in list(case) + ["T", "bubble", "vf", "condition"]}
+            return dict(known, other=calculate_column(kernel, case, info, timeout, logs, workdir))
         feed = feed_temperature(kernel, case, workdir)
         if feed is None:
             r = dict(case, cls="nofeed", status="-", line="the kernel cannot flash the feed")
@@ -489,6 +501,9 @@ def main():
     ap.add_argument("--home", help="a private store under this directory")
     ap.add_argument("--logs", help="a directory for each calculation's output")
     ap.add_argument("--json", help="a file for every result")
+    ap.add_argument("--against", help="the --json file of an earlier run of the same draws: "
+                    "its feeds and results (its other kernel's, where it compared two) stand "
+                    "for the first kernel's, and --kernel is the other")
     ap.add_argument("--within", nargs="*", help="only cases whose components are among these")
     ap.add_argument("--models", nargs="*", choices=list(TYPES), help="only cases of these models")
     a = ap.parse_args()
@@ -508,13 +523,22 @@ def main():
         cases = [c for c in cases if set(c["x"]) <= set(a.within)]
     if a.models:
         cases = [c for c in cases if c["model"] in a.models]
+    known = {}
+    if a.against:
+        with open(a.against) as f:
+            # The other kernel's results where that run compared two.
+            known = {(r["seed"], r["k"]): dict(r.get("other", r), other=None)
+                     for r in json.load(f)}
+        cases = [c for c in cases if (c["seed"], c["k"]) in known]
+    compared = other is not None or a.against
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as pool:
-        futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs, other) for c in cases]
+        futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs, other,
+                               known.get((c["seed"], c["k"]))) for c in cases]
         for future in concurrent.futures.as_completed(futures):
             r = future.result()
             results.append(r)
-            print((compare_text(r) if other else report(r) + balances_text(r)), flush=True)
+            print((compare_text(r) if compared else report(r) + balances_text(r)), flush=True)
     if a.json:
         with open(a.json, "w") as f:
             json.dump(sorted(results, key=lambda r: r["seed"]), f, indent=1)
@@ -525,7 +549,7 @@ def main():
         if members:
             print("  %-11s %3d  %s" % (cls, len(members), " ".join(
                 "%d/#%d" % (r["seed"] // 1000, r["k"]) for r in members)))
-    if other:
+    if compared:
         summarise_comparison(results)
     return 0
 

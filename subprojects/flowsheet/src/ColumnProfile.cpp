@@ -179,7 +179,7 @@ bool InsideOut::continueToEnthalpyBalances() {
   std::vector<double> state = x_;
   for (int k = 0; k < maxContinuationSteps && step >= smallestContinuationStep; ++k) {
     energyShare_ = std::min(1.0, reached + step);
-    if (fit() && solveStrippingFactors()) {
+    if (fit() && solveWithFits()) {
       state = x_;
       reached = energyShare_;
       if (reached >= 1.0)
@@ -232,13 +232,7 @@ ColumnProfileOutcome InsideOut::run(const ColumnProfile *from) {
       outcome.innerIterations = inner_;
       return outcome;
     }
-    const std::vector<double> before = x_;
-    bool solved = outcome.residual < coupledFrom && solveCoupled();
-    if (!solved) {
-      x_ = before;
-      solved = solveStrippingFactors();
-    }
-    if (!solved)
+    if (!solveWithFits())
       return failed("the stage equations with the fitted models are not solved");
   }
   return failed("the fitted models do not settle");

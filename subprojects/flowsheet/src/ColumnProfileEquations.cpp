@@ -214,4 +214,14 @@ bool InsideOut::solveCoupled() {
   return largest(r) < 0.01 * solvedResidual;
 }
 
+bool InsideOut::solveWithFits() {
+  std::vector<double> r;
+  residuals(r, false);
+  const std::vector<double> before = x_;
+  if (largest(r) < coupledFrom && solveCoupled())
+    return true;
+  x_ = before;
+  return solveStrippingFactors();
+}
+
 } // namespace columnprofile

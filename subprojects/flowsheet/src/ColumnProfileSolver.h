@@ -39,17 +39,23 @@ constexpr double enthalpyScale = 1e7;
 constexpr double solvedResidual = 1e-10;
 constexpr int maxOuterIterations = 40;
 // The residual below which the inner loop is Newton's method over all stage
-// equations rather than the stripping factors.
-constexpr double coupledFrom = 1e-3;
+// equations rather than the stripping factors. From a profile of the passes
+// of a water/Chemical2 column at 0.05, the stripping factors' solutions
+// swung the top stage between 317 and 328 K from one fit to the next and
+// the fits did not settle in 40; Newton's method settled them in three.
+constexpr double coupledFrom = 0.1;
 constexpr int maxInnerIterations = 200;
 // The bubble-point sweeps at constant molar overflow of the start: at most
 // so many, until no temperature moves by this (K) any more.
 constexpr int maxStartSweeps = 50;
 constexpr double startSweptChange = 0.01;
 // The continuation of the enthalpy balances: at most so many steps, none
-// shorter than this share of the way.
+// shorter than this share of the way. A column with several steady states
+// can have none on the way from its constant molar overflow (the
+// continuation turns back at a share of 0.58 in a water/Chemical2 column
+// whose passes converge): shorter steps only find that turn more closely.
 constexpr int maxContinuationSteps = 60;
-constexpr double smallestContinuationStep = 1.0 / 1024.0;
+constexpr double smallestContinuationStep = 1.0 / 64.0;
 // The largest change of a stage's ln stripping factor in one step.
 constexpr double largestStrippingStep = 3.0;
 // Newton's method over all stage equations steps the flows in asinh(flow /
@@ -96,6 +102,10 @@ private:
   // Newton's method over all stage equations with the fits, from x_;
   // whether it solved them.
   bool solveCoupled();
+  // The stage equations with the fits solved from x_: by Newton's method
+  // where their residual is below coupledFrom and it converges, else by the
+  // stripping factors; whether they are.
+  bool solveWithFits();
 
   // --- ColumnProfileStripping.cpp
   // With each stage's K-values as relative volatilities times a base

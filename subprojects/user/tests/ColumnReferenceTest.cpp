@@ -159,6 +159,9 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
                   column.Q("F:" + x).value(), 1e-9)
           << name << " " << components[i]->name();
     }
+    // A converged column closes its energy balance as its exported numbers
+    // show it.
+    EXPECT_LT(openEnergyBalance(column), 1e-9) << name;
   }
 }
 

@@ -177,13 +177,8 @@ void CubicColumnLibrary::expectConverges(const CubicColumn &c,
         << name << " " << components[i]->name();
   }
   // The condenser's and reboiler's duties are their streams' enthalpy
-  // balances, in one model.
-  const double hF = F * column.Q("F:Tphase.H").value();
-  const double hOut = D * column.Q("D:Tphase.H").value() + B * column.Q("B:Tphase.H").value() +
-                      V * column.Q("DV:Tphase.H").value();
-  EXPECT_NEAR((hF - hOut - column.Q1.value() - column.QN.value()) / column.Q1.value(), 0.0,
-              1e-6)
-      << name;
+  // balances, in one model: a converged column closes its energy balance.
+  EXPECT_LT(openEnergyBalance(column), 1e-9) << name;
 }
 
 TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
