@@ -17,6 +17,20 @@ by outcome class.
 
 --home DIR runs every kernel with HOME=DIR and a private SQLite store there
 (created from the schema), leaving the user's store alone.
+
+--compare OTHER runs every case with a second kernel too, the two in turn
+(the first one first in even cases, the other in odd ones, so that a busy
+machine weighs on both alike), and reports the classes that moved, the CPU
+time of each by model, and the converged columns whose results (product
+flows and fractions, end temperatures, duties) moved. Every converged
+column's component and energy balances are checked on its exported
+numbers. --json FILE keeps every result; --against FILE compares --kernel
+with the results kept there, on the same feeds, without running the
+kernel they came from again (a rule of the column's start-up taken out,
+against the kernel with it).
+
+  bench/column_sweep.py --kernel before/kernel --compare after/kernel \
+      --seeds 2026 2027 2028 2029 -n 40 -j 4 --json sweep.json
 """
 
 import argparse
@@ -265,35 +279,125 @@ def first_error(out, err):
     return lines[0].strip() if lines else ""
 
 
-def run_case(kernel, case, timeout, logs):
+def exported(text):
+    """The quantities of a txt export by their path below the root
+    ("B/Tphase/H"), in SI units."""
+    values, path = {}, []
+    for line in text.splitlines():
+        m = re.match(r"\*\*\* Begin (\S+)", line)
+        if m and not line.endswith("attributes"):
+            path.append(m.group(1))
+            continue
+        if line.startswith("*** End "):
+            if path:
+                path.pop()
+            continue
+        m = re.match(r"(\S+) = ([-+0-9.eE]+|nan|-?inf)( |$)", line)
+        if m:
+            values.setdefault("/".join(path + [m.group(1)]), float(m.group(2)))
+    return values
+
+
+def column_results(values):
+    """The results of a calculated column that a user reads, and its
+    balances: the largest component balance over the feed, and the energy
+    balance (F H_F - D H_D - DV H_DV - B H_B - Q1 - QN) over its largest
+    term."""
+    flow = {s: values.get(s + "/Tphase/ndot", float("nan")) for s in ("F", "D", "DV", "B")}
+    r = {"D": flow["D"], "DV": flow["DV"], "B": flow["B"], "Q1": values.get("Q1"),
+         "QN": values.get("QN"), "Tcondenser": values.get("D/T"), "Treboiler": values.get("B/T")}
+    for s in ("D", "DV", "B"):
+        for i in range(len(COMPONENTS)):
+            r["%s.x[%d]" % (s, i)] = values.get("%s/Tphase/x[%d]" % (s, i), 0.0)
+    balance = 0.0
+    for i in range(len(COMPONENTS)):
+        n = lambda s: flow[s] * values.get("%s/Tphase/x[%d]" % (s, i), 0.0)
+        balance = max(balance, abs(n("D") + n("DV") + n("B") - n("F")) / flow["F"])
+    terms = [flow["F"] * values.get("F/Tphase/H", float("nan"))]
+    terms += [-flow[s] * values.get(s + "/Tphase/H", 0.0) for s in ("D", "DV", "B") if flow[s]]
+    terms += [-values.get("Q1", float("nan")), -values.get("QN", float("nan"))]
+    biggest = max(abs(t) for t in terms)
+    r["componentBalance"] = balance
+    r["energyBalance"] = abs(sum(terms)) / biggest if biggest > 0 else abs(sum(terms))
+    return r
+
+
+def moved(a, b):
+    """The largest relative move between two results, and what moved. A
+    fraction is compared with the sum of the two when both are tiny."""
+    worst, what = 0.0, ""
+    for key in a:
+        if key in ("componentBalance", "energyBalance") or a[key] is None or b.get(key) is None:
+            continue
+        x, y = a[key], b[key]
+        scale = max(abs(x), abs(y))
+        if ".x[" in key:
+            scale = max(scale, 1e-6)
+        if scale == 0:
+            continue
+        d = abs(x - y) / scale
+        if not d <= worst:
+            worst, what = d, key
+    return worst, what
+
+
+def calculate_column(kernel, case, info, timeout, logs, workdir, suffix=""):
+    """Creates the case's column with kernel and calculates it; the result."""
+    q = stream_quantities("F.", case["x"], info["T"])
+    q = {k.replace("F.Tphase", "F:Tphase"): v for k, v in q.items()}
+    q.update(RR=case["RR"], BR=case["BR"])
+    d = json.dumps({"stringOptions": {"typeU": TYPES[case["model"]]},
+                    "integerOptions": {"stages": case["stages"], "feedStage": case["feedStage"]},
+                    "quantities": q})
+    status, out, err, _, _ = kernel.run(["new", "Column", "C", "sweep column", d], 120, workdir)
+    if status != 0:
+        return dict(info, cls=classify(status, out, err) if status != 163 else "unexplained",
+                    status=status, seconds=0.0, line="new: " + first_error(out, err))
+    cid = last_line(out)
+    status, out, err, seconds, cpu = kernel.run(["calculate", cid], timeout, workdir)
+    if logs:
+        name = "case-%d-%d%s.log" % (case["seed"] // 1000, case["k"], suffix)
+        with open(os.path.join(logs, name), "w") as log:
+            log.write(out + "\n----- stderr\n" + err)
+    m = re.search(r"Computation complete with (\d+) errors and (\d+) warnings", out)
+    r = dict(info, id=cid, status="timeout" if status is None else status,
+             cls=classify(status, out, err), seconds=seconds, cpu=cpu,
+             errors=m.group(1) if m else "-", warnings=m.group(2) if m else "-",
+             line=first_error(out, err))
+    if r["cls"] == "converged":
+        kernel.run(["txt", cid], 120, workdir)
+        try:
+            with open(os.path.join(workdir, cid + ".txt")) as f:
+                r["results"] = column_results(exported(f.read()))
+        except (OSError, ValueError, KeyError) as e:
+            r["line"] = "no export: %s" % e
+    return r
+
+
+def run_case(kernel, case, timeout, logs, other=None, known=None):
+    """The case's result with kernel, and with other too (as "other"); known,
+    a stored result of the case, gives the feed and stands for the first
+    kernel's."""
     workdir = tempfile.mkdtemp(prefix="column_sweep_")
     try:
+        if known is not None:
+            if known["cls"] == "nofeed":
+                return dict(known, other=dict(known))
+            info = {k: known[k] for k in list(case) + ["T", "bubble", "vf", "condition"]}
+            return dict(known, other=calculate_column(kernel, case, info, timeout, logs, workdir))
         feed = feed_temperature(kernel, case, workdir)
         if feed is None:
-            return dict(case, cls="nofeed", status="-", line="the kernel cannot flash the feed")
+            r = dict(case, cls="nofeed", status="-", line="the kernel cannot flash the feed")
+            return dict(r, other=dict(r)) if other else r
         T, bubble, vf = feed
-        q = stream_quantities("F.", case["x"], T)
-        q = {k.replace("F.Tphase", "F:Tphase"): v for k, v in q.items()}
-        q.update(RR=case["RR"], BR=case["BR"])
-        d = json.dumps({"stringOptions": {"typeU": TYPES[case["model"]]},
-                        "integerOptions": {"stages": case["stages"],
-                                           "feedStage": case["feedStage"]},
-                        "quantities": q})
-        status, out, err, _, _ = kernel.run(["new", "Column", "C", "sweep column", d], 120, workdir)
         info = dict(case, T=T, bubble=bubble, vf=vf, condition=condition(T, bubble, vf))
-        if status != 0:
-            return dict(info, cls=classify(status, out, err) if status != 163 else "unexplained",
-                        status=status, seconds=0.0, line="new: " + first_error(out, err))
-        cid = last_line(out)
-        status, out, err, seconds, cpu = kernel.run(["calculate", cid], timeout, workdir)
-        if logs:
-            with open(os.path.join(logs, "case-%d.log" % case["k"]), "w") as log:
-                log.write(out + "\n----- stderr\n" + err)
-        m = re.search(r"Computation complete with (\d+) errors and (\d+) warnings", out)
-        return dict(info, id=cid, status="timeout" if status is None else status,
-                    cls=classify(status, out, err), seconds=seconds, cpu=cpu,
-                    errors=m.group(1) if m else "-", warnings=m.group(2) if m else "-",
-                    line=first_error(out, err))
+        if other is None:
+            return calculate_column(kernel, case, info, timeout, logs, workdir)
+        runs = [(kernel, ""), (other, "-other")]
+        if case["k"] % 2:
+            runs.reverse()
+        results = {s: calculate_column(k, case, info, timeout, logs, workdir, s) for k, s in runs}
+        return dict(results[""], other=results["-other"])
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -308,16 +412,98 @@ def report(r):
         r.get("seconds", 0.0), r.get("cpu", 0.0), r.get("id", "-"), r["line"][:200])
 
 
+def balances_text(r):
+    res = r.get("results")
+    if not res:
+        return ""
+    return " bal=%.1e/%.1e" % (res["componentBalance"], res["energyBalance"])
+
+
+def compare_text(r):
+    o = r["other"]
+    text = "%-11s -> %-11s %s | cpu %.1f -> %.1f s%s ->%s" % (
+        r["cls"], o["cls"], describe(r), r.get("cpu", 0.0), o.get("cpu", 0.0), balances_text(r),
+        balances_text(o))
+    if r.get("results") and o.get("results"):
+        d, what = moved(r["results"], o["results"])
+        text += " moved %.1e (%s)" % (d, what)
+    for x in (r, o):
+        if x["cls"] not in ("converged", "nofeed"):
+            text += " | " + x["line"][:160]
+    return text
+
+
+def percentile(values, share):
+    values = sorted(values)
+    if not values:
+        return float("nan")
+    return values[min(len(values) - 1, int(share * len(values)))]
+
+
+def distribution(results, label):
+    """CPU seconds by model: median, 90th percentile and largest, with the
+    largest's case."""
+    print("  %s:" % label)
+    for model in TYPES:
+        rs = [r for r in results if r["model"] == model and "cpu" in r]
+        if not rs:
+            continue
+        cpu = [r["cpu"] for r in rs]
+        top = max(rs, key=lambda r: r["cpu"])
+        print("    %-5s %3d columns: median %6.2f s, 90%% %6.2f s, largest %6.2f s (%s, %s)" % (
+            model, len(rs), percentile(cpu, 0.5), percentile(cpu, 0.9), top["cpu"],
+            "%d/#%d" % (top["seed"] // 1000, top["k"]), top["cls"]))
+        for cls in ("converged", "physical"):
+            c = [r["cpu"] for r in rs if r["cls"] == cls]
+            if c:
+                print("          %-9s %3d: median %6.2f s, largest %6.2f s" % (
+                    cls, len(c), percentile(c, 0.5), max(c)))
+
+
+def summarise_comparison(results):
+    both = [(r, r["other"]) for r in results]
+    print("\nClasses, first kernel -> other:")
+    moves = {}
+    for a, b in both:
+        moves.setdefault((a["cls"], b["cls"]), []).append("%d/#%d" % (a["seed"] // 1000, a["k"]))
+    for (x, y), ks in sorted(moves.items()):
+        print("  %-11s -> %-11s %3d  %s" % (x, y, len(ks), " ".join(ks) if x != y else ""))
+    print("\nCPU time of calculate:")
+    distribution([a for a, _ in both], "first kernel")
+    distribution([b for _, b in both], "other kernel")
+    print("\nConverged by both, results that moved by more than 1e-9:")
+    for a, b in both:
+        if a.get("results") and b.get("results"):
+            d, what = moved(a["results"], b["results"])
+            if d > 1e-9:
+                print("  %-60s %.2e in %s (%s -> %s)" % (describe(a)[:60], d, what,
+                                                       a["results"][what], b["results"][what]))
+    print("\nConverged columns whose balances are open by more than 1e-9:")
+    for label, side in (("first", 0), ("other", 1)):
+        for pair in both:
+            r = pair[side]
+            res = r.get("results")
+            if res and not (res["componentBalance"] <= 1e-9 and res["energyBalance"] <= 1e-9):
+                print("  %s %s: component %.1e, energy %.1e" % (
+                    label, describe(r), res["componentBalance"], res["energyBalance"]))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--kernel", default="build/rel/subprojects/user/kernel")
+    ap.add_argument("--compare", help="a second kernel, run on every case in turn with the first")
     ap.add_argument("--seed", type=int, default=1212)
+    ap.add_argument("--seeds", type=int, nargs="*", help="several draws, n cases each")
     ap.add_argument("-n", type=int, default=90)
     ap.add_argument("-j", type=int, default=6)
     ap.add_argument("--timeout", type=float, default=120.0, help="seconds per calculation")
     ap.add_argument("--only", type=int, nargs="*", help="case numbers of the draw to run")
     ap.add_argument("--home", help="a private store under this directory")
     ap.add_argument("--logs", help="a directory for each calculation's output")
+    ap.add_argument("--json", help="a file for every result")
+    ap.add_argument("--against", help="the --json file of an earlier run of the same draws: "
+                    "its feeds and results (its other kernel's, where it compared two) stand "
+                    "for the first kernel's, and --kernel is the other")
     ap.add_argument("--within", nargs="*", help="only cases whose components are among these")
     ap.add_argument("--models", nargs="*", choices=list(TYPES), help="only cases of these models")
     a = ap.parse_args()
@@ -326,28 +512,45 @@ def main():
                               "persistency", "sql", "schema-sqlite.sql")
         private_store(a.home, schema)
     kernel = Kernel(a.kernel, a.home)
+    other = Kernel(a.compare, a.home) if a.compare else None
     if a.logs:
         os.makedirs(a.logs, exist_ok=True)
-    cases = draw(a.seed, a.n)
+    seeds = a.seeds or [a.seed]
+    cases = [c for seed in seeds for c in draw(seed, a.n)]
     if a.only:
         cases = [c for c in cases if c["k"] in a.only]
     if a.within:
         cases = [c for c in cases if set(c["x"]) <= set(a.within)]
     if a.models:
         cases = [c for c in cases if c["model"] in a.models]
+    known = {}
+    if a.against:
+        with open(a.against) as f:
+            # The other kernel's results where that run compared two.
+            known = {(r["seed"], r["k"]): dict(r.get("other", r), other=None)
+                     for r in json.load(f)}
+        cases = [c for c in cases if (c["seed"], c["k"]) in known]
+    compared = other is not None or a.against
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as pool:
-        futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs) for c in cases]
+        futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs, other,
+                               known.get((c["seed"], c["k"]))) for c in cases]
         for future in concurrent.futures.as_completed(futures):
             r = future.result()
             results.append(r)
-            print(report(r), flush=True)
-    print("\nSummary (seed %d, %d cases, timeout %g s):" % (a.seed, len(results), a.timeout))
+            print((compare_text(r) if compared else report(r) + balances_text(r)), flush=True)
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump(sorted(results, key=lambda r: r["seed"]), f, indent=1)
+    print("\nSummary (seeds %s, %d cases, timeout %g s):" % (
+        " ".join(map(str, seeds)), len(results), a.timeout))
     for cls in CLASSES:
-        members = sorted((r for r in results if r["cls"] == cls), key=lambda r: r["k"])
+        members = sorted((r for r in results if r["cls"] == cls), key=lambda r: r["seed"])
         if members:
-            print("  %-11s %3d  %s" % (cls, len(members),
-                                       " ".join("#%d" % r["k"] for r in members)))
+            print("  %-11s %3d  %s" % (cls, len(members), " ".join(
+                "%d/#%d" % (r["seed"] // 1000, r["k"]) for r in members)))
+    if compared:
+        summarise_comparison(results)
     return 0
 
 

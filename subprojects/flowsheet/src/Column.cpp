@@ -1,6 +1,6 @@
 #include "velta/flowsheet/Column.h"
 
-#include "SavedState.h"
+#include "ColumnStartRun.h"
 
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
@@ -142,7 +142,7 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   // A trial of Newton's method that fails in a column of an equation of
   // state leaves the passes after it slower and off their course: its
   // phases keep a state that the column's variables do not hold.
-  earlyNewton_ = eos == nullptr;
+  equationOfState_ = eos != nullptr;
   if (persistency == nullptr && eos && !eos->liquid)
     throw ErrorRunTime(name, ("typeU " + typeU.value() +
                               " has solids, and no liquid stream of its model carries them")
@@ -275,112 +275,4 @@ int Column::locationFromPort(std::string port) {
   if (port == "out3")
     return 1;
   return 3;
-}
-
-// ---------------------------------------------------------------- convergence
-
-namespace {
-
-// The largest residual of a converged column's system. Its residuals are
-// relative or logarithmic in the flashes, per 1e5 J/kmol in the torn
-// streams' enthalpies and in kmol/s in their flows. The solver aims at
-// 1e-11, which rounding does not always allow: the torn streams'
-// enthalpies stop at up to 4e-10, and a condenser at its bubble point, with
-// its vapour's density and the reflux's enthalpy, at up to 5e-8 (4e-3
-// J/kmol), where Newton's steps no longer lower them; such columns agree
-// with an independent solution to 1e-7.
-constexpr double solvedResidual = 1e-7;
-// The largest component balance of a converged column, as a share of its
-// feed.
-constexpr double solvedBalance = 1e-9;
-
-} // namespace
-
-bool Column::Convergence::solved() const {
-  return residual <= solvedResidual && balance <= solvedBalance;
-}
-
-Column::Convergence Column::convergenceLeft() {
-  Convergence left;
-  const LargestResidual largest = largestResidual();
-  left.residual = largest.value;
-  left.at = largest.at;
-  const Parts &p = parts_;
-  const double feed = p.F->Tphase->Q("ndot").value();
-  for (int i = 0; i < components.count(); ++i) {
-    const double out = p.D->Tphase->flow(i).value() + p.B->Tphase->flow(i).value() +
-                       p.DV->Tphase->flow(i).value();
-    const double balance = std::fabs(out - p.F->Tphase->flow(i).value()) / feed;
-    if (!(balance <= left.balance))
-      left.balance = balance;
-  }
-  return left;
-}
-
-// The solver judges its own iterations, and may end on a step too short to
-// go on, or on a merit function that rounding keeps from falling further,
-// with a code that reads as convergence or as a dubious one. What the user
-// gets is the state it leaves, so that state is judged: a column whose
-// residuals and balances are not solved goes on with Newton iterations from
-// where the solver stopped, and if they do not solve it either, it ends
-// with an error that says what is left. The iterations that go on also
-// follow the residuals' curvature where a full step fails: a column whose
-// composition front sits on its feed stages moves it far for a small change
-// of its residuals, and straight steps then crawl along it. A state that is
-// solved is a solution, whatever the solver's code said about how it got
-// there: a dubious convergence, or its iteration limit reached at a largest
-// residual of 1.6e-8 (filed as an error, that threw a solved column away
-// and started it again from scratch).
-void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
-  static const char *const name = "Column::recordSimultaneousSolve";
-  Convergence left = convergenceLeft();
-  if (newtonTrial_) {
-    // An iteration of a trial from passes that have not converged: it
-    // judges the state, and records nothing.
-    trialLeft_ = left;
-    VELTA_LOG(verbosity(), 1, name,
-              "Largest residual " << left.residual << ", component balance " << left.balance);
-    return;
-  }
-  if (!left.solved() &&
-      (status <= 0 || status == SolverNleRecipes::exceededMaximumIterations)) {
-    VELTA_LOG(verbosity(), -1, name,
-              "Largest residual " << left.residual << ", component balance " << left.balance
-                                  << " after \"" << solver.statusText(status)
-                                  << "\": going on from there");
-    init(solver.x());
-    solver.setCurvedSteps(true);
-    const ScopeExit straightAgain([&solver] { solver.setCurvedSteps(false); });
-    status = solver.solve();
-    calculateResidualsLocal();
-    // Its iterations end near-pure stages under a single-phase correction
-    // as the first ones do (a PR Chemical1/Chemical2 column stopped at
-    // 1.2e-7 in the ln K of such a stage, and was started again).
-    status = solveSplitsPlain(solver, status);
-    left = convergenceLeft();
-  }
-  VELTA_LOG(verbosity(), -1, name,
-            "Largest residual " << left.residual
-                                << (left.at >= 0 ? " in " + unknownTag(static_cast<unsigned>(left.at))
-                                                 : std::string())
-                                << ", component balance " << left.balance);
-  if (left.solved()) {
-    if (status != SolverNleRecipes::convergedFine)
-      VELTA_LOG(verbosity(), -1, name,
-                "The column's state is solved; the solver's \"" << solver.statusText(status)
-                                                                 << "\" is not filed");
-    else
-      recordSolve(solver, status, "simultaneous convergence failure;");
-    return;
-  }
-  recordSolve(solver, status, "simultaneous convergence failure;");
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << "column " << tag() << " is not converged: its simultaneous solution left a residual of "
-       << left.residual;
-  if (left.at >= 0)
-    text << " in " << unknownTag(static_cast<unsigned>(left.at));
-  text << " and a component balance of " << left.balance << " of the feed (at most "
-       << solvedResidual << " and " << solvedBalance << " in a converged column)";
-  setError(text.str());
 }

@@ -14,7 +14,7 @@
 //   two-liquid region separates), and may be far from it (a reboiler
 //   colder than the condenser).
 
-#include "velta/flowsheet/Column.h"
+#include "ColumnStartRun.h"
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
@@ -181,18 +181,6 @@ bool liquidCanSplit(Stream &s) {
 
 } // namespace
 
-void Column::calculate(int level) {
-  // The diagnosis of a first start that failed is cleared by the second
-  // start: an error is logged only if it is still there at the report.
-  const ProvisionalErrors provisional;
-  calculateFromStartUp(level);
-  if (!failedAnywhere(*this))
-    checkLiquidsStable();
-  if (!failedAnywhere(*this))
-    checkStagesEquilibrium();
-  reportProductRatios();
-}
-
 // The column's equations tie DF and BF to RR and BR by the CMO relations,
 // which start the passes; a column whose molar overflow is not constant
 // ends elsewhere (a 6-stage Chemical1/Chemical2 column: DF 0.375 by CMO,
@@ -248,28 +236,27 @@ void Column::checkStagesEquilibrium() {
 }
 
 void Column::endPassesWithoutCondensate() {
-  // Enough passes for a profile still on its way to carry a top vapour
-  // that the condenser can condense; a column without a steady state
-  // spends up to seconds in each.
-  constexpr int hopelessPasses = 10;
+  // Enough passes (ColumnTuning::hopelessPasses) for a profile still on its
+  // way to carry a top vapour that the condenser can condense; a column
+  // without a steady state spends up to seconds in each.
+  const int hopelessPasses = tuning_.hopelessPasses;
+  StartRun &r = run();
   const Parts &p = parts_;
   // The top vapour, which the total condenser condenses whole.
-  const std::optional<Liquid> top = cmoStages_ || p.condenser->errors.value().empty()
+  const std::optional<Liquid> top = r.cmoStages || p.condenser->errors.value().empty()
                                         ? std::nullopt
                                         : liquidOf(*my_cast<Stream *>(&child("EV"), "Column::post"));
   if (!top || !Models(typeU.value()).boilsEverywhere(top->x, p.condenser->P.value())) {
-    passesWithoutCondensate_ = 0;
+    r.passesWithoutCondensate = 0;
     return;
   }
-  if (++passesWithoutCondensate_ == hopelessPasses) {
-    hopelessTop_ = top->x;
-    hopelessTopP_ = p.condenser->P.value();
+  if (++r.passesWithoutCondensate == hopelessPasses) {
+    r.hopelessTop = top->x;
+    r.hopelessTopP = p.condenser->P.value();
     VELTA_LOG(verbosity(), -1, "Column::post",
               "The condenser has failed in " << hopelessPasses
                                              << " passes in a row on a top vapour without a "
-                                                "bubble point at its pressure: the passes end "
-                                                "at their next change that does not fall");
-    setStallingPasses(0);
+                                                "bubble point at its pressure: the passes end");
   }
 }
 
@@ -279,16 +266,6 @@ void Column::reportNoBubblePoint(const std::vector<double> &x, double P) {
            sixDigits(P) + " Pa: the model boils it at every temperature from " + sixDigits(r.low) +
            " to " + sixDigits(r.high) +
            " K at which it holds it as a liquid, so the column cannot condense its top vapour");
-}
-
-void Column::explainLastFailure() {
-  // Where the last start stopped says little once Newton's method has
-  // wandered: a PR hydrogen/water column whose passes failed on the same
-  // uncondensable top vapour in every start ended as a bare convergence
-  // failure when its last state's condenser liquid happened to have a
-  // bubble point.
-  if (explainFailure() == FailureCause::unknown && !hopelessTop_.empty())
-    reportNoBubblePoint(hopelessTop_, hopelessTopP_);
 }
 
 Column::FailureCause Column::explainFailure() {

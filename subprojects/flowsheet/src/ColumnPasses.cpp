@@ -1,8 +1,9 @@
 // The column's passes: pressures, the first-pass initialisation and the
 // stage specifications before a pass, the profiles and ratings after it,
-// the CMO design equations, and the set-up.
+// the CMO design equations, and the set-up. What the start-up decides
+// before each pass is in ColumnStartUp.cpp.
 
-#include "SavedState.h"
+#include "ColumnStartRun.h"
 
 #include "velta/core/MyCast.h"
 #include "velta/core/ScopeExit.h"
@@ -36,66 +37,6 @@ namespace {
 
 const int solid1 = static_cast<int>(PhaseIndex::solid1);
 
-// The first sequential passes run every stage at the CMO vapour fraction;
-// from the CMO profile they leave, the passes after them run adiabatic
-// stages, the model of the simultaneous solution, to its fixed point. A
-// fresh column runs three such passes; if it fails from there, it starts
-// again and runs them until the CMO profile stops changing. A column with
-// several steady states (RR and BR given, components of very different
-// heats of vaporisation) can head from a half-converged CMO profile for a
-// steady state that does not exist at its feed and wander; from the
-// converged one it reaches the steady state near the CMO flows. Where the
-// adiabatic profile lies far from the CMO one (a stripping front that must
-// travel), the converged CMO profile is the slower start, so it is not the
-// first.
-constexpr int minCmoPasses = 3;
-constexpr int maxCmoPasses = 50;
-// The column's change below which the CMO profile counts as converged: its
-// passes shrink it by about half, so a tighter share costs few passes but
-// buys nothing that the adiabatic passes keep.
-constexpr double cmoConverged = 1e-4;
-// Passes in a row whose change falls by less than 1 % after which the CMO
-// profile counts as stalled: fewer than the flowsheet's own stalled passes,
-// which would end the passes on the CMO profile.
-constexpr int cmoStallPasses = 6;
-// Passes without a new smallest change after which the CMO passes run
-// until their profile stops changing take half the share of each step they
-// took, down to the smallest share. Their fixed point can repel the direct
-// substitution in a rotating mode: the passes of a 12-stage PR
-// Chemical1/Chemical2 column at RR 1 went round the same four profiles for
-// all their 50 passes, with and without the step limit, which the
-// accelerator's one-way and oscillating modes do not correct. A quarter of
-// each step brought them within 2e-3 of their fixed point.
-constexpr int cmoCyclingPasses = 8;
-constexpr double smallestCmoShare = 1.0 / 16.0;
-
-// The passes' errors after which a new column tries Newton's method before
-// its passes converge, in turn. Near the solution Newton's method converges
-// in two or three iterations, each about the cost of one or two passes,
-// where the passes would need dozens more: a composition front moves one
-// stage per section pass. From a profile still too far from the solution
-// the trial fails within an iteration or two and the passes go on from the
-// state they left, as they would have without it.
-constexpr double handoverErrors[] = {1e-2, 1e-4};
-// The iterations of one trial, and the share of the largest residual that
-// each iteration after the first must go below: near the solution each
-// takes off orders of magnitude, far from it the line search creeps.
-constexpr int trialIterations = 10;
-// The adiabatic passes of a column of an equation of state can come close
-// to its solution and then wander off again, in swings that they do not
-// leave: once they have come below this change and not come closer again
-// in this many passes, Newton's method takes over from their closest
-// profile.
-constexpr double wanderingPassesError = 1e-4;
-constexpr int wanderingPasses = 20;
-constexpr double trialShrink = 0.1;
-// Newton's method from a CMO profile first carries the composition fronts
-// to their adiabatic places, its line search taking a share of each step,
-// and then converges: it goes on while its largest residual halves within
-// this many iterations (about 25 at most in a 33-stage SRK column), and
-// ends where it creeps, as from a profile whose fronts have far to go.
-constexpr int cmoTrialPatience = 40;
-
 // The CMO ratios to the feed from the feed's vapour fraction alfa and solid
 // fraction beta, the reflux ratio RR and the boil-up ratio BR.
 struct Cmo {
@@ -114,30 +55,9 @@ Cmo cmo(const Value &RR, const Value &BR, const Value &alfa, const Value &beta) 
           RR / (One + RR)};
 }
 
-// What went wrong, and where it was thrown.
-std::string errorReason(const Error &e) {
-  std::string reason = e.reason();
-  const std::string generic = "Generic Run-Time error: ";
-  if (reason.rfind(generic, 0) == 0)
-    reason.erase(0, generic.size());
-  return reason + " (" + e.thrownBy() + ")";
-}
-
 void throwUnsupported(const char *caller, const std::string &tag, const String &option) {
   throw ErrorBrowsing(caller, tag.c_str(), Column::typeName, option.tag().c_str(),
                       option.value().c_str());
-}
-
-// A stream given by temperature and pressure on a molar basis, calculated.
-// A torn stream keeps its enthalpy through a flash (the cut's assignment
-// sets it), so its start writes the enthalpy of the state it was given:
-// the passes flash it from that enthalpy.
-void calculatePT(Stream &s) {
-  s.flashoption = "PT";
-  s.flowoption = "Nx";
-  s.calculate(0);
-  if (!s.cutsource.value().empty())
-    s.Tphase->calculateProperties(s.P, s.T, true);
 }
 
 // Phase assignment between phases of different types (a vapour phase into
@@ -157,7 +77,7 @@ void startFrom(Stream &cut, const Stream &source, const Value &flow) {
   cut.T = source.T;
   copyPhaseValues(*cut.Tphase, *source.Tphase);
   cut.Tphase->Q("ndot") = flow;
-  calculatePT(cut);
+  columnpasses::calculatePT(cut);
 }
 
 Value solidFraction(Stream &feed, const char *caller) {
@@ -165,6 +85,17 @@ Value solidFraction(Stream &feed, const char *caller) {
 }
 
 } // namespace
+
+void columnpasses::calculatePT(Stream &s) {
+  s.flashoption = "PT";
+  s.flowoption = "Nx";
+  s.calculate(0);
+  // A torn stream keeps its enthalpy through a flash (the cut's assignment
+  // sets it), so its start writes the enthalpy of the state it was given:
+  // the passes flash it from that enthalpy.
+  if (!s.cutsource.value().empty())
+    s.Tphase->calculateProperties(s.P, s.T, true);
+}
 
 // ---------------------------------------------------------------- children
 
@@ -206,9 +137,9 @@ void Column::initializeNonPersistents() {
 }
 
 void Column::limitPassSteps_() {
-  setMaxRelativeStepChange(0.1);
-  parts_.strip->setMaxRelativeStepChange(0.1);
-  parts_.enrich->setMaxRelativeStepChange(0.1);
+  setMaxRelativeStepChange(tuning_.passStepLimit);
+  parts_.strip->setMaxRelativeStepChange(tuning_.passStepLimit);
+  parts_.enrich->setMaxRelativeStepChange(tuning_.passStepLimit);
 }
 
 void Column::liftPassSteps_() {
@@ -225,7 +156,7 @@ Stream &Column::cutCopy(Stream *stream, const char *tag, const char *caller) con
   return *stream;
 }
 
-int Column::sequential() { return std::max(100, 10 * stages_); }
+int Column::sequential() { return columnPassLimit(tuning_, stages_); }
 
 Value Column::stageStep() const {
   return columnDeltaP / static_cast<double>(stages_ - 1);
@@ -248,322 +179,19 @@ void Column::checkOptions(const char *caller) const {
     }
 }
 
-void Column::calculateFromStartUp(int level) {
-  static const char *const name = "Column::calculate";
-  const bool fresh = NITER.value() == -1;
-  cmoUntilConverged_ = false;
-  hopelessTop_.clear();
-  // A start again begins where this calculation did, not where it failed:
-  // its quantities, without the failed start's derivatives, and its
-  // integers and strings (the streams' flash options, the units' counts).
-  // A fresh column is then as it was read or built; a calculated one
-  // starts as a new column would.
-  const SavedState start(*this);
-  const auto startAgain = [&] {
-    resetErrors();
-    start.restore(*this);
-    if (!fresh)
-      makeFresh(*this);
-  };
-  FlowSheet::calculate(level);
-  if (!failedAnywhere(*this))
-    return;
-  if (!fresh) {
-    // A calculated column whose specification moved (the next point of a
-    // study) can fail from its last profile where its own start-up
-    // converges: it is calculated once more as a new column would be.
-    VELTA_LOG(verbosity(), -1, name, "Starting again from the start-up of a new column");
-    startAgain();
-    calculateFromStartUp(level);
-    return;
-  }
-  // A top vapour that the model cannot condense at the column's pressure
-  // leaves the column without a steady state from any start: the second
-  // start would spend as long again as the first to fail the same way. So
-  // does, once its first start has failed, a column whose feed liquid the
-  // model splits into two liquids: of ten such water columns with Chemical1
-  // or Chemical2, none reached a steady state from a start again, and the
-  // two that converged ended, after minutes, on a profile with a liquid that
-  // splits. Such a feed alone does not rule a column out: one whose feed
-  // liquid splits but whose stage liquids do not converged on its first
-  // start.
-  const FailureCause cause = explainFailure();
-  if (cause == FailureCause::noCondensate) {
-    VELTA_LOG(verbosity(), -1, name,
-              "Not starting again: the condenser liquid has no bubble point at the column's "
-              "pressure");
-    return;
-  }
-  if (cause == FailureCause::feedLiquidSplits) {
-    VELTA_LOG(verbosity(), -1, name,
-              "Not starting again: the model splits the feed liquid into two liquids");
-    return;
-  }
-  VELTA_LOG(verbosity(), -1, name,
-            "Starting again: passes at the CMO vapour fractions until their profile stops "
-            "changing");
-  startAgain();
-  cmoUntilConverged_ = true;
-  FlowSheet::calculate(level);
-  if (!failedAnywhere(*this))
-    return;
-  // The step limit keeps the passes from jumping between far-apart
-  // profiles (a reflux of almost pure hydrogen and one of Chemical1 in
-  // turn), but some columns reach their steady state only with whole
-  // steps: the passes of a subcooled SRK Chemical1/Chemical2 column wander
-  // with the limit, and a short hydrogen/Chemical1 column ends a hair short
-  // of solved from both limited starts. The last start runs without it,
-  // from the state of a column just read from the store: the state of the
-  // first start and the phases' and flashes' other state built afresh,
-  // not left as the failed start left it (the subcooled SRK column fails
-  // from that).
-  VELTA_LOG(verbosity(), -1, name,
-            "Starting again: passes without their step limit, at the CMO vapour fractions until "
-            "their profile stops changing");
-  startAgain();
-  initializeNonPersistents();
-  cmoUntilConverged_ = true;
-  newtonFromCmoProfile_ = !earlyNewton_;
-  lastStart_ = true;
-  const ScopeExit limitAgain([this] {
-    limitPassSteps_();
-    newtonFromCmoProfile_ = false;
-    lastStart_ = false;
-  });
-  liftPassSteps_();
-  FlowSheet::calculate(level);
-  if (failedAnywhere(*this))
-    explainLastFailure();
-}
-
-namespace {
-
-// Thrown from the start of a pass when Newton's method has solved the
-// column: the passes end there, on the solved state, with no pass after it.
-struct SolvedBeforeThePasses {};
-// Thrown from the start of a pass of a column of an equation of state whose
-// passes wander: they end there, on their closest profile.
-struct PassesWandering {};
-
-} // namespace
-
-void Column::sequentialPrecomputation(int level) {
-  // Whole steps, whatever the last start's CMO passes ended with.
-  setDamping(0.0);
-  handover_ = earlyNewton_ ? 0 : -1;
-  const ScopeExit noHandover([this] { handover_ = -1; });
-  closestPass_ = ClosestProfile();
-  fromClosest_ = false;
-  // The handover flag stays for the simultaneous solution that follows.
-  const ScopeExit forgetClosest([this] {
-    closestPass_.state.reset();
-    closestCmo_.state.reset();
-  });
-  try {
-    go(1, level);
-  } catch (const SolvedBeforeThePasses &) {
-    // A solved column has no recycle left to converge.
-    return;
-  } catch (const PassesWandering &) {
-    // Newton's method goes on from the closest profile.
-  }
-  handover_ = -1;
-  convergeRecycles(level);
-}
-
-bool Column::ClosestProfile::record(double passChange, Column &column) {
-  if (!change.record(passChange))
-    return false;
-  state = std::make_unique<SavedState>(column);
-  return true;
-}
-
-void Column::endWanderingPasses() {
-  if (fromClosest_)
-    throw PassesWandering();
-  const double error = seqErr.value();
-  if (!std::isfinite(error))
-    return;
-  if (closestPass_.record(error, *this))
-    return;
-  const SmallestChange &closest = closestPass_.change;
-  if (closest.passesSince < wanderingPasses || !(closest.value < wanderingPassesError))
-    return;
-  VELTA_LOG(verbosity(), -1, "Column::calculate",
-            "The passes have not come closer than their change of "
-                << closest.value << " in " << closest.passesSince
-                << " passes: Newton's method from that profile");
-  closestPass_.state->restore(*this);
-  // The snapshot holds the closest profile's quantities, not the units'
-  // other unknowns (a flash's packing fractions), which are where the last
-  // pass left them. One pass from the profile makes them its own.
-  fromClosest_ = true;
-}
-
-void Column::handOverEarly(int level) {
-  const double error = seqErr.value();
-  const auto at = static_cast<std::size_t>(handover_);
-  if (!(error < handoverErrors[at]) || error < FlowSheet::sequentialTolerance())
-    return;
-  if (newtonSolvesEarly(level))
-    throw SolvedBeforeThePasses();
-  // The next trial waits for the passes to reach the next error.
-  handover_ = -1;
-  for (std::size_t next = at + 1; next < std::size(handoverErrors) && handover_ < 0; ++next)
-    if (error >= handoverErrors[next])
-      handover_ = static_cast<int>(next);
-}
-
-bool Column::newtonSolvesEarly(int level) {
-  // One Newton iteration at a time: the trial ends as soon as one does not
-  // take the largest residual below trialShrink of the last one's, as from
-  // a profile too far from the solution, where the line search creeps.
-  double last = std::numeric_limits<double>::infinity();
-  return newtonTrialSolves_(level, "the passes' profile", "the passes go on", trialIterations,
-                            false, [&last](double residual) {
-                              if (!(residual < last))
-                                return false;
-                              last = trialShrink * residual;
-                              return true;
-                            });
-}
-
-bool Column::newtonSolvesFromCmoProfile(int level) {
-  double halved = std::numeric_limits<double>::infinity();
-  int sinceHalved = 0;
-  return newtonTrialSolves_(level, "the CMO profile", "the adiabatic passes go on",
-                            FlowSheet::maxIterations(), true, [&](double residual) {
-                              if (!std::isfinite(residual))
-                                return false;
-                              if (residual < 0.5 * halved) {
-                                halved = residual;
-                                sinceHalved = 0;
-                                return true;
-                              }
-                              return ++sinceHalved < cmoTrialPatience;
-                            });
-}
-
-bool Column::newtonTrialSolves_(int level, const char *from, const char *otherwise, int most,
-                                bool freshCopies, const std::function<bool(double)> &goesOn) {
-  const double error = seqErr.value();
-  const SavedState profile(*this);
-  int iterations = 0;
-  bool solved = false;
-  try {
-    newtonTrial_ = true;
-    const ScopeExit trial([this] { newtonTrial_ = false; });
-    // The copies as Newton's method from the closest adiabatic profile has
-    // them (Column::go).
-    if (freshCopies)
-      flashTornCopiesAfresh(level);
-    for (; iterations < most; ++iterations) {
-      go(2, level);
-      if (trialLeft_.solved() || !goesOn(trialLeft_.residual))
-        break;
-    }
-    solved = trialLeft_.solved();
-  } catch (const Error &) {
-    // A unit that fails outright in the trial fails the trial, not the
-    // column: the passes go on.
-    trialLeft_ = Convergence{std::numeric_limits<double>::quiet_NaN(), -1, 0.0};
-  }
-  VELTA_LOG(verbosity(), -1, "Column::calculate",
-            "Newton's method from " << from << " at error " << error << ": largest residual "
-                                    << trialLeft_.residual << " after "
-                                    << std::min(iterations + 1, most) << " iterations"
-                                    << (solved ? "" : ", back to that profile, ")
-                                    << (solved ? "" : otherwise));
-  if (solved)
-    return true;
-  resetErrors();
-  profile.restore(*this);
-  return false;
-}
-
-FlowSheet::Patience Column::newtonPatience() const {
-  return lastStart_ ? Patience{} : Patience{40, 0.9};
-}
-
-int Column::maxIterations() const {
-  return newtonTrial_ ? 1 : FlowSheet::maxIterations();
-}
-
-void Column::go(int mode, int level) {
-  const ProvisionalErrors provisional;
-  // Whatever ends the passes, the sections' own passes converge fully again.
-  struct TightSections {
-    const Parts &p;
-    ~TightSections() {
-      for (ColumnSection *s : {p.enrich, p.strip})
-        if (s != nullptr)
-          s->loosenPasses(0.0);
-    }
-  } tight{parts_};
-  if (mode == 1) {
-    passesStarted_ = false;
-    passesWithoutCondensate_ = 0;
-    setStallingPasses(sequential() / 2);
-  }
-  if (mode != 2 || newtonTrial_) {
-    FlowSheet::go(mode, level);
-    return;
-  }
-  // Passes that converged leave a torn copy's own flash unknowns (its
-  // temperature and the packing fractions of its phases) where a flash of
-  // an earlier state put them: a vapour copy of a cubic column started
-  // Newton's method at a density residual of 5.8 after passes that had
-  // converged to 4e-9, and its line search failed at the first iteration.
-  // So do the passes handed over from their closest profile: with their
-  // copies left as the last pass put them, Newton's method failed on a
-  // singular matrix in a 35-stage SRK and a 33-stage PR Chemical1/Chemical2
-  // column, which converge from copies flashed afresh. Passes handed over
-  // early are left as they are.
-  const bool fromClosest = std::exchange(fromClosest_, false);
-  if (seqErr.value() < FlowSheet::sequentialTolerance() || fromClosest)
-    flashTornCopiesAfresh(level);
-  // A Newton iterate can take a unit outside its model's domain where no
-  // trial of the line search did (a stage whose enthalpy meets a NaN
-  // temperature when the Jacobian is evaluated): the simultaneous solution
-  // has failed, for the reason the model gives, and the column goes on as
-  // after any failed solution instead of abandoning the whole calculation.
-  try {
-    FlowSheet::go(mode, level);
-  } catch (const Error &e) {
-    setError("simultaneous convergence failure; a Newton iterate left the model's domain: " +
-             errorReason(e));
-  }
-}
-
-void Column::flashTornCopiesAfresh(int level) {
-  for (const FlowSheet *sheet : {static_cast<const FlowSheet *>(this),
-                                 static_cast<const FlowSheet *>(parts_.enrich),
-                                 static_cast<const FlowSheet *>(parts_.strip)})
-    for (const auto &[tag, cut] : sheet->cuts()) {
-      Stream &copy = *cut->in;
-      copy.estimate(copy.P, copy.T);
-      copy.go(1, level + 1);
-    }
-}
-
 void Column::loosenSections() {
-  // A section converged below this share of the column's last change moves
-  // the column's next pass about as far as a fully converged one would:
-  // a larger share leaves the column's passes further from their fixed
-  // point at their end (more Newton iterations), a smaller one spends the
-  // section's passes on precision the column's next pass discards.
-  constexpr double shareOfColumnChange = 0.3;
+  StartRun &r = run();
   const double change = seqErr.value();
   const double tolerance =
-      passesStarted_ && std::isfinite(change) ? shareOfColumnChange * change : 0.0;
-  passesStarted_ = true;
+      r.passesStarted && std::isfinite(change) ? tuning_.sectionShareOfColumnChange * change : 0.0;
+  r.passesStarted = true;
   for (ColumnSection *s : {parts_.enrich, parts_.strip})
     s->loosenPasses(tolerance);
 }
 
 // ---------------------------------------------------------------- pre
 
-void Column::pre(int mode, int level) {
+void Column::pre(int mode, int) {
   static const char *const name = "Column::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -576,21 +204,7 @@ void Column::pre(int mode, int level) {
   p.strip->setPressureProfile(p.feedFlash->P, dP);
   if (isPristine() && mode == 1) {
     initialize(name);
-    cmoStages_ = true;
-    cmoPass_ = 0;
-    cmoStalls_ = 0;
-    lastCmoChange_ = std::numeric_limits<double>::infinity();
-    smallestCmo_ = SmallestChange();
-    closestCmo_ = ClosestProfile();
-    fromClosestCmo_ = false;
-  } else if (mode == 1 && cmoStages_) {
-    leaveCmoStagesWhenConverged(level);
-  } else if (mode == 1 && handover_ >= 0) {
-    // After an adiabatic pass: Newton's method from its profile, if it is
-    // near enough.
-    handOverEarly(level);
-  } else if (mode == 1 && !earlyNewton_) {
-    endWanderingPasses();
+    run().beginCmoPasses();
   }
   VELTA_LOG(verbosity(), 2, name, "Ve = " << Ve);
   VELTA_LOG(verbosity(), 2, name, "Le = " << Le);
@@ -620,57 +234,8 @@ void Column::pre(int mode, int level) {
   VELTA_TRACE_END(name)
 }
 
-double Column::sequentialTolerance() const {
-  // A converged CMO profile is no solution of the column: the passes go on
-  // with adiabatic stages.
-  return cmoStages_ && cmoUntilConverged_ ? 0.0 : FlowSheet::sequentialTolerance();
-}
-
-void Column::leaveCmoStagesWhenConverged(int level) {
-  const double change = seqErr.value();
-  if (std::exchange(fromClosestCmo_, false)) {
-    if (newtonSolvesFromCmoProfile(level))
-      throw SolvedBeforeThePasses();
-    cmoStages_ = false;
-    setDamping(0.0);
-    return;
-  }
-  ++cmoPass_;
-  cmoStalls_ = change < 0.99 * lastCmoChange_ ? 0 : cmoStalls_ + 1;
-  lastCmoChange_ = change;
-  if (!smallestCmo_.record(change) && smallestCmo_.passesSince >= cmoCyclingPasses &&
-      cmoUntilConverged_ && 1.0 - damping() > smallestCmoShare) {
-    setDamping(0.5 + 0.5 * damping());
-    smallestCmo_.restartFrom(change);
-    VELTA_LOG(verbosity(), -1, "Column::pre",
-              "CMO passes cycling: each takes " << 1.0 - damping() << " of its step");
-  }
-  if (newtonFromCmoProfile_ && std::isfinite(change))
-    closestCmo_.record(change, *this);
-  if (cmoPass_ < minCmoPasses)
-    return;
-  if (!cmoUntilConverged_ || change < cmoConverged || cmoStalls_ >= cmoStallPasses ||
-      cmoPass_ >= maxCmoPasses || !std::isfinite(change)) {
-    if (newtonFromCmoProfile_ && closestCmo_.state) {
-      VELTA_LOG(verbosity(), -1, "Column::calculate",
-                "The CMO passes end: Newton's method from their closest profile, of change "
-                    << closestCmo_.change.value);
-      // As from the closest adiabatic profile, one pass makes the units'
-      // other unknowns the profile's own.
-      closestCmo_.state->restore(*this);
-      closestCmo_.state.reset();
-      fromClosestCmo_ = true;
-      return;
-    }
-    VELTA_LOG(verbosity(), 2, "Column::pre",
-              "Adiabatic stages after " << cmoPass_ << " passes at the CMO vapour fractions");
-    cmoStages_ = false;
-    setDamping(0.0);
-  }
-}
-
 void Column::specifyStages(int mode) {
-  const bool cmoStages = mode == 1 && cmoStages_;
+  const bool cmoStages = mode == 1 && run().cmoStages;
   const struct {
     ColumnSection *section;
     Value alfa;
@@ -720,7 +285,7 @@ void Column::initialize(const char *caller) {
   for (const auto &s : starts) {
     s.stream->assign(*s.from);
     s.stream->Tphase->Q("ndot") = feed * s.ratio;
-    calculatePT(*s.stream);
+    columnpasses::calculatePT(*s.stream);
   }
   p.feedFlash->option = "PA";
 
@@ -729,7 +294,8 @@ void Column::initialize(const char *caller) {
   const double vfMin = std::min(delta.value(), DF.value());
   const double vfMax = 1.0 - solidFraction(*p.F, caller).value();
   startEnrichment(vfMin, vfMax, caller);
-  startStripping(std::min(std::max(delta.value(), DF.value()), 0.99), caller);
+  startStripping(
+      std::min(std::max(delta.value(), DF.value()), columnEquations::strippingSweepCap), caller);
   // The sweep leaves the feed flash far from the feed's state; the adiabatic
   // flash starts again from the feed temperature, as a PH flash of a deeply
   // subcooled feed cannot find its way back from a two-phase point.
@@ -860,8 +426,8 @@ void Column::makeUserEquations(Position &position) {
   if (!p.reboiler->errors.value().empty()) {
     VELTA_LOG(verbosity(), 2, name, "Resetting REB");
     p.reboiler->setPristine();
-    p.reboiler->T = Value(500.0, "K");
-    p.SL->T = Value(500.0, "K");
+    p.reboiler->T = Value(columnEquations::reboilerRestartTemperature, "K");
+    p.SL->T = Value(columnEquations::reboilerRestartTemperature, "K");
   }
   p.enrich->restartFailedStages();
   p.strip->restartFailedStages();

@@ -1,5 +1,7 @@
 #include "velta/flowsheet/ColumnSection.h"
 
+#include "velta/flowsheet/ColumnStrategy.h"
+
 #include "velta/core/MyCast.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
@@ -187,7 +189,8 @@ void ColumnSection::post(int mode, int level) {
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   MultiStage::post(mode, level);
   for (const FlashDrumBase *s : stages_)
-    if (s->option.value() == "PH" && std::fabs(s->duty.toDouble("W")) > 1000.0)
+    if (s->option.value() == "PH" &&
+        std::fabs(s->duty.toDouble("W")) > columnEquations::adiabaticStageDuty)
       setError("non-adiabatic equilibrium stage");
   // A stage that failed in one of the section's own passes would start the
   // next from its failed state (temperatures hundreds of kelvin from its

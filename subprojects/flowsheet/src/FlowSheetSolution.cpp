@@ -35,7 +35,7 @@ void FlowSheet::calculate(int level) {
   // messages of the calculation are logged only if they are still there
   // when the case reports them, so that the log holds what is counted.
   const ProvisionalErrors provisional;
-  if (isRoot() && supportsSimultaneous() && NITER.value() != -1 && startsAgainWhenFailed()) {
+  if (isRoot() && supportsSimultaneous() && NITER.value() != -1) {
     // Newton's method from the last state can fail where the new one is
     // far from it (a drum's vapour condensing when its temperature moved
     // 20 K) although a new flowsheet converges: it then starts again as a
@@ -61,7 +61,8 @@ void FlowSheet::calculateFromState_(int level) {
   } else {
     if (NITER.value() == -1) {
       VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
-      sequentialPrecomputation(level);
+      go(1, level);
+      convergeRecycles(level);
       VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
     }
     go(2, level);
@@ -137,10 +138,7 @@ void testFlashesEachSolveBelow(Node &node, bool tested) {
 
 void FlowSheet::testFlashesEachSolve(bool tested) { testFlashesEachSolveBelow(*this, tested); }
 
-void FlowSheet::sequentialPrecomputation(int level) {
-  go(1, level);
-  convergeRecycles(level);
-}
+FlowSheet::PassDecision FlowSheet::beforePass(int) { return PassDecision::goOn; }
 
 void FlowSheet::go(int mode, int level) {
   static const char *const name = "FlowSheet::go";
@@ -194,8 +192,13 @@ void FlowSheet::goSequential(int n, int level) {
     accelerator_->resume();
   else if (accelerator_)
     accelerator_->reset();
+  bool asked = false;
   while (k < n) {
     resetErrors();
+    if (beforePass(level) != PassDecision::goOn) {
+      asked = true;
+      break;
+    }
     pre(1, level);
     taskGraph().singlePass(1, level);
     post(1, level);
@@ -229,6 +232,8 @@ void FlowSheet::goSequential(int n, int level) {
     ++k;
   }
   NITER = k;
+  if (asked)
+    return;
   if (NITER.value() >= n)
     setError("flowsheet sequential convergence failure: maximum iterations reached;");
   if (count > stallingPasses_)

@@ -28,7 +28,9 @@
 #include "velta/components/PureComponents.h"
 #include "velta/core/SolverNleRecipes.h"
 #include "velta/persistency/NodeFactory.h"
+#include "velta/phases/Generic.h"
 #include "velta/phases/MassMolarProperties.h"
+#include "velta/streams/PhaseStates.h"
 #include "velta/utility/SharedEnumerations.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,29 @@ TEST_P(CubicFlash, PtGivesTheEquilibriumAndItsEnthalpy) {
   s->go(1);
   expectSplit(*s, r);
   EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
+}
+
+// A phase at a state of the caller's choosing (PhaseStates.h), at the
+// reference's split: its liquid's and vapour's fugacity coefficients give
+// the split's K-values, and their enthalpies the feed's.
+TEST_F(CubicFlash, PhaseStatesAtTheSplitGiveItsKValuesAndEnthalpy) {
+  for (const Row &r : rows) {
+    if (!(r.alfa > 0.0 && r.alfa < 1.0))
+      continue;
+    const std::string name = std::string(r.eos) + " at " + std::to_string(r.T) + " K";
+    auto s = fresh(r, r.T);
+    auto &liquid = dynamic_cast<Phase::Generic &>(s->child("Lphase"));
+    auto &vapor = dynamic_cast<Phase::Generic &>(s->child("Vphase"));
+    const std::vector<double> x(r.x.begin(), r.x.end()), y(r.y.begin(), r.y.end());
+    const std::optional<PhaseState> l = phaseStateAt(liquid, r.T, r.P, x);
+    const std::optional<PhaseState> v = phaseStateAt(vapor, r.T, r.P, y);
+    ASSERT_TRUE(l && v) << name;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (x[i] > 1e-6 && y[i] > 1e-6) {
+        EXPECT_NEAR(l->lnphi[i] - v->lnphi[i], std::log(y[i] / x[i]), 1e-6) << name << " " << i;
+      }
+    EXPECT_NEAR(r.alfa * v->h + (1.0 - r.alfa) * l->h, r.H, 1e-7 * std::fabs(r.H)) << name;
+  }
 }
 
 TEST_P(CubicFlash, PhFromTheEnthalpyGivesTheTemperatureBack) {

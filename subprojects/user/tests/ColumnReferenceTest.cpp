@@ -159,6 +159,9 @@ TEST_F(ColumnReference, StageSolutionsFromTheDefaultStartUp) {
                   column.Q("F:" + x).value(), 1e-9)
           << name << " " << components[i]->name();
     }
+    // A converged column closes its energy balance as its exported numbers
+    // show it.
+    EXPECT_LT(openEnergyBalance(column), 1e-9) << name;
   }
 }
 
@@ -173,6 +176,10 @@ TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
   const std::unique_ptr<Column> built =
       newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
   Column &column = *built;
+  // The passes' own hand-over, without the stage profile that would solve
+  // the column before them.
+  column.tuning().profileStart = false;
+  column.tuning().profileHandover = false;
   feedAndSetUp(column, c.feed, c.T, c.RR, c.BR);
   // Only the lines every calculation writes.
   verbosityGlobal = 1;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -79,4 +81,21 @@ inline double feedAndCalculate(Column &column,
   const double F = feedAndSetUp(column, feed, T, RR, BR);
   recalculate(column, RR, BR);
   return F;
+}
+
+// The column's energy balance as its results show it: the feed's enthalpy
+// flow less the products' and the two duties, F H_F - D H_D - DV H_DV -
+// B H_B - Q1 - QN, over the largest of those terms.
+inline double openEnergyBalance(Column &column) {
+  const auto flow = [&column](const std::string &s) {
+    return column.Q(s + ":Tphase.ndot").value() * column.Q(s + ":Tphase.H").value();
+  };
+  const double terms[] = {flow("F"), -flow("D"), -flow("DV"), -flow("B"), -column.Q1.value(),
+                          -column.QN.value()};
+  double sum = 0.0, largest = 0.0;
+  for (const double term : terms) {
+    sum += term;
+    largest = std::max(largest, std::fabs(term));
+  }
+  return std::fabs(sum) / largest;
 }

@@ -277,10 +277,11 @@ CASES = [
       [0.0127] * 6 + [0.0122] + [0.0121] * 6,
       [0.00798] * 5 + [0.00788] + [0.0174] * 6 + [0.017], 211.73)),
     # At its bubble point, 33 stages. Three solutions at least: from the
-    # ideal column's start D = 0.0039297 kmol/s with the reboiler at 227.76 K;
-    # from a coarse start of 189.1445 K above the feed, 192.937 K below it
-    # and the reboiler at 275.185 K, D = 0.0047361 kmol/s with it at
-    # 275.18 K; from this coarse start (near the kernel's profile) D =
+    # ideal column's start D = 0.0039297 kmol/s with the reboiler at 227.76 K
+    # (the next row: the kernel's stage profile reaches it); from a coarse
+    # start of 189.1445 K above the feed, 192.937 K below it and the
+    # reboiler at 275.185 K, D = 0.0047361 kmol/s with it at 275.18 K; from
+    # this coarse start (near the profile of the kernel's passes) D =
     # 0.0048708 kmol/s with an almost pure Chemical1 bottoms at 297.02 K.
     ("KwongRedlichSoave", ("Chemical1", "Chemical2"), (0.5129, 0.4871), 201.881103515625, 33, 22,
      3.4, 2.6,
@@ -289,6 +290,8 @@ CASES = [
       [0.02143] * 22 + [0.02129] + [0.0211] * 7 + [0.02069, 0.01385, 0.01256],
       [0.01656] * 21 + [0.01642] + [0.02623] * 7 + [0.02582, 0.01898, 0.01769, 0.01846],
       297.021)),
+    ("KwongRedlichSoave", ("Chemical1", "Chemical2"), (0.5129, 0.4871), 201.881103515625, 33, 22,
+     3.4, 2.6),
 ]
 
 if __name__ == "__main__":

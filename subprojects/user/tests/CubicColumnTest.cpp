@@ -17,6 +17,7 @@
 #include "velta/persistency/NodeFactory.h"
 #include "velta/utility/Error.h"
 
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -85,6 +86,12 @@ const CubicColumn longColumn{"StreamKwongRedlichSoaveLiquidVapor", "Chemical1", 
                              0.5129, 201.881103515625, 33, 22, 3.4, 2.6, 0.00487083531623,
                              0.00512916468377, 1.91934682267e-21, 0.999967892673,
                              189.1445313721, 297.0210918442, {}};
+// The same column's solution from the script's own start (the ideal
+// column's), which its stage profile reaches too.
+const CubicColumn longColumnNearItsCmoFlows{
+    "StreamKwongRedlichSoaveLiquidVapor", "Chemical1", "Chemical2", 0.5129, 201.881103515625, 33,
+    22, 3.4, 2.6, 0.00392972967806, 0.00607027032194, -3.85736712029e-20, 0.844937659772,
+    189.1445313721, 227.7633414003, {}};
 
 // The converged column's one error names the liquid that splits, with its
 // composition, temperature and second-liquid trial (fractions to the 4
@@ -114,13 +121,19 @@ void expectSplitError(Column &column, const CubicColumn &c) {
 
 class CubicColumnLibrary : public ColumnTest {
 protected:
-  void expectConverges(const CubicColumn &c);
+  // From the column's own start-up, with its tuning changed by tune where
+  // given.
+  void expectConverges(const CubicColumn &c,
+                       const std::function<void(ColumnTuning &)> &tune = nullptr);
 };
 
-void CubicColumnLibrary::expectConverges(const CubicColumn &c) {
+void CubicColumnLibrary::expectConverges(const CubicColumn &c,
+                                         const std::function<void(ColumnTuning &)> &tune) {
   const std::string name = describe(c);
   const std::unique_ptr<Column> built = newColumn(c.typeU, c.stages, c.feedStage);
   Column &column = *built;
+  if (tune)
+    tune(column.tuning());
   // The column's liquid streams are of the feed's model, and it says so.
   EXPECT_NE(column.typeW.value(), "StreamLiquid") << name;
   ASSERT_EQ(column.warnings.value().size(), 1u) << name;
@@ -164,13 +177,8 @@ void CubicColumnLibrary::expectConverges(const CubicColumn &c) {
         << name << " " << components[i]->name();
   }
   // The condenser's and reboiler's duties are their streams' enthalpy
-  // balances, in one model.
-  const double hF = F * column.Q("F:Tphase.H").value();
-  const double hOut = D * column.Q("D:Tphase.H").value() + B * column.Q("B:Tphase.H").value() +
-                      V * column.Q("DV:Tphase.H").value();
-  EXPECT_NEAR((hF - hOut - column.Q1.value() - column.QN.value()) / column.Q1.value(), 0.0,
-              1e-6)
-      << name;
+  // balances, in one model: a converged column closes its energy balance.
+  EXPECT_LT(openEnergyBalance(column), 1e-9) << name;
 }
 
 TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
@@ -178,13 +186,26 @@ TEST_F(CubicColumnLibrary, ConvergesWithBalancedUnitsFromTheDefaultStartUp) {
     expectConverges(c);
 }
 
-// Its two failing starts cost about 40 s unsanitized, over ten times that
-// under the address sanitizer: it runs where the kernel is built for speed.
+// Without the stage profile, its passes' two failing starts cost about 40 s
+// unsanitized, over ten times that under the address sanitizer: it runs
+// where the kernel is built for speed. Its last start reaches the solution
+// of an almost pure Chemical1 bottoms.
 TEST_F(CubicColumnLibrary, LongColumnAtItsBubblePointConvergesOnItsLastStart) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "about 40 s unsanitized, over ten times that under the address sanitizer";
 #endif
-  expectConverges(longColumn);
+  expectConverges(longColumn, [](ColumnTuning &t) {
+    t.profileStart = false;
+    t.profileHandover = false;
+  });
+}
+
+// From its own start-up the same column's stage profile reaches its
+// steady state near the flows of constant molar overflow (D 0.00393 kmol/s
+// against 0.00371 by CMO), which the reference's stage-by-stage solution
+// from its own start reaches too.
+TEST_F(CubicColumnLibrary, LongColumnFromItsStageProfileReachesTheStateNearItsCmoFlows) {
+  expectConverges(longColumnNearItsCmoFlows);
 }
 
 // Feed types with solids need liquid streams that take them, and the liquid
@@ -309,14 +330,16 @@ TEST_P(CubicColumnProgram, FailedColumnSaysWhyAndLogsTheErrorsItCounts) {
 }
 
 // A Newton iterate of this column (water, Chemical2 and a little hydrogen,
-// 0.898 vaporised) takes a stage outside the cubic's domain, a NaN
+// 0.898 vaporised) took a stage outside the cubic's domain, a NaN
 // temperature in an enthalpy, at an evaluation that is no trial of the line
 // search. The exception used to abandon the whole calculation: no
 // "Computation complete", only its call trace ("temperature must be
 // positive: -nan K") and no error saying why the column has no steady
-// state. The failed solution is now filed like any other, and the column
-// ends with the reason: its feed's liquid splits into two liquids, after
-// its first start.
+// state. Such a failed solution is filed like any other (Column::go); this
+// column's passes now end before Newton's method, on a top vapour that its
+// condenser cannot condense, and the column ends with the reason its state
+// shows first: its feed's liquid splits into two liquids, after its first
+// start.
 TEST_P(CubicColumnProgram, NewtonIterateOutsideTheModelFailsTheSolutionNotTheCalculation) {
   std::string quantities = R"("F.T":179.508056640625,"F.P":101325,"F:Tphase.ndot":0.01,"RR":3.5,"BR":3)";
   const std::pair<const char *, double> feed[] = {{"H2O", 0.1016}, {"H2", 0.0462}, {"Chemical2", 0.8522}};

@@ -9,11 +9,21 @@
 //
 // The sequential passes run every stage at the vapour fraction of the
 // constant-molar-overflow (CMO) flows that follow from the reflux ratio RR
-// and the boil-up ratio BR; the user equations keep those CMO ratios in
-// line with the feed condition. The simultaneous passes make every stage
-// adiabatic. The profiles T, V and L run from the condenser (0) over the
-// stages (1..stages) to the reboiler (stages + 1).
+// and the boil-up ratio BR (the first ones) or adiabatic; the user
+// equations keep those CMO ratios in line with the feed condition. The
+// simultaneous passes make every stage adiabatic. The profiles T, V and L
+// run from the condenser (0) over the stages (1..stages) to the reboiler
+// (stages + 1).
+//
+// Where the column's code lives: its structure and construction in
+// Column.cpp; its start-up (the starts of ColumnStrategy.h and the decision
+// before each pass) in ColumnStartUp.cpp, with the stage profile's part in
+// ColumnProfileStart.cpp; the passes' own operations (pre, post, the CMO
+// design equations, set-up) in ColumnPasses.cpp; the judgement of a
+// simultaneous solution in ColumnConvergence.cpp; what the model says of a
+// failed or unphysical result in ColumnDiagnosis.cpp.
 
+#include "velta/flowsheet/ColumnStrategy.h"
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/persistency/String.h"
 
@@ -25,6 +35,8 @@
 #include <vector>
 
 class ColumnSection;
+struct ColumnProfile;
+struct ColumnProfileSpec;
 class SavedState;
 class Divider;
 class FlashDrumBase;
@@ -44,40 +56,35 @@ public:
   // pass clears recorded without being logged: the errors that remain at
   // the end are logged when they are reported.
   void go(int mode, int level) override;
-  // The flowsheet's calculation (calculateFromStartUp); a failed one ends
+  // The column's own calculation (calculateFromStartUp); a failed one ends
   // with the error that says why where the cause is the model's (a liquid
   // that splits into two liquids, a condenser liquid without a bubble point),
   // a converged one with an error when the model splits a liquid of its
   // profile.
   void calculate(int level) override;
-  // A column starts again itself, in more ways (calculateFromStartUp).
-  bool startsAgainWhenFailed() const override { return false; }
   // None: the column tests its profile itself (checkLiquidsStable,
   // checkStagesEquilibrium).
   void checkPhases() override {}
   void pre(int mode, int level) override;
   void post(int mode, int level) override;
   void makeUserEquations(Position &position) override;
-  // The passes run until the profile stops changing (about 55 for six
-  // stages of water and Chemical1); this is only their upper bound.
+  // The passes run until the profile stops changing; this is only their
+  // upper bound (ColumnTuning::minPasses, passesPerStage).
   int sequential() override;
-  // None while the passes run at the CMO vapour fractions.
+  // What the start asks of the next pass (ColumnStartUp.cpp).
+  PassDecision beforePass(int level) override;
+  // None while the passes run at the CMO vapour fractions until their
+  // profile stops changing.
   double sequentialTolerance() const override;
   // One iteration at a time while Newton's method is tried from passes
   // that have not converged yet.
   int maxIterations() const override;
   // A Newton solve of a start that another start may follow ends where it
-  // creeps (its merit not down by a tenth in 40 iterations): a failing
-  // 33-stage column spent three quarters of its time in four such solves
-  // of 200 iterations, from 0.262 to 0.258. The last start's solve runs to
-  // its limit: a six-stage water column's fell by a third in 40 iterations
-  // and then converged.
+  // creeps (ColumnTuning::patienceIterations, patienceFall); the last
+  // start's runs to its limit.
   Patience newtonPatience() const override;
-  // The passes of a new column hand over to Newton's method before they
-  // converge: see ColumnPasses.cpp.
-  void sequentialPrecomputation(int level) override;
-  // The simultaneous solution is judged on the state it leaves: see
-  // Column.cpp.
+  // The simultaneous solution is judged on the state it leaves
+  // (ColumnConvergence.cpp).
   void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) override;
   void setup() override;
   // The sequential passes the column has run since it was built.
@@ -85,7 +92,9 @@ public:
   // Binds the children of a restored column (and of its sections).
   void initializeNonPersistents() override;
   int locationFromPort(std::string port) override;
-
+  // The numbers and rules of the column's start-up, to study or test one of
+  // them; not stored.
+  ColumnTuning &tuning() { return tuning_; }
   Quantity Q1;
   Quantity RR;
   Quantity DF;
@@ -132,43 +141,53 @@ private:
     Stream *ELbis = nullptr, *BVbis = nullptr, *Rbis = nullptr;
   };
   void bindChildren_(const char *caller);
-  // The 0.1 relative step limit of the direct substitution of the column's
+  // The relative step limit of the direct substitution of the column's
   // passes and of its sections' own passes. The limit is no stored variable:
   // set-up sets it on a new column, the initialisation of the non-persistent
   // state on a restored one, whose set-up is not run again.
   void limitPassSteps_();
-  // Lifts it for the last start of a fresh column whose limited passes
-  // failed from both starts.
+  // Lifts it for a start without it.
   void liftPassSteps_();
-  // A fresh column that fails from its start-up starts once more with its
-  // CMO passes run to their fixed point, and if it fails again, once more
-  // so without the passes' step limit, unless its failure says that no
-  // start can reach a steady state. A column that still fails ends with the
-  // error that says why, where the model tells.
-  void calculateFromStartUp(int level);
-  // What the diagnosis of a failed column found and filed as its error.
+  // The torn streams' copies; an error before the set-up made them.
+  Stream &cutCopy(Stream *stream, const char *tag, const char *caller) const;
+
+  // --- ColumnStartUp.cpp
+  // What the diagnosis of a failed column found and filed as its error
+  // (ColumnDiagnosis.cpp).
   enum class FailureCause { unknown, feedLiquidSplits, noCondensate, profileLiquidSplits };
-  FailureCause explainFailure();
-  // explainFailure after the last start; where the state the column failed
-  // in shows no cause, the top vapour on which the passes' condenser kept
-  // failing (hopelessTop_) is the reason.
-  void explainLastFailure();
-  // The error that the condenser liquid x has no bubble point at P.
-  void reportNoBubblePoint(const std::vector<double> &x, double P);
-  // After a sequential pass: a condenser that fails, pass after pass, on a
-  // top vapour that the model boils at its pressure at every temperature
-  // cannot condense it in any later pass either. After enough such passes
-  // in a row the passes end at their next change that does not fall, as
-  // stalled passes do, instead of running to their limit.
-  void endPassesWithoutCondensate();
-  // Before a sequential pass of a new column: Newton's method from the
-  // profile of the last pass once its change is small enough; the passes
-  // end if it solves the column.
-  void handOverEarly(int level);
-  // Before an adiabatic pass of a column of an equation of state: keeps
-  // the profile of the smallest change so far, and ends passes that have
-  // not come closer to it for long, back on that profile.
-  void endWanderingPasses();
+  // The state of the start that runs, and its decisions before each pass.
+  struct StartRun;
+  // A calculated column: Newton's method from its last state, and else the
+  // start-up of a new column. A new column: the starts of columnStarts in
+  // turn until one converges, unless a failure names a cause that no start
+  // overcomes; a column that still fails ends with the error that says why,
+  // where the model tells.
+  void calculateFromStartUp(int level);
+  // After a failed start, whether the column starts again: not where its
+  // failure's cause (explainFailure) is one that no start overcomes (a
+  // condenser liquid without a bubble point, a feed liquid that splits),
+  // which it logs.
+  bool startsAgain(FailureCause cause);
+  // One start: its passes, or its stage profile, and Newton's method; then,
+  // at the top of a case, the balance and design checks. Whether its passes
+  // found that the column has no steady state from any start (a top vapour
+  // that the condenser cannot condense): the cause filed, else unknown.
+  FailureCause runStart(const ColumnStart &start, int level);
+  // The passes of a start, unless the start's profile and one pass replace
+  // them; then the recycles' rounds, unless Newton's method solved the column
+  // before the passes converged.
+  void sequentialPasses(int level);
+  // The state of the start running (a default one for a nested column's
+  // passes, which run outside the column's own calculation).
+  StartRun &run();
+  // The decisions before a pass: after a pass at the CMO vapour fractions,
+  // whether the next is one too; after an adiabatic pass, the hand-over to
+  // the stage profile or to Newton's method once the passes are near the
+  // solution; in a column of an equation of state, the end of passes that
+  // wander, on their closest profile.
+  PassDecision leaveCmoStagesWhenConverged(int level);
+  PassDecision handOverEarly(int level);
+  PassDecision endWanderingPasses();
   // Flashes every torn copy of the column and of its sections afresh, from
   // an estimate at its pressure and temperature, at the pressure, enthalpy
   // and flows that the passes gave it.
@@ -188,6 +207,53 @@ private:
   // happens otherwise).
   bool newtonTrialSolves_(int level, const char *from, const char *otherwise, int most,
                           bool freshCopies, const std::function<bool(double)> &goesOn);
+
+  // --- ColumnProfileStart.cpp
+  // The components of the feed, by their index in the component list.
+  std::vector<int> feedComponents() const;
+  // The stage equations of the column as they stand (its pressures,
+  // specification and feed flash).
+  ColumnProfileSpec profileSpec(const std::vector<int> &active) const;
+  // The profile of the column's current state.
+  ColumnProfile currentProfile(const std::vector<int> &active) const;
+  // The stage profile from the profile given, or else from the column's
+  // own start, put into the torn streams and their copies; whether it was
+  // solved.
+  bool solveProfile(const ColumnProfile *from);
+  // The first start's profile: the first pass's initialisation, then the
+  // stage profile; whether it was solved (if not, the column is as the
+  // initialisation left it, ready for its passes).
+  bool startFromProfile();
+
+  // --- ColumnConvergence.cpp
+  // What is left of the column's equations at its current state: the
+  // largest residual of its system (which, where, and whether it is finite)
+  // and the largest component and energy balances of the column over its
+  // feed.
+  struct Convergence {
+    double residual = 0.0;
+    int at = -1;
+    double balance = 0.0;
+    double energyBalance = 0.0;
+    // Solved: residuals, component balances and energy balance all closed.
+    bool solved() const;
+    // Near enough for Newton's method to finish it: residuals and component
+    // balances closed. A trial ends there; its energy balance, which
+    // follows the last residuals, closes in the solution that follows.
+    bool withinReach() const;
+  };
+  Convergence convergenceLeft();
+
+  // --- ColumnDiagnosis.cpp
+  FailureCause explainFailure();
+  // The error that the condenser liquid x has no bubble point at P.
+  void reportNoBubblePoint(const std::vector<double> &x, double P);
+  // After a sequential pass: a condenser that fails, pass after pass, on a
+  // top vapour that the model boils at its pressure at every temperature
+  // cannot condense it in any later pass either. After enough such passes
+  // in a row the start records that top vapour, and the passes end on it
+  // (beforePass) with the column's failure.
+  void endPassesWithoutCondensate();
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.
@@ -209,19 +275,8 @@ private:
     Stream *liquid;
   };
   std::vector<ProfileStage> profile() const;
-  // What is left of the column's equations at its current state: the
-  // largest residual of its system (which, where, and whether it is finite)
-  // and the largest component balance of the column over its feed.
-  struct Convergence {
-    double residual = 0.0;
-    int at = -1;
-    double balance = 0.0;
-    bool solved() const;
-  };
-  Convergence convergenceLeft();
-  // The torn streams' copies; an error before the set-up made them.
-  Stream &cutCopy(Stream *stream, const char *tag, const char *caller) const;
 
+  // --- ColumnPasses.cpp
   // Throws ErrorBrowsing from caller unless both options can calculate.
   void checkOptions(const char *caller) const;
   // The first sequential pass of a never calculated column: the internal
@@ -234,97 +289,20 @@ private:
   // The stage specifications of a pass: the CMO vapour fractions in the
   // first sequential passes, adiabatic stages after them.
   void specifyStages(int mode);
-  // Before a sequential pass after the first: ends the passes at the CMO
-  // vapour fractions once their profile stops changing. In its last start
-  // a column of an equation of state goes back to their closest profile
-  // for one pass more and tries Newton's method from there before its
-  // adiabatic passes: those can move a composition front away from where
-  // the CMO profile had it and bring it back only at the pace of the
-  // column's tiny component imbalance, about one stage in 1500 section
-  // passes in a 33-stage SRK Chemical1/Chemical2 column, whose Newton's
-  // method then had to carry the front across 17 stages. Only the last
-  // start: a 35-stage SRK column that converges in its second start
-  // reaches another of its steady states from the CMO profile.
-  void leaveCmoStagesWhenConverged(int level);
   // Pressure step between stages.
   Value stageStep() const;
   // Before a sequential pass: the sections' passes stop at a share of the
   // column's change in its last pass, and converge fully in its first.
   void loosenSections();
 
-  // The smallest change of a run of passes and the passes since it.
-  struct SmallestChange {
-    double value = std::numeric_limits<double>::infinity();
-    int passesSince = 0;
-    // Records the change of a pass; whether it is a new smallest (never a
-    // NaN).
-    bool record(double change) {
-      if (change < value) {
-        restartFrom(change);
-        return true;
-      }
-      ++passesSince;
-      return false;
-    }
-    void restartFrom(double change) {
-      value = change;
-      passesSince = 0;
-    }
-  };
-  // The closest profile of a run of passes: its change, the passes since,
-  // and the column's state at it.
-  struct ClosestProfile {
-    SmallestChange change;
-    std::unique_ptr<SavedState> state;
-    // Records the change of a pass, and the column's state where it is a
-    // new smallest; whether it is.
-    bool record(double passChange, Column &column);
-  };
-
   Parts parts_;
   int stages_ = 2;
   int feedStage_ = 1;
   int strippingStages_ = 1;
-  bool passesStarted_ = false;
-  // The sequential passes of a new column run at the CMO vapour fractions.
-  bool cmoStages_ = false;
-  // Whether they run until their profile stops changing (the second start),
-  // not just the first few passes.
-  bool cmoUntilConverged_ = false;
-  // Whether the start running is the last one (see newtonPatience).
-  bool lastStart_ = false;
-  // Sequential passes in a row whose condenser failed on a top vapour
-  // without a bubble point.
-  int passesWithoutCondensate_ = 0;
-  // The top vapour (mole fractions) and pressure on which the condenser
-  // failed for so many passes in a row that they ended; empty when none.
-  std::vector<double> hopelessTop_;
-  double hopelessTopP_ = 0.0;
-  // Whether the passes of a new column try Newton's method early.
-  bool earlyNewton_ = true;
-  // The next early hand-over: the index of its error in the list of
-  // hand-over errors, or -1 when the passes run to their own tolerance.
-  int handover_ = -1;
-  // Newton's method runs as a trial from passes that have not converged.
-  bool newtonTrial_ = false;
-  // What the last iteration of the trial left.
-  Convergence trialLeft_;
-  // The closest profile of the adiabatic passes of this start.
-  ClosestProfile closestPass_;
-  // The passes are back on their closest profile, for one pass more, from
-  // which Newton's method takes over.
-  bool fromClosest_ = false;
+  // Whether the feed's model is an equation of state (its passes then do not
+  // try Newton's method early, see ColumnStartUp.cpp).
+  bool equationOfState_ = false;
+  ColumnTuning tuning_;
+  std::unique_ptr<StartRun> run_;
   int sequentialPasses_ = 0;
-  int cmoPass_ = 0;
-  int cmoStalls_ = 0;
-  double lastCmoChange_ = 0.0;
-  // The smallest change of the CMO passes since they last took a smaller
-  // share of their steps.
-  SmallestChange smallestCmo_;
-  // The closest profile of the CMO passes of the last start; the passes
-  // are back on it, for the one pass from which Newton's method is tried.
-  ClosestProfile closestCmo_;
-  bool fromClosestCmo_ = false;
-  // In the last start of a column of an equation of state.
-  bool newtonFromCmoProfile_ = false;
 };

@@ -75,11 +75,8 @@ public:
   // --- solution
   // The passes first where the flowsheet is new, then Newton's method. A
   // root calculated before that fails from its last state is calculated
-  // again as a new one (startsAgainWhenFailed).
+  // again as a new one.
   void calculate(int level) override;
-  // Whether a root calculated before starts again as a new flowsheet when
-  // its calculation from the last state fails.
-  virtual bool startsAgainWhenFailed() const { return true; }
   // Whether the model or any model below it holds an error.
   static bool failedAnywhere(const Model &model);
   // The model and every unit in it as never calculated, the flowsheets to
@@ -90,7 +87,8 @@ public:
   // drum's internal outlet, in this flowsheet and the flowsheets within,
   // has an error where its state is not the equilibrium of its contents at
   // its T and P (FlashBase::checkHeldState); so has a compressor whose
-  // isentropic state is none of its stream's phases.
+  // isentropic state is none of its stream's phases. A flowsheet that tests
+  // its own states once converged (a column) overrides it with nothing.
   virtual void checkPhases();
   // After the calculation of the root: a flowsheet whose design equations
   // were solved with a value their own model cannot use (a split below 0,
@@ -100,9 +98,17 @@ public:
   // FlashBase::testEachSolve and FlashDrumBase::testOutletEachSolve on
   // every stream and drum below this flowsheet, the units' own included.
   void testFlashesEachSolve(bool tested);
-  // The sequential pre-computation of a first calculation, before the
-  // simultaneous solution: the passes, then convergeRecycles.
-  virtual void sequentialPrecomputation(int level);
+  // What a flowsheet asks of its next sequential pass, before it: run it,
+  // end the passes there (the state they reached goes to Newton's method),
+  // or end them because Newton's method has solved the flowsheet already.
+  // The passes' own bookkeeping (NITER) is kept; an end asked for is no
+  // failure of the passes.
+  enum class PassDecision { goOn, endPasses, solvedByNewton };
+  // Asked before every sequential pass of go(1), once the errors of the
+  // last pass are cleared: a flowsheet that steers its own passes (a
+  // column's hand-over to Newton's method) decides here. Every pass goes on
+  // by default.
+  virtual PassDecision beforePass(int level);
   void go(int mode, int level) override;
   void makeSequentialAssembly(Position &position);
   // Between the sequential passes of a first calculation and the
@@ -181,11 +187,15 @@ protected:
   // whose error is not below 0.99 times the last (10 by default): a
   // flowsheet whose passes drift before they converge allows more.
   void setStallingPasses(int passes) { stallingPasses_ = passes; }
-  // The error below which the sequential passes stop (seqTol by default).
+  // The error below which the sequential passes stop (seqTol by default); a
+  // flowsheet whose passes serve another's (a column's sections, a column's
+  // passes at an estimate of its flows) asks for another, at every pass.
   virtual double sequentialTolerance() const { return seqTol.value(); }
   // The simultaneous solution goes on while its merit function falls below
   // fall times its value every that many iterations (none: it runs to its
-  // iteration limit).
+  // iteration limit). Asked before each simultaneous solve: a flowsheet
+  // with starts of its own gives up a creeping solve that another start
+  // may follow.
   struct Patience {
     int iterations = 0;
     double fall = 0.5;
@@ -194,6 +204,9 @@ protected:
   // Files what the simultaneous solution ended with, its residuals those of
   // the state it left: the solver's status text (an error when positive, a
   // warning when negative) and an error when its merit is not converged.
+  // A flowsheet that judges a solution on its own measures (a column, by
+  // its balances) overrides it; it may go on with the solver from where it
+  // stopped.
   virtual void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status);
   // The largest |residual| of the equations as last evaluated and its
   // index (-1 when there are none); a NaN is the largest of all.
@@ -212,10 +225,10 @@ protected:
 
 private:
   struct Recycle;
-  // One calculation from the flowsheet's state: the sequential
-  // pre-computation where it is new, then the simultaneous solution; a
-  // root then checks its balances, its phases (checkPhases) and its design
-  // equations (checkDesign).
+  // One calculation from the flowsheet's state: where it is new, the
+  // passes and then the recycles' own rounds (convergeRecycles); then the
+  // simultaneous solution; a root then checks its balances, its phases
+  // (checkPhases) and its design equations (checkDesign).
   void calculateFromState_(int level);
   void goSequential(int n, int level);
   // Builds or refreshes the Assignments of one cut (pressure, enthalpy when

@@ -1,0 +1,151 @@
+// The column's stage profile (ColumnProfile.h): its equations as the column
+// stands, the profile of its current state, and the profile put into the
+// torn streams' copies, from which one pass runs every unit.
+
+#include "ColumnStartRun.h"
+#include "ColumnStreamModels.h"
+
+#include "velta/components/ListComponents.h"
+#include "velta/flowsheet/ColumnProfile.h"
+#include "velta/flowsheet/ColumnSection.h"
+#include "velta/phases/MassMolarProperties.h"
+#include "velta/streams/Stream.h"
+#include "velta/units/Connectivity.h"
+#include "velta/units/FlashDrumBase.h"
+#include "velta/utility/Diagnostic.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// The torn copy s at T and P with the component flows of the active
+// components, calculated as a new stream: a copy calculated before follows
+// its cut's pressure, enthalpy and flows, not the state given.
+void placeCopy(Stream &s, double T, double P, const std::vector<int> &active,
+               const std::vector<double> &flows) {
+  double total = 0.0;
+  for (double f : flows)
+    total += f;
+  s.T = Value(T, "K");
+  s.P = Value(P, "Pa");
+  for (int i = 0; i < components.count(); ++i)
+    s.Tphase->Q("x[" + std::to_string(i) + "]") = Value(0.0);
+  for (std::size_t k = 0; k < active.size(); ++k)
+    s.Tphase->Q("x[" + std::to_string(active[k]) + "]") = Value(flows[k] / total);
+  s.Tphase->Q("ndot") = Value(total, "kmol/s");
+  s.setPristine();
+  columnpasses::calculatePT(s);
+}
+
+std::vector<double> scaled(std::vector<double> v, double factor) {
+  for (double &e : v)
+    e *= factor;
+  return v;
+}
+
+
+} // namespace
+
+std::vector<int> Column::feedComponents() const {
+  const Parts &p = parts_;
+  // A component whose share of the feed is below rounding takes no part.
+  constexpr double absent = 1e-14;
+  const double feed = p.F->Tphase->Q("ndot").value();
+  std::vector<int> active;
+  for (int i = 0; i < components.count(); ++i)
+    if (p.FV->Tphase->flow(i).value() + p.FL->Tphase->flow(i).value() > absent * feed)
+      active.push_back(i);
+  return active;
+}
+
+ColumnProfileSpec Column::profileSpec(const std::vector<int> &active) const {
+  const Parts &p = parts_;
+  ColumnProfileSpec spec;
+  const double top = P1.value() + consenserDeltaP.value(), dP = stageStep().value();
+  for (int j = 0; j < stages_; ++j)
+    spec.stagePressures.push_back(top + j * dP);
+  spec.feedStage = feedStage_;
+  spec.condenserPressure = P1.value();
+  // The reboiler takes its liquid's pressure (set-up: no pressure drop).
+  spec.reboilerPressure = spec.stagePressures.back();
+  spec.refluxShare = gamma.value();
+  spec.boilupShare = delta.value();
+  for (int i : active) {
+    spec.feedVapor.push_back(p.FV->Tphase->flow(i).value());
+    spec.feedLiquid.push_back(p.FL->Tphase->flow(i).value());
+  }
+  spec.feedVaporEnthalpy = enthalpyFlow(*p.FV).value();
+  spec.feedLiquidEnthalpy = enthalpyFlow(*p.FL).value();
+  spec.feedTemperature = p.feedFlash->T.value();
+  return spec;
+}
+
+ColumnProfile Column::currentProfile(const std::vector<int> &active) const {
+  const Parts &p = parts_;
+  const auto flows = [&](const Stream &s) {
+    std::vector<double> f;
+    for (int i : active)
+      f.push_back(s.Tphase->flow(i).value());
+    return f;
+  };
+  ColumnProfile profile;
+  for (const auto &[section, count] :
+       {std::pair{p.enrich, feedStage_}, std::pair{p.strip, strippingStages_}})
+    for (int i = 0; i < count; ++i)
+      profile.stages.push_back({section->stage(i).T.value(), flows(section->liquidFrom(i)),
+                                flows(section->gasFrom(i))});
+  profile.reboiler = {p.reboiler->T.value(), flows(*p.B), flows(*p.BV)};
+  profile.condenserT = p.condenser->T.value();
+  return profile;
+}
+
+bool Column::solveProfile(const ColumnProfile *from) {
+  static const char *const name = "Column::calculate";
+  const std::vector<int> active = feedComponents();
+  const ColumnProfileSpec spec = profileSpec(active);
+  ColumnStreamModels models(typeU.value(), active);
+  if (!models.available())
+    return false;
+  const ColumnProfileOutcome outcome = solveColumnProfile(spec, models, from);
+  VELTA_LOG(verbosity(), -1, name,
+            "Stage profile from " << (from ? "the passes" : "the column's own start") << ": "
+                                  << (outcome.profile ? "solved" : outcome.failure) << " after "
+                                  << outcome.outerIterations << " fits and "
+                                  << outcome.innerIterations << " inner iterations");
+  if (!outcome.profile)
+    return false;
+  // The torn streams' copies take the profile: the reflux, the liquid from
+  // the enrichment section, the boil-up, and each section's vapours.
+  const ColumnProfile &profile = *outcome.profile;
+  const Parts &p = parts_;
+  const auto stage = [&](int j) -> const ColumnProfileStage & {
+    return profile.stages[static_cast<std::size_t>(j)];
+  };
+  const auto pressure = [&](int j) { return spec.stagePressures[static_cast<std::size_t>(j)]; };
+  placeCopy(cutCopy(p.Rbis, "Rbis", name), profile.condenserT, spec.condenserPressure, active,
+            scaled(stage(0).v, spec.refluxShare));
+  placeCopy(cutCopy(p.ELbis, "ELbis", name), stage(feedStage_ - 1).T, pressure(feedStage_ - 1),
+            active, stage(feedStage_ - 1).l);
+  placeCopy(cutCopy(p.BVbis, "BVbis", name), profile.reboiler.T, spec.reboilerPressure, active,
+            profile.reboiler.v);
+  for (int i = 1; i < feedStage_; ++i)
+    placeCopy(p.enrich->gasCutFrom(i), stage(i).T, pressure(i), active, stage(i).v);
+  for (int i = 1; i < strippingStages_; ++i)
+    placeCopy(p.strip->gasCutFrom(i), stage(feedStage_ + i).T, pressure(feedStage_ + i), active,
+              stage(feedStage_ + i).v);
+  return true;
+}
+
+bool Column::startFromProfile() {
+  // The profile needs the feed flash and the CMO ratios of the first pass's
+  // initialisation; without a profile the column goes back to before it,
+  // and its passes initialise it as ever.
+  const SavedState before(*this);
+  initialize("Column::pre");
+  incrementCalculations();
+  if (solveProfile(nullptr))
+    return true;
+  before.restore(*this);
+  return false;
+}

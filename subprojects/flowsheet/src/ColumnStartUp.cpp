@@ -1,0 +1,480 @@
+// The column's start-up (ColumnStrategy.h): its starts in turn, each run
+// by runStart, and the decision before each of its passes (beforePass).
+
+#include "ColumnStartRun.h"
+
+#include "velta/core/ScopeExit.h"
+#include "velta/flowsheet/ColumnProfile.h"
+#include "velta/flowsheet/ColumnSection.h"
+#include "velta/streams/Stream.h"
+#include "velta/utility/Diagnostic.h"
+#include "velta/utility/Error.h"
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
+
+const ColumnStart columnStarts[3] = {
+    // log, profile, cmoUntilConverged, stepLimit, rebuildNonPersistents,
+    // newtonFromCmoProfile, patient, gated
+    {"", true, false, true, false, false, true, false},
+    // A column with several steady states (RR and BR given, components of
+    // very different heats of vaporisation) can head from a half-converged
+    // CMO profile for one that does not exist at its feed and wander; from
+    // the converged one it reaches the steady state near the CMO flows.
+    {"passes at the CMO vapour fractions until their profile stops changing", false, true, true,
+     false, false, true, true},
+    // Some columns reach their steady state only with whole steps: the
+    // passes of a subcooled SRK Chemical1/Chemical2 column wander with the
+    // limit, and a short hydrogen/Chemical1 column ends a hair short of
+    // solved from both limited starts. From the state of a column just read
+    // from the store: the subcooled SRK column fails from the state the
+    // failed start left. Newton's method from the closest CMO profile: the
+    // adiabatic passes can move a composition front away from where the CMO
+    // profile had it and bring it back only at the pace of the column's
+    // tiny component imbalance (one stage in 1500 section passes in a
+    // 33-stage SRK Chemical1/Chemical2 column).
+    {"passes without their step limit, at the CMO vapour fractions until their profile stops "
+     "changing",
+     false, true, false, true, true, false, false},
+};
+
+namespace {
+
+// What went wrong, and where it was thrown.
+std::string errorReason(const Error &e) {
+  std::string reason = e.reason();
+  const std::string generic = "Generic Run-Time error: ";
+  if (reason.rfind(generic, 0) == 0)
+    reason.erase(0, generic.size());
+  return reason + " (" + e.thrownBy() + ")";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the starts
+
+void Column::calculate(int level) {
+  // The diagnosis of a first start that failed is cleared by the second
+  // start: an error is logged only if it is still there at the report.
+  const ProvisionalErrors provisional;
+  calculateFromStartUp(level);
+  if (!failedAnywhere(*this))
+    checkLiquidsStable();
+  if (!failedAnywhere(*this))
+    checkStagesEquilibrium();
+  reportProductRatios();
+}
+
+void Column::calculateFromStartUp(int level) {
+  static const char *const name = "Column::calculate";
+  if (NITER.value() != -1) {
+    // A calculated column whose specification moved (the next point of a
+    // study) can fail from its last profile where its own start-up
+    // converges: it is calculated once more as a new column would be.
+    const SavedState last(*this);
+    go(2, level);
+    if (isRoot()) {
+      checkBalance();
+      checkDesign();
+    }
+    if (!failedAnywhere(*this))
+      return;
+    VELTA_LOG(verbosity(), -1, name, "Starting again from the start-up of a new column");
+    resetErrors();
+    last.restore(*this);
+    makeFresh(*this);
+  }
+  // A start again begins where the first did, not where it failed: the
+  // quantities of the new column, without the failed start's derivatives,
+  // and its integers and strings (the streams' flash options, the units'
+  // counts).
+  const SavedState fresh(*this);
+  for (const ColumnStart &start : columnStarts) {
+    if (&start != std::begin(columnStarts)) {
+      if (start.gated && !startsAgain(explainFailure()))
+        return;
+      VELTA_LOG(verbosity(), -1, name, "Starting again: " << start.log);
+      resetErrors();
+      fresh.restore(*this);
+    }
+    const FailureCause found = runStart(start, level);
+    if (found != FailureCause::unknown) {
+      startsAgain(found);
+      return;
+    }
+    if (!failedAnywhere(*this))
+      return;
+  }
+  explainFailure();
+}
+
+bool Column::startsAgain(FailureCause cause) {
+  static const char *const name = "Column::calculate";
+  // A top vapour that the model cannot condense at the column's pressure
+  // leaves the column without a steady state from any start: the next start
+  // would spend as long again as the first to fail the same way (where the
+  // passes found it, the start ended there: runStart). So does, once its
+  // first start has failed, a column whose feed liquid the model splits
+  // into two liquids: of ten such water columns with Chemical1 or
+  // Chemical2, none reached a steady state from a start again, and the two
+  // that converged ended, after minutes, on a profile with a liquid that
+  // splits. Such a feed alone does not rule a column out: one whose feed
+  // liquid splits but whose stage liquids do not converged on its first
+  // start.
+  if (cause == FailureCause::noCondensate) {
+    VELTA_LOG(verbosity(), -1, name,
+              "Not starting again: the condenser liquid has no bubble point at the column's "
+              "pressure");
+    return false;
+  }
+  if (cause == FailureCause::feedLiquidSplits) {
+    VELTA_LOG(verbosity(), -1, name,
+              "Not starting again: the model splits the feed liquid into two liquids");
+    return false;
+  }
+  return true;
+}
+
+Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
+  run_ = std::make_unique<StartRun>(start);
+  const ScopeExit ended([this] {
+    run_.reset();
+    limitPassSteps_();
+  });
+  if (start.rebuildNonPersistents)
+    initializeNonPersistents();
+  if (!start.stepLimit)
+    liftPassSteps_();
+  VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
+  sequentialPasses(level);
+  // A top vapour that the model cannot condense at the column's pressure
+  // leaves the column without a steady state from any start: Newton's
+  // method from such passes, and every start after them, failed the same
+  // way (of 90 such columns of the sweeps, none converged). The passes
+  // ended on it with the cause filed (beforePass).
+  if (run_->noSteadyState != FailureCause::unknown)
+    return run_->noSteadyState;
+  VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
+  go(2, level);
+  // A nested flowsheet's balance is checked by its parent's passes; the
+  // column tests its phases itself (calculate).
+  if (isRoot()) {
+    checkBalance();
+    checkDesign();
+  }
+  return FailureCause::unknown;
+}
+
+void Column::sequentialPasses(int level) {
+  StartRun &r = run();
+  // Whole steps, whatever the last start's CMO passes ended with.
+  setDamping(0.0);
+  r.handover = !equationOfState_ || tuning_.profileHandover ? 0 : -1;
+  const ScopeExit forget([&r] {
+    r.handover = -1;
+    r.closestPass.state.reset();
+    r.closestCmo.state.reset();
+  });
+  const bool fromProfile = r.start.profile && tuning_.profileStart && startFromProfile();
+  if (fromProfile) {
+    // One pass runs every unit from the profile; Newton's method follows.
+    r.passesLeft = 1;
+    // No hand-over before that pass.
+    seqErr = Value(1.0);
+  }
+  go(1, level);
+  // A solved column has no recycle left to converge, nor one whose passes
+  // ended on the stage profile.
+  if (r.ended == PassDecision::solvedByNewton || r.passesLeft >= 0 ||
+      r.noSteadyState != FailureCause::unknown)
+    return;
+  r.handover = -1;
+  convergeRecycles(level);
+}
+
+Column::StartRun &Column::run() {
+  if (!run_)
+    run_ = std::make_unique<StartRun>(columnStarts[0]);
+  return *run_;
+}
+
+// ---------------------------------------------------------------- the passes
+
+Column::PassDecision Column::beforePass(int level) {
+  StartRun &r = run();
+  PassDecision decision = PassDecision::goOn;
+  if (!r.hopelessTop.empty()) {
+    // The passes end on a top vapour that the condenser cannot condense,
+    // with the cause that the state shows first (the feed's liquid, the
+    // condenser's), else with that top vapour's.
+    r.noSteadyState = explainFailure();
+    if (r.noSteadyState != FailureCause::feedLiquidSplits &&
+        r.noSteadyState != FailureCause::noCondensate) {
+      reportNoBubblePoint(r.hopelessTop, r.hopelessTopP);
+      r.noSteadyState = FailureCause::noCondensate;
+    }
+    decision = PassDecision::endPasses;
+  } else if (isPristine()) {
+    // The first pass initialises the column (pre).
+  } else if (r.passesLeft >= 0) {
+    decision = r.passesLeft-- > 0 ? PassDecision::goOn : PassDecision::endPasses;
+  } else if (r.cmoStages) {
+    decision = leaveCmoStagesWhenConverged(level);
+  } else {
+    if (r.handover >= 0)
+      decision = handOverEarly(level);
+    if (decision == PassDecision::goOn && equationOfState_)
+      decision = endWanderingPasses();
+  }
+  r.ended = decision;
+  return decision;
+}
+
+Column::PassDecision Column::leaveCmoStagesWhenConverged(int level) {
+  StartRun &r = run();
+  const ColumnTuning &t = tuning_;
+  const double change = seqErr.value();
+  if (std::exchange(r.fromClosestCmo, false)) {
+    if (newtonSolvesFromCmoProfile(level))
+      return PassDecision::solvedByNewton;
+    r.cmoStages = false;
+    setDamping(0.0);
+    return PassDecision::goOn;
+  }
+  ++r.cmoPass;
+  r.cmoStalls = change < t.cmoStallFall * r.lastCmoChange ? 0 : r.cmoStalls + 1;
+  r.lastCmoChange = change;
+  if (!r.smallestCmo.record(change) && r.smallestCmo.passesSince >= t.cmoCyclingPasses &&
+      r.start.cmoUntilConverged && 1.0 - damping() > t.smallestCmoShare) {
+    setDamping(1.0 - t.cmoShareFall * (1.0 - damping()));
+    r.smallestCmo.restartFrom(change);
+    VELTA_LOG(verbosity(), -1, "Column::pre",
+              "CMO passes cycling: each takes " << 1.0 - damping() << " of its step");
+  }
+  const bool newtonFromCmo = r.start.newtonFromCmoProfile && equationOfState_;
+  if (newtonFromCmo && std::isfinite(change))
+    r.closestCmo.record(change, *this);
+  if (r.cmoPass < t.minCmoPasses)
+    return PassDecision::goOn;
+  if (!r.start.cmoUntilConverged || change < t.cmoConverged || r.cmoStalls >= t.cmoStallPasses ||
+      r.cmoPass >= t.maxCmoPasses || !std::isfinite(change)) {
+    if (newtonFromCmo && r.closestCmo.state) {
+      VELTA_LOG(verbosity(), -1, "Column::calculate",
+                "The CMO passes end: Newton's method from their closest profile, of change "
+                    << r.closestCmo.change.value);
+      // As from the closest adiabatic profile, one pass makes the units'
+      // other unknowns the profile's own.
+      r.closestCmo.state->restore(*this);
+      r.closestCmo.state.reset();
+      r.fromClosestCmo = true;
+      return PassDecision::goOn;
+    }
+    VELTA_LOG(verbosity(), 2, "Column::pre",
+              "Adiabatic stages after " << r.cmoPass << " passes at the CMO vapour fractions");
+    r.cmoStages = false;
+    setDamping(0.0);
+  }
+  return PassDecision::goOn;
+}
+
+Column::PassDecision Column::handOverEarly(int level) {
+  StartRun &r = run();
+  const ColumnTuning &t = tuning_;
+  const double error = seqErr.value();
+  const auto at = static_cast<std::size_t>(r.handover);
+  if (!(error < t.handoverErrors[at]) || error < FlowSheet::sequentialTolerance())
+    return PassDecision::goOn;
+  if (t.profileHandover) {
+    const ColumnProfile now = currentProfile(feedComponents());
+    if (solveProfile(&now)) {
+      // This pass runs every unit from the profile, Newton's method then.
+      r.handover = -1;
+      r.passesLeft = 0;
+      return PassDecision::goOn;
+    }
+  }
+  if (t.newtonTrials && !equationOfState_ && newtonSolvesEarly(level))
+    return PassDecision::solvedByNewton;
+  // The next hand-over waits for the passes to reach the next change.
+  r.handover = -1;
+  for (std::size_t next = at + 1; next < std::size(t.handoverErrors) && r.handover < 0; ++next)
+    if (error >= t.handoverErrors[next])
+      r.handover = static_cast<int>(next);
+  return PassDecision::goOn;
+}
+
+Column::PassDecision Column::endWanderingPasses() {
+  StartRun &r = run();
+  if (r.fromClosest)
+    return PassDecision::endPasses;
+  const double error = seqErr.value();
+  if (!std::isfinite(error))
+    return PassDecision::goOn;
+  if (r.closestPass.record(error, *this))
+    return PassDecision::goOn;
+  const StartRun::SmallestChange &closest = r.closestPass.change;
+  if (closest.passesSince < tuning_.wanderingPasses ||
+      !(closest.value < tuning_.wanderingPassesError))
+    return PassDecision::goOn;
+  VELTA_LOG(verbosity(), -1, "Column::calculate",
+            "The passes have not come closer than their change of "
+                << closest.value << " in " << closest.passesSince
+                << " passes: Newton's method from that profile");
+  r.closestPass.state->restore(*this);
+  // The snapshot holds the closest profile's quantities, not the units'
+  // other unknowns (a flash's packing fractions), which are where the last
+  // pass left them. One pass from the profile makes them its own.
+  r.fromClosest = true;
+  return PassDecision::goOn;
+}
+
+double Column::sequentialTolerance() const {
+  // A converged CMO profile is no solution of the column: the passes go on
+  // with adiabatic stages.
+  return run_ && run_->cmoStages && run_->start.cmoUntilConverged
+             ? 0.0
+             : FlowSheet::sequentialTolerance();
+}
+
+// ---------------------------------------------------------------- Newton
+
+void Column::go(int mode, int level) {
+  const ProvisionalErrors provisional;
+  // Whatever ends the passes, the sections' own passes converge fully again.
+  struct TightSections {
+    const Parts &p;
+    ~TightSections() {
+      for (ColumnSection *s : {p.enrich, p.strip})
+        if (s != nullptr)
+          s->loosenPasses(0.0);
+    }
+  } tight{parts_};
+  StartRun &r = run();
+  if (mode == 1) {
+    r.passesStarted = false;
+    r.passesWithoutCondensate = 0;
+    setStallingPasses(sequential() / 2);
+  }
+  if (mode != 2 || r.newtonTrial) {
+    FlowSheet::go(mode, level);
+    return;
+  }
+  // Passes that converged leave a torn copy's own flash unknowns (its
+  // temperature and the packing fractions of its phases) where a flash of
+  // an earlier state put them: a vapour copy of a cubic column started
+  // Newton's method at a density residual of 5.8 after passes that had
+  // converged to 4e-9, and its line search failed at the first iteration.
+  // So do the passes handed over from their closest profile: with their
+  // copies left as the last pass put them, Newton's method failed on a
+  // singular matrix in a 35-stage SRK and a 33-stage PR Chemical1/Chemical2
+  // column, which converge from copies flashed afresh. Passes handed over
+  // early are left as they are.
+  const bool fromClosest = std::exchange(r.fromClosest, false);
+  if (seqErr.value() < FlowSheet::sequentialTolerance() || fromClosest)
+    flashTornCopiesAfresh(level);
+  // A Newton iterate can take a unit outside its model's domain where no
+  // trial of the line search did (a stage whose enthalpy meets a NaN
+  // temperature when the Jacobian is evaluated): the simultaneous solution
+  // has failed, for the reason the model gives, and the column goes on as
+  // after any failed solution instead of abandoning the whole calculation.
+  try {
+    FlowSheet::go(mode, level);
+  } catch (const Error &e) {
+    setError("simultaneous convergence failure; a Newton iterate left the model's domain: " +
+             errorReason(e));
+  }
+}
+
+void Column::flashTornCopiesAfresh(int level) {
+  for (const FlowSheet *sheet : {static_cast<const FlowSheet *>(this),
+                                 static_cast<const FlowSheet *>(parts_.enrich),
+                                 static_cast<const FlowSheet *>(parts_.strip)})
+    for (const auto &[tag, cut] : sheet->cuts()) {
+      Stream &copy = *cut->in;
+      copy.estimate(copy.P, copy.T);
+      copy.go(1, level + 1);
+    }
+}
+
+int Column::maxIterations() const {
+  return run_ && run_->newtonTrial ? 1 : FlowSheet::maxIterations();
+}
+
+FlowSheet::Patience Column::newtonPatience() const {
+  if (run_ && !run_->start.patient)
+    return {};
+  return {tuning_.patienceIterations, tuning_.patienceFall};
+}
+
+bool Column::newtonSolvesEarly(int level) {
+  // One Newton iteration at a time: the trial ends as soon as one does not
+  // take the largest residual below the shrink of the last one's, as from a
+  // profile too far from the solution, where the line search creeps.
+  double last = std::numeric_limits<double>::infinity();
+  const double shrink = tuning_.trialShrink;
+  return newtonTrialSolves_(level, "the passes' profile", "the passes go on",
+                            tuning_.trialIterations, false, [&last, shrink](double residual) {
+                              if (!(residual < last))
+                                return false;
+                              last = shrink * residual;
+                              return true;
+                            });
+}
+
+bool Column::newtonSolvesFromCmoProfile(int level) {
+  double halved = std::numeric_limits<double>::infinity();
+  int sinceHalved = 0;
+  const int patience = tuning_.cmoTrialPatience;
+  return newtonTrialSolves_(level, "the CMO profile", "the adiabatic passes go on",
+                            FlowSheet::maxIterations(), true, [&](double residual) {
+                              if (!std::isfinite(residual))
+                                return false;
+                              if (residual < 0.5 * halved) {
+                                halved = residual;
+                                sinceHalved = 0;
+                                return true;
+                              }
+                              return ++sinceHalved < patience;
+                            });
+}
+
+bool Column::newtonTrialSolves_(int level, const char *from, const char *otherwise, int most,
+                                bool freshCopies, const std::function<bool(double)> &goesOn) {
+  StartRun &r = run();
+  const double error = seqErr.value();
+  const SavedState profile(*this);
+  int iterations = 0;
+  bool solved = false;
+  try {
+    r.newtonTrial = true;
+    const ScopeExit trial([&r] { r.newtonTrial = false; });
+    // The copies as Newton's method from the closest adiabatic profile has
+    // them (Column::go).
+    if (freshCopies)
+      flashTornCopiesAfresh(level);
+    for (; iterations < most; ++iterations) {
+      go(2, level);
+      if (r.trialLeft.withinReach() || !goesOn(r.trialLeft.residual))
+        break;
+    }
+    solved = r.trialLeft.withinReach();
+  } catch (const Error &) {
+    // A unit that fails outright in the trial fails the trial, not the
+    // column: the passes go on.
+    r.trialLeft = Convergence{std::numeric_limits<double>::quiet_NaN(), -1, 0.0, 0.0};
+  }
+  VELTA_LOG(verbosity(), -1, "Column::calculate",
+            "Newton's method from " << from << " at error " << error << ": largest residual "
+                                    << r.trialLeft.residual << " after "
+                                    << std::min(iterations + 1, most) << " iterations"
+                                    << (solved ? "" : ", back to that profile, ")
+                                    << (solved ? "" : otherwise));
+  if (solved)
+    return true;
+  resetErrors();
+  profile.restore(*this);
+  return false;
+}

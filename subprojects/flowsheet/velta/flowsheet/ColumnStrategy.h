@@ -1,0 +1,143 @@
+#pragma once
+// The start-up of a distillation column as data: the starts it runs in turn
+// until one converges (columnStarts), and every number and rule of its
+// passes and trials of Newton's method (ColumnTuning), each with the reason
+// it has. Where a number was tuned on the columns of bench/column_sweep.py,
+// the line names the command that replays the case, from the build's
+// kernel (--kernel build/release/subprojects/user/kernel).
+//
+// A start:
+//   1. the stage profile (ColumnProfile.h) from a start of constant molar
+//      overflow, where it can be had: one pass runs every unit from it and
+//      Newton's method solves the column's own equations; where it cannot,
+//      the passes: a few at the CMO vapour fractions, then adiabatic ones,
+//      which hand over to the stage profile from their own state (and an
+//      ideal column to Newton's method) once their change is small;
+//   2. again, the passes at the CMO vapour fractions until their profile
+//      stops changing;
+//   3. again, without the passes' step limit, with the non-persistent state
+//      rebuilt, and (a column of an equation of state) Newton's method from
+//      the closest CMO profile.
+// After a failed start the column does not start again where its failure
+// names a cause that no start can overcome (ColumnDiagnosis.cpp).
+
+#include <cstddef>
+
+struct ColumnStart {
+  // The line that announces the start; none for the first.
+  const char *log;
+  // The stage profile from the column's own start, where it can be had.
+  bool profile;
+  // The passes at the CMO vapour fractions run until their profile stops
+  // changing, not just the first few.
+  bool cmoUntilConverged;
+  // The passes keep their relative step limit (ColumnTuning::passStepLimit).
+  bool stepLimit;
+  // The phases' and flashes' other state built afresh, as in a column just
+  // read from the store, not left as the failed start left it.
+  bool rebuildNonPersistents;
+  // A column of an equation of state tries Newton's method from the closest
+  // profile of its CMO passes before its adiabatic passes.
+  bool newtonFromCmoProfile;
+  // Its Newton solves end where they creep (ColumnTuning::patienceIterations
+  // and patienceFall): another start follows.
+  bool patient;
+  // The start runs only where the failure before it names no cause that no
+  // start overcomes (Column::startsAgain).
+  bool gated;
+};
+
+extern const ColumnStart columnStarts[3];
+
+struct ColumnTuning {
+  // --- The stage profile (rule: profile).
+  // The first start tries the stage profile; the passes hand over to it
+  // from their own state.
+  bool profileStart = true;
+  bool profileHandover = true;
+
+  // --- The passes at the CMO vapour fractions.
+  // The first start runs this many: from the profile they leave, the
+  // adiabatic passes reach the steady state near the CMO flows where a
+  // column has several (RR and BR given, components of very different
+  // heats of vaporisation), and wander from a half-converged one.
+  int minCmoPasses = 3;
+  // Run until their profile stops changing, they end below this change
+  // (their passes halve it: a tighter one buys nothing the adiabatic passes
+  // keep), after so many passes whose change falls by less than the stall
+  // fall, or after the most.
+  double cmoConverged = 1e-4;
+  int cmoStallPasses = 6;
+  double cmoStallFall = 0.99;
+  int maxCmoPasses = 50;
+  // Passes without a new smallest change after which they take a share of
+  // each step, halving it down to the smallest: their fixed point can repel
+  // the direct substitution in a rotating mode, which the accelerator's
+  // one-way and oscillating modes do not correct.
+  int cmoCyclingPasses = 8;
+  double cmoShareFall = 0.5;
+  double smallestCmoShare = 1.0 / 16.0;
+
+  // --- The adiabatic passes.
+  // The relative step limit of the column's and its sections' passes, which
+  // keeps them from jumping between far-apart profiles (a reflux of almost
+  // pure hydrogen and one of Chemical1 in turn).
+  double passStepLimit = 0.1;
+  // The sections' own passes stop at this share of the column's last change:
+  // a larger share leaves the column's passes further from their fixed point
+  // at their end, a smaller one spends the sections' passes on precision the
+  // column's next pass discards.
+  double sectionShareOfColumnChange = 0.3;
+  // The passes' limit: the most of this and so many per stage; passes whose
+  // error stalls end after half of it.
+  int minPasses = 100;
+  int passesPerStage = 10;
+
+  // --- Hand-over from the passes before they converge.
+  // At these changes, in turn, the passes try the stage profile from their
+  // state and (ideal columns) Newton's method: near the solution each
+  // converges in a few iterations, where the passes would need dozens more.
+  double handoverErrors[2] = {1e-2, 1e-4};
+  // Newton's method tried from the passes: at most so many iterations, each
+  // taking the largest residual below this share of the last one's.
+  bool newtonTrials = true;
+  int trialIterations = 10;
+  double trialShrink = 0.1;
+  // The adiabatic passes of a column of an equation of state that have come
+  // below this change and not closer again in so many passes wander: they
+  // end on their closest profile, from which Newton's method takes over.
+  double wanderingPassesError = 1e-4;
+  int wanderingPasses = 20;
+  // Newton's method from the closest CMO profile goes on while its largest
+  // residual halves within so many iterations.
+  int cmoTrialPatience = 40;
+
+  // --- Newton's method.
+  // A solve of a start that another may follow ends where its merit has not
+  // fallen to this share in so many iterations.
+  int patienceIterations = 40;
+  double patienceFall = 0.9;
+
+  // --- Failures.
+  // A condenser that fails in so many passes in a row on a top vapour
+  // without a bubble point ends the passes.
+  int hopelessPasses = 10;
+};
+
+// The passes' limit of a column of so many stages.
+inline int columnPassLimit(const ColumnTuning &t, int stages) {
+  return stages * t.passesPerStage > t.minPasses ? stages * t.passesPerStage : t.minPasses;
+}
+
+// Numbers of the column's own equations, not tuned.
+namespace columnEquations {
+// A reboiler that failed in a pass starts the next from this temperature,
+// as does the liquid it takes (K).
+constexpr double reboilerRestartTemperature = 500.0;
+// The first pass sweeps the feed flash's vapour fraction for the stripping
+// section's stages up to at most this.
+constexpr double strippingSweepCap = 0.99;
+// An adiabatic stage whose duty exceeds this (W) is an error of its
+// section.
+constexpr double adiabaticStageDuty = 1000.0;
+} // namespace columnEquations
