@@ -109,7 +109,7 @@ double largestStageResidual(const ColumnProfileSpec &s, const ClausiusModels &mo
 // The column tests' components: vapour pressures 2.4, 1.8, 1.3, 1 and 0.75
 // bar at 298.15 K on one slope, equal heat capacities and heats of
 // vaporisation (the first two: the constant-volatility pair's shape).
-std::vector<Pure> components(int count) {
+std::vector<Pure> pureComponents(int count) {
   const double p0[] = {2.4e5, 1.8e5, 1.3e5, 1e5, 7.5e4};
   std::vector<Pure> pure;
   for (int i = 0; i < count; ++i)
@@ -137,7 +137,7 @@ TEST(ColumnProfile, SolvesTheStageEquationsFromItsOwnStart) {
     int components, stages, feedStage;
   } rows[] = {{2, 10, 5}, {2, 20, 10}, {5, 40, 20}, {3, 6, 1}, {3, 6, 5}};
   for (const auto &row : rows) {
-    ClausiusModels models(components(row.components));
+    ClausiusModels models(pureComponents(row.components));
     const ColumnProfileSpec s = subcooledFeed(row.components, row.stages, row.feedStage);
     const ColumnProfileOutcome outcome = solveColumnProfile(s, models);
     ASSERT_TRUE(outcome.profile) << row.stages << " stages: " << outcome.failure;
@@ -148,7 +148,7 @@ TEST(ColumnProfile, SolvesTheStageEquationsFromItsOwnStart) {
 // From a profile near the solution (as a column's passes give it) the outer
 // loop takes over at once.
 TEST(ColumnProfile, FinishesFromAProfileNearTheSolution) {
-  ClausiusModels models(components(3));
+  ClausiusModels models(pureComponents(3));
   const ColumnProfileSpec s = subcooledFeed(3, 12, 6);
   const ColumnProfileOutcome solved = solveColumnProfile(s, models);
   ASSERT_TRUE(solved.profile) << solved.failure;
@@ -167,7 +167,7 @@ TEST(ColumnProfile, FinishesFromAProfileNearTheSolution) {
 
 // What cannot be solved says why, and gives no profile.
 TEST(ColumnProfile, RefusesSpecificationsWithoutAColumn) {
-  ClausiusModels models(components(2));
+  ClausiusModels models(pureComponents(2));
   ColumnProfileSpec noBoilUp = subcooledFeed(2, 10, 5);
   noBoilUp.boilupShare = 1.0;
   ColumnProfileSpec feedBelow = subcooledFeed(2, 10, 10);
