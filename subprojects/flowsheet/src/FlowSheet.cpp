@@ -12,10 +12,11 @@
 #include <boost/graph/depth_first_search.hpp>
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <set>
+#include <string_view>
 
 FlowSheet::FlowSheet(Defaults defaults, int id, Persistency *persistency, Node *parent,
                      Node *root)
@@ -162,15 +163,20 @@ std::vector<std::string> backEdges(const Graph &drawn) {
   return tags;
 }
 
-int portId(const std::string &port, const std::string &prefix, const char *function,
+// The port number k of "<prefix><k>" less one. The digits must follow the
+// prefix at once; a name may go on after them (in2x is inlet 2). No digits
+// there, a number below 1 or one beyond int is an invalid id, never a
+// silent 0.
+int portId(const std::string &port, std::string_view prefix, const char *function,
            const std::string &subject) {
-  if (port.size() > prefix.size() && port.compare(0, prefix.size(), prefix) == 0) {
-    const int k = std::atoi(port.c_str() + prefix.size());
-    if (k >= 1)
-      return k - 1;
+  if (port.size() <= prefix.size() || port.compare(0, prefix.size(), prefix) != 0)
+    throw ErrorConnectivity(function, subject.c_str(), "port name is invalid");
+  int k = 0;
+  const char *digits = port.data() + prefix.size();
+  if (const auto read = std::from_chars(digits, port.data() + port.size(), k);
+      read.ec != std::errc() || k < 1)
     throw ErrorConnectivity(function, subject.c_str(), "port id is invalid");
-  }
-  throw ErrorConnectivity(function, subject.c_str(), "port name is invalid");
+  return k - 1;
 }
 
 } // namespace

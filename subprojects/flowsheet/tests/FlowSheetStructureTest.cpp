@@ -71,6 +71,31 @@ TEST_F(Structure, PortIdsOfTheFlowSheet) {
                        "port name is invalid"));
 }
 
+// A port number is digits right after the prefix, within int: a sign, a
+// blank or an overflow is no number, not inlet 0 or garbage.
+TEST_F(Structure, MalformedPortNumbersFail) {
+  auto fs = makeFlowSheet<FlowSheet>("PlainFlowSheet");
+  EXPECT_EQ(fs->inletIdFromPort("in007"), 6);
+  EXPECT_EQ(fs->outletIdFromPort("out2147483647"), 2147483646);
+  for (const char *port : {"in+2", "in 2", "in-1", "in2147483648", "in99999999999999999999"})
+    EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { fs->inletIdFromPort(port); }),
+                         "FS port id is invalid"))
+        << port;
+  for (const char *port : {"outx", "out-0", "out+1"})
+    EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { fs->outletIdFromPort(port); }),
+                         "FS port id is invalid"))
+        << port;
+  // Copying the streams at the ports reads the same numbers: a mapped port
+  // without one fails instead of passing for an unconnected inlet.
+  auto recycle = makeFlowSheet<FlowSheet>("RecycleFlowSheet");
+  recycle->privatePart().inletMap_["inx"] = "F";
+  EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { recycle->privatePart().copyInlets(); }),
+                       "port id is invalid"));
+  recycle->privatePart().outletMap_["out-1"] = "P";
+  EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { recycle->privatePart().copyOutlets(); }),
+                       "port id is invalid"));
+}
+
 TEST_F(Structure, StreamsConnectUnitsAndMapFeedsAndProducts) {
   auto fs = makeFlowSheet<FlowSheet>("RecycleFlowSheet");
   EXPECT_EQ(fs->taskGraph().nVertices(), 4u);

@@ -64,6 +64,8 @@ public:
   void setInputConnection(const std::string &port, const std::string &streamTag);
   void setOutputConnection(const std::string &port, const std::string &streamTag);
   int inletConnection(const std::string &streamTag) const;
+  // The 0-based index k - 1 of the port "in<k>" or "out<k>"; a name or a
+  // number that is malformed fails with ErrorConnectivity.
   int inletIdFromPort(const std::string &port) const;
   int outletIdFromPort(const std::string &port) const;
 
