@@ -15,6 +15,7 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -163,20 +164,34 @@ std::vector<std::string> backEdges(const Graph &drawn) {
   return tags;
 }
 
+bool hasPrefix(const std::string &port, std::string_view prefix) {
+  return port.size() > prefix.size() && port.compare(0, prefix.size(), prefix) == 0;
+}
+
 // The port number k of "<prefix><k>" less one. The digits must follow the
 // prefix at once; a name may go on after them (in2x is inlet 2). No digits
-// there, a number below 1 or one beyond int is an invalid id, never a
+// there, a number below 1 or one beyond int is no id: nullopt, never a
 // silent 0.
-int portId(const std::string &port, std::string_view prefix, const char *function,
-           const std::string &subject) {
-  if (port.size() <= prefix.size() || port.compare(0, prefix.size(), prefix) != 0)
-    throw ErrorConnectivity(function, subject.c_str(), "port name is invalid");
+std::optional<int> portNumber(const std::string &port, std::string_view prefix) {
+  if (!hasPrefix(port, prefix))
+    return std::nullopt;
   int k = 0;
   const char *digits = port.data() + prefix.size();
   if (const auto read = std::from_chars(digits, port.data() + port.size(), k);
       read.ec != std::errc() || k < 1)
-    throw ErrorConnectivity(function, subject.c_str(), "port id is invalid");
+    return std::nullopt;
   return k - 1;
+}
+
+// portNumber, or ErrorConnectivity naming what is wrong with the port.
+int portId(const std::string &port, std::string_view prefix, const char *function,
+           const std::string &subject) {
+  if (!hasPrefix(port, prefix))
+    throw ErrorConnectivity(function, subject.c_str(), "port name is invalid");
+  const std::optional<int> k = portNumber(port, prefix);
+  if (!k)
+    throw ErrorConnectivity(function, subject.c_str(), "port id is invalid");
+  return *k;
 }
 
 } // namespace
@@ -187,6 +202,14 @@ int FlowSheet::inletIdFromPort(const std::string &port) const {
 
 int FlowSheet::outletIdFromPort(const std::string &port) const {
   return portId(port, "out", "FlowSheet::outletIdFromPort", tag());
+}
+
+std::optional<int> FlowSheet::findInletId(const std::string &port) const {
+  return portNumber(port, "in");
+}
+
+std::optional<int> FlowSheet::findOutletId(const std::string &port) const {
+  return portNumber(port, "out");
 }
 
 std::string FlowSheet::standAloneShortfall() {

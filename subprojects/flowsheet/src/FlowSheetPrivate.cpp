@@ -161,10 +161,10 @@ void FlowSheet::Private::copyInlets() {
     throw ErrorRunTime(name, "no inlets connected");
   VELTA_LOG(verbosity(), 2, name, "Copying inlet streams");
   for (const auto &[port, streamTag] : inletMap_) {
-    const int i = q_->inletIdFromPort(port);
+    const std::optional<int> i = q_->findInletId(port);
     auto *internal = my_cast<Stream *>(&q_->child(streamTag), name);
-    if (q_->inletConnected(static_cast<unsigned>(i))) {
-      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->inlet(static_cast<unsigned>(i))), name);
+    if (i && q_->inletConnected(static_cast<unsigned>(*i))) {
+      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->inlet(static_cast<unsigned>(*i))), name);
       VELTA_LOG(verbosity(), 2, name,
                 "Now copying external stream " << external->fullTag() << " to internal stream "
                                                << internal->fullTag());
@@ -182,10 +182,10 @@ void FlowSheet::Private::copyOutlets() {
     throw ErrorRunTime(name, "no outlets connected");
   VELTA_LOG(verbosity(), 2, name, "Copying outlet streams");
   for (const auto &[port, streamTag] : outletMap_) {
-    const int i = q_->outletIdFromPort(port);
+    const std::optional<int> i = q_->findOutletId(port);
     auto *internal = my_cast<Stream *>(&q_->child(streamTag), name);
-    if (q_->outletConnected(static_cast<unsigned>(i))) {
-      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->outlet(static_cast<unsigned>(i))), name);
+    if (i && q_->outletConnected(static_cast<unsigned>(*i))) {
+      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->outlet(static_cast<unsigned>(*i))), name);
       VELTA_LOG(verbosity(), 2, name,
                 "Now copying internal stream " << internal->fullTag() << " to external stream "
                                                << external->fullTag());

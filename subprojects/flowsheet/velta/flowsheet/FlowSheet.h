@@ -22,6 +22,7 @@
 #include "velta/utility/SharedEnumerations.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class SolverNleRecipesAutomatic;
@@ -68,6 +69,10 @@ public:
   // number that is malformed fails with ErrorConnectivity.
   int inletIdFromPort(const std::string &port) const;
   int outletIdFromPort(const std::string &port) const;
+  // The same index, or nullopt where the name or the number is malformed
+  // (a mapped port that no external stream can be at).
+  std::optional<int> findInletId(const std::string &port) const;
+  std::optional<int> findOutletId(const std::string &port) const;
 
   // --- cuts
   void addCut(const std::string &streamTag);
