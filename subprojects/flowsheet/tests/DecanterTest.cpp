@@ -131,11 +131,10 @@ TEST_P(DecanterSplit, WaterSplitEquation) {
   d.Q("L1:Tphase.x", water) = Value(c.x);
   d.Q("L12.T") = Value(331.5, "K");
   SequentialAssembly::Position p = d.firstAssignment();
-  verbosityGlobal = 0;
   testing::internal::CaptureStdout();
   d.makeUserEquations(p);
   const std::string log = testing::internal::GetCapturedStdout();
-  // Written whatever the verbosity.
+  // Written whatever the verbosity, also at the fixture's 0.
   EXPECT_NE(log.find("Entered for DEC"), std::string::npos) << log;
   std::ostringstream printed;
   printed << "SEP.outSplit[0][H2O] = " << c.split << " ";

@@ -257,7 +257,7 @@ TEST_F(MultiStageTest, OptionErrors) {
 // The drawing lines name no company.
 TEST_F(MultiStageTest, DrawingLogLines) {
   auto ms = cascade("D", 2, "bottomtop", 0);
-  verbosityGlobal = 2;
+  const VerbosityScope logging(2);
   testing::internal::CaptureStdout();
   ms->setup();
   const std::string out = testing::internal::GetCapturedStdout();
