@@ -115,6 +115,12 @@ void FlowSheet::addStream(const std::string &type, const Defaults &options,
   VELTA_LOG(verbosity(), 2, name, "Added " << options.tag());
 }
 
+void FlowSheet::addStreams(std::span<const StreamRow> rows, const Defaults &defaults) {
+  for (const StreamRow &row : rows)
+    addStream(std::string(row.type), defaults.relay(row.tag, row.description), row.from,
+              row.fromPort, row.to, row.toPort);
+}
+
 void FlowSheet::setInputConnection(const std::string &port, const std::string &streamTag) {
   VELTA_LOG(verbosity(), 2, "FlowSheet::setInputConnection",
             "Connecting internal stream [" << streamTag << "] to external inlet port " << port);
