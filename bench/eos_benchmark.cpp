@@ -1,11 +1,15 @@
 // Cost of one Peng-Robinson property pass over a mixture of n components
 // (2, 10, 50): the pressure of the flash residual with its corrections, the
 // molar density, the residual entropy, enthalpy and heat capacity, and
-// every ln phi, at the converged packing fraction. The same pass runs on
-// physical values without directions, with the three directions of a
-// single-phase flash (T, P, beta: dense store), with T, P, beta and every
-// mole fraction (n + 3 directions: sparse from 10 components), and
-// hand-written on plain doubles, in the same run.
+// every ln phi. The state is a solution of the equation: the vapour at
+// 350 K and the packing fraction 0.02, at the pressure the equation gives
+// there (2.07, 1.67 and 0.61 MPa for 2, 10 and 50 components; at a
+// common 2 MPa the 50-component vapour has no root), so that Z, ln phi, H
+// and S are those of that state. The same pass runs on physical values
+// without directions, with the three directions of a single-phase flash
+// (T, P, beta: dense store), with T, P, beta and every mole fraction
+// (n + 3 directions: sparse from 10 components), and hand-written on plain
+// doubles, in the same run.
 
 #include "velta/components/ComponentBase.h"
 #include "velta/components/ComponentGeneric.h"
@@ -23,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -173,12 +178,28 @@ struct PlainPengRobinson {
   }
 };
 
+// The state of every pass: T, beta and the pressure of the equation there.
+constexpr double passT = 350.0, passBeta = 0.02;
+
+std::vector<double> equimolar(int n) {
+  return std::vector<double>(static_cast<std::size_t>(n), 1.0 / n);
+}
+
+double passPressure(int n) {
+  PlainPengRobinson engine(mixture(n));
+  const std::vector<double> x = equimolar(n);
+  engine.precompute(passT, x);
+  return engine.eos(passT, passBeta, std::accumulate(x.begin(), x.end(), 0.0));
+}
+
 void PlainDoubles(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   PlainPengRobinson engine(mixture(n));
-  const std::vector<double> x(static_cast<std::size_t>(n), 1.0 / n);
+  const std::vector<double> x = equimolar(n);
+  const double P = passPressure(n);
   for (auto _ : state)
-    benchmark::DoNotOptimize(engine.pass(350.0, 2e6, 0.02, x));
+    benchmark::DoNotOptimize(engine.pass(passT, P, passBeta, x));
+  state.counters["P"] = P;
   state.SetComplexityN(n);
 }
 BENCHMARK(PlainDoubles)->Arg(2)->Arg(10)->Arg(50)->Complexity();
@@ -194,9 +215,9 @@ void valuePass(benchmark::State &state, bool withComposition, int flashDirection
   pushDerivativeContext(directions);
   {
     Phase::EosCubic::PengRobinson engine;
-    Value T(350.0, "K"), P(2e6, "Pa");
+    Value T(passT, "K"), P(passPressure(n), "Pa");
     std::vector<Value> x(static_cast<std::size_t>(n), Value(1.0 / n));
-    engine.beta = Value(0.02);
+    engine.beta = Value(passBeta);
     if (directions > 0) {
       T.activeValue().setActive(0);
       P.activeValue().setActive(1);
@@ -216,6 +237,10 @@ void valuePass(benchmark::State &state, bool withComposition, int flashDirection
       benchmark::DoNotOptimize(rho);
       benchmark::DoNotOptimize(lnphi.data());
     }
+    // The engine's own pressure at the pass's beta is the P it was given.
+    if (std::fabs(Pcalc.value() / P.value() - 1.0) > 1e-12)
+      state.SkipWithError("the state of the pass is no solution of the equation");
+    state.counters["P"] = P.value();
     if (directions > 0) {
       T.activeValue().setInactive(0);
       P.activeValue().setInactive(1);

@@ -3,8 +3,9 @@
 // estimates in every repetition, against its ideal pre-solve alone (the
 // same estimate followed only by the solve with the components' own
 // K-values) in the same run. The full flash includes that pre-solve; its
-// "iterations" counter is the non-ideal solve's, "preSolveIterations" the
-// ideal one's.
+// "iterations" counter is the non-ideal solution's (iterations(): the
+// successive substitutions of its equilibrium start, then Newton's
+// iterations from there), "preSolveIterations" the ideal one's.
 //
 // Components: DIPPR components with critical constants spread between a
 // methane-like and a decane-like fluid and Edmister vapour pressures

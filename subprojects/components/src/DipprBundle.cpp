@@ -3,6 +3,7 @@
 #include "RouteSupport.h"
 
 #include "velta/value/Constants.h"
+#include "velta/value/DerivativeContext.h"
 
 #include <cmath>
 
@@ -26,14 +27,6 @@ double lnPsatCurvature(const ParametersAntoine &a, double t) {
   return a[5] * a[6] * (a[6] - 1.0) * std::pow(t, a[6] - 2.0) +
          2.0 * a[1] / ((t + a[2]) * (t + a[2]) * (t + a[2])) - a[4] / (t * t);
 }
-
-// Pops the derivative context pushed by its creator, also on an error.
-struct DerivativeContextScope {
-  explicit DerivativeContextScope(int directions) { pushDerivativeContext(directions); }
-  ~DerivativeContextScope() { popDerivativeContext(); }
-  DerivativeContextScope(const DerivativeContextScope &) = delete;
-  DerivativeContextScope &operator=(const DerivativeContextScope &) = delete;
-};
 
 Value pascals(Value dimensionlessPressure) {
   dimensionlessPressure.setUnits(routeSupport::pascal);

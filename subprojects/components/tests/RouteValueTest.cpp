@@ -271,8 +271,7 @@ TEST(RouteValues, WrongUnitsAreTraced) {
 
 TEST(RouteValues, RoutesLogOnlyWhenTheirVerbosityIsRaised) {
   TestDipprComponent d("D");
-  const int saved = verbosityGlobal;
-  verbosityGlobal = 2;
+  const VerbosityScope logging(2);
   // A level-1 line needs verbosityGlobal + verbosity - 10 > 1.
   d.setVerbosity(9);
   ::testing::internal::CaptureStdout();
@@ -283,5 +282,4 @@ TEST(RouteValues, RoutesLogOnlyWhenTheirVerbosityIsRaised) {
   d.hv(kelvins(300), pascals(1e5));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "RouteHeatVaporDippr::hv *** Entered with T = 300 K\n");
-  verbosityGlobal = saved;
 }

@@ -6,6 +6,7 @@
 #include "velta/core/QuantityTag.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
+#include "velta/value/DerivativeContext.h"
 
 #include <optional>
 

@@ -5,14 +5,11 @@
 #include "velta/core/QuantityTag.h"
 #include "velta/utility/Assert.h"
 #include "velta/utility/Error.h"
+#include "velta/value/DerivativeContext.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-DerivativeContextScope::DerivativeContextScope(int n) { pushDerivativeContext(n); }
-
-DerivativeContextScope::~DerivativeContextScope() { popDerivativeContext(); }
 
 ObjectiveNleAuto::ObjectiveNleAuto(std::string name) : name_(std::move(name)) {
   VELTA_LOG(logVerbosity(), 1, "ObjectiveNleAuto::ObjectiveNleAuto", "Entered for " << name_);

@@ -15,12 +15,9 @@ namespace StudyRun {
 
 // The calculation of one round or point runs with the process-wide
 // verbosity lowered by 2, restored on every way out.
-class QuietCalculation {
+class QuietCalculation : public VerbosityScope {
 public:
-  QuietCalculation() { verbosityGlobal -= 2; }
-  ~QuietCalculation() { verbosityGlobal += 2; }
-  QuietCalculation(const QuietCalculation &) = delete;
-  QuietCalculation &operator=(const QuietCalculation &) = delete;
+  QuietCalculation() : VerbosityScope(verbosityGlobal - 2) {}
 };
 
 // Collects "path = value " items (SI values, six significant digits) into

@@ -15,7 +15,8 @@ namespace {
 
 TEST(LibraryInitialization, StartsOnceAndStopsOnce) {
   const int depth = derivativeContextDepth();
-  verbosityGlobal = 0;
+  // The verbosity before start-up, put back after the test.
+  const VerbosityScope beforeStartUp(0);
 
   testing::internal::CaptureStdout();
   EXPECT_TRUE(initializeLibrary());

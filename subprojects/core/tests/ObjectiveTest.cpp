@@ -271,11 +271,11 @@ TEST(ObjectiveNleAd, UnknownWithoutEffectIsLogged) {
   Jacobian J;
   J.resize(2);
   std::vector<double> X{1.0, 300.0}, y(2);
-  const int savedVerbosity = verbosityGlobal;
-  verbosityGlobal = 2;
   testing::internal::CaptureStdout();
-  system(X.data(), y.data(), &J);
-  verbosityGlobal = savedVerbosity;
+  {
+    const VerbosityScope logging(2);
+    system(X.data(), y.data(), &J);
+  }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("ObjectiveNleAd::packResults_  In the Jacobian of Flash, unknown 1 [U1:T] has "
                      "no effect on any equation: singularity\n"),

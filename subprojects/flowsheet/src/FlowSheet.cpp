@@ -12,10 +12,12 @@
 #include <boost/graph/depth_first_search.hpp>
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 
 FlowSheet::FlowSheet(Defaults defaults, int id, Persistency *persistency, Node *parent,
                      Node *root)
@@ -113,6 +115,12 @@ void FlowSheet::addStream(const std::string &type, const Defaults &options,
   VELTA_LOG(verbosity(), 2, name, "Added " << options.tag());
 }
 
+void FlowSheet::addStreams(std::span<const StreamRow> rows, const Defaults &defaults) {
+  for (const StreamRow &row : rows)
+    addStream(std::string(row.type), defaults.relay(row.tag, row.description), row.from,
+              row.fromPort, row.to, row.toPort);
+}
+
 void FlowSheet::setInputConnection(const std::string &port, const std::string &streamTag) {
   VELTA_LOG(verbosity(), 2, "FlowSheet::setInputConnection",
             "Connecting internal stream [" << streamTag << "] to external inlet port " << port);
@@ -162,15 +170,34 @@ std::vector<std::string> backEdges(const Graph &drawn) {
   return tags;
 }
 
-int portId(const std::string &port, const std::string &prefix, const char *function,
+bool hasPrefix(const std::string &port, std::string_view prefix) {
+  return port.size() > prefix.size() && port.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The port number k of "<prefix><k>" less one. The digits must follow the
+// prefix at once; a name may go on after them (in2x is inlet 2). No digits
+// there, a number below 1 or one beyond int is no id: nullopt, never a
+// silent 0.
+std::optional<int> portNumber(const std::string &port, std::string_view prefix) {
+  if (!hasPrefix(port, prefix))
+    return std::nullopt;
+  int k = 0;
+  const char *digits = port.data() + prefix.size();
+  if (const auto read = std::from_chars(digits, port.data() + port.size(), k);
+      read.ec != std::errc() || k < 1)
+    return std::nullopt;
+  return k - 1;
+}
+
+// portNumber, or ErrorConnectivity naming what is wrong with the port.
+int portId(const std::string &port, std::string_view prefix, const char *function,
            const std::string &subject) {
-  if (port.size() > prefix.size() && port.compare(0, prefix.size(), prefix) == 0) {
-    const int k = std::atoi(port.c_str() + prefix.size());
-    if (k >= 1)
-      return k - 1;
+  if (!hasPrefix(port, prefix))
+    throw ErrorConnectivity(function, subject.c_str(), "port name is invalid");
+  const std::optional<int> k = portNumber(port, prefix);
+  if (!k)
     throw ErrorConnectivity(function, subject.c_str(), "port id is invalid");
-  }
-  throw ErrorConnectivity(function, subject.c_str(), "port name is invalid");
+  return *k;
 }
 
 } // namespace
@@ -181,6 +208,14 @@ int FlowSheet::inletIdFromPort(const std::string &port) const {
 
 int FlowSheet::outletIdFromPort(const std::string &port) const {
   return portId(port, "out", "FlowSheet::outletIdFromPort", tag());
+}
+
+std::optional<int> FlowSheet::findInletId(const std::string &port) const {
+  return portNumber(port, "in");
+}
+
+std::optional<int> FlowSheet::findOutletId(const std::string &port) const {
+  return portNumber(port, "out");
 }
 
 std::string FlowSheet::standAloneShortfall() {

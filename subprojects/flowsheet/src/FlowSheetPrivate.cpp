@@ -6,8 +6,6 @@
 #include "velta/utility/SharedEnumerations.h"
 #include "velta/utility/StringEdits.h"
 
-#include <cstdlib>
-
 FlowSheet::Private::Private(FlowSheet *q)
     : q_(q), taskGraph_(std::make_unique<TaskGraph>()), solver_(0, q) {}
 
@@ -143,10 +141,6 @@ void FlowSheet::Private::checkOutputConnection_(const std::string &port,
     throw ErrorRunTime(name, ("stream " + streamTag + " is not going to sink").c_str());
 }
 
-int FlowSheet::Private::portIndex(const std::string &port, std::size_t prefix) {
-  return std::atoi(port.c_str() + std::min(prefix, port.size())) - 1;
-}
-
 void FlowSheet::Private::takeOver(Stream &to, const Stream &from) {
   to.assign(from);
   to.setFlash(static_cast<int>(Velta::Utility::FlashMode::PH));
@@ -167,10 +161,10 @@ void FlowSheet::Private::copyInlets() {
     throw ErrorRunTime(name, "no inlets connected");
   VELTA_LOG(verbosity(), 2, name, "Copying inlet streams");
   for (const auto &[port, streamTag] : inletMap_) {
-    const int i = portIndex(port, 2);
+    const std::optional<int> i = q_->findInletId(port);
     auto *internal = my_cast<Stream *>(&q_->child(streamTag), name);
-    if (i >= 0 && q_->inletConnected(static_cast<unsigned>(i))) {
-      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->inlet(static_cast<unsigned>(i))), name);
+    if (i && q_->inletConnected(static_cast<unsigned>(*i))) {
+      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->inlet(static_cast<unsigned>(*i))), name);
       VELTA_LOG(verbosity(), 2, name,
                 "Now copying external stream " << external->fullTag() << " to internal stream "
                                                << internal->fullTag());
@@ -188,10 +182,10 @@ void FlowSheet::Private::copyOutlets() {
     throw ErrorRunTime(name, "no outlets connected");
   VELTA_LOG(verbosity(), 2, name, "Copying outlet streams");
   for (const auto &[port, streamTag] : outletMap_) {
-    const int i = portIndex(port, 3);
+    const std::optional<int> i = q_->findOutletId(port);
     auto *internal = my_cast<Stream *>(&q_->child(streamTag), name);
-    if (i >= 0 && q_->outletConnected(static_cast<unsigned>(i))) {
-      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->outlet(static_cast<unsigned>(i))), name);
+    if (i && q_->outletConnected(static_cast<unsigned>(*i))) {
+      auto *external = my_cast<Stream *>(static_cast<Node *>(q_->outlet(static_cast<unsigned>(*i))), name);
       VELTA_LOG(verbosity(), 2, name,
                 "Now copying internal stream " << internal->fullTag() << " to external stream "
                                                << external->fullTag());

@@ -5,6 +5,7 @@
 #include "SavedState.h"
 
 #include "velta/core/MyCast.h"
+#include "velta/core/ScopeExit.h"
 #include "velta/flowsheet/FlowSheet.h"
 #include "velta/flowsheet/FlowSheetPrivate.h"
 #include "velta/flowsheet/SubstitutionAccelerator.h"

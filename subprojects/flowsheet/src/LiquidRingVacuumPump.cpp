@@ -126,35 +126,25 @@ void LiquidRingVacuumPump::build(const Defaults &defaults, const std::string &ty
   addUnit("Mixer", defaults.relay("MIX2", "Post Mixer"));
 
   VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
-  struct Connection {
-    const char *tag, *description, *from, *fromPort, *to, *toPort;
-  };
-  static const Connection inner[] = {
-      {"S02", "Vacuum vapor liquid mixture", "MIX1", "out", "DRUM1", "in"},
-      {"S02V", "Vacuum vapor", "DRUM1", "out1", "COMPRV", "in"},
-      {"S02L", "Vacuum liquid", "DRUM1", "out2", "COMPRL", "in"},
-      {"S03V", "Recompressed vapor", "COMPRV", "out", "MIX2", "in"},
-      {"S03L", "Recompressed liquid", "COMPRL", "out", "MIX2", "in"},
-      {"S03", "Recompressed vapor liquid mixture", "MIX2", "out", "DRUM2", "in"},
-      {"S05", "Recompressed liquids", "DRUM2", "out2", "TEE", "in"},
-      {"S07", "Warm liquid ring", "TEE", "out2", "HX", "in"},
-      {"S08", "Cool liquid ring", "HX", "out", "MIX1", "in2"}};
-  static const Connection inlets[] = {{"S01", "Vacuum vapors", "source", "out", "MIX1", "in1"},
-                                      {"S00", "Makeup liquid", "source", "out", "MIX2", "in"}};
-  static const Connection outlets[] = {
-      {"S04", "Recompressed vapors", "DRUM2", "out1", "sink", "in"},
-      {"S06", "Liquid discharge", "TEE", "out1", "sink", "in"}};
-  auto add = [&](const Connection &c) {
-    addStream(type, defaults.relay(c.tag, c.description), c.from, c.fromPort, c.to, c.toPort);
-  };
-  for (const Connection &c : inner)
-    add(c);
+  const StreamRow inner[] = {
+      {"S02", "Vacuum vapor liquid mixture", type, "MIX1", "out", "DRUM1", "in"},
+      {"S02V", "Vacuum vapor", type, "DRUM1", "out1", "COMPRV", "in"},
+      {"S02L", "Vacuum liquid", type, "DRUM1", "out2", "COMPRL", "in"},
+      {"S03V", "Recompressed vapor", type, "COMPRV", "out", "MIX2", "in"},
+      {"S03L", "Recompressed liquid", type, "COMPRL", "out", "MIX2", "in"},
+      {"S03", "Recompressed vapor liquid mixture", type, "MIX2", "out", "DRUM2", "in"},
+      {"S05", "Recompressed liquids", type, "DRUM2", "out2", "TEE", "in"},
+      {"S07", "Warm liquid ring", type, "TEE", "out2", "HX", "in"},
+      {"S08", "Cool liquid ring", type, "HX", "out", "MIX1", "in2"}};
+  const StreamRow inlets[] = {{"S01", "Vacuum vapors", type, "source", "out", "MIX1", "in1"},
+                              {"S00", "Makeup liquid", type, "source", "out", "MIX2", "in"}};
+  const StreamRow outlets[] = {{"S04", "Recompressed vapors", type, "DRUM2", "out1", "sink", "in"},
+                               {"S06", "Liquid discharge", type, "TEE", "out1", "sink", "in"}};
+  addStreams(inner, defaults);
   VELTA_LOG(verbosity(), 2, name, "Setting input streams");
-  for (const Connection &c : inlets)
-    add(c);
+  addStreams(inlets, defaults);
   VELTA_LOG(verbosity(), 2, name, "Setting output streams");
-  for (const Connection &c : outlets)
-    add(c);
+  addStreams(outlets, defaults);
   // The limits are the ports the pump has: two inlets, two outlets.
   maxNIn = 2;
   maxNOut = 2;

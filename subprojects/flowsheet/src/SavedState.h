@@ -5,7 +5,6 @@
 #include "velta/persistency/Object.h"
 #include "velta/persistency/String.h"
 #include "velta/core/ObjectiveNleAuto.h"
-#include "velta/core/ScopeExit.h"
 #include "velta/value/Active.h"
 #include "velta/value/DerivativeContext.h"
 #include "velta/value/Value.h"
@@ -73,8 +72,7 @@ public:
       ++held;
     });
     for (const int directions : {denseDirections, denseDirections + 1}) {
-      pushDerivativeContext(directions);
-      const ScopeExit pop([] { popDerivativeContext(); });
+      const DerivativeContextScope context(directions);
       root.forEachQuantityValue([](Value &v) { v.activeValue() = v.value(); });
       for (Value *unknown : restored)
         unknown->activeValue() = unknown->value();

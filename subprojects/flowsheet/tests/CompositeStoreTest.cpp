@@ -27,15 +27,12 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     flashdrumtest::useClausiusPair();
     flashdrumtest::registerDrumTypes();
     registerFlowsheetTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    components.clear();
-  }
+  void TearDown() override { components.clear(); }
+  const VerbosityScope quiet_{0};
 };
 
 TEST_P(CompositeStore, RestoredCascadeKeepsItsCutsAndState) {

@@ -21,7 +21,6 @@ class CompressionTrain : public ComponentsFixture {
 protected:
   // One ideal gas that never condenses here: psat 1e9 Pa.
   void SetUp() override {
-    verbosityGlobal = 0;
     PureData gas;
     gas.mw = 29.0;
     gas.cpv = 30000.0;
@@ -29,10 +28,7 @@ protected:
     use({{"Gas", gas}});
     registerFlowsheetTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  const VerbosityScope quiet_{0};
 
   // F (1 kmol/s of gas at 300 K and 1 bar) -> train "K" -> G (gas), W
   // (condensate), connected through the train's synonyms.
@@ -51,12 +47,14 @@ protected:
 // and the train's presets, its children and its log lines in the order it
 // builds them.
 TEST_F(CompressionTrain, ArrangementVariablesChildrenAndLog) {
-  verbosityGlobal = 4;
   testing::internal::CaptureStdout();
-  std::unique_ptr<Node> node = NodeFactory().create(
-      "MultiCompressorIntercooled2", Defaults("K", "train"), 0, nullptr, nullptr, nullptr);
+  std::unique_ptr<Node> node;
+  {
+    const VerbosityScope logging(4);
+    node = NodeFactory().create("MultiCompressorIntercooled2", Defaults("K", "train"), 0, nullptr,
+                                nullptr, nullptr);
+  }
   const std::string log = testing::internal::GetCapturedStdout();
-  verbosityGlobal = 0;
   auto &train = dynamic_cast<MultiStageOneTwo &>(*node);
   EXPECT_EQ(train.I("nStage"), 2);
   EXPECT_EQ(train.Q("deltaP[0]").value(), 0.0);

@@ -27,7 +27,6 @@ const double lightSplits[nComponents] = {0.2, 0.5, 0.5, 1, 0.8, 0.5, 1, 1, 1};
 class DecanterTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
     // Water and seven organics stay liquid at 1 bar; "Gas" flashes off.
     std::vector<std::pair<std::string, PureData>> list;
     PureData liquid, gas;
@@ -41,10 +40,7 @@ protected:
     flashdrumtest::registerDrumTypes();
     registerFlowsheetTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  const VerbosityScope quiet_{0};
 
   // FEED -> DEC; DEC out1 -> V, out2 -> L1, out3 -> L2.
   std::unique_ptr<FlowSheet> flowsheet(double feedT = 300.0) {
@@ -135,11 +131,10 @@ TEST_P(DecanterSplit, WaterSplitEquation) {
   d.Q("L1:Tphase.x", water) = Value(c.x);
   d.Q("L12.T") = Value(331.5, "K");
   SequentialAssembly::Position p = d.firstAssignment();
-  verbosityGlobal = 0;
   testing::internal::CaptureStdout();
   d.makeUserEquations(p);
   const std::string log = testing::internal::GetCapturedStdout();
-  // Written whatever the verbosity.
+  // Written whatever the verbosity, also at the fixture's 0.
   EXPECT_NE(log.find("Entered for DEC"), std::string::npos) << log;
   std::ostringstream printed;
   printed << "SEP.outSplit[0][H2O] = " << c.split << " ";

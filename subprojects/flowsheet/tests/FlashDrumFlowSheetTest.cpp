@@ -26,15 +26,6 @@ constexpr double xi1100 = 0.500925001022128;
 
 class DrumInFlowSheet : public reactiontest::ReactionTest {
 protected:
-  // The reaction fixture silences the logs; other flowsheet tests read them.
-  void SetUp() override {
-    savedVerbosity_ = verbosityGlobal;
-    ReactionTest::SetUp();
-  }
-  void TearDown() override {
-    ReactionTest::TearDown();
-    verbosityGlobal = savedVerbosity_;
-  }
   std::unique_ptr<FlowSheet> shiftFlowSheet() {
     registerFlowsheetTypes();
     Velta::Units::registerReactionTypes();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace flowsheettest;
 
 namespace {
@@ -69,6 +71,28 @@ TEST_F(Structure, PortIdsOfTheFlowSheet) {
         << bad.port;
   EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { fs->outletIdFromPort("out"); }),
                        "port name is invalid"));
+}
+
+// A port number is digits right after the prefix, within int: a sign, a
+// blank or an overflow is no number, not inlet 0 or garbage.
+TEST_F(Structure, MalformedPortNumbersFail) {
+  auto fs = makeFlowSheet<FlowSheet>("PlainFlowSheet");
+  EXPECT_EQ(fs->inletIdFromPort("in007"), 6);
+  EXPECT_EQ(fs->outletIdFromPort("out2147483647"), 2147483646);
+  for (const char *port : {"in+2", "in 2", "in-1", "in2147483648", "in99999999999999999999"})
+    EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { fs->inletIdFromPort(port); }),
+                         "FS port id is invalid"))
+        << port;
+  for (const char *port : {"outx", "out-0", "out+1"})
+    EXPECT_TRUE(contains(errorOf<ErrorConnectivity>([&] { fs->outletIdFromPort(port); }),
+                         "FS port id is invalid"))
+        << port;
+  // Copying the streams at the ports reads the same numbers; a mapped port
+  // without one is at no external stream, as an unconnected port is.
+  EXPECT_EQ(fs->findInletId("in007"), 6);
+  EXPECT_EQ(fs->findOutletId("out2x"), 1);
+  for (const char *port : {"in", "inx", "in+2", "in0", "out2", "in2147483648"})
+    EXPECT_EQ(fs->findInletId(port), std::nullopt) << port;
 }
 
 TEST_F(Structure, StreamsConnectUnitsAndMapFeedsAndProducts) {

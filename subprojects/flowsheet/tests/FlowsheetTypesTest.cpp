@@ -133,14 +133,8 @@ TEST(FlowsheetTypeListing, ColumnStreamEnumerators) {
 
 class FlowsheetTypes : public ComponentsFixture {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    use(lightAndHeavy());
-  }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  void SetUp() override { use(lightAndHeavy()); }
+  const VerbosityScope quiet_{0};
 };
 
 TEST_F(FlowsheetTypes, CompositesCreatedByNameReportTheirType) {

@@ -61,23 +61,20 @@ std::unique_ptr<FlowSheet> recycledGas(double vented) {
   return fs;
 }
 
-// The absorber's components and the types its flowsheets are built of,
-// quiet; and back.
+// The absorber's components and the types its flowsheets are built of;
+// and back.
 void useAbsorberFlowsheets() {
-  verbosityGlobal = 0;
   htuntutest::useAbsorberComponents();
   flashdrumtest::registerDrumTypes();
   registerFlowsheetTypes();
 }
-void forgetAbsorberFlowsheets() {
-  verbosityGlobal = 2;
-  components.clear();
-}
+void forgetAbsorberFlowsheets() { components.clear(); }
 
 class HtuNtuRecycleTest : public testing::Test {
 protected:
   void SetUp() override { useAbsorberFlowsheets(); }
   void TearDown() override { forgetAbsorberFlowsheets(); }
+  const VerbosityScope quiet_{0};
 
   static double flow(FlowSheet &fs, const char *stream, const char *component) {
     return streamOf(fs, stream).Q("Tphase.ndotcomps", component).value();
@@ -216,6 +213,7 @@ protected:
     useAbsorberFlowsheets();
   }
   void TearDown() override { forgetAbsorberFlowsheets(); }
+  const VerbosityScope quiet_{0};
 };
 
 // A converged recycle around the column, stored and read back, recalculates
@@ -238,11 +236,12 @@ TEST_P(HtuNtuRecycleStore, RestoredRecycleRecalculatesToTheStoredState) {
   auto &back = dynamic_cast<FlowSheet &>(*node);
   back.restoreCuts();
   back.initializeNonPersistents();
-  verbosityGlobal = 2;
   testing::internal::CaptureStdout();
-  back.calculate(0);
+  {
+    const VerbosityScope logging(2);
+    back.calculate(0);
+  }
   const std::string log = testing::internal::GetCapturedStdout();
-  verbosityGlobal = 0;
   EXPECT_EQ(log.find("Starting again as a new flowsheet"), std::string::npos);
   EXPECT_EQ(log.find("Starting sequential pre-computation"), std::string::npos);
   for (const std::string &e : back.errors.value())

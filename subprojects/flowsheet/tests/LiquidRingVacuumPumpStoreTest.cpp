@@ -23,7 +23,6 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     components.clear();
     PureData liquid, gas;
     liquid.psat = 2e3;
@@ -34,10 +33,8 @@ protected:
     registerFlowsheetTypes();
     Velta::Units::registerReactionTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    components.clear();
-  }
+  void TearDown() override { components.clear(); }
+  const VerbosityScope quiet_{0};
   static LiquidRingVacuumPump &pump(FlowSheet &fs) {
     return dynamic_cast<LiquidRingVacuumPump &>(fs.child("LRVP"));
   }

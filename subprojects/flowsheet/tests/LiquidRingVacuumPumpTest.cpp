@@ -24,7 +24,6 @@ enum { water, air };
 class VacuumPumpTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
     // Water stays liquid down to the suction pressure, air is a gas.
     PureData liquid, gas;
     liquid.psat = 2e3;
@@ -34,10 +33,7 @@ protected:
     flashdrumtest::registerDrumTypes();
     registerFlowsheetTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  const VerbosityScope quiet_{0};
 
   // VAC (in1) and MAKEUP (in2) -> LRVP -> GAS (out1), PURGE (out2).
   std::unique_ptr<FlowSheet> flowsheet(double suction = 10132.5) {

@@ -77,15 +77,11 @@ const Topology topologies[] = {
 class MultiStageTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
     flashdrumtest::useClausiusPair();
     flashdrumtest::registerDrumTypes();
     registerFlowsheetTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  const VerbosityScope quiet_{0};
 
   static std::unique_ptr<MultiStage> cascade(const std::string &tag, int nStage,
                                              const std::string &option1, int reference) {
@@ -261,7 +257,7 @@ TEST_F(MultiStageTest, OptionErrors) {
 // The drawing lines name no company.
 TEST_F(MultiStageTest, DrawingLogLines) {
   auto ms = cascade("D", 2, "bottomtop", 0);
-  verbosityGlobal = 2;
+  const VerbosityScope logging(2);
   testing::internal::CaptureStdout();
   ms->setup();
   const std::string out = testing::internal::GetCapturedStdout();

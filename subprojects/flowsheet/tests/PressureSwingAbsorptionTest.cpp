@@ -32,7 +32,6 @@ constexpr double impuritySplitHalfHydrogen = 7.0000700007000069798e-6;
 class PsaTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
     // Water condenses, the other gases stay gases at the unit's pressures.
     PureData water, gas;
     water.psat = 7000.0;
@@ -48,10 +47,7 @@ protected:
     flashdrumtest::registerDrumTypes();
     registerFlowsheetTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  const VerbosityScope quiet_{0};
 
   // FEED -> PSA; PSA "h2" -> H2, PSA "offgas" -> OFF.
   std::unique_ptr<FlowSheet> flowsheet(double P, double T, double xH2) {

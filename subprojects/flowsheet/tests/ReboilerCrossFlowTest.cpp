@@ -58,7 +58,6 @@ protected:
   // the steam of the IAPWS streams. The NRTL tables are zero: an ideal
   // liquid.
   void SetUp() override {
-    verbosityGlobal = 0;
     flashdrumtest::useClausiusPair();
     PureData water;
     water.mw = 18.015268;
@@ -74,10 +73,10 @@ protected:
     (void)registered;
   }
   void TearDown() override {
-    verbosityGlobal = 2;
     Phase::Activity::ParametersNrtl2::resize(0);
     ComponentsFixture::TearDown();
   }
+  const VerbosityScope quiet_{0};
 
   static Defaults options(int zones) {
     Defaults options("R", "reboiler");

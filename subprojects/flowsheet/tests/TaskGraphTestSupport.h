@@ -37,12 +37,6 @@ protected:
   void SetUp() override {
     use(lightAndHeavy());
     registerUnitTypes();
-    savedVerbosity_ = verbosityGlobal;
-    verbosityGlobal = 2;
-  }
-  void TearDown() override {
-    verbosityGlobal = savedVerbosity_;
-    ComponentsFixture::TearDown();
   }
   // Vertices in the order given (their vertex indices).
   void units(const std::vector<std::string> &tags) {
@@ -82,7 +76,8 @@ protected:
   T tasks_;
 
 private:
-  int savedVerbosity_ = 0;
+  // Each test logs at the start-up verbosity.
+  const VerbosityScope logging_{2};
 };
 
 } // namespace taskgraphtest

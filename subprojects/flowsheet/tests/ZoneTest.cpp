@@ -19,15 +19,11 @@ namespace {
 class ZoneTest : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
     use(lightAndHeavy());
     registerFlowsheetTypes();
     Velta::Units::registerReactionTypes();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  const VerbosityScope quiet_{0};
 
   // LIQ -> "liquid", STM -> "steam", "mixture" -> MIX, "water" -> CON.
   std::unique_ptr<FlowSheet> flowsheet(const Defaults &zone) {

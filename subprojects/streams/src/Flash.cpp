@@ -71,6 +71,7 @@ void Flash::estimate(const Value &Pe, const Value &Te) {
   VELTA_TRACE_BEGIN
   VELTA_LOG(flashVerbosity(), 1, name, "Entered with fm = " << flashModeName(mode));
   solver_.resetIterations();
+  startIterations_ = 0;
   if (mode < 1 || mode > 7)
     throwFlashMode(name, mode);
   const bool fixedP = !(is(mode, FlashMode::RT) || is(mode, FlashMode::RH) ||
@@ -225,6 +226,7 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
 bool Flash::takeStartAsSolution_() {
   VELTA_LOG(flashVerbosity(), 1, "Flash::takeStartAsSolution_", "Entered");
   solver_.acceptStart();
+  startIterations_ = 0;
   return true;
 }
 
@@ -247,7 +249,9 @@ double Flash::largestResidual() const { return solver_.largestResidual(); }
 
 SolverNleInterface &Flash::solver() { return solver_; }
 
-unsigned Flash::iterations() { return static_cast<unsigned>(solver_.iterations()); }
+unsigned Flash::iterations() {
+  return static_cast<unsigned>(solver_.iterations()) + startIterations_;
+}
 
 bool Flash::converged() { return !solver_.notConverged(); }
 

@@ -20,7 +20,10 @@
 //     the other side the incipient phase of the stationary point, which is
 //     the solution of the flash's own equations in that case;
 //   - in PH and PS the temperature is bracketed and solved on the enthalpy
-//     or entropy residual of these equilibrium states.
+//     or entropy residual of these equilibrium states;
+//   - the substitution iterations of the splits count among the flash's
+//     iterations (Flash::startIterations_): from such a start Newton's
+//     method often has one step left, which its own count leaves out.
 
 #include "velta/streams/StreamTwo.h"
 
@@ -240,6 +243,7 @@ public:
         K[i] = 0.0;
     double change = 1.0;
     for (int iteration = 0; iteration < 500 && change > 1e-13; ++iteration) {
+      ++substitutions_;
       s->alfa = std::clamp(rachfordRiceRoot(whole_, K), 0.0, 1.0);
       std::vector<double> x(n_, 0.0), y(n_, 0.0);
       for (std::size_t i = 0; i < n_; ++i)
@@ -282,6 +286,9 @@ public:
   // Whether the last ofWholeFeed found the fluid's liquid driven out by
   // the solids' liquid.
   bool solidsApart() const { return solidsApart_; }
+  // Successive-substitution iterations of every split solved so far (of
+  // the fluid and of the whole feed).
+  int substitutions() const { return substitutions_; }
 
   // Whether the last feed tested is a liquid that a second liquid, not a
   // vapour, would lower: its vapour-side trial ends on the liquid branch.
@@ -431,6 +438,7 @@ private:
     Split s;
     double change = 1.0;
     for (int iteration = 0; iteration < 2000 && change > 1e-11; ++iteration) {
+      ++substitutions_;
       const double a = rachfordRice(K);
       std::vector<double> x(n_, 0.0), y(n_, 0.0);
       for (std::size_t i = 0; i < n_; ++i)
@@ -481,6 +489,7 @@ private:
   bool twoLiquids_ = false;
   std::vector<double> whole_;
   bool solidsApart_ = false;
+  int substitutions_ = 0;
   std::optional<Split> denseLiquid_;
 };
 
@@ -756,6 +765,12 @@ template <class F> bool StreamTwo<F>::equilibriumStart() {
   // Puts the flash at the equilibrium at T; false without one.
   std::function<bool(double)> apply;
   std::optional<Equilibrium> equilibrium;
+  // Its substitutions count among the flash's iterations, however the
+  // start ends.
+  const ScopeExit counted([&] {
+    if (equilibrium)
+      this->startIterations_ += static_cast<unsigned>(equilibrium->substitutions());
+  });
   secondLiquid_.clear();
   twoLiquidFeed_ = false;
   // The feed's mole fractions, and the flash put at T with the K-values
@@ -1265,6 +1280,8 @@ template <class F> int StreamTwo<F>::acceptSolution(int status) {
 template <class F> int StreamTwo<F>::solveFlash(bool simultaneous, bool skip) {
   const std::string name = qualified("solveFlash");
   VELTA_TRACE_BEGIN
+  // Only the starts of this solve count with its Newton iterations.
+  this->startIterations_ = 0;
   if (!startsFromEquilibrium(simultaneous, skip)) {
     // On a feed near an azeotrope, whose residuals are flat in alfa,
     // Newton's method stopped within the landing tolerance on a dubious

@@ -962,16 +962,14 @@ TEST_F(CubicFlashNearBound, PhAHairFromEitherBoundMeetsTheTraceMixturesState) {
 TEST_F(CubicFlashNearBound, LoggingChangesNoNumberOfAFlash) {
   auto flash = [&](const NearBound &c, double offset, bool logging) {
     auto s = nearBoundStream(c, offset);
-    const int quiet = verbosityGlobal;
-    if (logging) {
-      verbosityGlobal = 3;
-      testing::internal::CaptureStdout();
-    }
-    s->go(1);
     std::string log;
     if (logging) {
+      const VerbosityScope engineLines(3);
+      testing::internal::CaptureStdout();
+      s->go(1);
       log = testing::internal::GetCapturedStdout();
-      verbosityGlobal = quiet;
+    } else {
+      s->go(1);
     }
     std::vector<double> state{s->Stream::T.value(), enthalpy(*s),
                               static_cast<double>(s->errors.size())};

@@ -249,6 +249,25 @@ INSTANTIATE_TEST_SUITE_P(
                            0.4, 0.352211797676, 0.311199818792, 0.563321359847}),
     [](const testing::TestParamInfo<TxCase> &info) { return info.param.name; });
 
+// A PT flash of an equation-of-state pair from its estimate finds the split
+// by successive substitution in its equilibrium start, and Newton's method
+// has at most a step left: the flash's count holds the substitutions. A
+// second calculation from the solved state has no such start, and its count
+// is Newton's alone.
+TEST_F(StreamTwoFixture, CountOfAFlashHoldsItsEquilibriumStart) {
+  useFluids({&methane, &butane});
+  auto s = makeTwo<StreamVlTx>("StreamVlTx", "PhasePengRobinson<vapor>",
+                               "PhasePengRobinson<liquid>");
+  setFeed(*s, {0.5, 0.5}, 300.0, 3e6);
+  flash(*s, "PT");
+  const auto newton = [&] { return static_cast<unsigned>(s->solver().iterations()); };
+  EXPECT_GT(s->iterations(), newton() + 1);
+  EXPECT_EQ(s->NITER_NLEFlash.value(), static_cast<int>(s->iterations()));
+  s->go(1);
+  EXPECT_EQ(s->iterations(), newton());
+  EXPECT_EQ(s->NITER_NLEFlash.value(), static_cast<int>(newton()));
+}
+
 TEST_F(StreamTwoBuild, FailedIdealPreSolveGivesTheFlagBack) {
   useFluids({&pentane, &hexane});
   // No NRTL parameters: the liquid model throws during the ideal solve.

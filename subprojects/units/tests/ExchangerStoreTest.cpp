@@ -28,10 +28,8 @@ protected:
       return;
     useReactionUnits();
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    components.clear();
-  }
+  void TearDown() override { components.clear(); }
+  const VerbosityScope quiet_{0};
 
   static std::unique_ptr<Node> readBack(Persistency &store, int storedId) {
     std::string uuid, tag, description, type;

@@ -29,7 +29,6 @@ protected:
   // Called again by table tests for a fresh unit.
   void SetUp() override {
     unit.reset();
-    verbosityGlobal = 0;
     use(lightAndHeavy());
     unit = makeUnit<Exchanger>("Exchanger", Defaults("X", "exchanger"));
     unit->setVerbosity(-10); // its calculation logs 10 levels above its verbosity
@@ -49,15 +48,12 @@ protected:
     flash(*hotIn);
     flash(*coldIn);
   }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
   bool warned(const std::string &text) const { return has(unit->warnings, text); }
   bool failed(const std::string &text) const { return has(unit->errors, text); }
 
   std::unique_ptr<Exchanger> unit;
   std::unique_ptr<StreamOne> hotIn, coldIn, hotOut, coldOut;
+  const VerbosityScope quiet_{0};
 };
 
 using ExchangerApproaches = ExchangerRig;
@@ -521,14 +517,8 @@ TEST_F(ExchangerRig, NewExchangerIsCounterCurrentUaWithoutReactions) {
 // tolerance. Each side now balances the duty to 1e-9.
 class SteamCondenser : public ComponentsFixture {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    useCriticalWater();
-  }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+  void SetUp() override { useCriticalWater(); }
+  const VerbosityScope quiet_{0};
   // The steam and the water of the condenser, with the steam at in1 (the
   // hot inlet) or, turned round, at in2.
   struct Condenser {

@@ -25,10 +25,8 @@ struct Rate {
 // drum at 400 K and 1 bar with the given reactions (option "conv").
 class DrumReactions : public testing::Test {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    useClausiusPair();
-  }
+  const VerbosityScope quiet_{0};
+  void SetUp() override { useClausiusPair(); }
   void TearDown() override { components.clear(); }
 
   std::unique_ptr<FlashDrum> run(const std::string &mode, const std::vector<Rate> &rates) {
@@ -189,7 +187,7 @@ VaporDrum vaporDrum(const std::vector<std::string> &reactions, const std::map<in
 // both are halved and marked as limited by a heterogeneous reactant.
 TEST(SolidInParallel, VanishingSolidMarksTheConsumingReactions) {
   reactiontest::fillComponents();
-  verbosityGlobal = 0;
+  const VerbosityScope quiet(0);
   using namespace reactiontest;
   VaporDrum v = vaporDrum({"ReactionWaterGasC", "ReactionOxidationC"},
                           {{C, 0.2}, {H2O, 0.4}, {O2, 0.4}}, 5.0);
@@ -219,7 +217,7 @@ TEST(SolidInParallel, VanishingSolidMarksTheConsumingReactions) {
 // single reaction's does (hand balance: 0.1 / 0.125 of 0.05 kmol/s each).
 TEST(MolarFlowsInParallel, CutLeavesNoNegativeFlow) {
   reactiontest::fillComponents();
-  verbosityGlobal = 0;
+  const VerbosityScope quiet(0);
   using namespace reactiontest;
   VaporDrum v = vaporDrum({"ReactionOxidationCH4", "ReactionOxidationCO"},
                           {{CH4, 0.05}, {CO, 0.05}, {O2, 0.1}, {N2, 0.8}}, 1.0);
@@ -244,7 +242,7 @@ TEST(MolarFlowsInParallel, CutLeavesNoNegativeFlow) {
 // H 1.007947, C 12.01078, N 14.00672, O 15.99943 (python).
 TEST(MassFlowsInParallel, RatesAreSummedInTheOutletsUnits) {
   reactiontest::fillComponents();
-  verbosityGlobal = 0;
+  const VerbosityScope quiet(0);
   using namespace reactiontest;
   Defaults options("R1", "mass-balance drum");
   options.setInteger("nReactions", 2);

@@ -32,11 +32,11 @@ public:
 
 class FlashDrumStore : public StoreTest {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     useClausiusPair();
     registerDrumTypes();
     NodeFactory factory;

@@ -43,8 +43,8 @@ static_assert(!callerCanGo<FlashDrumBase>);
 
 class FlashDrumOptions : public testing::Test {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useClausiusPair();
     f1 = feed("F1", {0.5, 0.5}, 300.0, 2e5);
     f2 = feed("F2", {0.3, 0.7}, 400.0, 3e5);
@@ -316,7 +316,7 @@ struct AdiabaticOutlet {
 
 AdiabaticOutlet adiabaticOutlet(const char *unitType, const char *streamType, double T, double P,
                                 double Pout) {
-  verbosityGlobal = 0;
+  const VerbosityScope quiet(0);
   useCriticalWater();
   registerDrumTypes();
   auto drum = makeDrum<FlashDrum>(unitType, Defaults("D1", "adiabatic"));
@@ -398,8 +398,8 @@ struct IapwsDrumCase {
 
 class IapwsDrum : public testing::TestWithParam<IapwsDrumCase> {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useCriticalWater();
     registerDrumTypes();
   }

@@ -112,8 +112,8 @@ inline void registerDrumTypes() {
 // A parameterised test over the critical pair, without log lines.
 template <class Case> class CriticalPairTest : public testing::TestWithParam<Case> {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useCriticalPair();
     registerDrumTypes();
   }

@@ -25,8 +25,8 @@ constexpr double drumDuty = -1200736.39119902;
 
 class FlashSeparators : public testing::Test {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useClausiusPair();
     registerDrumTypes();
   }
@@ -311,7 +311,7 @@ namespace {
 // points (dew 262.775 K by PR, 262.689 K by SRK, CubicMetastableReference.py
 // in the streams' tests).
 TEST(CubicDegasser, SaturatedPhasesStayCleanInOnePhaseOutlets) {
-  verbosityGlobal = 0;
+  const VerbosityScope quiet(0);
   useMethanePropane();
   registerDrumTypes();
   for (const std::string model : {"PengRobinson", "KwongRedlichSoave"}) {

@@ -17,8 +17,8 @@ namespace {
 // from 400 to 380 K: its own duty 6e5 W.
 class HeatTransferTest : public testing::Test {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useWater();
     holder = std::make_unique<Holder>("FS");
   }

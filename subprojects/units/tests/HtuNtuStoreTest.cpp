@@ -18,11 +18,11 @@ namespace {
 
 class HtuNtuStore : public StoreTest {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     useAbsorberComponents();
     registerDrumTypes();
   }

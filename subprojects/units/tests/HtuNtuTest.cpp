@@ -21,10 +21,8 @@ constexpr double pi = 3.141592653589793;
 
 class HtuNtuColumn : public testing::Test {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    useAbsorberComponents();
-  }
+  const VerbosityScope quiet_{0};
+  void SetUp() override { useAbsorberComponents(); }
   void TearDown() override { components.clear(); }
 
   static double massFlow(Stream &s, const char *phase) {

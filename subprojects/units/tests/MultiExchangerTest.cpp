@@ -23,14 +23,13 @@ namespace {
 class MultiExchangerRig : public ComponentsFixture {
 protected:
   void SetUp() override {
-    verbosityGlobal = 0;
     use(lightAndHeavy()); // 30 kJ/(kmol*K) in the ideal-gas phase
   }
   void TearDown() override {
     unit.reset();
-    verbosityGlobal = 2;
     ComponentsFixture::TearDown();
   }
+  const VerbosityScope quiet_{0};
   // A unit of n couples; couple i takes flows[i] kmol/s at temperatures[i].
   void build(const std::vector<double> &temperatures, const std::vector<double> &flows) {
     const int n = static_cast<int>(temperatures.size());

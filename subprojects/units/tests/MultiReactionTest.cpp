@@ -342,10 +342,11 @@ TEST_F(Electrochemical, DetailedLogWithoutOxygenInTheList) {
   auto water = molarPhase({{1, 1}});
   auto block = makeBlock<MultiReactionElectrochemical>();
   block->outp = {h2.get(), water.get()};
-  verbosityGlobal = 4;
   testing::internal::CaptureStdout();
-  EXPECT_NO_THROW(block->calculateEquilibrium(Value(1.0), Value(1.0)));
+  {
+    const VerbosityScope logging(4);
+    EXPECT_NO_THROW(block->calculateEquilibrium(Value(1.0), Value(1.0)));
+  }
   const std::string log = testing::internal::GetCapturedStdout();
-  verbosityGlobal = 0;
   EXPECT_NE(log.find("Teq = 298.15 K P0 = 1  P1 = 1 \n"), std::string::npos) << log;
 }

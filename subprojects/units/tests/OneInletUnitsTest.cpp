@@ -16,10 +16,8 @@ const char *const oneInletTypes[] = {"HeatTransfer", "Pipe", "Pump"};
 
 class OneInletUnits : public testing::Test {
 protected:
-  void SetUp() override {
-    verbosityGlobal = 0;
-    useClausiusPair();
-  }
+  const VerbosityScope quiet_{0};
+  void SetUp() override { useClausiusPair(); }
   void TearDown() override { components.clear(); }
 };
 

@@ -16,11 +16,11 @@ namespace {
 
 class PipePumpHeatTransferStore : public StoreTest {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     useWater();
   }
   void TearDown() override { components.clear(); }

@@ -25,7 +25,7 @@ const double At = std::numbers::pi * 0.04 * 0.04 / 4.0;
 
 class PipeTest : public testing::Test {
 protected:
-  void SetUp() override { verbosityGlobal = 0; }
+  const VerbosityScope quiet_{0};
   void TearDown() override { components.clear(); }
 
   // A pipe from in to a fresh outlet of the same type, set up.

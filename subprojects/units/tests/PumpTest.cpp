@@ -11,8 +11,8 @@ namespace {
 
 class PumpTest : public testing::Test {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useWater(); // 1000 kg/m3
   }
   void TearDown() override { components.clear(); }

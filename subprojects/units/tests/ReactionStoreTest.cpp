@@ -17,11 +17,11 @@ namespace {
 
 class ReactionStore : public StoreTest {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     fillComponents();
     Velta::Units::registerReactionTypes();
     Velta::Units::registerMultiReactionTypes();

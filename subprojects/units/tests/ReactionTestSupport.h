@@ -118,18 +118,11 @@ inline std::unique_ptr<PhaseSimple> massPhase(const std::map<int, double> &kgPer
 // and the verbosity is put back afterwards for the tests that follow.
 class ReactionTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    savedVerbosity_ = verbosityGlobal;
-    verbosityGlobal = 0;
-    fillComponents();
-  }
-  void TearDown() override {
-    components.clear();
-    verbosityGlobal = savedVerbosity_;
-  }
+  void SetUp() override { fillComponents(); }
+  void TearDown() override { components.clear(); }
 
 private:
-  int savedVerbosity_ = 0;
+  const VerbosityScope quiet_{0};
 };
 
 inline double kmolPerSecond(const Value &v) { return v.toDouble("kmol/s"); }

@@ -1,6 +1,7 @@
 #pragma once
 // Test support for units that embed reactions: the reaction tests'
-// components, the unit and reaction types registered, and a quiet log.
+// components, the unit and reaction types registered, and (in the fixture)
+// a quiet log.
 
 #include "ReactionTestSupport.h"
 #include "UnitTestSupport.h"
@@ -10,7 +11,6 @@
 namespace unittest {
 
 inline void useReactionUnits() {
-  verbosityGlobal = 0;
   reactiontest::fillComponents();
   registerUnitTypes();
   Velta::Units::registerReactionTypes();
@@ -19,10 +19,9 @@ inline void useReactionUnits() {
 class ReactionUnitsFixture : public ComponentsFixture {
 protected:
   void SetUp() override { useReactionUnits(); }
-  void TearDown() override {
-    verbosityGlobal = 2;
-    ComponentsFixture::TearDown();
-  }
+
+private:
+  const VerbosityScope quiet_{0};
 };
 
 } // namespace unittest

@@ -21,8 +21,8 @@ namespace {
 
 class ShellAndTubeBoilingTest : public testing::Test {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useClausiusPair();
     holder = std::make_unique<Holder>("FS");
   }

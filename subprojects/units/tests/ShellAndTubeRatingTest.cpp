@@ -33,8 +33,8 @@ Defaults ratingOptions(const std::string &tag, const std::string &rating) {
 // outlet stream type and temperature given.
 class ShellAndTubeRatingTest : public testing::Test {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
-    verbosityGlobal = 0;
     useWater();
     holder = std::make_unique<Holder>("FS");
   }

@@ -15,11 +15,11 @@ namespace {
 
 class UnitStore : public StoreTest {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    verbosityGlobal = 0;
     components.clear();
     PureData light;
     light.mw = 2.0;

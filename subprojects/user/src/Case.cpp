@@ -52,14 +52,8 @@ std::size_t errorsInTree(const Model &model) {
 // The calculation of a check: at verbosity + 10, so that the models and
 // solvers write their detailed lines.
 void calculateVerbosely(Model &model) {
-  verbosityGlobal += 10;
-  try {
-    model.calculate(0);
-  } catch (...) {
-    verbosityGlobal -= 10;
-    throw;
-  }
-  verbosityGlobal -= 10;
+  const VerbosityScope verbose(verbosityGlobal + 10);
+  model.calculate(0);
 }
 
 int reportErrors(const char *function, std::size_t errors) {

@@ -91,40 +91,29 @@ Inorganic::Inorganic(Defaults defaults, int id, Persistency *persistency, Node *
   addUnit("Mixer", defaults.relay("MIX2", "Low acidity water mixer"));
 
   VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
-  struct Connection {
-    const char *tag;
-    const char *type;
-    const char *description;
-    const char *fromTag;
-    const char *fromPort;
-    const char *toTag;
-    const char *toPort;
-  };
   const char *const slurry = "StreamSimpleLiquidSolid";
   const char *const liquid = "StreamSimpleLiquid";
-  const Connection streams[] = {
-      {"S01", slurry, "Metal1 and Inert", "source", "out", "A1", "in1"},
-      {"S02", slurry, "Solid from first attack", "A1", "out1", "A2", "in1"},
-      {"S03", slurry, "Solid from second attack", "A2", "out1", "A3", "in1"},
-      {"S04", slurry, "Solid from third attack", "A3", "out1", "sink", "in"},
-      {"S10", liquid, "Reactants to first attack", "source", "out", "A1", "in2"},
-      {"S11", liquid, "Reactants to second attack", "source", "out", "A2", "in2"},
-      {"S12", liquid, "Reactants to third attack", "source", "out", "A3", "in2"},
-      {"S20", slurry, "Diluted filtrate from countercurrent washings from third attack", "A3",
+  const StreamRow streams[] = {
+      {"S01", "Metal1 and Inert", slurry, "source", "out", "A1", "in1"},
+      {"S02", "Solid from first attack", slurry, "A1", "out1", "A2", "in1"},
+      {"S03", "Solid from second attack", slurry, "A2", "out1", "A3", "in1"},
+      {"S04", "Solid from third attack", slurry, "A3", "out1", "sink", "in"},
+      {"S10", "Reactants to first attack", liquid, "source", "out", "A1", "in2"},
+      {"S11", "Reactants to second attack", liquid, "source", "out", "A2", "in2"},
+      {"S12", "Reactants to third attack", liquid, "source", "out", "A3", "in2"},
+      {"S20", "Diluted filtrate from countercurrent washings from third attack", slurry, "A3",
        "out3", "A1", "in3"},
-      {"S21", slurry, "Osmotic water to second attack washing", "source", "out", "A2", "in3"},
-      {"S22", slurry, "Osmotic water to third attack washing", "source", "out", "A3", "in3"},
-      {"S30", slurry, "Concentrated filtrate from first attack", "A1", "out2", "MIX1", "in"},
-      {"S31", slurry, "Diluted filtrate from first attack washing", "A1", "out3", "MIX2", "in"},
-      {"S32", slurry, "Concentrated filtrate from second attack", "A2", "out2", "MIX1", "in"},
-      {"S33", slurry, "Diluted filtrate from second attack washing", "A2", "out3", "MIX2", "in"},
-      {"S34", slurry, "Concentrated filtrate from third attack", "A3", "out2", "MIX1", "in"},
-      {"S40", slurry, "High acidity waters", "MIX1", "out", "sink", "in"},
-      {"S41", slurry, "Low acidity waters", "MIX2", "out", "sink", "in"},
+      {"S21", "Osmotic water to second attack washing", slurry, "source", "out", "A2", "in3"},
+      {"S22", "Osmotic water to third attack washing", slurry, "source", "out", "A3", "in3"},
+      {"S30", "Concentrated filtrate from first attack", slurry, "A1", "out2", "MIX1", "in"},
+      {"S31", "Diluted filtrate from first attack washing", slurry, "A1", "out3", "MIX2", "in"},
+      {"S32", "Concentrated filtrate from second attack", slurry, "A2", "out2", "MIX1", "in"},
+      {"S33", "Diluted filtrate from second attack washing", slurry, "A2", "out3", "MIX2", "in"},
+      {"S34", "Concentrated filtrate from third attack", slurry, "A3", "out2", "MIX1", "in"},
+      {"S40", "High acidity waters", slurry, "MIX1", "out", "sink", "in"},
+      {"S41", "Low acidity waters", slurry, "MIX2", "out", "sink", "in"},
   };
-  for (const Connection &s : streams)
-    addStream(s.type, defaults.relay(s.tag, s.description), s.fromTag, s.fromPort, s.toTag,
-              s.toPort);
+  addStreams(streams, defaults);
 }
 
 Inorganic::~Inorganic() = default;

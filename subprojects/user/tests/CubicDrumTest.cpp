@@ -101,18 +101,18 @@ protected:
       drum.alfa = Value(alfa);
     }
     fs->setup();
-    verbosityGlobal = -20;
-    fs->calculate(0);
-    verbosityGlobal = 2;
+    {
+      const VerbosityScope quiet(-20);
+      fs->calculate(0);
+    }
     return fs;
   }
   // The drums at T, calculated again from the flowsheet's last state.
   static void recalculate(FlowSheet &fs, double T) {
     for (const char *tag : {"C", "DR"})
       dynamic_cast<FlashDrumBase &>(fs.child(tag)).T = Value(T, "K");
-    verbosityGlobal = -20;
+    const VerbosityScope quiet(-20);
     fs.calculate(0);
-    verbosityGlobal = 2;
   }
   static const FlashDrumBase &drum(FlowSheet &fs, const char *tag) {
     return dynamic_cast<const FlashDrumBase &>(fs.child(tag));
@@ -318,7 +318,7 @@ TEST_F(CubicDrum, PhReachesACompressedLiquidNearItsPseudoCriticalTemperature) {
     s.P = Value(100.0e5, "Pa");
     return node;
   };
-  verbosityGlobal = -20;
+  const VerbosityScope quiet(-20);
   for (const char *type : {"StreamPengRobinsonLiquidVapor", "StreamKwongRedlichSoaveLiquidVapor"})
     for (const double T : {332.0, 336.0}) {
       std::unique_ptr<Node> ptNode = stream(type, T);
@@ -339,7 +339,6 @@ TEST_F(CubicDrum, PhReachesACompressedLiquidNearItsPseudoCriticalTemperature) {
         EXPECT_NEAR(ph.T.value(), T, 1e-6);
       }
     }
-  verbosityGlobal = 2;
 }
 
 TEST_F(CubicDrum, RealVapourIsNoError) {

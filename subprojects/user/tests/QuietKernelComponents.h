@@ -9,23 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kerneltest {
 
 // Quiet output and the kernel's components for the span of one case.
 class QuietKernelRun {
 public:
   void begin() {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
+    quiet_.emplace(-10);
     addKernelComponents();
   }
   void end() {
     components.clear();
-    verbosityGlobal = saved_;
+    quiet_.reset();
   }
 
 private:
-  int saved_ = 0;
+  std::optional<VerbosityScope> quiet_;
 };
 
 template <class Parameter> class QuietKernelComponentsOf : public testing::TestWithParam<Parameter> {
@@ -45,14 +46,9 @@ template <class Test> class QuietKernelAs : public Test {
 protected:
   static void SetUpTestSuite() { initializeKernel(); }
   static void TearDownTestSuite() { uninitializeKernel(); }
-  void SetUp() override {
-    saved_ = verbosityGlobal;
-    verbosityGlobal = -10;
-  }
-  void TearDown() override { verbosityGlobal = saved_; }
 
 private:
-  int saved_ = 0;
+  const VerbosityScope quiet_{-10};
 };
 
 template <class Parameter> using QuietKernelOf = QuietKernelAs<testing::TestWithParam<Parameter>>;

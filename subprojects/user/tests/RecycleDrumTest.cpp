@@ -145,15 +145,10 @@ protected:
     StoreTest::SetUp();
     if (IsSkipped())
       return;
-    saved_ = verbosityGlobal;
-    verbosityGlobal = 0;
     addKernelComponents();
   }
-  void TearDown() override {
-    components.clear();
-    verbosityGlobal = saved_;
-  }
-  int saved_ = 0;
+  void TearDown() override { components.clear(); }
+  const VerbosityScope quiet_{0};
 };
 
 } // namespace

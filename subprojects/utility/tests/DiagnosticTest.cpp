@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <iomanip>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Each test sets the process-wide verbosity at will; it is put back after.
 class LogTest : public ::testing::Test {
-protected:
-  void SetUp() override { savedVerbosity_ = verbosityGlobal; }
-  void TearDown() override { verbosityGlobal = savedVerbosity_; }
-
 private:
-  int savedVerbosity_ = 0;
+  const VerbosityScope kept_{verbosityGlobal};
 };
 
 struct ThresholdCase {
@@ -90,6 +88,28 @@ TEST_F(LogTest, MessageIsNotFormattedBelowThreshold) {
   VELTA_LOG(0, 0, "Object::clear", "value " << expensive());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Object::clear ** value 1\n");
   EXPECT_EQ(evaluations, 1);
+}
+
+// A scope's verbosity holds while it lives, scopes nest, and each puts back
+// what it found, also when an exception leaves it.
+TEST_F(LogTest, VerbosityScopeSetsAndPutsBack) {
+  verbosityGlobal = 2;
+  {
+    const VerbosityScope verbose(verbosityGlobal + 10);
+    EXPECT_EQ(verbosityGlobal, 12);
+    {
+      const VerbosityScope quiet(-20);
+      EXPECT_EQ(verbosityGlobal, -20);
+    }
+    EXPECT_EQ(verbosityGlobal, 12);
+  }
+  EXPECT_EQ(verbosityGlobal, 2);
+  try {
+    const VerbosityScope verbose(12);
+    throw std::runtime_error("a failed calculation");
+  } catch (const std::runtime_error &) {
+    EXPECT_EQ(verbosityGlobal, 2);
+  }
 }
 
 TEST(Diagnostic, VerbosityStartsAtZeroAndIsCopied) {

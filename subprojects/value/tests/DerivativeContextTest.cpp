@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -28,6 +29,25 @@ TEST(DerivativeContext, PushAndPopNestAndRestoreTheStore) {
   popDerivativeContext();
   EXPECT_EQ(numdir, 0);
   EXPECT_EQ(derivativeContextDepth(), 1);
+}
+
+// A scope's context is current while the scope lives and gone after it,
+// also when an exception leaves the scope.
+TEST(DerivativeContext, ScopeHoldsItsContextUntilItIsLeft) {
+  {
+    const DerivativeContextScope scope(7);
+    EXPECT_EQ(numdir, 7);
+    EXPECT_EQ(derivativeContextDepth(), 2);
+  }
+  EXPECT_EQ(numdir, 0);
+  EXPECT_EQ(derivativeContextDepth(), 1);
+  try {
+    const DerivativeContextScope scope(3);
+    throw std::runtime_error("a failed evaluation");
+  } catch (const std::runtime_error &) {
+    EXPECT_EQ(numdir, 0);
+    EXPECT_EQ(derivativeContextDepth(), 1);
+  }
 }
 
 TEST(DerivativeContext, SeedingWithoutDirectionsOnlyMarksActive) {

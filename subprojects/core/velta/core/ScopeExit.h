@@ -13,12 +13,3 @@ public:
 private:
   F cleanup_;
 };
-
-// A derivative context of n directions for the lifetime of the scope.
-class DerivativeContextScope {
-public:
-  explicit DerivativeContextScope(int n);
-  ~DerivativeContextScope();
-  DerivativeContextScope(const DerivativeContextScope &) = delete;
-  DerivativeContextScope &operator=(const DerivativeContextScope &) = delete;
-};

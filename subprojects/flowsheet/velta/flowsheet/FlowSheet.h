@@ -22,7 +22,10 @@
 #include "velta/utility/SharedEnumerations.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 class SolverNleRecipesAutomatic;
 class SubstitutionAccelerator;
@@ -58,14 +61,35 @@ public:
   virtual bool supportsSimultaneous() { return true; }
 
   // --- building
+  // One row of a composite's table of streams: the stream's tag,
+  // description and type, the unit and port it leaves and the unit and
+  // port it enters.
+  struct StreamRow {
+    const char *tag;
+    const char *description;
+    std::string_view type;
+    const char *from;
+    const char *fromPort;
+    const char *to;
+    const char *toPort;
+  };
   void addUnit(const std::string &type, const Defaults &options);
   void addStream(const std::string &type, const Defaults &options, const std::string &fromTAG,
                  const std::string &fromPort, const std::string &toTAG, const std::string &toPort);
+  // addStream of each row in order, its options those of defaults under
+  // the row's tag and description.
+  void addStreams(std::span<const StreamRow> rows, const Defaults &defaults);
   void setInputConnection(const std::string &port, const std::string &streamTag);
   void setOutputConnection(const std::string &port, const std::string &streamTag);
   int inletConnection(const std::string &streamTag) const;
+  // The 0-based index k - 1 of the port "in<k>" or "out<k>"; a name or a
+  // number that is malformed fails with ErrorConnectivity.
   int inletIdFromPort(const std::string &port) const;
   int outletIdFromPort(const std::string &port) const;
+  // The same index, or nullopt where the name or the number is malformed
+  // (a mapped port that no external stream can be at).
+  std::optional<int> findInletId(const std::string &port) const;
+  std::optional<int> findOutletId(const std::string &port) const;
 
   // --- cuts
   void addCut(const std::string &streamTag);

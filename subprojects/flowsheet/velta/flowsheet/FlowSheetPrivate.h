@@ -49,8 +49,6 @@ public:
   std::map<std::string, std::string> reverseOutletMap_;
 
 private:
-  // Number after the port's prefix, as atoi reads it, less one.
-  static int portIndex(const std::string &port, std::size_t prefix);
   // Brings from's state into to and leaves to ready for a PH flash.
   static void takeOver(Stream &to, const Stream &from);
   static void attachAt(VertexBase &vertex, EdgeBase *edge, std::string &port);

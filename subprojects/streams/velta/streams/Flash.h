@@ -114,6 +114,12 @@ protected:
   // iteration, no residual left), for the streams that take a held state.
   bool takeStartAsSolution_();
 
+  // Iterations of the start that the last solve set out from (the
+  // successive substitutions of a two-phase stream's equilibrium start),
+  // which iterations() adds to the solver's; 0 without such a start. An
+  // estimate and a solve's start put it back to 0.
+  unsigned startIterations_ = 0;
+
   // The largest residual of the solver's last evaluation (NaN if any is).
   double largestResidual() const;
   // Whether the solve that ended with status landed within landingTolerance.

@@ -79,6 +79,9 @@ public:
   virtual void addUnknowns(std::vector<Value *> unknowns, std::vector<const double *> lower,
                            std::vector<const double *> upper) = 0;
   virtual SolverNleInterface &solver() = 0;
+  // Iterations of the last solve: Newton's (those that did not end it) and
+  // those of the start it set out from, where a stream starts from an
+  // equilibrium it found by successive substitution.
   virtual unsigned iterations() = 0;
   // Initial state of every unknown from the estimates P and T.
   virtual void estimate(const Value &P, const Value &T) = 0;

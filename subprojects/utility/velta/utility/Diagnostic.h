@@ -23,6 +23,20 @@
 // The process-wide verbosity: 0 until start-up, then 2.
 extern int verbosityGlobal;
 
+// The process-wide verbosity set for the lifetime of a scope; the value it
+// found is put back when the scope is left, also by an exception, so that a
+// failed calculation never leaves the log louder or quieter after it.
+class VerbosityScope {
+public:
+  explicit VerbosityScope(int verbosity) : saved_(verbosityGlobal) { verbosityGlobal = verbosity; }
+  ~VerbosityScope() { verbosityGlobal = saved_; }
+  VerbosityScope(const VerbosityScope &) = delete;
+  VerbosityScope &operator=(const VerbosityScope &) = delete;
+
+private:
+  int saved_;
+};
+
 class Diagnostic {
 public:
   Diagnostic() = default;

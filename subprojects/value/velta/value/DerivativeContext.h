@@ -73,6 +73,16 @@ private:
 void pushDerivativeContext(int n);
 // Removes the current context; numdir follows the context below, if any.
 void popDerivativeContext();
+// A context of n directions for the lifetime of a scope: pushed when made,
+// popped when the scope is left, also by an exception, so that a failed
+// evaluation never leaves its directions to the code that catches it.
+class DerivativeContextScope {
+public:
+  explicit DerivativeContextScope(int directions) { pushDerivativeContext(directions); }
+  ~DerivativeContextScope() { popDerivativeContext(); }
+  DerivativeContextScope(const DerivativeContextScope &) = delete;
+  DerivativeContextScope &operator=(const DerivativeContextScope &) = delete;
+};
 // The current context. The reference is invalidated by the next push.
 DerivativeContext &currentDerivativeContext();
 // The name of number in the innermost context that seeded it, or the empty
