@@ -36,17 +36,6 @@ void SolverNleRecipes::resize(int n) {
   rejected_.assign(static_cast<std::size_t>(n_), 0.0);
 }
 
-void SolverNleRecipes::setTolerances(double ALF, double TOLX, double TOLF, double TOLMIN) {
-  if (ALF != 0.0)
-    ALF_ = ALF;
-  if (TOLX != 0.0)
-    TOLX_ = TOLX;
-  if (TOLF != 0.0)
-    TOLF_ = TOLF;
-  if (TOLMIN != 0.0)
-    TOLMIN_ = TOLMIN;
-}
-
 double SolverNleRecipes::halfSumOfSquares(const double *F) const {
   double sum = 0.0;
   for (int i = 0; i < n_; ++i)
@@ -62,7 +51,7 @@ std::string SolverNleRecipes::statusText(int code) const {
     return "exceeded maximum iterations limit";
   case residualEvaluationError:
     return "error when evaluating the residuals";
-  case Jacobian::sparseFactorisationFailed:
+  case sparseFactorisationFailed:
     return "sparse factorisation of the Newton matrix not obtained";
   case singularMatrixType1:
     return "singular matrix, type 1";
@@ -76,8 +65,8 @@ std::string SolverNleRecipes::statusText(int code) const {
   {
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "no progress: the merit function did not fall below " << patienceFall_
-         << " times its value in " << patience_ << " iterations";
+    text << "no progress: the merit function did not fall below " << patience_.fall
+         << " times its value in " << patience_.iterations << " iterations";
     return text.str();
   }
   case localMinimum:
@@ -112,148 +101,175 @@ void SolverNleRecipes::logProgress(double f) const {
     }
 }
 
-int SolverNleRecipes::solve() {
+int SolverNleRecipes::solve(const NewtonOptions &options) {
   iteration_ = 0;
   statistics_ = Statistics();
+  patience_ = options.patience;
   objective_->scalex(x_.data());
-  // The merit at the start, where the first window of patience begins.
-  double windowMerit = evaluate();
+  const int status = iterate_(options);
+  // However the iterations end, the model gets its unknowns back unscaled.
+  // An error thrown by the model's evaluation leaves them as that
+  // evaluation did: unscaling evaluates the model again.
+  unscale();
+  return status;
+}
 
-  double test = largestResidual();
-  if (std::isinf(test) || std::isnan(test)) {
-    unscale();
-    VELTA_LOG(logVerbosity(), 1, solveName, "(test == infinity()) || isnan(test)");
-    return residualEvaluationError;
-  }
-  VELTA_LOG(logVerbosity(), 1, solveName,
-            "test = " << test << " TOLF = " << TOLF_ << " 0.01*TOLF = " << 0.01 * TOLF_);
-  if (test < 0.01 * TOLF_) {
-    unscale();
-    VELTA_LOG(logVerbosity(), 1, solveName, "test < 0.01*TOLF");
-    if (n_ > 0)
-      VELTA_LOG(logVerbosity(), 1, solveName, "F[0] = " << F_[0]);
-    else
-      VELTA_LOG(logVerbosity(), 1, solveName, "F[0] = (no unknowns)");
-    VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < 0.01*TOLF");
-    return convergedFine;
-  }
+int SolverNleRecipes::iterate_(const NewtonOptions &options) {
+  Progress progress;
+  const auto stopsAt = [&](Moment at) {
+    progress.at = at;
+    return stopReason_(progress, options);
+  };
+  // The merit at the start, where the first window of patience begins.
+  progress.windowMerit = evaluate();
+  if (const std::optional<int> stop = stopsAt(Moment::start))
+    return *stop;
 
   double sum = 0.0;
   for (int i = 0; i < n_; ++i)
     sum += x_[i] * x_[i];
-  const double stpmax = STPMX_ * std::max(std::sqrt(sum), static_cast<double>(n_));
+  const double stpmax = options.stepMax * std::max(std::sqrt(sum), static_cast<double>(n_));
   VELTA_LOG(logVerbosity(), 1, solveName, "Newton iterations beginning with stpmax = " << stpmax);
   VELTA_LOG(logVerbosity(), 0, solveName, "Newton iteration  SSQ  x");
 
-  // The first iteration of the current window of patience_ iterations;
-  // windowMerit is the merit there.
-  int windowStart = 0;
-  while (iteration_ < maxIterations_) {
-    const double startResidual = largestResidual();
-    double f = calculateFJ();
-    if (patience_ > 0 && iteration_ - windowStart >= patience_) {
-      if (!(f <= patienceFall_ * windowMerit)) {
-        unscale();
-        VELTA_LOG(logVerbosity(), 1, solveName,
-                  "no progress: f = " << f << " after " << windowMerit << " " << patience_
-                                      << " iterations ago");
-        return noProgress;
-      }
-      windowStart = iteration_;
-      windowMerit = f;
+  for (;;) {
+    if (const std::optional<int> stop = stopsAt(Moment::iteration))
+      return *stop;
+    progress.startResidual = largestResidual();
+    progress.merit = calculateFJ();
+    if (const std::optional<int> stop = stopsAt(Moment::jacobian))
+      return *stop;
+    if (windowEnds_(progress, options.patience)) {
+      progress.windowStart = iteration_;
+      progress.windowMerit = progress.merit;
     }
-    // Gradient of f: J^T F, in time proportional to the stored entries.
-    J_.multiplyTransposed(F_.data(), g_.data());
-    std::copy(x_.begin(), x_.end(), xold_.begin());
-    for (int i = 0; i < n_; ++i)
-      p_[i] = -F_[i];
-    int r;
-    {
-      StopWatch watch(statistics_.factorisationSeconds);
-      r = J_.solve(p_.data());
-    }
-    VELTA_LOG(logVerbosity(), 2, solveName, "backslash returned check = " << r);
-    if (r != 0) {
-      unscale();
-      return r;
-    }
+    progress.factorisation = newtonDirection_();
+    if (const std::optional<int> stop = stopsAt(Moment::factorisation))
+      return *stop;
     // The full Newton step's largest relative size, before the search
     // shortens it.
-    double newtonStep = 0.0;
+    progress.newtonStep = 0.0;
     for (int i = 0; i < n_; ++i)
-      newtonStep = std::max(newtonStep, std::fabs(p_[i]) / std::max(std::fabs(x_[i]), 1.0));
+      progress.newtonStep =
+          std::max(progress.newtonStep, std::fabs(p_[i]) / std::max(std::fabs(x_[i]), 1.0));
     // Bring the model to the current iterate once per iteration.
     unscale();
     objective_->scalex(x_.data());
-    logProgress(f);
+    logProgress(progress.merit);
 
-    const double fStart = f;
-    const int check = lnsrch_(f, f, stpmax);
-    if (check == convergenceOnDeltaX)
-      settleRejectedStep_(fStart, f);
+    const double fStart = progress.merit;
+    progress.search = lnsrch_(fStart, progress.merit, stpmax, options);
+    if (progress.search == convergenceOnDeltaX)
+      settleRejectedStep_(fStart, progress.merit);
     if (n_ > 0)
       VELTA_LOG(logVerbosity(), 2, solveName,
-                "lnsrch_ returned x = " << x_[0] << " check = " << check);
-    if (check == noUsableDirection)
+                "lnsrch_ returned x = " << x_[0] << " check = " << progress.search);
+    if (progress.search == noUsableDirection)
       VELTA_LOG(logVerbosity(), 1, solveName, "Unknown direction");
-
-    test = largestResidual();
-    VELTA_LOG(logVerbosity(), 2, solveName, "test = " << test << " TOLF = " << TOLF_);
-    if (test < TOLF_) {
-      unscale();
-      VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLF");
-      return convergedFine;
-    }
-    // Where the whole Newton correction is below the step tolerance and
-    // the residuals within five times their tolerance, rounding keeps the
-    // merit function from falling: the iterate is solved, not a local
-    // minimum or a plateau (a converged flowsheet of IAPWS water ended at
-    // 3.3e-11 against 1e-11 and was reported so). Farther, a step the
-    // search rejects stays a dubious convergence.
-    if (check != 0 && judgedByResiduals_ && newtonStep < TOLX_ && test < 5.0 * TOLF_) {
-      unscale();
-      VELTA_LOG(logVerbosity(), 1, solveName,
-                "newton converged: Newton step " << newtonStep << " < TOLX, test " << test
-                                                 << " < 5*TOLF");
-      return convergedFine;
-    }
-    if (check != 0) {
-      const double den = std::max(0.5 * n_, f);
-      test = 0.0;
-      for (int i = 0; i < n_; ++i)
-        test = std::max(test, std::fabs(g_[i]) * std::max(std::fabs(x_[i]), 1.0) / den);
-      const int result = test < TOLMIN_ ? localMinimum : check;
-      VELTA_LOG(logVerbosity(), 1, solveName, "lnsrch step check != 0; test < TOLMIN ? " << result);
-      unscale();
-      return result;
-    }
-    test = 0.0;
-    for (int i = 0; i < n_; ++i)
-      test = std::max(test, std::fabs(x_[i] - xold_[i]) / std::max(std::fabs(x_[i]), 1.0));
-    // A short step ends the solve on the step size only once the residuals
-    // stop falling; while a step still halves them the next one may bring
-    // them below the tolerance.
-    if (test < TOLX_ && !(largestResidual() <= 0.5 * startResidual)) {
-      unscale();
-      // Where the residuals judge the solve (a flowsheet's), steps that stop
-      // short of their tolerance solve nothing: a washed-gas recycle whose
-      // Jacobian missed a dew point's kink crawled to steps below TOLX at
-      // residuals of 1.6e-4 and was reported converged, without a warning.
-      // Within five times TOLF rounding keeps them there, as above.
-      if (judgedByResiduals_ && !(largestResidual() < 5.0 * TOLF_)) {
-        VELTA_LOG(logVerbosity(), 1, solveName,
-                  "Newton step below TOLX at residuals " << largestResidual() << " >= 5*TOLF");
-        return convergenceOnDeltaX;
-      }
-      VELTA_LOG(logVerbosity(), 1, solveName, "newton converged: test < TOLX");
-      return convergedFine;
-    }
+    if (const std::optional<int> stop = stopsAt(Moment::step))
+      return *stop;
     ++iteration_;
     ++statistics_.iterations;
   }
-  VELTA_LOG(logVerbosity(), 1, solveName, "newton reached MAXITS");
-  unscale();
-  return exceededMaximumIterations;
+}
+
+namespace {
+
+// Where the residuals judge a solve, those within this factor of TOLF are
+// as small as rounding lets them get: a converged flowsheet of IAPWS water
+// ended at 3.3e-11 against 1e-11.
+constexpr double roundingMargin = 5.0;
+
+} // namespace
+
+std::optional<int> SolverNleRecipes::stopReason_(const Progress &p,
+                                                 const NewtonOptions &options) const {
+  const auto stop = [this](int status, const char *rule) {
+    VELTA_LOG(logVerbosity(), 1, solveName, "stops with status " << status << ": " << rule);
+    return std::optional<int>(status);
+  };
+  switch (p.at) {
+  case Moment::start: {
+    const double residual = largestResidual();
+    VELTA_LOG(logVerbosity(), 1, solveName,
+              "largest residual at the start " << residual << ", TOLF " << options.tolf);
+    if (!std::isfinite(residual))
+      return stop(residualEvaluationError, "residuals not finite at the start");
+    if (residual < 0.01 * options.tolf)
+      return stop(convergedFine, "start solved within 0.01 TOLF");
+    return std::nullopt;
+  }
+  case Moment::iteration:
+    if (iteration_ >= options.maxIterations)
+      return stop(exceededMaximumIterations, "iteration limit");
+    return std::nullopt;
+  case Moment::jacobian:
+    if (windowEnds_(p, options.patience) && !(p.merit <= options.patience.fall * p.windowMerit))
+      return stop(noProgress, "merit function fell too little over the window of patience");
+    return std::nullopt;
+  case Moment::factorisation:
+    if (p.factorisation != 0)
+      return stop(p.factorisation, "Newton matrix singular");
+    return std::nullopt;
+  case Moment::step:
+    break;
+  }
+  const double residual = largestResidual();
+  VELTA_LOG(logVerbosity(), 2, solveName,
+            "largest residual " << residual << ", Newton step " << p.newtonStep);
+  if (residual < options.tolf)
+    return stop(convergedFine, "residuals below TOLF");
+  const bool withinRounding = residual < roundingMargin * options.tolf;
+  if (p.search != 0) {
+    // Where the whole Newton correction is below the step tolerance and
+    // the residuals within the rounding margin, rounding keeps the merit
+    // function from falling: the iterate is solved, not a local minimum or
+    // a plateau, where the residuals judge the solve.
+    if (options.judgedByResiduals && p.newtonStep < options.tolx && withinRounding)
+      return stop(convergedFine, "search stalled on a Newton step below TOLX within the margin");
+    const double den = std::max(0.5 * n_, p.merit);
+    double gradient = 0.0;
+    for (int i = 0; i < n_; ++i)
+      gradient = std::max(gradient, std::fabs(g_[i]) * std::max(std::fabs(x_[i]), 1.0) / den);
+    if (gradient < options.tolmin)
+      return stop(localMinimum, "search stalled on a gradient below TOLMIN");
+    return stop(p.search, "search stalled");
+  }
+  // A step below the step tolerance ends the solve only once the residuals
+  // stop halving: while a step still halves them the next one may bring
+  // them below the tolerance.
+  if (!(relativeStep_() < options.tolx && !(residual <= 0.5 * p.startResidual)))
+    return std::nullopt;
+  // Where the residuals judge the solve (a flowsheet's), steps that stop
+  // short of their tolerance solve nothing: a washed-gas recycle whose
+  // Jacobian missed a dew point's kink crawled to steps below TOLX at
+  // residuals of 1.6e-4 and was reported converged, without a warning.
+  // Within the rounding margin rounding keeps them there, as above.
+  if (options.judgedByResiduals && !withinRounding)
+    return stop(convergenceOnDeltaX, "step below TOLX beyond the margin");
+  return stop(convergedFine, "step below TOLX");
+}
+
+bool SolverNleRecipes::windowEnds_(const Progress &p,
+                                   const NewtonOptions::Patience &patience) const {
+  return patience.iterations > 0 && iteration_ - p.windowStart >= patience.iterations;
+}
+
+int SolverNleRecipes::newtonDirection_() {
+  // Gradient of f: J^T F, in time proportional to the stored entries.
+  J_.multiplyTransposed(F_.data(), g_.data());
+  std::copy(x_.begin(), x_.end(), xold_.begin());
+  for (int i = 0; i < n_; ++i)
+    p_[i] = -F_[i];
+  StopWatch watch(statistics_.factorisationSeconds);
+  return J_.solve(p_.data());
+}
+
+double SolverNleRecipes::relativeStep_() const {
+  double step = 0.0;
+  for (int i = 0; i < n_; ++i)
+    step = std::max(step, std::fabs(x_[i] - xold_[i]) / std::max(std::fabs(x_[i]), 1.0));
+  return step;
 }
 
 void SolverNleRecipes::settleRejectedStep_(double fStart, double &f) {
@@ -282,7 +298,8 @@ double SolverNleRecipes::evaluateTrial_() {
   }
 }
 
-int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
+int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax,
+                              const NewtonOptions &options) {
   double norm = 0.0;
   for (int i = 0; i < n_; ++i)
     norm += p_[i] * p_[i];
@@ -310,8 +327,8 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
   if (test == 0.0)
     return noUsableDirection;
 
-  const double alamin = TOLX_ / test;
-  if (curvedSteps_ && curvedStep_(fold, f, slope, share))
+  const double alamin = options.tolx / test;
+  if (options.curvedSteps && curvedStep_(fold, f, slope, share, options.alf))
     return 0;
   double alam = 1.0, alam2 = 0.0, f2 = 0.0;
   for (;;) {
@@ -323,8 +340,8 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
     }
     f = evaluateTrial_();
     VELTA_LOG(logVerbosity(), 2, lnsrchName,
-              "f = " << f << " fold+ALF*alam*slope = " << ALF_ * alam * slope + fold
-                     << " fold = " << fold << " ALF = " << ALF_ << " alam = " << alam
+              "f = " << f << " fold+ALF*alam*slope = " << options.alf * alam * slope + fold
+                     << " fold = " << fold << " ALF = " << options.alf << " alam = " << alam
                      << " slope = " << slope);
     // A trial where the residuals cannot be evaluated (an infinite or NaN
     // merit) tells nothing about the direction: shorten the step and try
@@ -341,7 +358,7 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
       }
       continue;
     }
-    if (nearlyEqual(fold, fold, TOLF_) && nearlyEqual(f, fold, TOLF_)) {
+    if (nearlyEqual(fold, fold, options.tolf) && nearlyEqual(f, fold, options.tolf)) {
       VELTA_LOG(logVerbosity(), 2, lnsrchName,
                 "No change, we are on a plateau, trust descent Direction");
       return plateau;
@@ -350,14 +367,14 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
     // it is: next to a solution the full Newton step itself is shorter than
     // the step tolerance, and refusing it would end a converging solve on
     // its step size with its residuals one step short of the tolerance.
-    if (f <= fold + std::max(ALF_ * alam * slope, 0.0))
+    if (f <= fold + std::max(options.alf * alam * slope, 0.0))
       return 0;
     if (alam < alamin) {
       VELTA_LOG(logVerbosity(), 2, lnsrchName,
                 "Convergence on deltax. For zero finding, the calling program should verify "
                 "the convergence.");
       VELTA_LOG(logVerbosity(), 2, lnsrchName,
-                "TOLX = " << TOLX_ << " alamin = " << alamin << " alam = " << alam
+                "TOLX = " << options.tolx << " alamin = " << alamin << " alam = " << alam
                           << " test = " << test);
       std::copy(x_.begin(), x_.end(), rejected_.begin());
       std::copy(xold_.begin(), xold_.end(), x_.begin());
@@ -410,7 +427,8 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax) {
 // a short step t along p, J p = -F at xold, or a share of it where p was
 // shortened to the longest step). It is searched by halving l,
 // with the straight search's sufficient decrease along its tangent p.
-bool SolverNleRecipes::curvedStep_(double fold, double &f, double slope, double share) {
+bool SolverNleRecipes::curvedStep_(double fold, double &f, double slope, double share,
+                                   double alf) {
   constexpr double t = 1e-3;
   constexpr double shortest = 1.0 / 1024.0;
   const std::vector<double> Fold = F_;
@@ -422,7 +440,7 @@ bool SolverNleRecipes::curvedStep_(double fold, double &f, double slope, double 
   for (int i = 0; i < n_; ++i)
     x_[i] = xold_[i] + p_[i];
   f = evaluateTrial_();
-  if (f <= fold + ALF_ * slope)
+  if (f <= fold + alf * slope)
     return true;
   for (int i = 0; i < n_; ++i)
     x_[i] = xold_[i] + t * p_[i];
@@ -444,7 +462,7 @@ bool SolverNleRecipes::curvedStep_(double fold, double &f, double slope, double 
       x_[i] = xold_[i] + l * p_[i] + 0.5 * l * l * a[static_cast<std::size_t>(i)];
     f = evaluateTrial_();
     VELTA_LOG(logVerbosity(), 2, lnsrchName, "curved step " << l << ": f = " << f);
-    if (f <= fold + ALF_ * l * slope)
+    if (f <= fold + alf * l * slope)
       return true;
   }
   return restore();

@@ -54,10 +54,9 @@ TEST_P(SolverStatus, CodeTextAndState) {
   const StatusCase &c = GetParam();
   std::unique_ptr<TestSystem> system = c.make();
   SolverNleRecipesAutomatic solver(static_cast<int>(system->size()), system.get());
-  solver.setMaxIterations(c.maxIterations);
   system->init(solver.x());
   const int depth = derivativeContextDepth();
-  const int code = solver.solve();
+  const int code = solver.solve({.maxIterations = c.maxIterations});
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(solver.statusText(code), c.text);
   EXPECT_EQ(derivativeContextDepth(), depth);
@@ -252,14 +251,14 @@ TEST(SolverNleRecipes, StatusTexts) {
   EXPECT_EQ(solver.statusText(4), "unknown error code 4");
 }
 
-TEST(SolverNleRecipes, SetTolerancesKeepsZeros) {
-  TestSystem system("S", {}, circleAndDiagonal);
-  SolverNleRecipesAutomatic solver(0, &system);
-  solver.setTolerances(0, 1e-10, 0, 0);
-  EXPECT_EQ(solver.ALF(), 1e-4);
-  EXPECT_EQ(solver.TOLX(), 1e-10);
-  EXPECT_EQ(solver.TOLF(), 1e-5);
-  EXPECT_EQ(solver.TOLMIN(), 1e-6);
+TEST(NewtonOptions, FieldsNotWrittenKeepTheirDefaults) {
+  const NewtonOptions options{.tolx = 1e-10};
+  EXPECT_EQ(options.alf, 1e-4);
+  EXPECT_EQ(options.tolx, 1e-10);
+  EXPECT_EQ(options.tolf, 1e-5);
+  EXPECT_EQ(options.tolmin, 1e-6);
+  EXPECT_EQ(options.maxIterations, 200);
+  EXPECT_EQ(options.stepMax, 0.5);
 }
 
 // Merit value 0.5 * F0^2: 0.0008 for 0.04 (converged), 0.00125 for 0.05.
@@ -427,9 +426,8 @@ TEST(SolverNleRecipes, RoundingStallNextToTheToleranceConvergesWhereAsked) {
                         y[start] = 1e6 * (x[0] - 1.0) + (x[0].value() >= 1.0 ? 1.5e-5 : -1.5e-5);
                       });
     SolverNleRecipesAutomatic solver(1, &system);
-    solver.setJudgedByResiduals(asked);
     system.init(solver.x());
-    const int code = solver.solve();
+    const int code = solver.solve({.judgedByResiduals = asked});
     EXPECT_EQ(solver.statusText(code),
               asked ? "converged fine" : "objective function insensitive (plateau)");
     EXPECT_NEAR(system.values[0].value(), 1.0, 1e-10);
@@ -451,10 +449,8 @@ TEST(SolverNleRecipes, StepsBelowTheToleranceFarFromTheResidualsToleranceAreDubi
                         y[start] = 1e3 * (x[0] - 1.0) - 998.0 * (x[0].value() - 1.0);
                       });
     SolverNleRecipesAutomatic solver(1, &system);
-    solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
-    solver.setJudgedByResiduals(judged);
     system.init(solver.x());
-    const int code = solver.solve();
+    const int code = solver.solve({.tolf = 1e-11, .judgedByResiduals = judged});
     EXPECT_EQ(solver.statusText(code),
               judged ? "convergence on deltax; dubious convergence" : "converged fine");
     EXPECT_NEAR(solver.F()[0], 2e-6, 1e-8);
@@ -501,11 +497,13 @@ TEST(SolverNleRecipes, CurvedStepsFollowTheValleyThatStraightStepsCrawlAlong) {
   for (const bool curved : {false, true}) {
     TestSystem system("parabola", {-1.0, 1.0}, parabola);
     SolverNleRecipesAutomatic solver(2, &system);
-    solver.setMaxIterations(50);
-    solver.setTolerances(1e-4, 1e-12, 1e-12, 1e-12);
-    solver.setCurvedSteps(curved);
     system.init(solver.x());
-    const int code = solver.solve();
+    const int code = solver.solve({.alf = 1e-4,
+                                   .tolx = 1e-12,
+                                   .tolf = 1e-12,
+                                   .tolmin = 1e-12,
+                                   .maxIterations = 50,
+                                   .curvedSteps = curved});
     if (curved) {
       EXPECT_EQ(code, 0);
       EXPECT_LE(solver.statistics().iterations, 4);
@@ -531,10 +529,12 @@ TEST(SolverNleRecipes, PatienceEndsASolveThatCrawls) {
                         y[start + 1] = 1e-3 * (x[0] - 1.0);
                       });
   SolverNleRecipesAutomatic solver(2, &crawling);
-  solver.setTolerances(1e-4, 1e-12, 1e-12, 1e-12);
-  solver.setPatience(10, 0.5);
   crawling.init(solver.x());
-  const int code = solver.solve();
+  const int code = solver.solve({.alf = 1e-4,
+                                 .tolx = 1e-12,
+                                 .tolf = 1e-12,
+                                 .tolmin = 1e-12,
+                                 .patience = {.iterations = 10, .fall = 0.5}});
   EXPECT_EQ(code, SolverNleRecipes::noProgress);
   EXPECT_EQ(solver.statusText(code),
             "no progress: the merit function did not fall below 0.5 times its value in 10 "
@@ -546,9 +546,9 @@ TEST(SolverNleRecipes, PatienceEndsASolveThatCrawls) {
 
   TestSystem circle("circle", {1.0, 3.0}, circleAndDiagonal);
   SolverNleRecipesAutomatic converging(2, &circle);
-  converging.setPatience(1, 0.5);
   circle.init(converging.x());
-  EXPECT_EQ(converging.solve(), SolverNleRecipes::convergedFine);
+  EXPECT_EQ(converging.solve({.patience = {.iterations = 1, .fall = 0.5}}),
+            SolverNleRecipes::convergedFine);
   EXPECT_NEAR(circle.values[0].value(), std::sqrt(2.0), 1e-6);
 }
 

@@ -5,7 +5,6 @@
 #include "ColumnStartRun.h"
 
 #include "velta/components/ListComponents.h"
-#include "velta/core/ScopeExit.h"
 #include "velta/core/SolverNleRecipes.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
@@ -88,7 +87,8 @@ Column::Convergence Column::convergenceLeft() {
 // there: a dubious convergence, or its iteration limit reached at a largest
 // residual of 1.6e-8 (filed as an error, that threw a solved column away
 // and started it again from scratch).
-void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
+void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver,
+                                     const NewtonOptions &options, int status) {
   static const char *const name = "Column::recordSimultaneousSolve";
   Convergence left = convergenceLeft();
   if (run_ && run_->newtonTrial) {
@@ -106,14 +106,14 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int stat
                                   << " after \"" << solver.statusText(status)
                                   << "\": going on from there");
     init(solver.x());
-    solver.setCurvedSteps(true);
-    const ScopeExit straightAgain([&solver] { solver.setCurvedSteps(false); });
-    status = solver.solve();
+    NewtonOptions curved = options;
+    curved.curvedSteps = true;
+    status = solver.solve(curved);
     calculateResidualsLocal();
     // Its iterations end near-pure stages under a single-phase correction
     // as the first ones do (a PR Chemical1/Chemical2 column stopped at
     // 1.2e-7 in the ln K of such a stage, and was started again).
-    status = solveSplitsPlain(solver, status);
+    status = solveSplitsPlain(solver, curved, status);
     left = convergenceLeft();
   }
   VELTA_LOG(verbosity(), -1, name,

@@ -261,19 +261,18 @@ void FlowSheet::goSimultaneous(int level) {
   // a Newton iteration costs in proportion to the units, not their square.
   solver.jacobian().allowIntermediates(size() >= minimumUnknownsToFold);
   init(solver.x());
-  solver.setMaxIterations(maxIterations());
-  solver.setTolerances(0.0, 0.0, 1e-11, 0.0);
-  solver.setJudgedByResiduals(true);
-  const Patience patience = newtonPatience();
-  solver.setPatience(patience.iterations, patience.fall);
-  int status = solver.solve();
+  const NewtonOptions options{.tolf = 1e-11,
+                              .maxIterations = maxIterations(),
+                              .judgedByResiduals = true,
+                              .patience = newtonPatience()};
+  int status = solver.solve(options);
   // The solver's last evaluation ran the pass before the user equations
   // refreshed the values they assign from the final unknowns (the filter's
   // other splits follow its water split, for one): one more evaluation at
   // the solution leaves every unit and stream in the solved state.
   calculateResidualsLocal();
-  status = solveSplitsPlain(solver, status);
-  recordSimultaneousSolve(solver, status);
+  status = solveSplitsPlain(solver, options, status);
+  recordSimultaneousSolve(solver, options, status);
   NITER = solver.iterations();
 }
 
@@ -298,7 +297,8 @@ void gatherSplitsUnderCorrection(const Node &node, std::vector<FlashVl *> &split
 
 } // namespace
 
-int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status) {
+int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
+                                int status) {
   // A solve that failed, or stopped far from a solution (a column without
   // a steady state ends on a plateau at residuals of hundreds), goes on as
   // before: its state is no solution to polish. One that ran out of
@@ -331,7 +331,7 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status) {
         split->setSinglePhaseCorrections(true);
     });
     init(solver.x());
-    plain = solver.solve();
+    plain = solver.solve(options);
   }
   // The solver's residuals and the model's state are the corrected ones at
   // the state kept: the new one when it converged, or at least left the
@@ -364,7 +364,8 @@ FlowSheet::LargestResidual FlowSheet::largestResidual() const {
   return largest;
 }
 
-void FlowSheet::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) {
+void FlowSheet::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver,
+                                        const NewtonOptions & /*options*/, int status) {
   recordSolve(solver, status, "simultaneous convergence failure;");
 }
 

@@ -121,7 +121,7 @@ TEST_F(ColumnSolutionTest, SolvedStateIsKeptWhateverCodeTheSolverEndedWith) {
   SolverNleRecipesAutomatic solver(static_cast<int>(column_->size()), column_.get());
   for (const int status : {SolverNleRecipes::exceededMaximumIterations,
                            SolverNleRecipes::noUsableDirection, SolverNleRecipes::plateau}) {
-    column_->recordSimultaneousSolve(solver, status);
+    column_->recordSimultaneousSolve(solver, NewtonOptions{}, status);
     EXPECT_TRUE(column_->errors.value().empty()) << status << ": " << column_->errors.value().front();
   }
 }

@@ -97,13 +97,6 @@ void Flash::addUnknowns(std::vector<Value *> unknowns, std::vector<const double 
   for (std::size_t i = 0; i < unknowns.size(); ++i)
     addUnknown(unknowns[i], densityScaler(*lower[i], *upper[i]), "beta[" + std::to_string(i) + "]");
   solver_.resize(static_cast<int>(unknowns.size()) + 2);
-  solver_.setStepMax(0.5);
-  // Residuals are relative (pressures, enthalpies) or logarithmic (K): 1e-10
-  // puts a stream's density and temperature within 1e-10 of its state;
-  // near the solution Newton's quadratic steps get there in about one more
-  // iteration than 1e-8 would.
-  solver_.setTolerances(1e-7, 1e-7, 1e-10, 0.0);
-  solver_.setMaxIterations(500);
 }
 
 void Flash::boundDensityUnknown(const Value *unknown, double lower, double upper) {
@@ -202,7 +195,7 @@ int Flash::solveFlash(bool simultaneous, bool skip) {
     VELTA_LOG(flashVerbosity(), 2, name, "Flashing");
     init(solver_.x());
     solver_.setVerbosity(0);
-    status = solver_.solve();
+    status = solver_.solve(newtonOptions);
     VELTA_LOG(flashVerbosity(), 2, name, "Solved");
     clip_();
     status = polishSolution_(status);

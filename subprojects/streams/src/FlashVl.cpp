@@ -312,7 +312,7 @@ int FlashVl::polishSolution_(int status) {
     singlePhaseCorrections_ = false;
     const ScopeExit corrected([this] { singlePhaseCorrections_ = true; });
     init(solver_.x());
-    polished = solver_.solve();
+    polished = solver_.solve(newtonOptions);
     clip_();
   }
   const double b = alfa.value();

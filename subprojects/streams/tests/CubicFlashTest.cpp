@@ -587,12 +587,15 @@ TEST_F(IdealFlashNewton, DrumIterationFromPastTheBoundReachesTheSplit) {
     s.setFlash(static_cast<int>(Velta::Utility::FlashMode::PH));
     s.setUnknownValue(2, Value(alfa0));
     SolverNleRecipesAutomatic solver(static_cast<int>(s.size()), &s);
-    solver.setStepMax(0.1);
-    solver.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
-    solver.setMaxIterations(200);
     s.zero_residuals_ = false;
     s.init(solver.x());
-    EXPECT_EQ(solver.solve(), 0) << alfa0;
+    EXPECT_EQ(solver.solve({.alf = 1e-8,
+                            .tolx = 1e-10,
+                            .tolf = 1e-11,
+                            .maxIterations = 200,
+                            .stepMax = 0.1}),
+              0)
+        << alfa0;
     EXPECT_NEAR(s.FlashBase::T.value(), Tref, 1e-7) << alfa0;
     EXPECT_NEAR(s.alfa.value(), alfaRef, 1e-8) << alfa0;
   }

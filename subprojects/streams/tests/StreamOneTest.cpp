@@ -91,13 +91,14 @@ TEST_F(StreamOneIdeal, SolverIsConfiguredForTheFlash) {
   auto s = makeStreamOne("PhaseIdeal<vapor>");
   auto &solver = dynamic_cast<SolverNleRecipes &>(s->solver());
   EXPECT_EQ(solver.size(), 2);
-  EXPECT_EQ(solver.maxIterations(), 500);
-  EXPECT_EQ(solver.stepMax(), 0.5);
-  EXPECT_EQ(solver.ALF(), 1e-7);
-  EXPECT_EQ(solver.TOLX(), 1e-7);
+  const NewtonOptions &options = Flash::newtonOptions;
+  EXPECT_EQ(options.maxIterations, 500);
+  EXPECT_EQ(options.stepMax, 0.5);
+  EXPECT_EQ(options.alf, 1e-7);
+  EXPECT_EQ(options.tolx, 1e-7);
   // 1e-10: a flashed state to 1e-10 of its density and temperature.
-  EXPECT_EQ(solver.TOLF(), 1e-10);
-  EXPECT_EQ(solver.TOLMIN(), 1e-6);
+  EXPECT_EQ(options.tolf, 1e-10);
+  EXPECT_EQ(options.tolmin, 1e-6);
   EXPECT_EQ(s->unknownTag(0), "T");
   EXPECT_EQ(s->unknownTag(1), "P");
   EXPECT_EQ(s->name(), "single phase Flash objective function/StreamOne[vapor:PhaseIdeal<vapor>]:S01");

@@ -163,8 +163,8 @@ std::optional<std::pair<double, double>> saturationPlateau(Stream &outlet, const
 
 } // namespace
 
-UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
-                            const std::vector<Stream *> &outlets,
+UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
+                            ObjectiveNleAdVertex &unit, const std::vector<Stream *> &outlets,
                             const std::function<bool()> &start) {
   // A stop without an error code stands only with residuals within the
   // flash's landing tolerance.
@@ -172,7 +172,7 @@ UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVer
     return solver.landed(status, Flash::landingTolerance);
   };
   UnitSolve result;
-  result.status = solver.solve();
+  result.status = solver.solve(options);
   result.iterations = solver.iterations();
   result.converged = landed(result.status);
   // A converged solve can end at a root of an outlet's flash equations that
@@ -186,7 +186,7 @@ UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVer
   const std::vector<double> first(solver.x(), solver.x() + solver.size());
   if (start()) {
     unit.init(solver.x());
-    const int again = solver.solve();
+    const int again = solver.solve(options);
     result.iterations += solver.iterations();
     if (landed(again)) {
       result.status = again;
@@ -273,9 +273,6 @@ Exchanger::Exchanger(Defaults defaults, int id, Persistency *persistency, Node *
   nReactions = retrieveInteger(defaults, id, persistency, "nReactions", -1, INT_MAX, 0);
   registerVariables_();
   addReactions_(defaults, id, persistency);
-  solver_.setStepMax(0.1);
-  solver_.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
-  solver_.setMaxIterations(500);
   for (Quantity *q : {&coldT, &coldP, &hotT, &hotP, &dutyhot, &heat_losses, &A, &deltaTcold,
                       &deltaThot, &deltaPhot, &deltaPcold, &deltaTcoldApproach, &deltaThotApproach,
                       &coldflowcoefficient, &hotflowcoefficient})

@@ -341,10 +341,11 @@ void Exchanger::solveByNewton_() {
   solver_.resize(static_cast<int>(size()));
   init(solver_.x());
   const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
-  UnitSolve solve = solveOrStartAgain(solver_, *this, {hoto_, coldo_}, [this, &estimates] {
+  const auto start = [this, &estimates] {
     return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
                           : startFromDutySearch_();
-  });
+  };
+  UnitSolve solve = solveOrStartAgain(solver_, newtonOptions_, *this, {hoto_, coldo_}, start);
   NITER_Exchanger = solve.iterations;
   // A failed solve's last iterate leaves the outlets off their own
   // flashes: a condenser given 400 K for its water kept a duty of

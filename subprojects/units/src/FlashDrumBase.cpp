@@ -72,9 +72,6 @@ FlashDrumBase::FlashDrumBase(Defaults defaults, int id, Persistency *persistency
     if ((equilibria_[i] = dynamic_cast<ReactionEquilibrium *>(reactions[i])))
       nreactionEquilibriums = nreactionEquilibriums.value() + 1;
 
-  solver_.setStepMax(0.1);
-  solver_.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
-  solver_.setMaxIterations(200);
   appendToName(fullTag());
   VELTA_TRACE_END(name)
 }
@@ -274,7 +271,7 @@ void FlashDrumBase::estimate_() {
 
 void FlashDrumBase::solve_() {
   init(solver_.x());
-  int status = solver_.solve();
+  int status = solver_.solve(newtonOptions_);
   // A stop (dubious: on the step size, at a local minimum, on a plateau;
   // or counted as converged on a short step) with residuals that are not
   // small is no solution either, as for a stream's flash. A column's drums
@@ -294,7 +291,7 @@ void FlashDrumBase::solve_() {
               "The solution is not the equilibrium of the outlet at its T and P");
   if ((failed || elsewhere) && startFromOutletFlash_(elsewhere)) {
     init(solver_.x());
-    status = solver_.solve();
+    status = solver_.solve(newtonOptions_);
   }
   recordSolve(solver_, status, "Flash convergence failure in FlashDrumBase::go;");
   // Nor is such a stop after the second start: a failure, where the

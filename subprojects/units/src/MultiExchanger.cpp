@@ -32,6 +32,10 @@ const char *const MultiExchanger::typeName = "MultiExchanger";
 
 namespace {
 
+// The settings of the unit's Newton solves.
+constexpr NewtonOptions newtonOptions{
+    .alf = 1e-8, .tolx = 1e-10, .tolf = 1e-11, .maxIterations = 100, .stepMax = 0.5};
+
 // The slot counts come from the caller or from storage: a broken count is an
 // error of the input, reported with the condition's text.
 void require(bool condition, const char *function, const char *text) {
@@ -141,9 +145,6 @@ MultiExchanger::MultiExchanger(Defaults defaults, int id, Persistency *persisten
   }
   addSubObjects(-1, defaults, persistency, nmultiReactions.value(), "embeddedTypemultiReactions",
                 "MultiReaction", "multiReactions", "embedded MultiReaction", multiReactions);
-  solver_.setStepMax(0.5);
-  solver_.setTolerances(1e-8, 1e-10, 1e-11, 0.0);
-  solver_.setMaxIterations(100);
   for (std::vector<Quantity> *v :
        {&T, &P, &duty, &deltaT, &deltaP, &inletApproach, &outletApproach})
     for (Quantity &q : *v)
@@ -596,10 +597,12 @@ void MultiExchanger::go(int mode, int) {
     init(solver_.x());
     solver_.setVerbosity(0);
     const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
-    const UnitSolve solve = solveOrStartAgain(solver_, *this, outletStreams_, [this, &estimates] {
+    const auto start = [this, &estimates] {
       return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
                             : startFromSolidSearch_();
-    });
+    };
+    const UnitSolve solve =
+        solveOrStartAgain(solver_, newtonOptions, *this, outletStreams_, start);
     recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
     NITER_Exchanger = solve.iterations;
   } else {

@@ -240,7 +240,7 @@ TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
 // as converged.
 TEST_F(ExchangerRig, AStopShortOfTheLandingToleranceIsNoSolution) {
   unit->A = Value(300.0, "m2");
-  unit->solver().setTolerances(0.0, 0.0, 1e-2, 0.0);
+  unit->newtonOptions().tolf = 1e-2;
   unit->go(1, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
@@ -272,7 +272,7 @@ TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
     SetUp();
     unit->option = row.mode;
     unit->coldT = Value(330.0, "K");
-    unit->solver().setMaxIterations(0); // leaves the unit at its start point
+    unit->newtonOptions().maxIterations = 0; // leaves the unit at its start point
     unit->go(1, 0);
     EXPECT_NEAR(hotOut->T.value(), row.hotT, 1e-9);
     EXPECT_NEAR(coldOut->T.value(), row.coldT, 1e-9);

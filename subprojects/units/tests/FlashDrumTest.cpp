@@ -175,7 +175,7 @@ TEST_F(FlashDrumOptions, PhFromAFarLastStateLandsOnTheReference) {
 TEST_F(FlashDrumOptions, AStopShortOfTheLandingToleranceStartsFromTheOutletsFlash) {
   for (double T0 : {Tref - 2.0, Tref + 2.0}) {
     auto d = phFromLastStateAt(T0);
-    d->solver().setTolerances(0.0, 0.0, 1e-2, 0.0);
+    d->newtonOptions().tolf = 1e-2;
     d->go(1, 0);
     EXPECT_TRUE(d->errors.value().empty()) << T0 << "\n" << messages(*d);
     EXPECT_NEAR(d->T.value(), Tref, 1e-6) << T0;

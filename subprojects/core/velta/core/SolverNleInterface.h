@@ -6,6 +6,7 @@
 // (automatic differentiation), Numeric builds it by forward differences.
 
 #include "velta/core/Jacobian.h"
+#include "velta/core/NewtonOptions.h"
 #include "velta/utility/Diagnostic.h"
 
 #include <string>
@@ -36,26 +37,19 @@ public:
 
   // Sizes x, F and J for n unknowns; nothing happens when n is the size.
   virtual void resize(int n);
-  // Each argument that is not exactly 0 replaces its tolerance.
-  virtual void setTolerances(double ALF, double TOLX, double TOLF, double TOLMIN) = 0;
   // 0.5 * sum of F_i^2 over the n residuals.
   virtual double halfSumOfSquares(const double *F) const = 0;
   // F at x; returns the merit value.
   virtual double evaluate() = 0;
   // F and J at x; returns the merit value.
   virtual double calculateFJ() = 0;
-  // Solves the system from x; returns a status code. x holds model values on
-  // entry and on return.
-  virtual int solve() = 0;
+  // Solves the system from x with these settings; returns a status code.
+  // x holds model values on entry and on return.
+  virtual int solve(const NewtonOptions &options) = 0;
   virtual std::string statusText(int code) const = 0;
   // Diagnostic re-evaluation of the residuals at the current state.
   virtual void verifySolution() = 0;
 
-  void setMaxIterations(int m) { maxIterations_ = m; }
-  int maxIterations() const { return maxIterations_; }
-  // Factor of the maximum Newton step.
-  void setStepMax(double s) { STPMX_ = s; }
-  double stepMax() const { return STPMX_; }
   // True when the residuals left by the last evaluation have a merit value
   // above 0.001, or one that is NaN or infinite.
   bool notConverged() const;
@@ -91,10 +85,8 @@ protected:
 
   int n_ = 0;
   ObjectiveNleInterface *objective_;
-  int maxIterations_ = 200;
   int ownVerbosity_ = 0;
   Statistics statistics_;
-  double STPMX_ = 0.5;
   int iteration_ = 0;
   std::vector<double> F_;
   std::vector<double> x_;

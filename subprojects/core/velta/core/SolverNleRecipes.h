@@ -7,64 +7,82 @@
 
 #include "velta/core/SolverNleInterface.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class SolverNleRecipes : public virtual SolverNleInterface {
 public:
-  // Status codes of solve() (codes 1, 6 and 7 come from Jacobian::solve).
-  static constexpr int convergedFine = 0;
-  static constexpr int exceededMaximumIterations = 2;
-  static constexpr int residualEvaluationError = 3;
-  static constexpr int singularMatrixType1 = 6;
-  static constexpr int singularMatrixType2 = 7;
-  static constexpr int nanEncountered = 8;
-  static constexpr int noUsableDirection = 9;
-  static constexpr int noProgress = 10;
-  static constexpr int localMinimum = -1;
-  static constexpr int plateau = -4;
-  static constexpr int convergenceOnDeltaX = -5;
+  // Status codes of solve(), stored and logged as these integers: 0 is
+  // converged, positive codes are failures (1, 6 and 7 come from
+  // Jacobian::solve), negative codes stops whose state the caller judges.
+  enum Status : int {
+    convergedFine = 0,
+    sparseFactorisationFailed = Jacobian::sparseFactorisationFailed,
+    exceededMaximumIterations = 2,
+    residualEvaluationError = 3,
+    singularMatrixType1 = Jacobian::singularType1,
+    singularMatrixType2 = Jacobian::singularType2,
+    nanEncountered = 8,
+    noUsableDirection = 9,
+    noProgress = 10,
+    localMinimum = -1,
+    plateau = -4,
+    convergenceOnDeltaX = -5,
+  };
 
   explicit SolverNleRecipes(int n);
   ~SolverNleRecipes() override;
 
   void resize(int n) override;
-  void setTolerances(double ALF, double TOLX, double TOLF, double TOLMIN) override;
   double halfSumOfSquares(const double *F) const override;
-  int solve() override;
+  int solve(const NewtonOptions &options = {}) override;
+  // The text of noProgress quotes the patience of the last solve.
   std::string statusText(int code) const override;
-
-  double ALF() const { return ALF_; }
-  double TOLX() const { return TOLX_; }
-  double TOLF() const { return TOLF_; }
-  double TOLMIN() const { return TOLMIN_; }
-  // Where the full Newton step is rejected, first tries steps along the
-  // Newton step bent by the residuals' curvature along it (off by default).
-  void setCurvedSteps(bool curved) { curvedSteps_ = curved; }
-  // Whether the residuals judge how a solve that stops on its steps ends
-  // (a flowsheet's, whose residuals rounding keeps near their tolerance):
-  // a search that stalls where the whole Newton correction is below TOLX
-  // and the residuals are within five times TOLF ends as converged, not as
-  // a local minimum or a plateau; steps below TOLX at residuals of five
-  // times TOLF or more end as a dubious convergence, not as converged. Off
-  // by default: a flash drum that hands its state on only after a solve
-  // without a warning keeps its behaviour.
-  void setJudgedByResiduals(bool judged) { judgedByResiduals_ = judged; }
-  // Ends a solve whose merit function has not fallen below fall times its
-  // value over that many iterations (noProgress); 0, the default, never
-  // does.
-  void setPatience(int iterations, double fall) {
-    patience_ = iterations;
-    patienceFall_ = fall;
-  }
 
 protected:
   // Backtracking along p from xold; f receives the new merit value.
-  int lnsrch_(double fold, double &f, double stpmax);
+  int lnsrch_(double fold, double &f, double stpmax, const NewtonOptions &options);
 
 private:
+  // The points of an iteration where the solve may stop.
+  enum class Moment { start, iteration, jacobian, factorisation, step };
+  // What the stopping rules read besides x, xold, F and the gradient.
+  struct Progress {
+    Moment at = Moment::start;
+    double merit = 0.0;         // f at the last evaluation
+    int windowStart = 0;        // the first iteration of the window of patience
+    double windowMerit = 0.0;   // f there
+    int factorisation = 0;      // Jacobian::solve's code for the Newton step
+    double newtonStep = 0.0;    // the full Newton step's largest relative size
+    int search = 0;             // the line search's code
+    double startResidual = 0.0; // the largest residual at the iteration's start
+  };
+
   void unscale();
   void logProgress(double f) const;
+  // The iterations of solve on scaled unknowns; every way out returns here.
+  int iterate_(const NewtonOptions &options);
+  // Why the solve stops at p.at, or nothing while it goes on. Every
+  // stopping rule, in the order they are tried:
+  // - at the start, residuals not finite (residualEvaluationError) or
+  //   within 0.01 tolf (converged);
+  // - before an iteration, the iteration limit;
+  // - at its Jacobian, patience (noProgress);
+  // - at its factorisation, a singular matrix (Jacobian::solve's code);
+  // - after its step, residuals below tolf (converged); a stalled search:
+  //   converged where judged by residuals within the rounding margin, else
+  //   a local minimum or the search's code; a step below tolx once the
+  //   residuals stop halving: converged, or a dubious convergence where
+  //   judged by residuals beyond the margin.
+  std::optional<int> stopReason_(const Progress &p, const NewtonOptions &options) const;
+  // Whether the window of patience ends at this iteration.
+  bool windowEnds_(const Progress &p, const NewtonOptions::Patience &patience) const;
+  // g = J^T F, xold = x and the Newton step p from J p = -F; returns
+  // Jacobian::solve's code.
+  int newtonDirection_();
+  // The largest of |x_i - xold_i| / max(|x_i|, 1).
+  double relativeStep_() const;
   // After the line search rejected a step below TOLX: takes the rejected
   // point when its merit f is below fStart (the merit at xold), else
   // evaluates F and f at xold again, so that F belongs to x either way.
@@ -75,16 +93,9 @@ private:
   // The curved search along p, which holds share of the Newton step:
   // returns true with x and f at the accepted point, or false with x and F
   // restored at xold.
-  bool curvedStep_(double fold, double &f, double slope, double share);
+  bool curvedStep_(double fold, double &f, double slope, double share, double alf);
 
-  double ALF_ = 1e-4;
-  double TOLX_ = 1e-8;
-  double TOLF_ = 1e-5;
-  double TOLMIN_ = 1e-6;
-  bool curvedSteps_ = false;
-  bool judgedByResiduals_ = false;
-  int patience_ = 0;
-  double patienceFall_ = 0.5;
+  NewtonOptions::Patience patience_; // of the last solve
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration

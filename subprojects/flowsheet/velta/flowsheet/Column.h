@@ -85,7 +85,8 @@ public:
   Patience newtonPatience() const override;
   // The simultaneous solution is judged on the state it leaves
   // (ColumnConvergence.cpp).
-  void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status) override;
+  void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
+                               int status) override;
   void setup() override;
   // The sequential passes the column has run since it was built.
   int sequentialPasses() const { return sequentialPasses_; }

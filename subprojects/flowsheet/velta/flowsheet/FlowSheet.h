@@ -13,6 +13,7 @@
 // Solution modes of go: 0 automatic, 1 sequential passes converging the
 // Assignments, 2 simultaneous Newton solution, 3 one pass.
 
+#include "velta/core/NewtonOptions.h"
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/flowsheet/SequentialAssembly.h"
 #include "velta/persistency/Integer.h"
@@ -220,18 +221,16 @@ protected:
   // iteration limit). Asked before each simultaneous solve: a flowsheet
   // with starts of its own gives up a creeping solve that another start
   // may follow.
-  struct Patience {
-    int iterations = 0;
-    double fall = 0.5;
-  };
+  using Patience = NewtonOptions::Patience;
   virtual Patience newtonPatience() const { return {}; }
   // Files what the simultaneous solution ended with, its residuals those of
   // the state it left: the solver's status text (an error when positive, a
   // warning when negative) and an error when its merit is not converged.
   // A flowsheet that judges a solution on its own measures (a column, by
   // its balances) overrides it; it may go on with the solver from where it
-  // stopped.
-  virtual void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, int status);
+  // stopped, with the options of its solve.
+  virtual void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver,
+                                       const NewtonOptions &options, int status);
   // The largest |residual| of the equations as last evaluated and its
   // index (-1 when there are none); a NaN is the largest of all.
   struct LargestResidual {
@@ -245,7 +244,8 @@ protected:
   // residuals below the tolerance), the solve again without the
   // corrections, kept when it converges or leaves the corrected residuals
   // no larger. Returns the status of the solve whose state is kept.
-  int solveSplitsPlain(SolverNleRecipesAutomatic &solver, int status);
+  int solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
+                       int status);
 
 private:
   struct Recycle;

@@ -72,6 +72,13 @@ public:
   // Relative residuals of enthalpy and entropy set points near zero stall
   // at some 1e-8 from cancellation; 1e-7 still parts them from a miss.
   static constexpr double landingTolerance = 1e-7;
+  // The settings of the flash's Newton solves. Residuals are relative
+  // (pressures, enthalpies) or logarithmic (K): a tolf of 1e-10 puts a
+  // stream's density and temperature within 1e-10 of its state; near the
+  // solution Newton's quadratic steps get there in about one more
+  // iteration than 1e-8 would.
+  static constexpr NewtonOptions newtonOptions{
+      .alf = 1e-7, .tolx = 1e-7, .tolf = 1e-10, .maxIterations = 500, .stepMax = 0.5};
 
   // --- FlashBase
   void prepare_Flash_residuals() override {}

@@ -65,6 +65,9 @@ public:
   void calculateApproaches(bool warn, const Value &Tco, const Value &Tho);
 
   SolverNleRecipesAutomatic &solver() { return solver_; }
+  // The settings of the unit's Newton solves, for a caller that sets its
+  // limits.
+  NewtonOptions &newtonOptions() { return newtonOptions_; }
 
   static const char *const typeName;
 
@@ -241,6 +244,8 @@ private:
   Phase::MassMolarProperties *coldiTotal_ = nullptr;
   Phase::MassMolarProperties *coldoTotal_ = nullptr;
   SolverNleRecipesAutomatic solver_;
+  NewtonOptions newtonOptions_{
+      .alf = 1e-8, .tolx = 1e-10, .tolf = 1e-11, .maxIterations = 500, .stepMax = 0.1};
   bool negativeColdApproach_ = false;
   bool negativeHotApproach_ = false;
   bool hasEquilibria_ = false;
@@ -301,8 +306,8 @@ struct UnitSolve {
 // state of its contents, start() may put the unknowns at a better start
 // (returning true), and the system is solved again from there. A failure
 // is reported, with its state, as the first solve left it.
-UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, ObjectiveNleAdVertex &unit,
-                            const std::vector<Stream *> &outlets,
+UnitSolve solveOrStartAgain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
+                            ObjectiveNleAdVertex &unit, const std::vector<Stream *> &outlets,
                             const std::function<bool()> &start);
 
 // Files the outcome of solveOrStartAgain on the unit: the solver's text as

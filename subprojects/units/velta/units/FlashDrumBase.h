@@ -96,8 +96,10 @@ public:
   Stream *myout() const { return myout_; }
   int flashUnknowns() const { return nFlash_; }
   const SolverNleInterface &solver() const { return solver_; }
-  // The drum's own Newton solver, for a caller that sets its limits.
   SolverNleInterface &solver() { return solver_; }
+  // The settings of the drum's Newton solves, for a caller that sets its
+  // limits.
+  NewtonOptions &newtonOptions() { return newtonOptions_; }
 
   // --- stored variables
   Quantity T;
@@ -190,4 +192,6 @@ private:
   std::vector<Value> deltan_;
   std::vector<Value> reductions_;
   SolverNleRecipesAutomatic solver_;
+  NewtonOptions newtonOptions_{
+      .alf = 1e-8, .tolx = 1e-10, .tolf = 1e-11, .maxIterations = 200, .stepMax = 0.1};
 };
