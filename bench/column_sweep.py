@@ -490,7 +490,7 @@ def summarise_comparison(results):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--kernel", default="build/rel/subprojects/user/kernel")
+    ap.add_argument("--kernel", default="build/release/subprojects/user/kernel")
     ap.add_argument("--compare", help="a second kernel, run on every case in turn with the first")
     ap.add_argument("--seed", type=int, default=1212)
     ap.add_argument("--seeds", type=int, nargs="*", help="several draws, n cases each")

@@ -105,10 +105,6 @@ struct Column::StartRun {
   // After the stage profile was put into the column: the passes left before
   // Newton's method takes over (-1: none asked).
   int passesLeft = -1;
-  // The closest profile of a column of an equation of state, and whether the
-  // passes are back on it for one pass more.
-  ClosestProfile closestPass;
-  bool fromClosest = false;
 
   // --- Newton's method tried from passes that have not converged.
   bool newtonTrial = false;

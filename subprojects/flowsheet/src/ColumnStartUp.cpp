@@ -175,7 +175,6 @@ void Column::sequentialPasses(int level) {
   r.handover = !equationOfState_ || tuning_.profileHandover ? 0 : -1;
   const ScopeExit forget([&r] {
     r.handover = -1;
-    r.closestPass.state.reset();
     r.closestCmo.state.reset();
   });
   const bool fromProfile = r.start.profile && tuning_.profileStart && startFromProfile();
@@ -223,11 +222,8 @@ Column::PassDecision Column::beforePass(int level) {
     decision = r.passesLeft-- > 0 ? PassDecision::goOn : PassDecision::endPasses;
   } else if (r.cmoStages) {
     decision = leaveCmoStagesWhenConverged(level);
-  } else {
-    if (r.handover >= 0)
-      decision = handOverEarly(level);
-    if (decision == PassDecision::goOn && equationOfState_)
-      decision = endWanderingPasses();
+  } else if (r.handover >= 0) {
+    decision = handOverEarly(level);
   }
   r.ended = decision;
   return decision;
@@ -306,31 +302,6 @@ Column::PassDecision Column::handOverEarly(int level) {
   return PassDecision::goOn;
 }
 
-Column::PassDecision Column::endWanderingPasses() {
-  StartRun &r = run();
-  if (r.fromClosest)
-    return PassDecision::endPasses;
-  const double error = seqErr.value();
-  if (!std::isfinite(error))
-    return PassDecision::goOn;
-  if (r.closestPass.record(error, *this))
-    return PassDecision::goOn;
-  const StartRun::SmallestChange &closest = r.closestPass.change;
-  if (closest.passesSince < tuning_.wanderingPasses ||
-      !(closest.value < tuning_.wanderingPassesError))
-    return PassDecision::goOn;
-  VELTA_LOG(verbosity(), -1, "Column::calculate",
-            "The passes have not come closer than their change of "
-                << closest.value << " in " << closest.passesSince
-                << " passes: Newton's method from that profile");
-  r.closestPass.state->restore(*this);
-  // The snapshot holds the closest profile's quantities, not the units'
-  // other unknowns (a flash's packing fractions), which are where the last
-  // pass left them. One pass from the profile makes them its own.
-  r.fromClosest = true;
-  return PassDecision::goOn;
-}
-
 double Column::sequentialTolerance() const {
   // A converged CMO profile is no solution of the column: the passes go on
   // with adiabatic stages.
@@ -367,13 +338,8 @@ void Column::go(int mode, int level) {
   // an earlier state put them: a vapour copy of a cubic column started
   // Newton's method at a density residual of 5.8 after passes that had
   // converged to 4e-9, and its line search failed at the first iteration.
-  // So do the passes handed over from their closest profile: with their
-  // copies left as the last pass put them, Newton's method failed on a
-  // singular matrix in a 35-stage SRK and a 33-stage PR Chemical1/Chemical2
-  // column, which converge from copies flashed afresh. Passes handed over
-  // early are left as they are.
-  const bool fromClosest = std::exchange(r.fromClosest, false);
-  if (seqErr.value() < FlowSheet::sequentialTolerance() || fromClosest)
+  // Passes handed over early are left as they are.
+  if (seqErr.value() < FlowSheet::sequentialTolerance())
     flashTornCopiesAfresh(level);
   // A Newton iterate can take a unit outside its model's domain where no
   // trial of the line search did (a stage whose enthalpy meets a NaN

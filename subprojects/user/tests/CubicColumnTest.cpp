@@ -253,6 +253,36 @@ TEST_F(CubicColumnLibrary, RefusesLiquidStreamsThatCannotServeItsFeed) {
   }
 }
 
+// A condenser that fails pass after pass on a top vapour without a bubble
+// point (water with 1 % hydrogen at 1 atm: its liquid boils at every
+// temperature) ends the passes after ColumnTuning::hopelessPasses of them,
+// and the column names that cause first. Without the rule the passes run
+// to their limit and Newton's method fails after them, with no cause first.
+TEST_F(CubicColumnLibrary, HopelessCondenserEndsThePassesWithItsCause) {
+  struct Run {
+    int passes;
+    std::string firstError;
+  };
+  const ColumnTuning defaults;
+  const auto calculate = [](const std::function<void(ColumnTuning &)> &tune) {
+    const std::unique_ptr<Column> column = newColumn("StreamPengRobinsonLiquidVapor", 2, 1);
+    tune(column->tuning());
+    feedAndCalculate(*column, {{"H2O", 0.99}, {"H2", 0.01}}, 300.0, 2.0, 2.0);
+    return Run{column->sequentialPasses(),
+               column->errors.value().empty() ? "" : column->errors.value().front()};
+  };
+  const Run with = calculate([](ColumnTuning &t) { t.minPasses = 20; });
+  const Run without = calculate([](ColumnTuning &t) {
+    t.minPasses = 20;
+    t.hopelessPasses = 1000000;
+  });
+  EXPECT_NE(with.firstError.find("has no bubble point at 101325 Pa"), std::string::npos)
+      << with.firstError;
+  EXPECT_LE(with.passes, defaults.minCmoPasses + defaults.hopelessPasses);
+  EXPECT_EQ(without.firstError, "simultaneous convergence failure;");
+  EXPECT_GT(without.passes, with.passes);
+}
+
 using kerneltest::KernelRun;
 using kerneltest::KernelStoreTest;
 

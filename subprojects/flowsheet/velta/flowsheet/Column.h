@@ -184,11 +184,9 @@ private:
   // The decisions before a pass: after a pass at the CMO vapour fractions,
   // whether the next is one too; after an adiabatic pass, the hand-over to
   // the stage profile or to Newton's method once the passes are near the
-  // solution; in a column of an equation of state, the end of passes that
-  // wander, on their closest profile.
+  // solution.
   PassDecision leaveCmoStagesWhenConverged(int level);
   PassDecision handOverEarly(int level);
-  PassDecision endWanderingPasses();
   // Flashes every torn copy of the column and of its sections afresh, from
   // an estimate at its pressure and temperature, at the pressure, enthalpy
   // and flows that the passes gave it.

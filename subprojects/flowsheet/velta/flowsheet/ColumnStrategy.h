@@ -103,11 +103,6 @@ struct ColumnTuning {
   bool newtonTrials = true;
   int trialIterations = 10;
   double trialShrink = 0.1;
-  // The adiabatic passes of a column of an equation of state that have come
-  // below this change and not closer again in so many passes wander: they
-  // end on their closest profile, from which Newton's method takes over.
-  double wanderingPassesError = 1e-4;
-  int wanderingPasses = 20;
   // Newton's method from the closest CMO profile goes on while its largest
   // residual halves within so many iterations.
   int cmoTrialPatience = 40;
