@@ -50,7 +50,7 @@ std::unique_ptr<Column> preparedColumn(int stages, int n) {
   column->P1 = Value(1e5, "Pa");
   Stream &feed = streamOf(*column, "F");
   setFeed(feed, std::vector<double>(static_cast<std::size_t>(n), 1.0 / n), 250.0, 1e5, 1.0);
-  feed.go(1);
+  feed.go(SolutionMode::sequential);
   column->setup();
   return column;
 }

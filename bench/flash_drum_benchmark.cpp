@@ -90,13 +90,13 @@ std::unique_ptr<Stream> makeStream(const std::string &tag, double T, double P) {
 // estimate, averaged.
 double ptFlashSeconds() {
   auto s = makeStream("PT", Tdrum, Pdrum);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   const int repetitions = 50;
   const auto start = std::chrono::steady_clock::now();
   for (int k = 0; k < repetitions; ++k) {
     s->setPristine();
     s->T = Value(Tdrum, "K");
-    s->go(1);
+    s->go(SolutionMode::sequential);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   return elapsed.count() / repetitions;
@@ -107,11 +107,11 @@ void BM_FlashPT(benchmark::State &state) {
   fillComponents();
   {
     auto s = makeStream("PT", Tdrum, Pdrum);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     for (auto _ : state) {
       s->setPristine();
       s->T = Value(Tdrum, "K");
-      s->go(1);
+      s->go(SolutionMode::sequential);
     }
     state.counters["alfa"] = s->phases()[0]->fraction.value();
     state.counters["iterations"] = s->NITER_NLEFlash.value();
@@ -127,8 +127,8 @@ void drumBenchmark(benchmark::State &state, const char *option, bool cold) {
     const double flash = ptFlashSeconds();
     auto gas = makeStream("GAS", 360.0, 12e5);
     auto oil = makeStream("OIL", 300.0, 11e5);
-    gas->go(1);
-    oil->go(1);
+    gas->go(SolutionMode::sequential);
+    oil->go(SolutionMode::sequential);
     auto out = makeStream("OUT", Tdrum, Pdrum);
     FlashDrum drum(Defaults("D1", "drum"), 0, nullptr, nullptr, nullptr);
     for (Stream *in : {gas.get(), oil.get()}) {
@@ -141,10 +141,10 @@ void drumBenchmark(benchmark::State &state, const char *option, bool cold) {
     drum.T = Value(Tdrum, "K");
     drum.P = Value(Pdrum, "Pa");
     drum.setup();
-    drum.go(1, 0);
+    drum.go(SolutionMode::sequential, 0);
     // The PH drum is given the PT drum's duty, so both reach the same outlet.
     drum.option = option;
-    drum.go(1, 0);
+    drum.go(SolutionMode::sequential, 0);
     const double duty = drum.duty.value();
     double total = 0.0;
     bool moved = false;
@@ -158,7 +158,7 @@ void drumBenchmark(benchmark::State &state, const char *option, bool cold) {
         drum.duty = Value(duty * (moved ? 1.01 : 1.0), "W");
       }
       const auto start = std::chrono::steady_clock::now();
-      drum.go(1, 0);
+      drum.go(SolutionMode::sequential, 0);
       total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (state.iterations())

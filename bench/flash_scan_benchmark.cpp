@@ -96,7 +96,7 @@ void BM_FlashScan(benchmark::State &state) {
           ++n;
           auto pt = makeStream(z, T, P);
           pt->flashoption = "PT";
-          pt->go(1);
+          pt->go(SolutionMode::sequential);
           std::string why = fault(*pt, z);
           if (!why.empty()) {
             ++failedPT;
@@ -119,7 +119,7 @@ void BM_FlashScan(benchmark::State &state) {
           auto ph = makeStream(z, T + 25.0, P);
           dynamic_cast<Phase::MassMolarProperties &>(*ph->Tphase).H = Value(H, "J/kmol");
           ph->flashoption = "PH";
-          ph->go(1);
+          ph->go(SolutionMode::sequential);
           why = fault(*ph, z);
           const double Hph = dynamic_cast<Phase::MassMolarProperties &>(*ph->Tphase).H.value();
           if (why.empty() && std::fabs(ph->Stream::T.value() - T) > 1e-6)

@@ -76,8 +76,8 @@ public:
     }
     addStream("StreamOne", gas("P"), numbered("D", pairs - 1), "out", "sink", "in");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &) override {}
 };
 
@@ -128,12 +128,12 @@ void BM_RecycleChain(benchmark::State &state) {
     std::ostringstream sink;
     auto *old = std::cout.rdbuf(sink.rdbuf());
     const auto begin = std::chrono::steady_clock::now();
-    fs.go(1, 0);
+    fs.go(SolutionMode::sequential, 0);
     const auto passesEnd = std::chrono::steady_clock::now();
     fs.convergeRecycles(0);
     const double assemblyBefore = fs.assemblySeconds();
     const auto start = std::chrono::steady_clock::now();
-    fs.go(2, 0);
+    fs.go(SolutionMode::simultaneous, 0);
     const auto end = std::chrono::steady_clock::now();
     const double solve = seconds(end - start);
     const double assembly = fs.assemblySeconds() - assemblyBefore;

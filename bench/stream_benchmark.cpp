@@ -80,7 +80,7 @@ void BM_PropertyPass(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   fillComponents(n);
   auto s = makeStream(phaseOf(static_cast<int>(state.range(1))), n);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   for (auto _ : state)
     s->Tphase->calculateProperties(s->P, s->T, true);
   state.SetLabel(phaseOf(static_cast<int>(state.range(1))));
@@ -94,7 +94,7 @@ void flash(benchmark::State &state, bool ph) {
   const int n = static_cast<int>(state.range(0));
   fillComponents(n);
   auto s = makeStream(phaseOf(static_cast<int>(state.range(1))), n);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   const Value H = dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H;
   if (ph)
     s->flashoption = "PH";
@@ -103,7 +103,7 @@ void flash(benchmark::State &state, bool ph) {
     s->setPristine();
     s->T = Value(ph ? 400.0 : 450.0, "K");
     dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = H;
-    s->go(1);
+    s->go(SolutionMode::sequential);
     iterations = s->iterations();
   }
   state.counters["iterations"] = iterations;

@@ -82,7 +82,7 @@ void BM_StreamVlTxPT(benchmark::State &state) {
     unsigned iterations = 0;
     for (auto _ : state) {
       s->setPristine();
-      s->go(1);
+      s->go(SolutionMode::sequential);
       iterations = s->iterations();
     }
     if (!s->errors.value().empty())
@@ -103,7 +103,7 @@ void BM_StreamVlTxIdealPreSolve(benchmark::State &state) {
   fillComponents(n);
   {
     auto s = makeStream(n);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     unsigned iterations = 0;
     for (auto _ : state) {
       s->setFlash(0);

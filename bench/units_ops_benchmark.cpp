@@ -73,13 +73,13 @@ std::unique_ptr<StreamOne> makeStream(const std::string &tag) {
 // Seconds of one PT flash of the feed from a fresh estimate, averaged.
 double ptFlashSeconds() {
   auto s = makeStream("PT");
-  s->go(1);
+  s->go(SolutionMode::sequential);
   const int repetitions = 200;
   const auto start = std::chrono::steady_clock::now();
   for (int k = 0; k < repetitions; ++k) {
     s->setPristine();
     s->T = Value(450.0, "K");
-    s->go(1);
+    s->go(SolutionMode::sequential);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   return elapsed.count() / repetitions;
@@ -93,7 +93,7 @@ template <class Unit> double timeUnit(benchmark::State &state, Unit &unit) {
   double total = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    unit.go(1, 0);
+    unit.go(SolutionMode::sequential, 0);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
@@ -103,11 +103,11 @@ void BM_FlashPT(benchmark::State &state) {
   fillComponents();
   {
     auto s = makeStream("PT");
-    s->go(1);
+    s->go(SolutionMode::sequential);
     for (auto _ : state) {
       s->setPristine();
       s->T = Value(450.0, "K");
-      s->go(1);
+      s->go(SolutionMode::sequential);
     }
     state.counters["iterations"] = s->iterations();
   }
@@ -119,7 +119,7 @@ void BM_Compressor(benchmark::State &state) {
   {
     const double flash = ptFlashSeconds();
     auto in = makeStream("IN");
-    in->go(1);
+    in->go(SolutionMode::sequential);
     auto out = makeStream("OUT");
     Compressor compressor(Defaults("K1", "compressor"), 0, nullptr, nullptr, nullptr);
     std::string port = "in";
@@ -139,7 +139,7 @@ void BM_Separator(benchmark::State &state) {
   {
     const double flash = ptFlashSeconds();
     auto in = makeStream("IN");
-    in->go(1);
+    in->go(SolutionMode::sequential);
     auto top = makeStream("TOP");
     auto bottom = makeStream("BOTTOM");
     Defaults options("X1", "separator");

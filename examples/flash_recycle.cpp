@@ -65,8 +65,8 @@ public:
   }
 
   // No design equations: the recycle is the only loop.
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &) override {}
 
   // The inputs, and the cut of the recycle from its first estimate.

@@ -10,7 +10,7 @@ public:
       : Object(defaults, 0, nullptr, nullptr, nullptr),
         Model(defaults, 0, nullptr, nullptr, nullptr),
         EdgeBase(defaults, 0, nullptr, nullptr, nullptr) {}
-  void go(int, int) override {}
+  void go(SolutionMode, int) override {}
   void calculate(int) override {}
   void setup() override {}
   void initializeNonPersistents() override {}

@@ -27,7 +27,7 @@ public:
         Model(defaults, 0, nullptr, nullptr, nullptr),
         VertexBase(defaults, 0, nullptr, nullptr, nullptr) {}
 
-  void go(int, int) override {}
+  void go(SolutionMode, int) override {}
   void check() override {}
   void calculate(int) override {}
   void setup() override {}
@@ -55,7 +55,7 @@ public:
       : Object(Defaults(tag), 0, nullptr, nullptr, nullptr),
         Model(Defaults(tag), 0, nullptr, nullptr, nullptr),
         EdgeBase(Defaults(tag), 0, nullptr, nullptr, nullptr) {}
-  void go(int, int) override {}
+  void go(SolutionMode, int) override {}
   void calculate(int) override {}
   void setup() override {}
   void initializeNonPersistents() override {}

@@ -191,7 +191,7 @@ void Column::loosenSections() {
 
 // ---------------------------------------------------------------- pre
 
-void Column::pre(int mode, int) {
+void Column::pre(SolutionMode mode, int) {
   static const char *const name = "Column::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -202,7 +202,7 @@ void Column::pre(int mode, int) {
   p.feedFlash->P = P1 + consenserDeltaP + static_cast<double>(feedStage_) * columnDeltaP /
                                              static_cast<double>(stages_ - 1);
   p.strip->setPressureProfile(p.feedFlash->P, dP);
-  if (isPristine() && mode == 1) {
+  if (isPristine() && mode == SolutionMode::sequential) {
     initialize(name);
     run().beginCmoPasses();
   }
@@ -221,7 +221,7 @@ void Column::pre(int mode, int) {
     p.split->outSplit.at(0) = gamma;
   else if (condenserOption.value() != "DF")
     throwUnsupported(name, tag(), condenserOption);
-  if (mode == 1)
+  if (mode == SolutionMode::sequential)
     loosenSections();
   specifyStages(mode);
   if (reboilerOption.value() == "QN")
@@ -234,8 +234,8 @@ void Column::pre(int mode, int) {
   VELTA_TRACE_END(name)
 }
 
-void Column::specifyStages(int mode) {
-  const bool cmoStages = mode == 1 && run().cmoStages;
+void Column::specifyStages(SolutionMode mode) {
+  const bool cmoStages = mode == SolutionMode::sequential && run().cmoStages;
   const struct {
     ColumnSection *section;
     Value alfa;
@@ -352,7 +352,7 @@ void Column::startStripping(double vfMax, const char *caller) {
 
 // ---------------------------------------------------------------- post
 
-void Column::post(int mode, int) {
+void Column::post(SolutionMode mode, int) {
   static const char *const name = "Column::post";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -382,7 +382,7 @@ void Column::post(int mode, int) {
   BRs = p.BV->Tphase->Q("ndot") / p.B->Tphase->Q("ndot");
   for (RatingColumn *rating : ratings)
     rating->calculate(0);
-  if (mode == 1) {
+  if (mode == SolutionMode::sequential) {
     endPassesWithoutCondensate();
     ++sequentialPasses_;
   }

@@ -183,7 +183,7 @@ void ColumnSection::setup() {
   VELTA_LOG(verbosity(), 2, name, "Done");
 }
 
-void ColumnSection::post(int mode, int level) {
+void ColumnSection::post(SolutionMode mode, int level) {
   static const char *const name = "ColumnSection::post";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -196,7 +196,7 @@ void ColumnSection::post(int mode, int level) {
   // next from its failed state (temperatures hundreds of kelvin from its
   // inlets) and fail again, pass after pass, until the column restarted it:
   // the column's passes then wander between failed profiles.
-  if (mode == 1)
+  if (mode == SolutionMode::sequential)
     restartFailedStages();
   VELTA_TRACE_END(name)
 }

@@ -75,7 +75,7 @@ void Column::calculateFromStartUp(int level) {
     // study) can fail from its last profile where its own start-up
     // converges: it is calculated once more as a new column would be.
     const SavedState last(*this);
-    go(2, level);
+    go(SolutionMode::simultaneous, level);
     if (isRoot()) {
       checkBalance();
       checkDesign();
@@ -158,7 +158,7 @@ Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
   if (run_->noSteadyState != FailureCause::unknown)
     return run_->noSteadyState;
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
-  go(2, level);
+  go(SolutionMode::simultaneous, level);
   // A nested flowsheet's balance is checked by its parent's passes; the
   // column tests its phases itself (calculate).
   if (isRoot()) {
@@ -184,7 +184,7 @@ void Column::sequentialPasses(int level) {
     // No hand-over before that pass.
     seqErr = Value(1.0);
   }
-  go(1, level);
+  go(SolutionMode::sequential, level);
   // A solved column has no recycle left to converge, nor one whose passes
   // ended on the stage profile.
   if (r.ended == PassDecision::solvedByNewton || r.passesLeft >= 0 ||
@@ -312,7 +312,7 @@ double Column::sequentialTolerance() const {
 
 // ---------------------------------------------------------------- Newton
 
-void Column::go(int mode, int level) {
+void Column::go(SolutionMode mode, int level) {
   const ProvisionalErrors provisional;
   // Whatever ends the passes, the sections' own passes converge fully again.
   struct TightSections {
@@ -324,12 +324,12 @@ void Column::go(int mode, int level) {
     }
   } tight{parts_};
   StartRun &r = run();
-  if (mode == 1) {
+  if (mode == SolutionMode::sequential) {
     r.passesStarted = false;
     r.passesWithoutCondensate = 0;
     setStallingPasses(sequential() / 2);
   }
-  if (mode != 2 || r.newtonTrial) {
+  if (mode != SolutionMode::simultaneous || r.newtonTrial) {
     FlowSheet::go(mode, level);
     return;
   }
@@ -361,7 +361,7 @@ void Column::flashTornCopiesAfresh(int level) {
     for (const auto &[tag, cut] : sheet->cuts()) {
       Stream &copy = *cut->in;
       copy.estimate(copy.P, copy.T);
-      copy.go(1, level + 1);
+      copy.go(SolutionMode::sequential, level + 1);
     }
 }
 
@@ -422,7 +422,7 @@ bool Column::newtonTrialSolves_(int level, const char *from, const char *otherwi
     if (freshCopies)
       flashTornCopiesAfresh(level);
     for (; iterations < most; ++iterations) {
-      go(2, level);
+      go(SolutionMode::simultaneous, level);
       if (r.trialLeft.withinReach() || !goesOn(r.trialLeft.residual))
         break;
     }

@@ -106,7 +106,7 @@ double FlowSheet::stepRecycle(const Recycle &recycle, int level,
     *jump = accelerator->afterStep(recycle.first, p, step, limited);
   // The "bis" stream's consumer reads its new state before the next pass
   // of the source would flash it.
-  recycle.cut->in->go(1, level + 1);
+  recycle.cut->in->go(SolutionMode::sequential, level + 1);
   return error;
 }
 
@@ -164,13 +164,13 @@ int FlowSheet::convergeRecycles(int level) {
     pass += c;
   const std::size_t allowed = passesAllowed * pass;
   const auto run = [&](std::size_t t) {
-    tasks.runTask(order[t], 1, level);
+    tasks.runTask(order[t], SolutionMode::sequential, level);
     cost[t] = unitRuns(tasks.graph()[order[t]]);
     return cost[t];
   };
   std::size_t runs = 0;
   int converged = 0;
-  pre(1, level);
+  pre(SolutionMode::sequential, level);
   for (std::size_t t = 0; t < order.size(); ++t) {
     runs += run(t);
     for (const std::size_t r : computedBy[t]) {
@@ -215,7 +215,7 @@ int FlowSheet::convergeRecycles(int level) {
       }
     }
   }
-  post(1, level);
+  post(SolutionMode::sequential, level);
   VELTA_LOG(verbosity(), 0, name,
             "Recycles converged on their own: " << converged << " of " << recycles.size()
                                                 << " in " << runs << " unit runs");

@@ -58,15 +58,15 @@ void FlowSheet::calculate(int level) {
 
 void FlowSheet::calculateFromState_(int level) {
   if (!supportsSimultaneous()) {
-    go(1, level);
+    go(SolutionMode::sequential, level);
   } else {
     if (NITER.value() == -1) {
       VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Starting sequential pre-computation");
-      go(1, level);
+      go(SolutionMode::sequential, level);
       convergeRecycles(level);
       VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
     }
-    go(2, level);
+    go(SolutionMode::simultaneous, level);
   }
   // A nested flowsheet's balance is checked by its parent's passes; nobody
   // runs the root, whose balance would keep its initial values.
@@ -141,16 +141,17 @@ void FlowSheet::testFlashesEachSolve(bool tested) { testFlashesEachSolveBelow(*t
 
 FlowSheet::PassDecision FlowSheet::beforePass(int) { return PassDecision::goOn; }
 
-void FlowSheet::go(int mode, int level) {
+void FlowSheet::go(SolutionMode mode, int level) {
   static const char *const name = "FlowSheet::go";
   VELTA_TRACE_BEGIN
-  VELTA_LOG(verbosity(), 1, name, "Entered with solutionMode = " << mode << " level = " << level);
+  VELTA_LOG(verbosity(), 1, name,
+            "Entered with solutionMode = " << modeNumber(mode) << " level = " << level);
   if (childCount() <= 2) {
     setError("flowsheet contains no unis, bypassing");
     return;
   }
-  if (mode == 0)
-    mode = supportsSimultaneous() ? 2 : 1;
+  if (mode == SolutionMode::automatic)
+    mode = supportsSimultaneous() ? SolutionMode::simultaneous : SolutionMode::sequential;
   if (!taskGraph().scheduled())
     taskGraph().doSchedule(level, 1, isRoot() ? static_cast<Node *>(this) : parentNode());
   setup_of();
@@ -159,20 +160,20 @@ void FlowSheet::go(int mode, int level) {
   if (!isRoot())
     private_->copyInlets();
   switch (mode) {
-  case 1:
+  case SolutionMode::sequential:
     goSequential(n, level);
     break;
-  case 2:
+  case SolutionMode::simultaneous:
     goSimultaneous(level);
     break;
-  case 3:
+  case SolutionMode::onePass:
     VELTA_LOG(verbosity(), 2, name, "Calculating one pass with level = " << level);
-    pre(3, level);
-    taskGraph().singlePass(3, level);
-    post(3, level);
+    pre(SolutionMode::onePass, level);
+    taskGraph().singlePass(SolutionMode::onePass, level);
+    post(SolutionMode::onePass, level);
     break;
   default:
-    throw ErrorSmartEnum(name, "Solution mode ", std::to_string(mode).c_str());
+    throw ErrorSmartEnum(name, "Solution mode ", std::to_string(modeNumber(mode)).c_str());
   }
   if (!isRoot())
     private_->copyOutlets();
@@ -200,9 +201,9 @@ void FlowSheet::goSequential(int n, int level) {
       asked = true;
       break;
     }
-    pre(1, level);
-    taskGraph().singlePass(1, level);
-    post(1, level);
+    pre(SolutionMode::sequential, level);
+    taskGraph().singlePass(SolutionMode::sequential, level);
+    post(SolutionMode::sequential, level);
     Position p = firstAssignment();
     makeSequentialAssembly(p);
     if (k < 10 || cutsSolution_ == CutsSolution::direct)
@@ -488,7 +489,7 @@ void FlowSheet::calculateResidualsLocal() {
   VELTA_LOG(verbosity(), 1, name, "Entered for " << tag() << " with " << size() << " unknowns.");
   resetErrors();
   VELTA_LOG(verbosity(), 1, name, "Calculating local residuals for flowsheet with level = " << 0);
-  go(3, 0);
+  go(SolutionMode::onePass, 0);
   Position p = firstAssignment();
   makeSequentialAssembly(p);
   VELTA_LOG(verbosity(), 1, name, "Equations based on Assignments");

@@ -277,7 +277,7 @@ void LiquidRingVacuumPump::setup() {
   VELTA_TRACE_END(name)
 }
 
-void LiquidRingVacuumPump::pre(int mode, int) {
+void LiquidRingVacuumPump::pre(SolutionMode mode, int) {
   static const char *const name = "LiquidRingVacuumPump::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -287,7 +287,7 @@ void LiquidRingVacuumPump::pre(int mode, int) {
   // temperature and the discharge pressure. In a residual pass of an
   // enclosing simultaneous solution its state is among the unknowns and
   // is left to them.
-  if (mode != 3) {
+  if (mode != SolutionMode::onePass) {
     Stream &ring = ringLiquid_(name);
     ring.T = T;
     ring.P = P;
@@ -300,7 +300,7 @@ void LiquidRingVacuumPump::pre(int mode, int) {
   VELTA_TRACE_END(name)
 }
 
-void LiquidRingVacuumPump::post(int, int) {
+void LiquidRingVacuumPump::post(SolutionMode, int) {
   static const char *const name = "LiquidRingVacuumPump::post";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

@@ -93,7 +93,7 @@ template <int N> void MultiCompressorIntercooled<N>::setup() {
   VELTA_TRACE_END(name)
 }
 
-template <int N> void MultiCompressorIntercooled<N>::pre(int, int) {
+template <int N> void MultiCompressorIntercooled<N>::pre(SolutionMode, int) {
   const std::string qualifiedName = qualified<N>("pre");
   const char *const name = qualifiedName.c_str();
   VELTA_TRACE_BEGIN
@@ -119,7 +119,7 @@ template <int N> void MultiCompressorIntercooled<N>::pre(int, int) {
   VELTA_TRACE_END(name)
 }
 
-template <int N> void MultiCompressorIntercooled<N>::post(int, int) {
+template <int N> void MultiCompressorIntercooled<N>::post(SolutionMode, int) {
   const std::string qualifiedName = qualified<N>("post");
   const char *const name = qualifiedName.c_str();
   VELTA_TRACE_BEGIN

@@ -174,11 +174,11 @@ void MultiStage::setup() {
   VELTA_TRACE_END(name)
 }
 
-void MultiStage::pre(int mode, int) {
+void MultiStage::pre(SolutionMode mode, int) {
   static const char *const name = "MultiStage::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
-  if (!isPristine() || mode != 1)
+  if (!isPristine() || mode != SolutionMode::sequential)
     return;
   VELTA_LOG(verbosity(), 2, name, "Initializing cut streams");
   for (int i = 0; i < nStage.value(); ++i)
@@ -196,7 +196,7 @@ void MultiStage::pre(int mode, int) {
   VELTA_TRACE_END(name)
 }
 
-void MultiStage::post(int, int) {
+void MultiStage::post(SolutionMode, int) {
   static const char *const name = "MultiStage::post";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

@@ -99,7 +99,7 @@ void PressureSwingAbsorption::setup() {
   VELTA_LOG(verbosity(), 1, "PressureSwingAbsorption::setup", "Entered for " << tag());
 }
 
-void PressureSwingAbsorption::pre(int, int) {
+void PressureSwingAbsorption::pre(SolutionMode, int) {
   static const char *const name = "PressureSwingAbsorption::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -123,7 +123,7 @@ void PressureSwingAbsorption::pre(int, int) {
   VELTA_TRACE_END(name)
 }
 
-void PressureSwingAbsorption::post(int, int) {
+void PressureSwingAbsorption::post(SolutionMode, int) {
   static const char *const name = "PressureSwingAbsorption::post";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

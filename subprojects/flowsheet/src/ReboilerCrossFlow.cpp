@@ -142,7 +142,7 @@ void ReboilerCrossFlow::pressureProfile() {
   }
 }
 
-void ReboilerCrossFlow::pre(int, int) {
+void ReboilerCrossFlow::pre(SolutionMode, int) {
   static const char *const name = "ReboilerCrossFlow::pre";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity() + 10, 1, name, "Entered for " << fullTag());

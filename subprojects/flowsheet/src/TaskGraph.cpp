@@ -266,7 +266,7 @@ bool TaskGraph::parallelize(int level) {
 
 // ------------------------------------------------------------------ passes
 
-void TaskGraph::singlePass(int mode, int level) {
+void TaskGraph::singlePass(SolutionMode mode, int level) {
   static const char *const name = "TaskGraph::singlePass";
   VELTA_LOG(verbosity(), 1, name, "Entered");
   if (level > 0) {
@@ -300,7 +300,7 @@ void TaskGraph::setLocks_(int processor) {
   }
 }
 
-void TaskGraph::coreSinglePass(int processor, int mode, int level) {
+void TaskGraph::coreSinglePass(int processor, SolutionMode mode, int level) {
   static const char *const name = "TaskGraph::coreSinglePass";
   for (const VertexDescriptor v : taskLists_[static_cast<std::size_t>(processor)]) {
     if (level == 0)
@@ -316,20 +316,20 @@ void TaskGraph::coreSinglePass(int processor, int mode, int level) {
   }
 }
 
-void TaskGraph::runTask(VertexDescriptor v, int mode, int level) {
+void TaskGraph::runTask(VertexDescriptor v, SolutionMode mode, int level) {
   VertexBase *unit = graph_[v];
-  // Evaluating residuals, a unit only writes them (mode 2); a nested
+  // Evaluating residuals, a unit only writes them (simultaneous); a nested
   // flowsheet runs its own pass and its Assignments' residuals, which its
   // enclosing system then reads.
-  const int unitMode = mode == 3 ? 2 : mode;
-  if (mode == 3) {
+  const SolutionMode unitMode = mode == SolutionMode::onePass ? SolutionMode::simultaneous : mode;
+  if (mode == SolutionMode::onePass) {
     // Folding the inlets' derivatives keeps each unit's work local.
     for (auto [e, end] = boost::in_edges(v, graph_); e != end; ++e)
       graph_[*e]->foldDerivatives();
     if (auto *nested = dynamic_cast<ObjectiveNleAdFlowsheet *>(unit))
       nested->calculateResidualsLocal();
     else
-      unit->go(2, level + 1);
+      unit->go(SolutionMode::simultaneous, level + 1);
     simultaneousIterations().addSample(simultaneousSamples++);
   } else {
     Timer timer;

@@ -37,7 +37,7 @@ Value Terminator::massBalance() { return mdotin - mdotout; }
 
 Value Terminator::energyBalance() { return cduty; }
 
-void Terminator::go(int mode, int level) {
+void Terminator::go(SolutionMode mode, int level) {
   static const char *const name = "Terminator::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

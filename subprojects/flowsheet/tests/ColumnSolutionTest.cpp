@@ -43,7 +43,7 @@ protected:
     column_->P1 = Value(1e5, "Pa");
     Stream &feed = streamOf(*column_, "F");
     setFeed(feed, {0.5, 0.5}, 250.0, 1e5, 1.0);
-    feed.go(1);
+    feed.go(SolutionMode::sequential);
     column_->setup();
   }
   void TearDown() override {
@@ -71,11 +71,11 @@ protected:
 // rest with adiabatic stages, run to their fixed point, which is the stage
 // solution itself: Newton's method then has next to nothing left to do.
 TEST_F(ColumnSolutionTest, SequentialPassesEndAtTheStageSolution) {
-  column_->go(1, 0);
+  column_->go(SolutionMode::sequential, 0);
   EXPECT_LT(column_->seqErr.value(), 1e-7);
   EXPECT_EQ(column_->S("ENRICH:S[0].option"), "PH");
   expectProfiles(1e-3, "sequential");
-  column_->go(2, 0);
+  column_->go(SolutionMode::simultaneous, 0);
   EXPECT_LE(column_->NITER.value(), 1);
   expectProfiles(1e-3, "simultaneous");
 }
@@ -143,7 +143,7 @@ TEST_F(ColumnFiveComponentsTest, TwentyStagesConverge) {
   column->P1 = Value(1e5, "Pa");
   Stream &feed = streamOf(*column, "F");
   setFeed(feed, std::vector<double>(5, 0.2), 250.0, 1e5, 1.0);
-  feed.go(1);
+  feed.go(SolutionMode::sequential);
   column->setup();
   column->calculate(0);
   for (const std::string &e : column->errors.value())

@@ -41,7 +41,7 @@ protected:
     column->P1 = Value(1e5, "Pa");
     Stream &feed = streamOf(*column, "F");
     setFeed(feed, {0.5, 0.5}, 250.0, 1e5, 1.0);
-    feed.go(1);
+    feed.go(SolutionMode::sequential);
     tune(column->tuning());
     column->setup();
     column->calculate(0);

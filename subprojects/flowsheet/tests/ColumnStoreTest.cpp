@@ -48,7 +48,7 @@ TEST_P(ColumnStore, RestoredColumnKeepsItsRatingsCutsAndState) {
   column->RR = Value(3.0);
   Stream &feed = streamOf(*column, "F");
   setFeed(feed, {0.5, 0.5}, 250.0, 1e5, 1.0);
-  feed.go(1);
+  feed.go(SolutionMode::sequential);
   column->setup();
   column->calculate(0);
   for (const std::string &e : column->errors.value())

@@ -234,8 +234,8 @@ TEST_F(ColumnTest, SetUpRejectsOptionsThePassesCannotCalculate) {
     // Nothing set up: no cut made.
     EXPECT_FALSE(column->hasChild("Rbis")) << row.name;
     // The passes refuse them too.
-    EXPECT_NE(messageOf([&] { column->pre(3, 0); }).find("Column::pre"), std::string::npos)
-        << row.name;
+    const std::string refusal = messageOf([&] { column->pre(SolutionMode::onePass, 0); });
+    EXPECT_NE(refusal.find("Column::pre"), std::string::npos) << row.name;
   }
 }
 
@@ -295,9 +295,9 @@ TEST_F(ColumnTest, PressureProfileAndFirstPass) {
   column->columnDeltaP = Value(1000.0, "Pa");
   Stream &feed = streamOf(*column, "F");
   setFeed(feed, {0.5, 0.5}, 250.0, 1e5, 1.0);
-  feed.go(1);
+  feed.go(SolutionMode::sequential);
   column->setup();
-  column->pre(1, 0);
+  column->pre(SolutionMode::sequential, 0);
   EXPECT_EQ(column->Q("COND.P").value(), 1e5);
   EXPECT_EQ(column->Q("ENRICH:S[0].P").value(), 100500.0);
   EXPECT_EQ(column->Q("FFLASH.P").value(), 101500.0);
@@ -321,7 +321,7 @@ TEST_F(ColumnTest, PressureProfileAndFirstPass) {
   EXPECT_NEAR(column->Q("REB.alfa").value(), 2.0 / 3.0, 1e-12);
   EXPECT_EQ(column->S("FFLASH.option"), "PH");
   // A simultaneous pass: adiabatic stages.
-  column->pre(3, 0);
+  column->pre(SolutionMode::onePass, 0);
   EXPECT_EQ(column->S("STRIP:S[0].option"), "PH");
   EXPECT_EQ(column->Q("STRIP:S[0].duty").value(), 0.0);
 }
@@ -335,10 +335,10 @@ TEST_F(ColumnTest, SectionAdiabaticCheckAndPressureProfile) {
   const double duties[] = {1000.0, -1000.0, 1000.5};
   for (int i = 0; i < 3; ++i)
     enrich.Q(enrich.stageTag(i) + ".duty") = Value(duties[i], "W");
-  enrich.post(1, 0);
+  enrich.post(SolutionMode::sequential, 0);
   EXPECT_EQ(enrich.errors.value(), std::vector<std::string>{"non-adiabatic equilibrium stage"});
   enrich.Q("S[0].duty") = Value(-2000.0, "W");
-  enrich.post(1, 0);
+  enrich.post(SolutionMode::sequential, 0);
   EXPECT_EQ(enrich.errors.value().size(), 3u);
   enrich.setPressureProfile(Value(2e5, "Pa"), Value(0.0, "Pa"));
   for (int i = 0; i < 3; ++i)
@@ -353,12 +353,12 @@ TEST_F(ColumnTest, EmptyStartingRangeIsAnError) {
   auto column = makeColumn(columnOptions(3, 1));
   Stream &feed = streamOf(*column, "F");
   setFeed(feed, {0.5, 0.5}, 250.0, 101325.0, 1.0);
-  feed.go(1);
+  feed.go(SolutionMode::sequential);
   column->setup();
   // Set-up refuses a negative ratio; one given later (a study varying BR)
   // meets the passes' own check.
   column->BR = Value(-1e-3);
-  const std::string message = messageOf([&] { column->pre(1, 0); });
+  const std::string message = messageOf([&] { column->pre(SolutionMode::sequential, 0); });
   EXPECT_NE(message.find("empty pseudo vapor fraction range"), std::string::npos) << message;
   EXPECT_NE(message.find("Column::pre"), std::string::npos) << message;
 }

@@ -75,7 +75,7 @@ TEST_F(DrumInFlowSheet, EquilibriumSolvedSequentiallyAndSimultaneously) {
   // A new set point solved by the flowsheet alone: the drum only supplies
   // its residuals (its own iteration count stays).
   r1.T = Value(1100.0, "K");
-  fs->go(2, 0);
+  fs->go(SolutionMode::simultaneous, 0);
   for (const std::string &e : fs->errors.value())
     ADD_FAILURE() << e;
   expectExtent(*fs, xi1100);

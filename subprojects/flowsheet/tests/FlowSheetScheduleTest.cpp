@@ -98,7 +98,7 @@ TEST_F(FlowSheetSchedule, WegsteinStepsFromTheEleventhPassConvergeSooner) {
     fs.addCut("R");
     fs.setCutsSolution(methods[i]);
     testing::internal::CaptureStdout();
-    fs.go(1, 0);
+    fs.go(SolutionMode::sequential, 0);
     const std::string log = testing::internal::GetCapturedStdout();
     for (const std::string &e : fs.errors.value())
       ADD_FAILURE() << e;

@@ -144,12 +144,12 @@ TEST_F(Solution, OnePassLocksEveryStreamOnceAtTheOutermostLevelOnly) {
   auto fs = recycle();
   fs->addCut("R");
   testing::internal::CaptureStdout();
-  fs->go(3, 0);
+  fs->go(SolutionMode::onePass, 0);
   const int before = Precedence::nextLock();
-  fs->go(3, 0);
+  fs->go(SolutionMode::onePass, 0);
   EXPECT_EQ(Precedence::nextLock() - before, 5); // F, S1, P, R, Rbis
   // The pass of a flowsheet inside another takes no locks.
-  fs->taskGraph().singlePass(3, 1);
+  fs->taskGraph().singlePass(SolutionMode::onePass, 1);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(Precedence::nextLock() - before, 5);
 }
@@ -168,7 +168,7 @@ TEST_F(Solution, UncutCycleIsRefusedNamingTheStreamToCut) {
 TEST_F(Solution, SolutionModeOutsideTheRangeIsRefused) {
   auto fs = recycle();
   fs->addCut("R");
-  EXPECT_THROW(fs->go(4, 0), ErrorSmartEnum);
+  EXPECT_THROW(fs->go(static_cast<SolutionMode>(4), 0), ErrorSmartEnum);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(SparseSolve, BlockTriangularStepEqualsTheDenseStep) {
   Chain fs;
   prepareChain(fs, 3);
   testing::internal::CaptureStdout();
-  fs.go(1, 0);
+  fs.go(SolutionMode::sequential, 0);
   const int n = static_cast<int>(fs.size());
   ASSERT_GT(n, 20);
   ASSERT_LT(n, Jacobian::denseLimit);
@@ -153,7 +153,7 @@ TEST_F(SparseSolve, FoldedIntermediatesGiveThePlainStepAndGradient) {
   Chain fs(pairs);
   prepareChain(fs, pairs);
   testing::internal::CaptureStdout();
-  fs.go(1, 0);
+  fs.go(SolutionMode::sequential, 0);
   const int n = static_cast<int>(fs.size());
   ASSERT_GE(n, static_cast<int>(FlowSheet::minimumUnknownsToFold));
   std::vector<double> x(n), f(n), folded(n);
@@ -190,7 +190,7 @@ TEST_F(SparseSolve, FoldedIntermediatesGiveThePlainStepAndGradient) {
   }
 
   testing::internal::CaptureStdout();
-  fs.go(2, 0);
+  fs.go(SolutionMode::simultaneous, 0);
   testing::internal::GetCapturedStdout();
   for (const std::string &error : fs.errors.value())
     ADD_FAILURE() << error;

@@ -50,7 +50,7 @@ TEST_F(Structure, NewFlowSheetHoldsOnlyItsTerminators) {
   EXPECT_EQ(fs->category(), 4);
   EXPECT_EQ(fs->ObjectiveNleAdFlowsheet::name(), "FlowSheet/" + fs->fullTag());
   // Nothing to calculate.
-  fs->go(1, 0);
+  fs->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(fs->errors, "flowsheet contains no unis, bypassing"));
   EXPECT_EQ(fs->nCalculations.value(), 0);
   EXPECT_FALSE(fs->taskGraph().scheduled());

@@ -32,8 +32,8 @@ public:
         FlowSheet(defaults, id, persistency, parent, root) {
     setType("PlainFlowSheet");
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &) override {}
 };
 

@@ -151,7 +151,7 @@ TEST_F(VacuumPumpTest, PassHooks) {
   LiquidRingVacuumPump &p = pump(*fs);
   p.purge = Value(0.25);
   p.T = Value(285.0, "K");
-  p.pre(1, 0);
+  p.pre(SolutionMode::sequential, 0);
   EXPECT_EQ(p.Q("TEE.outSplit", 0).value(), 0.25);
   EXPECT_EQ(p.Q("S08bis.T").value(), 285.0);
   EXPECT_EQ(p.Q("HX.T").value(), 285.0);
@@ -165,17 +165,17 @@ TEST_F(VacuumPumpTest, PassHooks) {
   // the pump's power was taken off the total.
   p.Q("COMPRL.We") = Value(-120.0, "W");
   p.Q("COMPRV.We") = Value(3000.0, "W");
-  p.post(1, 0);
+  p.post(SolutionMode::sequential, 0);
   EXPECT_NEAR(p.cr.value(), 10.0, 1e-12);
   EXPECT_EQ(p.We.value(), 3120.0);
   p.Q("COMPRL.We") = Value(50.0, "W");
-  p.post(1, 0);
+  p.post(SolutionMode::sequential, 0);
   EXPECT_EQ(p.We.value(), 2950.0);
 
   // Calculated alone, the pump has no inlet in a parent.
   auto alone = makeFlowSheet<LiquidRingVacuumPump>("LiquidRingVacuumPump", "ALONE");
   try {
-    alone->post(1, 0);
+    alone->post(SolutionMode::sequential, 0);
     ADD_FAILURE() << "post without a parent";
   } catch (const ErrorConnectivity &e) {
     EXPECT_NE(e.message().find("the inlet is not connected"), std::string::npos) << e.message();

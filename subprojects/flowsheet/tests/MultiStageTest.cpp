@@ -192,7 +192,7 @@ TEST_F(MultiStageTest, FirstSequentialPassStartsTheTornStreamsFromTheFeed) {
         reference == 0
             ? std::vector<std::pair<std::string, double>>{{"B[1]bis", 1}, {"B[2]bis", 2}}
             : std::vector<std::pair<std::string, double>>{{"A[0]bis", 0}, {"A[1]bis", 1}};
-    ms->pre(1, 0);
+    ms->pre(SolutionMode::sequential, 0);
     for (const auto &[tag, i] : starts) {
       const Stream &s = streamOf(*ms, tag);
       EXPECT_DOUBLE_EQ(s.P.value(), 1e5 + i * step) << tag;
@@ -200,9 +200,9 @@ TEST_F(MultiStageTest, FirstSequentialPassStartsTheTornStreamsFromTheFeed) {
       EXPECT_DOUBLE_EQ(s.Tphase->flow(1).value(), 1.5) << tag;
     }
     // Once a pass is counted, pre leaves the torn streams alone.
-    ms->post(1, 0);
+    ms->post(SolutionMode::sequential, 0);
     streamOf(*ms, starts[0].first).P = Value(5e4, "Pa");
-    ms->pre(1, 0);
+    ms->pre(SolutionMode::sequential, 0);
     EXPECT_EQ(streamOf(*ms, starts[0].first).P.value(), 5e4);
   }
 }
@@ -315,12 +315,12 @@ TEST_F(MultiStageTest, ThreeStagesConvergeSequentiallyThenSimultaneously) {
       EXPECT_NEAR(s.Tphase->flow(1).value(), row.b, 1e-9) << when << " " << row.stream;
     }
   };
-  root->go(1, 0);
+  root->go(SolutionMode::sequential, 0);
   EXPECT_LT(ms.seqErr.value(), 1e-6);
   EXPECT_TRUE(ms.errors.value().empty()) << ms.errors.value().front();
   expectSolution("sequential");
   // The flowsheet's Newton solution from there keeps the solution.
-  root->go(2, 0);
+  root->go(SolutionMode::simultaneous, 0);
   EXPECT_TRUE(root->errors.value().empty()) << root->errors.value().front();
   EXPECT_TRUE(ms.errors.value().empty()) << ms.errors.value().front();
   expectSolution("simultaneous");

@@ -149,7 +149,7 @@ TEST_F(PsaTest, FixedRecoveryAndTheImpuritySplit) {
   u.option = "fixed";
   // The inlet as a first pass finds it.
   streamOf(u, "S01").Q("Tphase.x", H2) = Value(0.5);
-  u.pre(1, 0);
+  u.pre(SolutionMode::sequential, 0);
   EXPECT_EQ(u.recovery.value(), 0.7);
   EXPECT_NEAR(u.Q("SEPARATOR.outSplit", 0, "CO2").value(), impuritySplitHalfHydrogen, 1e-16);
   EXPECT_EQ(u.Q("SEPARATOR.outSplit", 0, "H2").value(), 0.7);
@@ -166,7 +166,7 @@ TEST_F(PsaTest, OtherRecoveryOptionsAreBrowsingErrors) {
   for (const char *value : {"Fixed", "", "calculated "}) {
     u.option = value;
     try {
-      u.pre(1, 0);
+      u.pre(SolutionMode::sequential, 0);
       ADD_FAILURE() << "accepted '" << value << "'";
     } catch (const ErrorBrowsing &e) {
       const std::string text = e.message();
@@ -190,7 +190,7 @@ TEST_F(PsaTest, NeedsItsGases) {
   auto u = makeFlowSheet<PressureSwingAbsorption>("PressureSwingAbsorption", "PSA");
   for (auto hook : {&PressureSwingAbsorption::pre, &PressureSwingAbsorption::post}) {
     try {
-      ((*u).*hook)(1, 0);
+      ((*u).*hook)(SolutionMode::sequential, 0);
       ADD_FAILURE() << "no component lookup error";
     } catch (const ErrorNoComponent &e) {
       EXPECT_NE(e.message().find("H2"), std::string::npos) << e.message();
@@ -239,7 +239,7 @@ TEST_P(PsaFeedWarnings, OnlyOutsideTheRange) {
   s01.T = Value(c.T, "K");
   s01.Q("Tphase.x", H2) = Value(c.xH2);
   const int before = u.nCalculations.value();
-  u.post(1, 0);
+  u.post(SolutionMode::sequential, 0);
   const std::vector<std::string> expected =
       *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
   EXPECT_EQ(u.warnings.value(), expected);

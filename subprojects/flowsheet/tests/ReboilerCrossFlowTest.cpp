@@ -145,7 +145,7 @@ TEST_F(Reboiler, ZonesAndStreams) {
 TEST_F(Reboiler, ProfileHandedToTheZones) {
   auto r = reboiler(2);
   r->setup();
-  r->pre(1, 0);
+  r->pre(SolutionMode::sequential, 0);
   const double pressures[] = {1.2e5, 1e5}, fractions[] = {0.0, 0.5};
   for (int j = 0; j < 2; ++j) {
     Zone &z = r->zone(j);
@@ -165,7 +165,7 @@ TEST_F(Reboiler, OneZoneReachesTheExitVapourFraction) {
   EXPECT_EQ(streamOf(*r, "A[0]").toTAG.value(), "sink");
   r->setup();
   EXPECT_EQ(r->deltaPfraction[0].value(), 0.8);
-  r->pre(1, 0);
+  r->pre(SolutionMode::sequential, 0);
   EXPECT_EQ(r->zone(0).Q("COLD.alfa").value(), 0.5);
 }
 

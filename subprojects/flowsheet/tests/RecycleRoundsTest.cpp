@@ -83,7 +83,7 @@ TEST_P(RecycleRounds, ConvergeTheCutBeforeNewton) {
   const Stream &r = streamOf(*fs, "R");
 
   testing::internal::CaptureStdout();
-  fs->go(1, 0);
+  fs->go(SolutionMode::sequential, 0);
   ASSERT_GT(fs->seqErr.value(), fs->seqTol.value()); // five passes are not enough
   const int runs = fs->convergeRecycles(0);
   testing::internal::GetCapturedStdout();
@@ -95,7 +95,7 @@ TEST_P(RecycleRounds, ConvergeTheCutBeforeNewton) {
   EXPECT_NEAR(r.Tphase->mdot.value() / recycle, 1.0, 2e-6 / (1.0 - c.share));
 
   testing::internal::CaptureStdout();
-  fs->go(2, 0);
+  fs->go(SolutionMode::simultaneous, 0);
   testing::internal::GetCapturedStdout();
   for (const std::string &e : fs->errors.value())
     ADD_FAILURE() << e;

@@ -24,7 +24,7 @@ public:
     addStream("StreamOne", gasOptions("F"), "source", "out", "M", "in");
     addStream("StreamOne", gasOptions("P"), "M", "out", "sink", "in");
   }
-  void post(int, int) override { ++pass_; }
+  void post(SolutionMode, int) override { ++pass_; }
   void makeUserEquations(Position &p) override {
     const double r = script[static_cast<std::size_t>(std::min<int>(
         std::max(pass_, 0), static_cast<int>(script.size()) - 1))];
@@ -73,7 +73,7 @@ TEST_P(SequentialLoop, StopsByItsRules) {
   setFeed(streamOf(fs, "F"), {0.5, 0.5}, 300.0, 1e5, 1.0);
   streamOf(fs, "F").setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
   testing::internal::CaptureStdout();
-  fs.go(1, 0);
+  fs.go(SolutionMode::sequential, 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(fs.NITER.value(), c.niter);
   const auto &errors = fs.errors.value();

@@ -176,12 +176,12 @@ public:
       : Object(Defaults(tag, "probe"), id, nullptr, nullptr, nullptr),
         Model(Defaults(tag, "probe"), id, nullptr, nullptr, nullptr),
         VertexBase(Defaults(tag, "probe"), id, nullptr, nullptr, nullptr), runs_(runs) {}
-  void go(int mode, int level) override {
-    runs_->push_back(tag() + " " + std::to_string(mode) + " " + std::to_string(level));
+  void go(SolutionMode mode, int level) override {
+    runs_->push_back(tag() + " " + std::to_string(modeNumber(mode)) + " " + std::to_string(level));
   }
   void check() override {}
   void calculateBalance() override { resetBalances(); }
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }
@@ -214,15 +214,15 @@ protected:
 // A pass at the outermost level runs processor 0's list (source, A, sink),
 // then processor 1's (B), with one fresh lock per stream; every unit run
 // adds one sample
-// to the sequential history, or in mode 3 (where units run in mode 2) to
-// the simultaneous one. A nested pass takes no locks and runs processor
+// to the sequential history, or in onePass (where units run simultaneous)
+// to the simultaneous one. A nested pass takes no locks and runs processor
 // 0's list only (a nested flowsheet is scheduled on one processor).
 TEST_F(Passes, EveryProcessorListRunsWithOneLockPerStream) {
   const int locks = Precedence::nextLock();
   const std::size_t sequential = sequentialIterations().sampleCount();
   const std::size_t simultaneous = simultaneousIterations().sampleCount();
   testing::internal::CaptureStdout();
-  tasks_.singlePass(1, 0);
+  tasks_.singlePass(SolutionMode::sequential, 0);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(runs_, (std::vector<std::string>{"source 1 1", "A 1 1", "sink 1 1", "B 1 1"}));
   EXPECT_EQ(Precedence::nextLock() - locks, 4);
@@ -241,7 +241,7 @@ TEST_F(Passes, EveryProcessorListRunsWithOneLockPerStream) {
 
   runs_.clear();
   testing::internal::CaptureStdout();
-  tasks_.singlePass(3, 1);
+  tasks_.singlePass(SolutionMode::onePass, 1);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(runs_, (std::vector<std::string>{"source 2 2", "A 2 2", "sink 2 2"}));
   EXPECT_EQ(Precedence::nextLock() - locks, 4);
@@ -252,7 +252,7 @@ TEST_F(Passes, EveryProcessorListRunsWithOneLockPerStream) {
   const int saved = Precedence::nextLock();
   Precedence::setNextLock(MAXLOCKS - 2);
   testing::internal::CaptureStdout();
-  tasks_.singlePass(1, 0);
+  tasks_.singlePass(SolutionMode::sequential, 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(stream("F1").lock(), MAXLOCKS - 2);
   EXPECT_EQ(stream("P1").lock(), 0);

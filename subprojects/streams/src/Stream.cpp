@@ -151,15 +151,16 @@ Stream::MassBalanceMode Stream::goMassBalanceMode(bool cutMode) const {
   return static_cast<MassBalanceMode>(Velta::Utility::massBalanceModeIndex(flowoption.value()));
 }
 
-void Stream::go(int mode) {
+void Stream::go(SolutionMode mode) {
   static const char *const name = "Stream::go";
+  const bool simultaneous = inSimultaneousSolution(mode);
   // A torn copy follows the cut from its first calculation on; in the
   // simultaneous solution always, where its pressure, enthalpy and flows are
   // unknowns of the flowsheet, also when a reset made it pristine again.
-  const bool cutMode = !cutsource.value().empty() && (nCalculations.value() > 0 || mode >= 2);
+  const bool cutMode = !cutsource.value().empty() && (nCalculations.value() > 0 || simultaneous);
   // A state that the filling unit handed over solved (holdSolvedState) and
   // that nothing has changed since.
-  bool held = mode < 2 && !cutMode && !isPristine() && heldState_(false);
+  bool held = !simultaneous && !cutMode && !isPristine() && heldState_(false);
   solvedState_.forget();
   VELTA_LOG(streamVerbosity(), 1, name,
             "Entered for " << fullTag() << " with flowoption = " << flowoption.value()
@@ -173,15 +174,16 @@ void Stream::go(int mode) {
   else
     setFlash(Velta::Utility::flashModeIndex(flashoption.value()));
   Tphase->calculateX(goMassBalanceMode(cutMode));
-  if (mode < 2 && isPristine()) {
+  if (!simultaneous && isPristine()) {
     estimate(P, T);
     precompute_isIdeal();
   }
   VELTA_LOG(streamVerbosity(), 2, name, "Tphase->totalFlow() = " << Tphase->totalFlow());
   held = held && is(this->mode, FlashMode::PH) && acceptSolvedState();
-  int status =
-      held ? 0 : solveFlash(mode >= 2, std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
-  if (!held && mode < 2)
+  int status = held ? 0
+                    : solveFlash(simultaneous,
+                                 std::fabs(Tphase->totalFlow().value()) <= 100.0 * epsilon);
+  if (!held && !simultaneous)
     status = checkCalculatedState(status);
   propertiesHeld_ = held;
   try {
@@ -193,7 +195,7 @@ void Stream::go(int mode) {
   }
   propertiesHeld_ = false;
   heldPhases_.clear();
-  if (mode >= 2)
+  if (simultaneous)
     return;
   NITER_NLEFlash = static_cast<int>(iterations());
   if (status < 0)
@@ -206,7 +208,7 @@ void Stream::go(int mode) {
     incrementCalculations();
 }
 
-void Stream::calculate(int) { go(1); }
+void Stream::calculate(int) { go(SolutionMode::sequential); }
 
 void Stream::setFlash(int fm) {
   static const char *const name = "Stream::setFlash";

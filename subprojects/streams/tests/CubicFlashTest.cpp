@@ -182,7 +182,7 @@ TEST_P(CubicFlash, PtGivesTheEquilibriumAndItsEnthalpy) {
   const Row &r = GetParam();
   auto s = fresh(r, r.T);
   s->flashoption = "PT";
-  s->go(1);
+  s->go(SolutionMode::sequential);
   expectSplit(*s, r);
   EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
 }
@@ -217,7 +217,7 @@ TEST_P(CubicFlash, PhFromTheEnthalpyGivesTheTemperatureBack) {
     dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H =
         Value(r.H, "J/kmol");
     s->flashoption = "PH";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     expectSplit(*s, r);
     EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "estimate " << r.T + offset;
     EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
@@ -235,12 +235,12 @@ TEST_P(CubicFlash, PtFromTheLastStateGivesTheEquilibrium) {
   for (double offset : {20.0, -20.0}) {
     auto s = fresh(r, r.T + offset);
     s->flashoption = "PT";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     // The first state may be one the stream does not hold (a second
     // liquid): only the second solve is tested.
     s->resetErrors();
     s->Stream::T = Value(r.T, "K");
-    s->go(1);
+    s->go(SolutionMode::sequential);
     SCOPED_TRACE("solved first at " + std::to_string(r.T + offset) + " K");
     expectSplit(*s, r);
     EXPECT_NEAR(enthalpy(*s), r.H, 1e-9 * std::fabs(r.H));
@@ -253,14 +253,14 @@ TEST_P(CubicFlashTwoLiquids, FailWithAnErrorNotANegativeFraction) {
   const Row &r = GetParam();
   auto s = fresh(r, r.T);
   s->flashoption = "PT";
-  s->go(1);
+  s->go(SolutionMode::sequential);
   ASSERT_GE(s->errors.size(), 1u);
   EXPECT_EQ(s->errors[0],
             "the feed splits into two liquids, which a vapour-liquid stream does not hold");
   auto ph = fresh(r, r.T + 25.0);
   dynamic_cast<Phase::MassMolarProperties &>(*ph->Tphase).H = Value(r.H, "J/kmol");
   ph->flashoption = "PH";
-  ph->go(1);
+  ph->go(SolutionMode::sequential);
   EXPECT_GE(ph->errors.size(), 1u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(CubicFlash, SupersaturatedVapourIsNoSplitOfTheFeed) {
     const Row r{"PR", {0.95, 0.0, 0.05}, 282.2222, P, 0, {}, {}, 0};
     auto s = fresh(r, r.T);
     s->flashoption = "PT";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     ASSERT_GE(s->errors.size(), 1u) << P << " Pa: alfa "
                                     << dynamic_cast<FlashVl &>(*s).alfa.value();
     EXPECT_EQ(s->errors[0],
@@ -300,7 +300,7 @@ TEST_F(CubicFlash, PhToAnEnthalpyNoStateHasFails) {
     auto s = fresh(r, r.T + offset);
     dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(r.H, "J/kmol");
     s->flashoption = "PH";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     EXPECT_GE(s->errors.size(), 1u) << "estimate " << r.T + offset << ": T "
                                     << s->Stream::T.value() << ", alfa " << dynamic_cast<FlashVl &>(*s).alfa.value();
   }
@@ -335,7 +335,7 @@ TEST_F(CubicFlash, DenseFluidIsNoVapour) {
     const Row r{state.eos, {0.05, 0.0, 0.95}, state.T, 100.0e5, 0, {}, {}, state.H};
     auto s = fresh(r, r.T);
     s->flashoption = "PT";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     SCOPED_TRACE(std::string(state.eos) + " at " + std::to_string(r.T) + " K");
     const double alfa = dynamic_cast<FlashVl &>(*s).alfa.value();
     if (s->errors.size() == 0) {
@@ -375,11 +375,11 @@ TEST_F(CubicFlashWithSolid, RepeatedSolvesKeepTheSolidsKValue) {
   // every one of them takes Newton steps.
   for (int k = 0; k < 400; ++k) {
     s->Stream::T = Value(r.T + (k % 2 == 0 ? 0.5 : -0.5), "K");
-    s->go(1);
+    s->go(SolutionMode::sequential);
     ASSERT_EQ(s->errors.size(), 0u) << "solve " << k << ": " << s->errors[0];
   }
   s->Stream::T = Value(r.T, "K");
-  s->go(1);
+  s->go(SolutionMode::sequential);
   expectSplit(*s, r);
   EXPECT_NEAR(dynamic_cast<FlashVl &>(*s).kVL_[3].value() / FlashVl::solidK, 1.0, 1e-12);
 }
@@ -442,11 +442,11 @@ TEST_P(CubicFlashSolidInLiquid, PtSolvesTheWholeFeedFromTheFluidsSplit) {
     std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
     setFeed(*s, {r.z[0], r.z[1], r.z[2], r.z[3]}, r.T + before, r.P);
     s->flashoption = "PT";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     if (before != 0.0) {
       s->resetErrors();
       s->Stream::T = Value(r.T, "K");
-      s->go(1);
+      s->go(SolutionMode::sequential);
     }
     ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
     const double alfa = s->phases()[0]->fraction.value();
@@ -481,14 +481,14 @@ TEST_P(CubicFlashSolidInLiquid, PhGivesThePtStateBack) {
   };
   auto pt = stream(r.T);
   pt->flashoption = "PT";
-  pt->go(1);
+  pt->go(SolutionMode::sequential);
   ASSERT_EQ(pt->errors.size(), 0u) << pt->errors[0];
   const double H = dynamic_cast<Phase::MassMolarProperties &>(*pt->Tphase).H.value();
   for (double offset : {25.0, -15.0}) {
     auto s = stream(r.T + offset);
     dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(H, "J/kmol");
     s->flashoption = "PH";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     ASSERT_EQ(s->errors.size(), 0u) << "estimate " << r.T + offset << ": " << s->errors[0];
     EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6) << "estimate " << r.T + offset;
     EXPECT_NEAR(s->phases()[0]->fraction.value(), pt->phases()[0]->fraction.value(), 1e-8)
@@ -510,7 +510,7 @@ TEST_F(CubicFlashSolidInLiquid, SolidsDrivingTheFluidsLiquidOutAreTwoLiquids) {
   std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
   setFeed(*s, {0.35, 0.0, 0.35, 0.3}, 300.0, 1.0e5);
   s->flashoption = "PT";
-  s->go(1);
+  s->go(SolutionMode::sequential);
   ASSERT_GE(s->errors.size(), 1u) << "alfa " << s->phases()[0]->fraction.value();
   EXPECT_EQ(s->errors[0], s->solverMessage(Flash::secondLiquid));
 }
@@ -528,7 +528,7 @@ TEST_F(CubicFlashSolidInLiquid, AStreamWithoutFlowHoldsNoStateToTest) {
     std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
     setFeed(*s, {0.25, 0.25, 0.25, 0.25}, 300.0, 1.0e5, 0.0);
     s->flashoption = "PT";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     EXPECT_TRUE(s->errors.value().empty()) << type << ": " << s->errors.value().front();
     EXPECT_EQ(s->checkHeldState(), 0) << type;
   }
@@ -554,7 +554,7 @@ TEST_F(CubicFlashSolidInLiquid, BelowTheFluidsDewPointTheSolidAndItsLiquidAreTwo
     std::unique_ptr<Stream> s(dynamic_cast<Stream *>(node.release()));
     setFeed(*s, {0.68, 0.0, 0.27, 0.05}, 365.0, 1.0e5);
     s->flashoption = "PT";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     ASSERT_GE(s->errors.size(), 1u) << "alfa " << s->phases()[0]->fraction.value();
     EXPECT_EQ(s->errors[0], s->solverMessage(Flash::secondLiquid));
   }
@@ -582,7 +582,7 @@ TEST_F(IdealFlashNewton, DrumIterationFromPastTheBoundReachesTheSplit) {
     auto &s = dynamic_cast<StreamTwo<FlashVlT> &>(*node);
     setFeed(s, {0.0, 0.069487508642032431, 0.93051249135796765}, T0, 101325.0);
     s.flashoption = "PT";
-    s.go(1);
+    s.go(SolutionMode::sequential);
     dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H = Value(H, "J/kmol");
     s.setFlash(static_cast<int>(Velta::Utility::FlashMode::PH));
     s.setUnknownValue(2, Value(alfa0));
@@ -644,7 +644,7 @@ TEST_F(CubicFlashStability, PtKeepsTheSplitOfLeastGibbsEnergy) {
     auto &s = dynamic_cast<Stream &>(*node);
     setFeed(s, {r.z[0], r.z[1], r.z[2]}, r.T, 101325.0);
     s.flashoption = "PT";
-    s.go(1);
+    s.go(SolutionMode::sequential);
     ASSERT_EQ(s.errors.size(), 0u) << s.errors[0];
     EXPECT_NEAR(s.phases()[0]->fraction.value(), r.alfa, 1e-8);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -657,7 +657,7 @@ TEST_F(CubicFlashStability, PtKeepsTheSplitOfLeastGibbsEnergy) {
       SCOPED_TRACE(pass == 0 ? "fresh" : "again");
       if (pass == 1) {
         s.resetErrors();
-        s.go(1);
+        s.go(SolutionMode::sequential);
         EXPECT_NEAR(s.phases()[0]->fraction.value(), r.alfa, 1e-8);
       }
       if (r.warning == nullptr) {
@@ -676,7 +676,7 @@ TEST_F(CubicFlashStability, PtKeepsTheSplitOfLeastGibbsEnergy) {
     dynamic_cast<Phase::MassMolarProperties &>(*ph.Tphase).H =
         dynamic_cast<Phase::MassMolarProperties &>(*s.Tphase).H;
     ph.flashoption = "PH";
-    ph.go(1);
+    ph.go(SolutionMode::sequential);
     ASSERT_EQ(ph.errors.size(), 0u) << ph.errors[0];
     EXPECT_NEAR(ph.T.value(), r.T, 1e-6);
     EXPECT_NEAR(ph.phases()[0]->fraction.value(), r.alfa, 1e-8);
@@ -748,7 +748,7 @@ TEST_F(CubicFlashStability, OneLiquidThatWouldSplitIsHeldWithAWarning) {
       dynamic_cast<FlashBase &>(s).testEachSolve(tested);
       setFeed(s, {r.z[0], r.z[1], r.z[2]}, r.T, r.P);
       s.flashoption = "PT";
-      s.go(1);
+      s.go(SolutionMode::sequential);
       return node;
     };
     const auto expectWarning = [&](const Stream &s) {
@@ -772,7 +772,7 @@ TEST_F(CubicFlashStability, OneLiquidThatWouldSplitIsHeldWithAWarning) {
     expectWarning(s);
     // Solved again from its own last state: the warning once more.
     s.resetErrors();
-    s.go(1);
+    s.go(SolutionMode::sequential);
     expectWarning(s);
     // A stream whose owner tests its solves (a column's) gets no test and
     // no warning, and the same state to the last bit.
@@ -831,7 +831,7 @@ TEST_P(CubicFlashBoilingLine, PhGivesTheLeverRuleSplit) {
       auto s = fresh(fed, r.T + offset);
       dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H = Value(r.H, "J/kmol");
       s->flashoption = "PH";
-      s->go(1);
+      s->go(SolutionMode::sequential);
       ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
       // The traces move the boiling point by about 3e-7 K at most.
       EXPECT_NEAR(s->Stream::T.value(), r.T, 1e-6);
@@ -947,7 +947,7 @@ TEST_F(CubicFlashNearBound, PhAHairFromEitherBoundMeetsTheTraceMixturesState) {
                                       << c.hydrogen << ", estimate " << sat.T + offset);
       const double H = nearBoundEnthalpy(c);
       auto s = nearBoundStream(c, offset);
-      s->go(1);
+      s->go(SolutionMode::sequential);
       ASSERT_EQ(s->errors.size(), 0u) << s->errors[0];
       // A dubious stop at residuals below 1e-9 stays where it stopped: 1.7e-6
       // K off at most here.
@@ -969,10 +969,10 @@ TEST_F(CubicFlashNearBound, LoggingChangesNoNumberOfAFlash) {
     if (logging) {
       const VerbosityScope engineLines(3);
       testing::internal::CaptureStdout();
-      s->go(1);
+      s->go(SolutionMode::sequential);
       log = testing::internal::GetCapturedStdout();
     } else {
-      s->go(1);
+      s->go(SolutionMode::sequential);
     }
     std::vector<double> state{s->Stream::T.value(), enthalpy(*s),
                               static_cast<double>(s->errors.size())};

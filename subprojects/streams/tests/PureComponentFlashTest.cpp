@@ -37,7 +37,7 @@ protected:
     setFeed(*s, {1.0}, T0, 1e6);
     s->flashoption = "PA";
     s->phases()[0]->fraction = Value(alfa);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     return s;
   }
   static double enthalpy(Stream &s) {

@@ -177,7 +177,7 @@ TEST_F(StreamIapws, ContinuedStatesAreNoneAndPhPsFromTheDefaultStartReachSteam) 
     SCOPED_TRACE(phase);
     auto s = makeStreamOne(phase, "C");
     setFeed(*s, {1.0}, T, 1e6);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     ASSERT_FALSE(s->errors.value().empty());
     EXPECT_EQ(s->errors.value().front(), none);
   }
@@ -209,7 +209,7 @@ TEST_F(StreamIapws, MetastableStatesBeyondSaturationAreNone) {
     SCOPED_TRACE(std::string(row.phase) + " " + std::to_string(row.T));
     auto s = makeStreamOne(row.phase, "C");
     setFeed(*s, {1.0}, row.T, 1e6);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     if (row.error) {
       EXPECT_EQ(s->errors.value(), std::vector<std::string>{row.error});
     } else {
@@ -336,7 +336,7 @@ TEST_F(StreamGerg2004, MetastableStatesAreNone) {
       x[static_cast<std::size_t>(index)] = fraction;
     auto s = makeStreamOne(row.phase);
     setFeed(*s, x, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     expectSplitTestOf(*s, row.phase, row.sumY);
   }
 }
@@ -467,7 +467,7 @@ TEST_F(StreamPcsaft, OnePhaseStreamsHoldTheRootOfTheirKind) {
     SCOPED_TRACE(testing::Message() << row.type << " " << row.T << " K " << row.P << " Pa");
     auto s = makeStream(row.type);
     setFeed(*s, row.x, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     if (row.rho == 0.0) {
       ASSERT_FALSE(s->errors.value().empty());
       std::ostringstream state;
@@ -523,7 +523,7 @@ TEST_F(StreamPcsaft, MetastableStatesAreNone) {
     SCOPED_TRACE(testing::Message() << row.phase << " " << row.T << " K " << row.P << " Pa");
     auto s = makeStreamOne(row.phase);
     setFeed(*s, row.x, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     expectSplitTestOf(*s, row.phase, row.sumY);
   }
 }
@@ -539,7 +539,7 @@ TEST_F(StreamPcsaft, PhAndPsIntoAMetastableStateSayWhy) {
   const std::vector<double> butane = {0.0, 1.0};
   auto held = makeStreamOne("PhasePcsaft<liquid>", "A");
   setFeed(*held, butane, 380.0, 1e5);
-  held->go(1);
+  held->go(SolutionMode::sequential);
   expectSplitTestOf(*held, "PhasePcsaft<liquid>", 12.9061408287);
   for (const char *mode : {"PH", "PS"}) {
     SCOPED_TRACE(mode);
@@ -548,7 +548,7 @@ TEST_F(StreamPcsaft, PhAndPsIntoAMetastableStateSayWhy) {
     total(*s).H = total(*held).H;
     total(*s).S = total(*held).S;
     s->flashoption = mode;
-    s->go(1);
+    s->go(SolutionMode::sequential);
     expectSplitTestOf(*s, "PhasePcsaft<liquid>", 12.9061408287);
     EXPECT_NEAR(s->T.value(), 380.0, 1e-6);
   }
@@ -559,7 +559,7 @@ TEST_F(StreamPcsaft, PhAndPsIntoAMetastableStateSayWhy) {
   setFeed(*beyond, butane, 250.0, 1e5);
   total(*beyond).H = total(*vapor).H;
   beyond->flashoption = "PH";
-  beyond->go(1);
+  beyond->go(SolutionMode::sequential);
   ASSERT_FALSE(beyond->errors.value().empty());
   const std::string &text = beyond->errors.value().front();
   EXPECT_EQ(text.rfind("the stream's liquid phase (PhasePcsaft<liquid>) has no state of its kind "

@@ -42,7 +42,7 @@ protected:
   }
   static void flash(StreamIapwsLiquidVapor &s, FlashMode mode) {
     s.flashoption = Velta::Utility::flashModeName(static_cast<int>(mode));
-    s.go(1);
+    s.go(SolutionMode::sequential);
     ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
   }
 };
@@ -420,7 +420,7 @@ TEST_F(StreamIapwsLiquidVaporTest, ComponentsBesidesWaterAreNamedInAWarning) {
     EXPECT_EQ(twoPhase->warnings.value(), expected);
     auto steam = makeStreamOne("PhaseIapws<vapor>");
     setFeed(*steam, z, 400.0, 101325.0);
-    steam->go(1);
+    steam->go(SolutionMode::sequential);
     EXPECT_EQ(steam->warnings.value(), expected);
   }
 }

@@ -72,7 +72,7 @@ TEST_F(StreamOneSolidTest, PhFlashUsesTheStreamTotals) {
   // only when the solid's enthalpy counts too.
   auto pt = makeOneSolid("PhaseIdeal<liquid>", "A");
   setFeed(*pt, {0.5, 0.3, 0.2}, 320.0, 2e5);
-  pt->go(1);
+  pt->go(SolutionMode::sequential);
   ASSERT_TRUE(pt->errors.value().empty()) << pt->errors.value().front();
   EXPECT_NEAR(pt->Sphase->fraction.value(), 0.3, 1e-15);
   EXPECT_EQ(pt->size(), 2u); // T and P: no equilibrium unknowns
@@ -81,7 +81,7 @@ TEST_F(StreamOneSolidTest, PhFlashUsesTheStreamTotals) {
   setFeed(*ph, {0.5, 0.3, 0.2}, 300.0, 2e5);
   total(*ph).H = total(*pt).H;
   ph->flashoption = "PH";
-  ph->go(1);
+  ph->go(SolutionMode::sequential);
   ASSERT_TRUE(ph->errors.value().empty()) << ph->errors.value().front();
   EXPECT_NEAR(ph->T.value(), 320.0, 1e-6);
 }

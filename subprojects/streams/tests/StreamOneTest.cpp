@@ -24,10 +24,10 @@ using Velta::Utility::FlashMode;
 
 namespace {
 
-// go(1), with the text of an Error as the test's failure.
+// go(SolutionMode::sequential), with the text of an Error as the test's failure.
 void calculateOrFail(Stream &s) {
   try {
-    s.go(1);
+    s.go(SolutionMode::sequential);
   } catch (const Error &e) {
     FAIL() << e.message();
   }
@@ -109,7 +109,7 @@ TEST_F(StreamOneIdeal, PhFindsTheHandCalculatedTemperature) {
   setFeed(*s, {0.5, 0.5}, 300.0, 101325.0);
   total(*s).H = Value(30000.0 * (350.0 - 298.15), "J/kmol");
   s->flashoption = "PH";
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_TRUE(s->errors.value().empty());
   EXPECT_NEAR(s->T.value(), 350.0, 1e-5);
   EXPECT_GT(s->NITER_NLEFlash.value(), 0);
@@ -122,7 +122,7 @@ TEST_F(StreamOneIdeal, PsFindsTheHandCalculatedTemperature) {
   setFeed(*s, {0.5, 0.5}, 300.0, 101325.0);
   total(*s).S = Value(30000.0 * std::log(350.0 / 298.15) + 8314.4 * std::log(2.0), "J/(kmol*K)");
   s->flashoption = "PS";
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_NEAR(s->T.value(), 350.0, 1e-5);
 }
 
@@ -152,7 +152,7 @@ TEST_P(StreamOneRoundTrip, ReturnsToThePtState) {
   total(*other).S = total(*pt).S;
   total(*other).v = total(*pt).v;
   other->flashoption = Velta::Utility::flashModeName(fm(c.mode));
-  other->go(1);
+  other->go(SolutionMode::sequential);
   EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
   EXPECT_NEAR(other->T.value(), 350.0, 1e-5);
   EXPECT_NEAR(other->P.value() / 2e5, 1.0, 1e-6);
@@ -205,7 +205,7 @@ TEST_F(StreamOneCubic, PengRobinsonVaporDensityMatchesTheCubicRoot) {
   // Z = 0.97880608, so rho = P / (Z R T).
   auto s = makeStreamOne("PhasePengRobinson<vapor>");
   setFeed(*s, {0.0, 1.0}, 350.0, 2e5);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
   const double Z = 0.9788060790606734;
   EXPECT_NEAR(total(*s).rho.value() / 44.1, 2e5 / (Z * 8314.4 * 350.0), 2e-6);
@@ -252,7 +252,7 @@ TEST_F(StreamOneCubic, PhaseWithoutARootOfItsKindIsNoState) {
                  std::to_string(row.P) + " Pa");
     auto s = makeStreamOne(row.phase);
     setFeed(*s, row.x, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     if (row.Z == 0.0) {
       ASSERT_EQ(s->errors.value().size(), 1u);
       EXPECT_EQ(s->errors.value().front(),
@@ -302,7 +302,7 @@ void expectTheOneRoot(const std::vector<OneRootRow> &rows) {
                  std::to_string(row.T) + " K " + std::to_string(row.P) + " Pa");
     auto s = makeStreamOne(row.phase);
     setFeed(*s, row.x, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     if (row.error) {
       ASSERT_EQ(s->errors.value().size(), 1u);
       EXPECT_EQ(s->errors.value().front().rfind(row.error, 0), 0u) << s->errors.value().front();
@@ -331,7 +331,7 @@ void expectTheOneRoot(const std::vector<OneRootRow> &rows) {
       total(*other).S = total(*s).S;
       total(*other).v = total(*s).v;
       other->flashoption = Velta::Utility::flashModeName(fm(mode));
-      other->go(1);
+      other->go(SolutionMode::sequential);
       EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
       EXPECT_NEAR(other->T.value(), row.T, 1e-6);
       EXPECT_NEAR(other->P.value() / row.P, 1.0, 1e-8);
@@ -432,14 +432,14 @@ TEST_F(StreamOneCubic, RestoredSupercriticalFluidKeepsItsDensity) {
     SCOPED_TRACE(row.phase);
     auto s = makeStreamOne(row.phase);
     setFeed(*s, {1.0, 0.0}, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     ASSERT_TRUE(s->errors.value().empty()) << s->errors.value().front();
     auto &phase = dynamic_cast<Phase::Generic &>(*s->Tphase);
     for (int calculation = 0; calculation < 2; ++calculation) {
       SCOPED_TRACE(calculation ? "recalculated" : "restored");
       s->initializeNonPersistents();
       if (calculation)
-        s->go(1);
+        s->go(SolutionMode::sequential);
       EXPECT_TRUE(s->errors.value().empty()) << s->errors.value().front();
       EXPECT_NEAR(phase.calculate_rho(s->P, s->T).value() / row.rho, 1.0, 1e-9);
       EXPECT_NEAR(total(*s).rho.value() / 44.0095 / row.rho, 1.0, 1e-9);
@@ -497,7 +497,7 @@ TEST_F(StreamOneCubic, MetastableStatesAreNone) {
       useMethanePropane();
     auto s = makeStreamOne(row.phase);
     setFeed(*s, row.x, row.T, row.P);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     expectSplitTestOf(*s, row.phase, row.sumY);
   }
 }
@@ -528,7 +528,7 @@ TEST_P(StreamOneCubicRoundTrip, ReturnsToThePtState) {
   const CubicTrip &c = GetParam();
   auto pt = makeStreamOne(c.phase, "A");
   setFeed(*pt, c.x, c.T, c.P);
-  pt->go(1);
+  pt->go(SolutionMode::sequential);
   ASSERT_TRUE(pt->errors.value().empty()) << pt->errors.value().front();
 
   const bool densityMode = c.mode == FlashMode::RT || c.mode == FlashMode::RH;
@@ -539,7 +539,7 @@ TEST_P(StreamOneCubicRoundTrip, ReturnsToThePtState) {
   total(*other).S = total(*pt).S;
   total(*other).v = total(*pt).v;
   other->flashoption = Velta::Utility::flashModeName(fm(c.mode));
-  other->go(1);
+  other->go(SolutionMode::sequential);
   EXPECT_TRUE(other->errors.value().empty()) << other->errors.value().front();
   EXPECT_NEAR(other->T.value(), c.T, 1e-5);
   EXPECT_NEAR(other->P.value() / c.P, 1.0, 1e-6);

@@ -29,7 +29,7 @@ TEST_P(StreamStore, RestoredStreamRecalculatesToTheSameState) {
   setFeed(*original, {0.6, 0.4}, 330.0, 3e5);
   total(*original).H = Value(-1.2e6, "J/kmol");
   original->flashoption = "PH";
-  original->go(1);
+  original->go(SolutionMode::sequential);
   ASSERT_TRUE(original->errors.value().empty());
   const int iterations = original->NITER_NLEFlash.value();
   ASSERT_GT(iterations, 0);
@@ -50,7 +50,7 @@ TEST_P(StreamStore, RestoredStreamRecalculatesToTheSameState) {
   EXPECT_EQ(restored.size(), 3u);
 
   restored.initializeNonPersistents();
-  restored.go(1);
+  restored.go(SolutionMode::sequential);
   EXPECT_TRUE(restored.errors.value().empty());
   // Within the solver's tolerances (TOLF 1e-8 on the relative enthalpy
   // residual, TOLX 1e-7 on the scaled unknowns).

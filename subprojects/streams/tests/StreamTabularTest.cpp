@@ -22,7 +22,7 @@ std::unique_ptr<S> makeTabular(const Defaults &options = Defaults("S01", "test s
 
 void flashPt(Stream &s) {
   s.flashoption = "PT";
-  s.go(1);
+  s.go(SolutionMode::sequential);
   ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
 }
 
@@ -101,7 +101,7 @@ TEST_P(StreamTabularStore, KValuesSurviveStorage) {
   EXPECT_EQ(restored.kVL[1].value(), 0.5);
   restored.initializeNonPersistents();
   EXPECT_NEAR(restored.alfa.value(), 0.5, 1e-9);
-  restored.go(1);
+  restored.go(SolutionMode::sequential);
   EXPECT_TRUE(restored.errors.value().empty());
   EXPECT_NEAR(restored.alfa.value(), 0.5, 1e-9);
 }

@@ -56,7 +56,7 @@ TEST_P(SimpleRouting, EachComponentGoesToItsPhase) {
   const Routing &r = GetParam();
   auto s = makeStream(r.type);
   feed(*s);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_TRUE(s->errors.value().empty());
   Value fractions(0.0);
   for (Phase::Mass *p : s->phases()) {
@@ -114,7 +114,7 @@ TEST_F(SimpleStreams, AStreamWithoutFlowSkipsTheFlashAndSharesTheFractions) {
   auto s = makeStream("StreamSimpleLiquidSolidVapor");
   s->Tphase->mdot = Value(0.0, "kg/s");
   s->T = Value(350.0, "K");
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_TRUE(has(s->warnings, "zero material flow"));
   EXPECT_TRUE(s->errors.value().empty());
   for (Phase::Mass *p : s->phases())
@@ -126,7 +126,7 @@ TEST_F(SimpleStreams, AStreamWithoutFlowSkipsTheFlashAndSharesTheFractions) {
 TEST_F(SimpleStreams, ClonesKeepQuantitiesButNotIntegersAndStrings) {
   auto s = makeStream("StreamSimpleLiquidSolid", "S07");
   feed(*s);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   s->flashoption = "PH";
   s->T = Value(333.0, "K");
   auto copy = s->clone();
@@ -146,7 +146,7 @@ TEST_F(SimpleStreams, ClonesKeepQuantitiesButNotIntegersAndStrings) {
 TEST_F(SimpleStreams, APhaseTheCopiedStreamHasNotHoldsNothing) {
   auto liquid = makeStream("StreamSimpleLiquid");
   feed(*liquid);
-  liquid->go(1);
+  liquid->go(SolutionMode::sequential);
   auto slurry = makeStream("StreamSimpleLiquidSolid");
   slurry->assignFrom(*liquid);
   EXPECT_DOUBLE_EQ(slurry->Tphase->mdot.value(), liquid->Tphase->mdot.value());
@@ -166,7 +166,7 @@ TEST_F(SimpleStreams, AOnePhaseStreamCopiedIsThePhaseOfItsType) {
         std::tuple{"PhaseIdeal<vapor>", "Vphase", "Lphase"}}) {
     auto one = makeStreamOne(phaseType);
     setFeed(*one, {0.5, 0.3, 0.2, 0.0}, 300.0, 1e5, 0.25);
-    one->go(1);
+    one->go(SolutionMode::sequential);
     auto two = makeStream("StreamIdealLiquidVapor");
     two->assignFrom(*one);
     const auto &whole = dynamic_cast<const Phase::MassMolar &>(*one->Tphase);
@@ -296,10 +296,10 @@ TEST_F(StreamServices, FlashSpecificationAndUpdate) {
 TEST_F(StreamServices, SequentialAndSimultaneousGo) {
   auto s = makeStreamOne("PhaseIdeal<vapor>");
   setFeed(*s, {0.5, 0.5}, 350.0, 2e5);
-  s->go(2);
+  s->go(SolutionMode::simultaneous);
   EXPECT_EQ(s->NITER_NLEFlash.value(), -1);
   EXPECT_EQ(s->nCalculations.value(), 0);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_EQ(s->NITER_NLEFlash.value(), 0);
   EXPECT_EQ(s->nCalculations.value(), 1);
   EXPECT_NEAR(dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H.value(),
@@ -312,7 +312,7 @@ TEST_F(StreamServices, RefusedPhasesAndModes) {
   auto liquid = makeStreamOne("PhaseIdeal<liquid>");
   setFeed(*liquid, {0.5, 0.5}, 300.0, 1e5);
   liquid->flashoption = "RT";
-  EXPECT_THROW(liquid->go(1), ErrorRunTime);
+  EXPECT_THROW(liquid->go(SolutionMode::sequential), ErrorRunTime);
   auto s = makeStreamOne("PhaseIdeal<vapor>");
   EXPECT_THROW(s->setphase(static_cast<int>(Velta::Utility::PhaseIndex::solid1)), ErrorBrowsing);
   EXPECT_EQ(s->findPhaseIndex(static_cast<int>(Velta::Utility::PhaseIndex::liquid1)), -1);
@@ -330,7 +330,7 @@ TEST_F(StreamServices, RefusesASetTemperatureThatIsNoAbsoluteTemperature) {
       setFeed(*s, {0.5, 0.5}, T, 2e5);
       s->flashoption = mode;
       try {
-        s->go(1);
+        s->go(SolutionMode::sequential);
         ADD_FAILURE() << mode << " " << T << " accepted";
       } catch (const ErrorRunTime &e) {
         EXPECT_NE(e.message().find("K is no absolute temperature above 0 K"), std::string::npos)
@@ -341,7 +341,7 @@ TEST_F(StreamServices, RefusesASetTemperatureThatIsNoAbsoluteTemperature) {
   }
   auto s = makeStreamOne("PhaseIdeal<vapor>");
   setFeed(*s, {0.5, 0.5}, 20.0, 2e5);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_NEAR(dynamic_cast<Phase::MassMolarProperties &>(*s->Tphase).H.value(),
               30000.0 * (20.0 - 298.15), 1e-6);
 }
@@ -349,7 +349,7 @@ TEST_F(StreamServices, RefusesASetTemperatureThatIsNoAbsoluteTemperature) {
 TEST_F(StreamServices, ClonesKeepTheEmbeddedPhase) {
   auto s = makeStreamOne("PhaseIdeal<liquid>");
   setFeed(*s, {0.2, 0.8}, 330.0, 3e5);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   auto copy = s->clone();
   auto &c = dynamic_cast<StreamOne &>(*copy);
   EXPECT_EQ(c.embeddedTypePhase.value(), "PhaseIdeal<liquid>");

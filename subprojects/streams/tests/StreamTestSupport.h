@@ -31,9 +31,9 @@ constexpr double waterMolarMass = 18.015268; // kg/kmol, as IAPWS-95
 // A flash mode as the stream's integer option takes it.
 inline int fm(Velta::Utility::FlashMode m) { return static_cast<int>(m); }
 
-// go(1), which must leave no error behind.
+// go(SolutionMode::sequential), which must leave no error behind.
 inline void calculate(Stream &s) {
-  s.go(1);
+  s.go(SolutionMode::sequential);
   ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
 }
 
@@ -159,7 +159,7 @@ inline void expectPhasesOfASplitClean(const std::string &model, const std::vecto
                                       double T, double P) {
   auto two = makeStream<Stream>("Stream" + model + "LiquidVapor", "TWO");
   setFeed(*two, z, T, P);
-  two->go(1);
+  two->go(SolutionMode::sequential);
   ASSERT_TRUE(two->errors.value().empty()) << two->errors.value().front();
   for (const auto &[index, kind] : {std::pair{Velta::Utility::PhaseIndex::vapor, "vapor"},
                                     std::pair{Velta::Utility::PhaseIndex::liquid1, "liquid"}}) {
@@ -174,7 +174,7 @@ inline void expectPhasesOfASplitClean(const std::string &model, const std::vecto
       x.push_back(xi.value());
     auto one = makeStreamOne("Phase" + model + "<" + kind + ">");
     setFeed(*one, x, two->T.value(), two->P.value());
-    one->go(1);
+    one->go(SolutionMode::sequential);
     EXPECT_TRUE(one->errors.value().empty()) << one->errors.value().front();
     EXPECT_EQ(one->checkHeldState(), 0);
   }

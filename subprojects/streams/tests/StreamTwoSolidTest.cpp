@@ -34,7 +34,7 @@ void useFluidsAndSolid(const Fluid &a, const Fluid &b) {
 
 void flashAs(Stream &s, FlashMode mode) {
   s.flashoption = Velta::Utility::flashModeName(static_cast<int>(mode));
-  s.go(1);
+  s.go(SolutionMode::sequential);
   ASSERT_TRUE(s.errors.value().empty()) << s.errors.value().front();
 }
 

@@ -28,7 +28,7 @@ TEST_P(StreamTwoStore, RestoredStreamRebuildsItsKValues) {
   auto original =
       makeTwo<StreamVlTx>("StreamVlTx", "PhasePengRobinson<vapor>", "PhasePengRobinson<liquid>");
   setFeed(*original, {0.5, 0.5}, 300.0, 3e6);
-  original->go(1);
+  original->go(SolutionMode::sequential);
   ASSERT_TRUE(original->errors.value().empty());
 
   int id = 0;
@@ -59,7 +59,7 @@ TEST_P(StreamTwoStore, RestoredStreamRebuildsItsKValues) {
   }
   EXPECT_NEAR(restored.alfa.value(), original->alfa.value(), 1e-12);
 
-  restored.go(1);
+  restored.go(SolutionMode::sequential);
   EXPECT_TRUE(restored.errors.value().empty());
   EXPECT_NEAR(restored.alfa.value(), original->alfa.value(), 1e-7);
 }

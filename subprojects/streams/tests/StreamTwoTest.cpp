@@ -28,7 +28,7 @@ int index(PhaseIndex p) { return static_cast<int>(p); }
 // Flashes the stream in mode and requires a clean, converged calculation.
 void flash(Stream &s, const char *mode) {
   s.flashoption = mode;
-  s.go(1);
+  s.go(SolutionMode::sequential);
   EXPECT_TRUE(s.errors.value().empty()) << (s.errors.value().empty() ? "" : s.errors.value().front());
   EXPECT_TRUE(s.converged());
 }
@@ -263,7 +263,7 @@ TEST_F(StreamTwoFixture, CountOfAFlashHoldsItsEquilibriumStart) {
   const auto newton = [&] { return static_cast<unsigned>(s->solver().iterations()); };
   EXPECT_GT(s->iterations(), newton() + 1);
   EXPECT_EQ(s->NITER_NLEFlash.value(), static_cast<int>(s->iterations()));
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_EQ(s->iterations(), newton());
   EXPECT_EQ(s->NITER_NLEFlash.value(), static_cast<int>(newton()));
 }
@@ -483,7 +483,7 @@ TEST_F(StreamTwoBuild, ActivityLiquidInItsMiscibilityGapIsNoState) {
     setFeed(*s, {z0, 1.0 - z0}, 300.0, 101325.0);
     s->Vphase->fraction = Value(0.0);
     s->flashoption = "PA";
-    s->go(1);
+    s->go(SolutionMode::sequential);
     const std::vector<std::string> &errors = s->errors.value();
     const bool split = std::find(errors.begin(), errors.end(),
                                  "the feed splits into two liquids, which a vapour-liquid stream "

@@ -188,7 +188,7 @@ void Compressor::calculateResidualsLocal() {
   isentropic_->objectiveFunction()->calculateResiduals(residuals, n);
 }
 
-void Compressor::go(int mode, int level) {
+void Compressor::go(SolutionMode mode, int level) {
   static const char *const name = "Compressor::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -222,7 +222,7 @@ void Compressor::go(int mode, int level) {
     alfa = Value(0.0);
     Tis = myout_->T;
     T = myout_->T;
-    if (mode >= 2)
+    if (inSimultaneousSolution(mode))
       zero_residuals(residuals, 0);
     incrementCalculations();
     return;
@@ -237,7 +237,7 @@ void Compressor::go(int mode, int level) {
   isTotal_->S = outTotal_->S;
   isentropic_->setFlash(static_cast<int>(FlashMode::PS));
   VELTA_LOG(verbosity(), 2, name, "Calculating isentropic");
-  if (mode < 2) {
+  if (!inSimultaneousSolution(mode)) {
     isentropic_->estimate(myout_->P, myout_->T);
     isentropic_->calculate(level + 1);
     // The isentropic stream is no child of the flowsheet: its failure is
@@ -270,7 +270,7 @@ void Compressor::go(int mode, int level) {
   outTotal_->H -= duty / outTotal_->ndot;
   myout_->setFlash(static_cast<int>(FlashMode::PH));
   VELTA_LOG(verbosity(), 2, name, "Calculating myout_");
-  if (mode < 2) {
+  if (!inSimultaneousSolution(mode)) {
     myout_->T = isentropic_->T;
     myout_->estimate(myout_->P, myout_->T);
     myout_->calculate(level + 1);
@@ -282,7 +282,7 @@ void Compressor::go(int mode, int level) {
   alfa = vapor ? Value(vapor->fraction) : Value(0.0);
   T = myout_->T;
   deltas = Sin - outTotal_->mdot * outTotal_->s;
-  if (mode < 2)
+  if (!inSimultaneousSolution(mode))
     checkOutletSplits_();
   incrementCalculations();
   VELTA_TRACE_END(name)

@@ -67,9 +67,9 @@ bool Degasser::streams_(const char *caller, Stream *&in, Stream *&vapor, Stream 
   return true;
 }
 
-void Degasser::go(int mode, int) {
+void Degasser::go(SolutionMode mode, int) {
   static const char *const name = "Degasser::go";
-  const bool inletSolved = std::exchange(inletSolved_, false) && mode < 2;
+  const bool inletSolved = std::exchange(inletSolved_, false) && !inSimultaneousSolution(mode);
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
   Stream *in = nullptr, *vaporStream = nullptr, *condensateStream = nullptr;

@@ -68,7 +68,7 @@ void Divider::fileNegativeFractions_() {
     }
 }
 
-void Divider::go(int, int) {
+void Divider::go(SolutionMode, int) {
   static const char *const name = "Divider::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

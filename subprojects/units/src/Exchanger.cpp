@@ -543,9 +543,9 @@ void Exchanger::calculateResidualsLocal() {
 
 // ---------------------------------------------------------------- calculation
 
-void Exchanger::bypass_(int mode, const std::string &warning) {
+void Exchanger::bypass_(SolutionMode mode, const std::string &warning) {
   setWarning(warning);
-  if (mode >= 2) {
+  if (inSimultaneousSolution(mode)) {
     setup_of();
     zero_residuals(residuals, 0);
   }

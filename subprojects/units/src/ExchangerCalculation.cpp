@@ -41,7 +41,7 @@ Value enthalpyFlowAt(Stream &outlet, const Phase::MassMolarProperties &total, co
 
 } // namespace
 
-void Exchanger::go(int mode, int) {
+void Exchanger::go(SolutionMode mode, int) {
   static const char *const name = goName;
   VELTA_TRACE_BEGIN
   const int v = goVerbosity_();
@@ -77,7 +77,7 @@ void Exchanger::go(int mode, int) {
     computeReactionConversions_();
   applyPressureDrops_();
 
-  if (mode < 2) {
+  if (!inSimultaneousSolution(mode)) {
     calculateSequentially_(pristine, Thi, Tci);
   } else {
     setup_of();
@@ -108,8 +108,8 @@ const char *Exchanger::bypassReason_() const {
   return nullptr;
 }
 
-void Exchanger::startReactions_(int mode) {
-  if (mode != 1)
+void Exchanger::startReactions_(SolutionMode mode) {
+  if (mode != SolutionMode::sequential)
     return;
   for (std::size_t i = 0; i < reactions.size(); ++i) {
     if (!reactionEquilibria[i])
@@ -449,7 +449,7 @@ void Exchanger::holdFailedSolve_() {
 
 // ---------------------------------------------------------------- results
 
-void Exchanger::storeResults_(int mode, const Value &Thi, const Value &Tci) {
+void Exchanger::storeResults_(SolutionMode mode, const Value &Thi, const Value &Tci) {
   const int v = goVerbosity_();
   hoto_->calculateX(MassBalanceMode::N);
   coldo_->calculateX(MassBalanceMode::N);
@@ -475,7 +475,7 @@ void Exchanger::storeResults_(int mode, const Value &Thi, const Value &Tci) {
       option.value() != "UA" && (hoti_->T < coldi_->T
                                      ? !(negativeColdApproach_ && negativeHotApproach_)
                                      : negativeColdApproach_ || negativeHotApproach_);
-  const bool unmet = mode < 2 || !(std::fabs(residuals[0].value()) <= 1e-6);
+  const bool unmet = !inSimultaneousSolution(mode) || !(std::fabs(residuals[0].value()) <= 1e-6);
   // Against the flow of heat the failed solution's cross says nothing more.
   if (againstTheFlow_ && unmet)
     setError(outletTemperatureAgainstTheFlow_());

@@ -61,7 +61,7 @@ void FlashDrum::initializeNonPersistents() {
   VELTA_TRACE_END(name)
 }
 
-void FlashDrum::go(int mode, int level) {
+void FlashDrum::go(SolutionMode mode, int level) {
   static const char *const name = "FlashDrum::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -76,7 +76,7 @@ void FlashDrum::go(int mode, int level) {
   } else {
     myout_->calculateXnoFlash(outletFlowMode(*myout_));
     setWarning("Empty inlet stream");
-    if (mode >= 2)
+    if (inSimultaneousSolution(mode))
       zeroResiduals_();
   }
   incrementCalculations();

@@ -83,11 +83,11 @@ void FlashDrumBase::bindOutlet_(Stream *stream) {
   myout_Tphase_MNP = dynamic_cast<Phase::MassMolarProperties *>(stream->Tphase);
 }
 
-bool FlashDrumBase::mixInlets_(const std::vector<Node *> &inlets, Quantity &Tavg, int mode,
+bool FlashDrumBase::mixInlets_(const std::vector<Node *> &inlets, Quantity &Tavg, SolutionMode mode,
                                const char *caller) {
   gather(verbosity(), myout_, inlets, deltaPMax, Tavg);
   VELTA_LOG(verbosity(), 2, caller, "Tavg = " << Tavg << " myout.T = " << myout_->T);
-  if (isPristine() && mode == 1) {
+  if (isPristine() && mode == SolutionMode::sequential) {
     myout_->T = T.value() == 298.15 ? Value(Tavg) : Value(T);
     VELTA_LOG(verbosity(), 2, caller, "Tavg = " << Tavg << " myout.T = " << myout_->T);
   }
@@ -347,7 +347,7 @@ void FlashDrumBase::checkOutletPhases() {
     setErrorOnce(myout_->solverMessage(status));
 }
 
-void FlashDrumBase::go(int mode, int level) {
+void FlashDrumBase::go(SolutionMode mode, int level) {
   static const char *const name = "FlashDrumBase::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name,
@@ -365,10 +365,10 @@ void FlashDrumBase::go(int mode, int level) {
     computeReactionConversions_();
   // The unit calls the core only for an outlet with flow.
   myout_->zero_residuals_ = false;
-  if (isPristine() && mode == 1) {
+  if (isPristine() && mode == SolutionMode::sequential) {
     estimate_();
     solve_();
-  } else if (mode < 2) {
+  } else if (!inSimultaneousSolution(mode)) {
     solve_();
   } else {
     calculateResidualsLocal();

@@ -94,7 +94,7 @@ void FlashDrumSeparator::fileSeparatorMessages_() {
     setWarning(w);
 }
 
-void FlashDrumSeparator::go(int mode, int level) {
+void FlashDrumSeparator::go(SolutionMode mode, int level) {
   const std::string name = std::string(kind_.typeName) + "::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name.c_str(),
@@ -112,11 +112,11 @@ void FlashDrumSeparator::go(int mode, int level) {
   if (mixInlets_(connectedInlets(), Tavg, mode, name.c_str())) {
     FlashDrumBase::go(mode, level + kind_.flashLevelOffset);
     // Only a flash that ended without a doubt hands its state on solved.
-    if (mode < 2 && errors.value().empty() && warnings.value().empty())
+    if (!inSimultaneousSolution(mode) && errors.value().empty() && warnings.value().empty())
       separator_->inletSolved();
   } else {
     setWarning("Empty inlet stream, bypassing block");
-    if (mode >= 2)
+    if (inSimultaneousSolution(mode))
       zeroResiduals_();
   }
   // The internal separator is no unit of the flowsheet, whose passes reset

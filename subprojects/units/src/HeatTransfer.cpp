@@ -104,7 +104,7 @@ void HeatTransfer::bindStreams_(const char *caller) {
                                    .c_str());
 }
 
-void HeatTransfer::go(int mode, int level) {
+void HeatTransfer::go(SolutionMode mode, int level) {
   static const char *const name = "HeatTransfer::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

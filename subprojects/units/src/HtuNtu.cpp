@@ -317,8 +317,8 @@ void HtuNtu::setup_of() {
   setSetUp(true);
 }
 
-void HtuNtu::flash_(Stream &stream, int mode, unsigned &offset) {
-  if (mode < 2) {
+void HtuNtu::flash_(Stream &stream, SolutionMode mode, unsigned &offset) {
+  if (!inSimultaneousSolution(mode)) {
     stream.calculate(1);
     return;
   }
@@ -326,7 +326,7 @@ void HtuNtu::flash_(Stream &stream, int mode, unsigned &offset) {
   offset += stream.objectiveFunction()->calculateResiduals(residuals, offset);
 }
 
-void HtuNtu::go(int mode, int) {
+void HtuNtu::go(SolutionMode mode, int) {
   static const char *const name = "HtuNtu::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -343,7 +343,7 @@ void HtuNtu::go(int mode, int) {
                               " outside 0 to the number of components")
                                  .c_str());
   setup_of();
-  const bool residualPass = mode >= 2;
+  const bool residualPass = inSimultaneousSolution(mode);
   unsigned offset = 0;
   inletstreams_ = {inletStream(0, name), inletStream(1, name)};
   outletstreams_ = {outletStream(0, name), outletStream(1, name)};
@@ -513,13 +513,13 @@ void HtuNtu::go(int mode, int) {
 // vapours of both feeds by the vapour outlet, their liquids by the liquid
 // outlet, each flashed at the column pressure to the enthalpy it carries in,
 // so that no heat is made or lost.
-void HtuNtu::fallback_(int mode) {
+void HtuNtu::fallback_(SolutionMode mode) {
   static const char *const name = "HtuNtu::fallback_";
   duty = Value(0.0, "W");
   // The private flashes are not calculated: their lent unknowns keep their
   // values.
   unsigned offset = 0;
-  if (mode >= 2) {
+  if (inSimultaneousSolution(mode)) {
     zero_residuals(residuals, 0);
     offset = mixed_->objectiveFunction()->size() + mixedAtFeedT_->objectiveFunction()->size();
   }
@@ -551,7 +551,7 @@ void HtuNtu::fallback_(int mode) {
   }
 }
 
-void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) {
+void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, SolutionMode mode, unsigned &offset) {
   static const char *const name = "HtuNtu::outlets_";
   VELTA_TRACE_BEGIN
   Stream &vapor = *outletstreams_[0];
@@ -559,7 +559,7 @@ void HtuNtu::outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset) 
   // Alone the outlets start from the working stream's state; in a residual
   // pass their state is among the unknowns, and only the vapour outlet's
   // specification is taken from it.
-  if (mode < 2) {
+  if (!inSimultaneousSolution(mode)) {
     for (Stream *out : outletstreams_)
       keepingPlace(*out, [&] { out->assign(work); });
   } else {
@@ -620,7 +620,7 @@ void HtuNtu::pressureDrop_() {
 
 // The liquid outlet takes the enthalpy that closes the heat balance; the
 // splits are those of the whole feeds.
-void HtuNtu::balances_(int mode, unsigned &offset) {
+void HtuNtu::balances_(SolutionMode mode, unsigned &offset) {
   static const char *const name = "HtuNtu::balances_";
   VELTA_TRACE_BEGIN
   Stream &vapor = *outletstreams_[0];

@@ -29,7 +29,7 @@ ObjectiveNleAd *Mixer::objectiveFunction() {
   return outletStream(0, "Mixer::objectiveFunction")->objectiveFunction();
 }
 
-void Mixer::go(int mode, int level) {
+void Mixer::go(SolutionMode mode, int level) {
   static const char *const name = "Mixer::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -52,7 +52,7 @@ void Mixer::go(int mode, int level) {
                                                 : Velta::Utility::FlashMode::PT));
   VELTA_LOG(verbosity(), 2, name, "Solving Flash");
   out->go(mode, level + 1);
-  if (mode < 2)
+  if (!inSimultaneousSolution(mode))
     NITER = out->I("NITER_NLEFlash");
   incrementCalculations();
   VELTA_LOG(verbosity(), 2, name, "Done");

@@ -175,7 +175,7 @@ void MultiExchanger::initializeNonPersistents() {
 
 void MultiExchanger::calculate(int level) {
   VELTA_LOG(verbosity(), 1, "MultiExchanger::calculate", "Entered for " << fullTag());
-  go(1, level);
+  go(SolutionMode::sequential, level);
   VELTA_LOG(verbosity(), 2, "MultiExchanger::calculate", "Done");
 }
 
@@ -519,7 +519,7 @@ bool MultiExchanger::startEquilibriaFromTheirConstants_(const std::vector<double
   return true;
 }
 
-void MultiExchanger::go(int mode, int) {
+void MultiExchanger::go(SolutionMode mode, int) {
   static const char *const name = "MultiExchanger::go";
   VELTA_TRACE_BEGIN
   resetErrors();
@@ -558,7 +558,7 @@ void MultiExchanger::go(int mode, int) {
   hasEquilibria_ = nreactionEquilibriums.value() > 0;
   if (isPristine()) {
     setup();
-    if (mode == 1) {
+    if (mode == SolutionMode::sequential) {
       for (std::size_t j = 0; j < reactions.size(); ++j) {
         if (!reactionEquilibria_[j] || !sideValid_(j))
           continue;
@@ -583,7 +583,7 @@ void MultiExchanger::go(int mode, int) {
   scaler_[0].setup(ScalingMode::linear, low, high, 1.0, 10.0);
   solver_.resize(static_cast<int>(size()));
 
-  if (mode < 2) {
+  if (!inSimultaneousSolution(mode)) {
     for (std::size_t i = 0; i < n; ++i) {
       Stream &out = *outletStreams_[i];
       VELTA_LOG(verbosity(), 2, name, "P[" << i << "] = " << P[i]);

@@ -19,7 +19,7 @@ Multiplier::Multiplier(Defaults defaults, int id, Persistency *persistency, Node
 
 Multiplier::~Multiplier() = default;
 
-void Multiplier::go(int, int) {
+void Multiplier::go(SolutionMode, int) {
   static const char *const name = "Multiplier::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

@@ -99,7 +99,7 @@ void Pipe::setup() {
   VELTA_TRACE_END("Pipe::setup")
 }
 
-void Pipe::go(int mode, int level) {
+void Pipe::go(SolutionMode mode, int level) {
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, goName, "Entered for " << fullTag());
   if (nIn.value() != 1) {

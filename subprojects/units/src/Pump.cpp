@@ -46,7 +46,7 @@ void Pump::setup() {
   VELTA_TRACE_END("Pump::setup")
 }
 
-void Pump::go(int mode, int level) {
+void Pump::go(SolutionMode mode, int level) {
   static const char *const name = "Pump::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

@@ -20,7 +20,7 @@ Selector::Selector(Defaults defaults, int id, Persistency *persistency, Node *pa
 
 Selector::~Selector() = default;
 
-void Selector::go(int, int) {
+void Selector::go(SolutionMode, int) {
   static const char *const name = "Selector::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

@@ -176,7 +176,7 @@ void Separator::calculateFlows_() {
   VELTA_TRACE_END(name)
 }
 
-void Separator::go(int mode, int level) {
+void Separator::go(SolutionMode mode, int level) {
   static const char *const name = "Separator::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
@@ -234,7 +234,7 @@ void Separator::go(int mode, int level) {
     out->T = T;
     out->setFlash(static_cast<int>(FlashMode::PT));
   }
-  if (mode < 2) {
+  if (!inSimultaneousSolution(mode)) {
     for (Stream *out : outletstreams_) {
       VELTA_LOG(verbosity(), 2, name, "Calculate stream " << out->fullTag());
       out->flowoption = Velta::Utility::massBalanceModeName(out->representation());

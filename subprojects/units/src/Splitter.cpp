@@ -24,7 +24,7 @@ Splitter::Splitter(Defaults defaults, int id, Persistency *persistency, Node *pa
 
 Splitter::~Splitter() = default;
 
-void Splitter::go(int, int) {
+void Splitter::go(SolutionMode, int) {
   static const char *const name = "Splitter::go";
   VELTA_TRACE_BEGIN
   VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());

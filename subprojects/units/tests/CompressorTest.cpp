@@ -37,7 +37,7 @@ protected:
   std::unique_ptr<Stream> air(const std::string &tag, double T, double P) {
     auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
     setFeed(*s, {1.0}, T, P, 1.0);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     return s;
   }
   static constexpr double cp = 3.5 * 8314.4;
@@ -51,7 +51,7 @@ TEST_F(IdealAir, CompressionFromOneToTenBarFollowsTheIsentropicFormula) {
   auto c = connect(*in, *out);
   c->P = Value(1e6, "Pa");
   c->theta = Value(0.8);
-  c->go(1, 0);
+  c->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(c->errors.value().empty()) << c->errors.value().front();
   EXPECT_NEAR(c->Tis.value(), T2s, 1e-4);
   EXPECT_NEAR(c->Wfis.value() / Wis, 1.0, 1e-7);
@@ -87,7 +87,7 @@ TEST_F(IdealAir, ExpanderMultipliesByTheEfficiencies) {
   auto c = connect(*in, *out);
   c->P = Value(1e5, "Pa");
   c->theta = Value(0.8);
-  c->go(1, 0);
+  c->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(c->errors.value().empty()) << c->errors.value().front();
   EXPECT_NEAR(c->Tis.value(), 300.0, 1e-4);
   EXPECT_NEAR(c->Wfis.value() / -Wis, 1.0, 1e-7);
@@ -104,7 +104,7 @@ TEST_F(IdealAir, PressureDropOptionClipsAndUnknownOptionsStop) {
   auto c = connect(*in, *out);
   c->option = "D";
   c->deltaP = Value(9.5e5, "Pa");
-  c->go(1, 0);
+  c->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(c->warnings, "DeltaP clipped"));
   EXPECT_NEAR(c->P.value(), 1e5, 1e-6);
   EXPECT_NEAR(out->P.value(), 1e5, 1e-6);
@@ -112,7 +112,7 @@ TEST_F(IdealAir, PressureDropOptionClipsAndUnknownOptionsStop) {
   auto idle = makeStreamOne("PhaseIdeal<vapor>", "IDLE");
   auto d = connect(*in, *idle);
   d->option = "K";
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(d->errors, "pressure option K unsupported, P or D expected, nothing to do"));
   EXPECT_EQ(d->nCalculations.value(), 0);
   EXPECT_DOUBLE_EQ(idle->T.value(), 298.15);
@@ -129,20 +129,20 @@ protected:
 TEST_F(PengRobinsonGas, CompressorFollowsTheIsentropicFlash) {
   auto in = makeStreamOne("PhasePengRobinson<vapor>", "IN");
   setFeed(*in, {0.6, 0.4}, 350.0, 2e5);
-  in->go(1);
+  in->go(SolutionMode::sequential);
   auto out = makeStreamOne("PhasePengRobinson<vapor>", "OUT");
   auto c = connect(*in, *out);
   c->P = Value(1e6, "Pa");
   for (Quantity *eta : {&c->theta, &c->etaM, &c->etaE})
     *eta = Value(1.0);
-  c->go(1, 0);
+  c->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(c->errors.value().empty()) << c->errors.value().front();
 
   auto reference = makeStreamOne("PhasePengRobinson<vapor>", "REF");
   setFeed(*reference, {0.6, 0.4}, 400.0, 1e6);
   props(*reference).S = props(*in).S;
   reference->flashoption = "PS";
-  reference->go(1);
+  reference->go(SolutionMode::sequential);
   ASSERT_TRUE(reference->errors.value().empty());
   EXPECT_NEAR(c->Tis.value(), reference->T.value(), 1e-6);
   EXPECT_NEAR(c->T.value(), c->Tis.value(), 1e-5);
@@ -171,7 +171,7 @@ protected:
     c->P = Value(1e4, "Pa");
     for (Quantity *eta : {&c->theta, &c->etaM, &c->etaE})
       *eta = Value(1.0);
-    c->go(1, 0);
+    c->go(SolutionMode::sequential, 0);
     return c;
   }
 };
@@ -179,7 +179,7 @@ protected:
 TEST_F(Steam, ExpansionIntoWetSteamFollowsTheReference) {
   auto in = makeStreamOne("PhaseIapws<vapor>", "IN");
   setFeed(*in, {1.0}, 673.15, 4e6);
-  in->go(1);
+  in->go(SolutionMode::sequential);
   ASSERT_TRUE(in->errors.value().empty()) << in->errors.value().front();
 
   auto wet = makeStream("StreamIapwsLiquidVapor", "OUT");
@@ -225,12 +225,12 @@ TEST_F(Steam, WetIsentropicStateOfAVapourOutletFollowsTheReference) {
     SCOPED_TRACE(std::string(row.type) + " " + std::to_string(row.T));
     auto in = makeStream(row.type, "IN");
     setFeed(*in, {1.0}, row.T, row.P);
-    in->go(1);
+    in->go(SolutionMode::sequential);
     auto out = makeStream(row.type, "OUT");
     auto c = connect(*in, *out);
     c->P = Value(row.Pout, "Pa");
     c->theta = Value(row.theta);
-    c->go(1, 0);
+    c->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(c->errors.value().empty()) << c->errors.value().front();
     EXPECT_TRUE(c->warnings.value().empty()) << c->warnings.value().front();
     EXPECT_NEAR(c->Tis.value(), row.Tis, 1e-5);
@@ -248,11 +248,11 @@ TEST_F(Steam, NoInletFlowDoesNoWork) {
   for (const char *type : {"StreamIapwsVapor", "StreamIapwsLiquidVapor"}) {
     auto in = makeStream(type, "IN");
     setFeed(*in, {1.0}, 400.0, 1e5, 0.0);
-    in->go(1);
+    in->go(SolutionMode::sequential);
     auto out = makeStream(type, "OUT");
     auto c = connect(*in, *out);
     c->P = Value(5e5, "Pa");
-    c->go(1, 0);
+    c->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(c->errors.value().empty()) << type;
     EXPECT_TRUE(has(c->warnings, "Empty inlet stream")) << type;
     for (const Quantity *q : {&c->Wfis, &c->Wf, &c->Wm, &c->We, &c->duty, &c->deltas})

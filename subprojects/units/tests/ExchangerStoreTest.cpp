@@ -51,7 +51,7 @@ protected:
     x[reactiontest::N2] += rest;
     std::unique_ptr<Stream> s = makeStreamOne("PhaseIdeal<vapor>", tag);
     setFeed(*s, x, T, 1e5, ndot);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     return s;
   }
   // Fresh streams on the unit's couples (in1/out1, in2/out2, ...), one
@@ -67,7 +67,7 @@ protected:
       streams.push_back(makeStreamOne("PhaseIdeal<vapor>", "O" + n));
       unit.attach(streams.back().get(), "out" + n);
     }
-    unit.go(1, 0);
+    unit.go(SolutionMode::sequential, 0);
     for (const std::string &e : unit.errors.value())
       ADD_FAILURE() << unit.tag() << ": " << e;
     std::vector<double> result;

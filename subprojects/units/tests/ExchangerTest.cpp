@@ -143,7 +143,7 @@ TEST_F(ExchangerRig, ModesAgreeWithTheTextbookExchanger) {
     unit->A = Value(std::string(row.mode) == "UA" ? 300.0 : 1.0, "m2");
     unit->hotT = Value(row.Tho, "K");
     unit->coldT = Value(row.Tco, "K");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     for (const std::string &e : unit->errors.value())
       ADD_FAILURE() << row.mode << ": " << e;
     EXPECT_NEAR(unit->dutyhot.value(), row.Q, 1e-6 * row.Q) << row.mode;
@@ -168,7 +168,7 @@ TEST_F(ExchangerRig, ModesAgreeWithTheTextbookExchanger) {
 TEST_F(ExchangerRig, HotterStreamAtTheColdInletExchangesTheSameHeat) {
   feed(300.0, 400.0, 2.0, 1.0);
   unit->A = Value(300.0, "m2");
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
   EXPECT_TRUE(warned("Exchanger: potential hot/cold swap"));
@@ -214,7 +214,7 @@ TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
     unit->option = row.mode;
     unit->A = Value(1.0, "m2");
     (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(warned("Exchanger: potential hot/cold swap"));
     if (row.error) {
       EXPECT_TRUE(failed(row.error));
@@ -241,7 +241,7 @@ TEST_F(ExchangerRig, OutletTemperatureModesWithTheHotterStreamAtTheColdInlet) {
 TEST_F(ExchangerRig, AStopShortOfTheLandingToleranceIsNoSolution) {
   unit->A = Value(300.0, "m2");
   unit->newtonOptions().tolf = 1e-2;
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
   EXPECT_NEAR(hotOut->T.value(), 343.526659839358, 1e-6);
@@ -273,7 +273,7 @@ TEST_F(ExchangerRig, FirstCalculationStartsFromTheTenPerCentEstimates) {
     unit->option = row.mode;
     unit->coldT = Value(330.0, "K");
     unit->newtonOptions().maxIterations = 0; // leaves the unit at its start point
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     EXPECT_NEAR(hotOut->T.value(), row.hotT, 1e-9);
     EXPECT_NEAR(coldOut->T.value(), row.coldT, 1e-9);
     EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
@@ -312,7 +312,7 @@ TEST_F(ExchangerRig, ALargeAreaClosesAnApproachWithoutAFailure) {
     unit->A = Value(row.area, "m2");
     for (const char *calculation : {"first", "next"}) {
       SCOPED_TRACE(calculation);
-      unit->go(1, 0);
+      unit->go(SolutionMode::sequential, 0);
       EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
       EXPECT_NEAR(hotOut->T.value(), 400.0 - row.duty / 30000.0, 1e-6);
       EXPECT_NEAR(coldOut->T.value(), 300.0 + row.duty / 60000.0, 1e-6);
@@ -331,7 +331,7 @@ TEST_F(ExchangerRig, ALargeAreaClosesAnApproachWithoutAFailure) {
 TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   unit->option = "Thot";
   unit->hotT = Value(299.0, "K");
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(failed("Specified hot side outlet temperature is lower than minimum allowable "
                      "temperature to avoid temperature crossing; hot side temperature will be "
                      "set to the minimum allowable value"));
@@ -342,7 +342,7 @@ TEST_F(ExchangerRig, SpecifiedOutletTemperaturesAreClampedInsideTheInlets) {
   feed(400.0, 300.0, 2.0, 1.0);
   unit->option = "Tcold";
   unit->coldT = Value(401.0, "K");
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(failed("Specified cold side outlet temperature is higher than maximum allowable "
                      "temperature to avoid temperature crossing; cold side temperature will be "
                      "set to the maximum allowable value"));
@@ -358,11 +358,11 @@ TEST_F(ExchangerRig, AClampedOutletTemperatureIsNotKeptAsTheSpecification) {
   unit->option = "Thot";
   unit->hotT = Value(340.0, "K");
   feed(400.0, 350.0, 1.0, 2.0);
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_NEAR(hotOut->T.value(), 350.1, 1e-6);
   EXPECT_FALSE(unit->errors.value().empty());
   feed(400.0, 300.0, 1.0, 2.0);
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
   EXPECT_NEAR(hotOut->T.value(), 340.0, 1e-6);
@@ -410,23 +410,23 @@ TEST_F(ExchangerRig, OutletTemperatureBeyondTheOtherSidesDutyIsAnError) {
     unit->option = row.mode;
     (std::string(row.mode) == "Thot" ? unit->hotT : unit->coldT) = Value(row.T, "K");
     const double given = unit->A.value();
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(failed(row.error)) << row.mode;
     EXPECT_NEAR(unit->dutyhot.value(), row.duty, 1e-3);
     EXPECT_NEAR(hotOut->T.value(), row.Tho, 1e-6);
     EXPECT_NEAR(coldOut->T.value(), row.Tco, 1e-6);
     EXPECT_EQ(unit->A.value(), row.duty == 0.0 ? 0.0 : given);
     // A flowsheet's evaluation of the unit's residuals keeps the reason.
-    unit->go(3, 0);
+    unit->go(SolutionMode::onePass, 0);
     EXPECT_TRUE(failed(row.error)) << row.mode << " in a flowsheet's evaluation";
   }
   // Reachable ones stay clean: 3000 kW heat the cold side to 350 K.
   SetUp();
   unit->option = "Tcold";
   unit->coldT = Value(349.0, "K");
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
-  unit->go(3, 0);
+  unit->go(SolutionMode::onePass, 0);
   EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
 }
 
@@ -441,7 +441,7 @@ TEST_F(ExchangerRig, HeatLossesBalanceAndPressureDropsClip) {
   unit->deltaPcold = Value(3e5, "Pa");
   unit->hotoption = "P";
   unit->hotP = Value(0.8e5, "Pa");
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
   const double duty = unit->dutyhot.value();
   EXPECT_NEAR(unit->dutycold.value(), 0.95 * duty, 1e-9 * duty);
@@ -472,7 +472,7 @@ TEST_F(ExchangerRig, IsothermalOrFlowlessSidesAreBypassed) {
     SetUp();
     feed(row.Thot, row.Tcold, row.hotFlow, row.coldFlow);
     unit->dutyhot = Value(123.0, "W");
-    ASSERT_NO_THROW(unit->go(1, 0)) << row.warning;
+    ASSERT_NO_THROW(unit->go(SolutionMode::sequential, 0)) << row.warning;
     EXPECT_TRUE(warned(row.warning)) << row.warning;
     EXPECT_TRUE(unit->errors.value().empty()) << row.warning;
     EXPECT_EQ(unit->dutyhot.value(), 123.0);
@@ -563,7 +563,7 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
     Exchanger *unit = c.unit.get();
     Stream *hotIn = c.steamIn.get(), *coldIn = c.waterIn.get();
     Stream *hotOut = c.steamOut.get(), *coldOut = c.waterOut.get();
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     for (const std::string &e : unit->errors.value())
       ADD_FAILURE() << what << ": " << e;
     const double duty = unit->dutyhot.value();
@@ -592,7 +592,7 @@ TEST_F(SteamCondenser, CondensesFromTheUnitsOwnStart) {
 // the water leaving at 477 K, above the steam's inlet).
 TEST_F(SteamCondenser, CondensesWithTheSteamAtTheColdInlet) {
   const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, false);
-  c.unit->go(1, 0);
+  c.unit->go(SolutionMode::sequential, 0);
   for (const std::string &e : c.unit->errors.value())
     ADD_FAILURE() << e;
   EXPECT_NEAR(c.unit->dutyhot.value(), -333741.83, 0.01);
@@ -632,7 +632,7 @@ TEST_F(SteamCondenser, ItsSaturationTemperatureAsTheOutletsIsAnAmbiguousSpecific
     flash(*c.waterIn);
     c.unit->option = row.mode;
     (std::string(row.mode) == "Thot" ? c.unit->hotT : c.unit->coldT) = Value(row.T, "K");
-    c.unit->go(1, 0);
+    c.unit->go(SolutionMode::sequential, 0);
     const std::string side = row.side;
     EXPECT_EQ(c.unit->errors.value(),
               std::vector<std::string>{"Specified " + side + " side outlet temperature is the " +
@@ -679,7 +679,7 @@ TEST_F(SteamCondenser, AnUnreachableColdOutletLeavesNoOutletBeyondTheOtherInlet)
     const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, true);
     c.unit->option = "Tcold";
     c.unit->coldT = Value(T, "K");
-    c.unit->go(1, 0);
+    c.unit->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(has(c.unit->errors, "Specified cold side outlet temperature needs more duty "
                                     "than the hot side can give without temperature crossing"))
         << testing::PrintToString(c.unit->errors.value());
@@ -728,7 +728,7 @@ TEST_F(SteamCondenser, AClosedApproachLeavesTheAreaAsGiven) {
     (std::string(row.mode) == "Thot" ? c.unit->hotT : c.unit->coldT) = Value(row.T, "K");
     for (const char *calculation : {"first", "next"}) {
       SCOPED_TRACE(calculation);
-      c.unit->go(1, 0);
+      c.unit->go(SolutionMode::sequential, 0);
       EXPECT_NEAR(c.unit->dutyhot.value(), row.duty, 0.01);
       EXPECT_NEAR(c.steamOut->T.value(), 290.0, 1e-6);
       EXPECT_NEAR(c.waterOut->T.value(), 377.283133476, 1e-6);
@@ -745,10 +745,10 @@ TEST_F(SteamCondenser, TurnedRoundWithoutDutyItNeedsNoArea) {
   const Condenser c = condenser("StreamIapwsLiquidVapor", 5.0, false);
   c.unit->option = "Thot";
   c.unit->hotT = Value(344.29745, "K");
-  c.unit->go(1, 0);
+  c.unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(c.unit->errors.value().empty()) << testing::PrintToString(c.unit->errors.value());
   c.unit->dutyhot = Value(0.0, "W");
-  c.unit->go(3, 0);
+  c.unit->go(SolutionMode::onePass, 0);
   EXPECT_EQ(c.unit->A.value(), 0.0);
   EXPECT_FALSE(std::signbit(c.unit->A.value()));
 }
@@ -798,7 +798,7 @@ TEST_F(SteamCondenser, ItsAreaRatesTheSameDutyWithinWhatBothSidesDeliver) {
     double first = 0.0;
     for (const char *calculation : {"first", "next"}) {
       SCOPED_TRACE(calculation);
-      c.unit->go(1, 0);
+      c.unit->go(SolutionMode::sequential, 0);
       EXPECT_TRUE(c.unit->errors.value().empty())
           << testing::PrintToString(c.unit->errors.value());
       const double duty = c.unit->dutyhot.value();
@@ -846,7 +846,7 @@ TEST_F(SteamCondenser, ALargeAreaClosesAnApproachWithEveryModel) {
       const Condenser c = condenser(type, row.area, row.steamAtIn1);
       if (!row.counter)
         c.unit->hotflowoption = "forward";
-      c.unit->go(1, 0);
+      c.unit->go(SolutionMode::sequential, 0);
       EXPECT_TRUE(c.unit->errors.value().empty())
           << testing::PrintToString(c.unit->errors.value());
       const double duty = std::fabs(c.unit->dutyhot.value());
@@ -891,7 +891,7 @@ TEST_F(SteamCondenser, ItsOwnInletTemperatureAsTheOutletsTakesNoDuty) {
     (std::string(row.mode) == "Thot" ? c.unit->hotT : c.unit->coldT) = Value(row.T, "K");
     for (const char *calculation : {"first", "next"}) {
       SCOPED_TRACE(calculation);
-      c.unit->go(1, 0);
+      c.unit->go(SolutionMode::sequential, 0);
       EXPECT_TRUE(c.unit->errors.value().empty())
           << testing::PrintToString(c.unit->errors.value());
       EXPECT_EQ(c.unit->dutyhot.value(), 0.0);
@@ -957,7 +957,7 @@ TEST_F(ExchangerReactions, EquilibriumExtentIsAnUnknownOfTheUnit) {
   auto coldIn = gas("CI", 300.0, {{N2, 1.0}}, 1.0);
   const Outlets outlets = attach(*unit, *hotIn, *coldIn);
   StreamOne *hotOut = outlets.hot.get(), *coldOut = outlets.cold.get();
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
 
@@ -1022,7 +1022,7 @@ TEST_F(ExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsConstant
     unit->option = row.option;
     unit->hotT = Value(1500.0, "K");
     unit->A = Value(20.0, "m2");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
     EXPECT_NEAR(unit->reactions[0]->conv.value(), 0.05, 1e-10);
     EXPECT_LT(props(*hotOut).ndotcomps[CH4].value(), 1e-10);
@@ -1078,7 +1078,7 @@ TEST_F(ExchangerReactions, OutletTemperatureBeyondTheReactionsWithoutDutyIsAnErr
     const Outlets outlets = attach(*unit, *hotIn, *coldIn);
     unit->option = row.mode;
     (row.reactionSide ? unit->coldT : unit->hotT) = Value(row.T, "K");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     const std::string prefix = std::string("Specified ") + row.side +
                                " side outlet temperature needs heat to flow from the colder side "
                                "to the hotter: with no duty the " +
@@ -1134,7 +1134,7 @@ TEST_F(ExchangerReactions, EquilibriumOutletTemperatureAgainstTheFlowOfHeatIsAnE
     const Outlets outlets = attach(*unit, *hotIn, *coldIn);
     unit->option = "Thot";
     unit->hotT = Value(T, "K");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     const std::vector<std::string> &errors = unit->errors.value();
     if (T > 500.0) {
       ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "no error" : errors.front());
@@ -1185,7 +1185,7 @@ TEST_F(ExchangerReactions, ALargeAreaWithAFixedConversionClosesAnApproach) {
       unit->A = Value(1e5, "m2");
       if (!counter)
         unit->hotflowoption = "forward";
-      unit->go(1, 0);
+      unit->go(SolutionMode::sequential, 0);
       EXPECT_TRUE(unit->errors.value().empty()) << testing::PrintToString(unit->errors.value());
       const double duty = unit->dutyhot.value();
       const auto flow = [](Stream &s) { return props(s).mdot.value() * props(s).h.value(); };

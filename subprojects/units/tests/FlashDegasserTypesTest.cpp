@@ -63,7 +63,7 @@ TEST_P(FlashDegasserTypes, HandsVapourAndCondensateOnWithTheirEnthalpy) {
   unit->T = Value(320.0, "K");
   unit->P = Value(1.2e5, "Pa");
 
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
   Stream &internal = unit->internalStream();
   const double n = dynamic_cast<Phase::MassMolar &>(*internal.Tphase).ndot.value();

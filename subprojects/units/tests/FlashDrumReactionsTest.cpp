@@ -51,7 +51,7 @@ protected:
       r.option = "conv";
       r.conv = Value(rates[i].conv, "kmol/s");
     }
-    d->go(1, 0);
+    d->go(SolutionMode::sequential, 0);
     return d;
   }
   double outFlow(int i) const { return out->Tphase->flow(i).value(); }
@@ -142,7 +142,7 @@ TEST_F(DrumReactions, SeriesReactionsWorkOnWhatThePreviousOnesLeft) {
   auto plain = run("series", {});
   plain->reactionMode = "Series";
   try {
-    plain->go(1, 0);
+    plain->go(SolutionMode::sequential, 0);
     ADD_FAILURE() << "no error";
   } catch (const ErrorBrowsing &e) {
     const std::string text = e.message();
@@ -172,7 +172,7 @@ VaporDrum vaporDrum(const std::vector<std::string> &reactions, const std::map<in
   for (const auto &[i, xi] : x)
     fractions[static_cast<std::size_t>(i)] = xi;
   setFeed(*v.in, fractions, 900.0, 2e5, ndot);
-  v.in->go(1);
+  v.in->go(SolutionMode::sequential);
   join(*v.drum, *v.in, "in");
   join(*v.drum, *v.out, "out");
   v.drum->option = "PT";
@@ -198,7 +198,7 @@ TEST(SolidInParallel, VanishingSolidMarksTheConsumingReactions) {
     dynamic_cast<ReactionYield &>(*r).option = "conv";
     r->conv = Value(1.0, "kmol/s");
   }
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(d->warnings, "Conversion too high for component C in FlashDrum"))
       << messages(*d);
   for (Reaction *r : d->reactions) {
@@ -224,7 +224,7 @@ TEST(MolarFlowsInParallel, CutLeavesNoNegativeFlow) {
   v.drum->reactionMode = "parallel";
   for (Reaction *r : v.drum->reactions)
     r->z = Value(1.0);
-  v.drum->go(1, 0);
+  v.drum->go(SolutionMode::sequential, 0);
   for (Reaction *r : v.drum->reactions)
     EXPECT_NEAR(r->actconv.value(), 0.04, 1e-12) << r->type();
   for (int i = 0; i < NCOMPONENTS; ++i)
@@ -271,7 +271,7 @@ TEST(MassFlowsInParallel, RatesAreSummedInTheOutletsUnits) {
   d->reactionMode = "parallel";
   for (Reaction *r : d->reactions)
     r->z = Value(1.0);
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(d->errors.value().empty()) << messages(*d);
   EXPECT_TRUE(has(d->warnings, "Conversion too high for component O2 in FlashDrum"))
       << messages(*d);
@@ -297,7 +297,7 @@ TEST_F(EquilibriumDrum, ExtentSolvedWithTheFlashAndDutyBalances) {
   FlashDrum *d = v.drum.get();
   Stream *in = v.in.get(), *out = v.out.get();
   ASSERT_EQ(d->nreactionEquilibriums.value(), 1);
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d->errors.value().empty()) << messages(*d);
   EXPECT_EQ(static_cast<int>(d->size()), d->flashUnknowns() + 1);
   EXPECT_EQ(d->unknownTag(d->size() - 1), "reaction[0].conv");
@@ -321,7 +321,7 @@ TEST_F(EquilibriumDrum, ExtentSolvedWithTheFlashAndDutyBalances) {
   ph->option = "PH";
   ph->T = Value(298.15, "K"); // the first flash starts from the feed's 900 K
   ph->duty = Value(balance, "W");
-  ph->go(1, 0);
+  ph->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(ph->errors.value().empty() && ph->warnings.value().empty()) << messages(*ph);
   EXPECT_NEAR(ph->T.value(), 1000.0, 1e-6);
   EXPECT_NEAR(ph->reactions[0]->conv.value(), xi, 1e-8);
@@ -353,7 +353,7 @@ TEST_F(EquilibriumDrum, ReactionsAtTheLimitsOfTheirExtentsConverge) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.reaction);
     VaporDrum v = vaporDrum({c.reaction}, c.feed, 2.0);
-    v.drum->go(1, 0);
+    v.drum->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(v.drum->errors.value().empty()) << messages(*v.drum);
     EXPECT_NEAR(std::fabs(v.drum->reactions[0]->conv.value()), c.extent, 1e-11);
     for (int i = 0; i < NCOMPONENTS; ++i)

@@ -101,7 +101,7 @@ TEST_P(FlashDrumStore, DrumWithReactionRecalculatesToTheSameState) {
   r.setCoefficient("B", 1.0);
   r.keycomp = 0;
   r.z = Value(0.1);
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d->errors.value().empty()) << messages(*d);
   const std::vector<double> before = state(*d, *out);
   const int drumId = d->insert(store);
@@ -125,7 +125,7 @@ TEST_P(FlashDrumStore, DrumWithReactionRecalculatesToTheSameState) {
   join(*d2, *out2, "out");
   d2->initializeNonPersistents();
   d2->setup();
-  d2->go(1, 0);
+  d2->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d2->errors.value().empty()) << messages(*d2);
   expectSame(state(*d2, *out2), before);
   EXPECT_NEAR(out2->Tphase->flow(0).value(), 0.8 - 0.08, 1e-12); // A: 0.8 less a tenth
@@ -151,7 +151,7 @@ TEST_P(FlashDrumStore, ReactionsOfAnyTypeNameComeBackInIndexOrder) {
   d->setup();
   for (int i = 0; i < count; ++i)
     d->reactions[static_cast<std::size_t>(i)]->z = Value(z(i));
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d->errors.value().empty()) << messages(*d);
   // In series each reaction converts its fraction of the A that the ones
   // before left: from the feeds' 0.8 kmol/s of A, A = 0.8 times the product
@@ -178,7 +178,7 @@ TEST_P(FlashDrumStore, ReactionsOfAnyTypeNameComeBackInIndexOrder) {
   join(*d2, *out2, "out");
   d2->initializeNonPersistents();
   d2->setup();
-  d2->go(1, 0);
+  d2->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d2->errors.value().empty()) << messages(*d2);
   expectSame(state(*d2, *out2), before);
 }
@@ -193,7 +193,7 @@ TEST_P(FlashDrumStore, DegasserRebuildsItsInternalStreamFromTheStoredOutlets) {
   d->option = "PA";
   d->P = Value(1.2e5, "Pa");
   d->alfa = Value(0.3);
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d->errors.value().empty()) << messages(*d);
   const std::vector<double> before = state(*d, d->internalStream());
   const int id = d->insert(store);
@@ -214,7 +214,7 @@ TEST_P(FlashDrumStore, DegasserRebuildsItsInternalStreamFromTheStoredOutlets) {
   EXPECT_NEAR(internal.Tphase->flow(1).value(), 1.2, 1e-9);
   EXPECT_NEAR(internal.phases()[0]->fraction.value(), 0.3, 1e-12);
   EXPECT_NEAR(internal.T.value(), d->T.value(), 1e-12);
-  d2->go(1, 0);
+  d2->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d2->errors.value().empty()) << messages(*d2);
   expectSame(state(*d2, d2->internalStream()), before);
   EXPECT_NEAR(vapor2->Tphase->totalFlow().value(), 0.6, 1e-9);
@@ -244,7 +244,7 @@ TEST_P(FlashDrumStore, CountsBelowZeroInTheStoreAreErrorsOfTheCalculation) {
     d->initializeNonPersistents();
     d->setup();
     try {
-      d->go(1, 0);
+      d->go(SolutionMode::sequential, 0);
       ADD_FAILURE() << "no error";
     } catch (const Error &error) {
       EXPECT_NE(std::string(error.message())

@@ -37,7 +37,8 @@ constexpr double xRef = 0.136053320828460, yRef = 0.673272469417941;
 // A drum is calculated through its own go, which mixes its inlets first;
 // the shared part's go, which does not, is out of a caller's reach (called
 // through a FlashDrumBase reference, it solved against a stale set point).
-template <class D> constexpr bool callerCanGo = requires(D &d) { d.go(1, 0); };
+template <class D>
+constexpr bool callerCanGo = requires(D &d) { d.go(SolutionMode::sequential, 0); };
 static_assert(callerCanGo<FlashDrum>);
 static_assert(!callerCanGo<FlashDrumBase>);
 
@@ -69,7 +70,7 @@ protected:
     auto d = drum("PT");
     d->P = Value(Pref, "Pa");
     d->T = Value(T0, "K");
-    d->go(1, 0);
+    d->go(SolutionMode::sequential, 0);
     d->option = "PH";
     d->duty = Value(dutyRef, "W");
     return d;
@@ -82,7 +83,7 @@ TEST_F(FlashDrumOptions, PTMatchesTheHandFlashAndTheBalances) {
   auto d = drum("PT");
   d->T = Value(Tref, "K");
   d->P = Value(Pref, "Pa");
-  d->go(1, 0);
+  d->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(d->errors.value().empty()) << messages(*d);
   EXPECT_NEAR(d->alfa.value(), alfaRef, 1e-9);
   EXPECT_NEAR(d->duty.value(), dutyRef, 1e-6 * std::fabs(dutyRef));
@@ -115,7 +116,7 @@ TEST_F(FlashDrumOptions, TwelveConfigurationsReachTheSameOutlet) {
     auto reference = drum("PT");
     reference->T = Value(Tref, "K");
     reference->P = Value(Pref, "Pa");
-    reference->go(1, 0);
+    reference->go(SolutionMode::sequential, 0);
     flowcoefficientRef = reference->flowcoefficient.value();
   }
   for (const char *pressure : {"P", "D", "K"})
@@ -137,7 +138,7 @@ TEST_F(FlashDrumOptions, TwelveConfigurationsReachTheSameOutlet) {
         d->duty = Value(dutyRef, "W");
       else
         d->deltas = Value(deltasRef, "W/K");
-      d->go(1, 0);
+      d->go(SolutionMode::sequential, 0);
       EXPECT_TRUE(d->errors.value().empty() && d->warnings.value().empty())
           << option << "\n" << messages(*d);
       EXPECT_NEAR(d->P.value(), Pref, 1e-6) << option;
@@ -159,7 +160,7 @@ TEST_F(FlashDrumOptions, TwelveConfigurationsReachTheSameOutlet) {
 TEST_F(FlashDrumOptions, PhFromAFarLastStateLandsOnTheReference) {
   for (double T0 : {150.0, 250.0, 600.0, 1000.0}) {
     auto d = phFromLastStateAt(T0);
-    d->go(1, 0);
+    d->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(d->errors.value().empty()) << T0 << "\n" << messages(*d);
     EXPECT_NEAR(d->T.value(), Tref, 1e-6) << T0;
     EXPECT_NEAR(d->alfa.value(), alfaRef, 1e-8) << T0;
@@ -176,7 +177,7 @@ TEST_F(FlashDrumOptions, AStopShortOfTheLandingToleranceStartsFromTheOutletsFlas
   for (double T0 : {Tref - 2.0, Tref + 2.0}) {
     auto d = phFromLastStateAt(T0);
     d->newtonOptions().tolf = 1e-2;
-    d->go(1, 0);
+    d->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(d->errors.value().empty()) << T0 << "\n" << messages(*d);
     EXPECT_NEAR(d->T.value(), Tref, 1e-6) << T0;
     EXPECT_LE(d->solver().largestResidual(), 1e-7) << T0;
@@ -205,7 +206,7 @@ TEST_F(FlashDrumOptions, PressureDropIsClippedAboveBetaTimesTheInletPressure) {
     // K = 1.7 bar / vdot^2 with the volume flow of the mixed inlet.
     if (row.option[0] == 'K')
       d->flowcoefficient = Value(1.7e5 / (vdot * vdot), "kg/m7");
-    d->go(1, 0);
+    d->go(SolutionMode::sequential, 0);
     vdot = d->pin.vdot.value();
     const std::string label = std::string(row.option) + " beta " + std::to_string(row.beta);
     EXPECT_EQ(has(d->warnings, "DeltaP clipped"), row.clipped) << label << messages(*d);
@@ -235,7 +236,7 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
   // Without inlets: an error, nothing touched, nothing counted.
   auto lone = makeUnit<FlashDrum>("FlashDrum", Defaults("D0", "drum"));
   join(*lone, *out, "out");
-  lone->go(1, 0);
+  lone->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(lone->errors, "no inlet connected, nothing to do"));
   EXPECT_EQ(lone->nCalculations.value(), 0);
   EXPECT_EQ(lone->Tavg.value(), 298.15);
@@ -247,14 +248,14 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
   auto out2 = vaporLiquid("OUT2");
   join(*empty, *zero, "in");
   join(*empty, *out2, "out");
-  empty->go(1, 0);
+  empty->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(empty->warnings, "Empty inlet stream")) << messages(*empty);
   EXPECT_EQ(empty->nCalculations.value(), 1);
   EXPECT_EQ(empty->NITER.value(), -1);
   // In a simultaneous solution it writes identity rows, no stale values.
   for (Value &r : empty->residuals)
     r = Value(1.0);
-  empty->go(3, 0);
+  empty->go(SolutionMode::onePass, 0);
   EXPECT_EQ(empty->residuals.size(), empty->size());
   for (const Value &r : empty->residuals)
     EXPECT_EQ(r.value(), 0.0);
@@ -262,7 +263,7 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
   // A pristine drum whose T is still 298.15 K starts its first flash from
   // the mass-weighted inlet temperature.
   auto ph = drum("PH");
-  ph->go(1, 0);
+  ph->go(SolutionMode::sequential, 0);
   const double tavg = (300.0 * 45.0 + 400.0 * 51.0) / 96.0; // 45 and 51 kg/s
   EXPECT_NEAR(ph->Tavg.value(), tavg, 1e-9);
   EXPECT_TRUE(ph->errors.value().empty()) << messages(*ph);
@@ -281,7 +282,7 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
     out = vaporLiquid("OUT");
     auto d = drum(row.option);
     try {
-      d->go(1, 0);
+      d->go(SolutionMode::sequential, 0);
       ADD_FAILURE() << row.option;
     } catch (const ErrorBrowsing &e) {
       EXPECT_NE(e.message().find(row.text), std::string::npos) << e.message();
@@ -293,7 +294,7 @@ TEST_F(FlashDrumOptions, InletChecksAndConfigurationErrors) {
   out = makeStream<Stream>("StreamLiquid", "OUT");
   auto liquidOnly = drum("PA");
   try {
-    liquidOnly->go(1, 0);
+    liquidOnly->go(SolutionMode::sequential, 0);
     ADD_FAILURE() << "PA on a liquid outlet";
   } catch (const ErrorRunTime &e) {
     EXPECT_NE(e.message().find("the vapour fraction that option PA of D1 sets needs an outlet "
@@ -322,14 +323,14 @@ AdiabaticOutlet adiabaticOutlet(const char *unitType, const char *streamType, do
   auto drum = makeDrum<FlashDrum>(unitType, Defaults("D1", "adiabatic"));
   auto in = makeStream<Stream>(streamType, "IN");
   setFeed(*in, {1.0}, T, P, 1.0);
-  in->go(1);
+  in->go(SolutionMode::sequential);
   EXPECT_TRUE(in->errors.value().empty()) << messages(*in);
   auto out = makeStream<Stream>(streamType, "OUT");
   join(*drum, *in, "in");
   join(*drum, *out, "out");
   drum->option = "PH";
   drum->P = Value(Pout, "Pa");
-  drum->go(1, 0);
+  drum->go(SolutionMode::sequential, 0);
   AdiabaticOutlet result{drum->errors.value(), messages(*drum)};
   components.clear();
   return result;
@@ -410,7 +411,7 @@ TEST_P(IapwsDrum, ExactOutletWithoutWarning) {
   const IapwsDrumCase &c = GetParam();
   auto in = makeStream<Stream>("StreamIapwsLiquidVapor", "IN");
   setFeed(*in, {1.0}, c.Tin, c.Pin, 1.0);
-  in->go(1);
+  in->go(SolutionMode::sequential);
   ASSERT_TRUE(in->errors.value().empty()) << messages(*in);
   auto out = makeStream<Stream>("StreamIapwsLiquidVapor", "OUT");
   auto drum = makeDrum<FlashDrum>("FlashDrum", Defaults("D1", "water drum"));
@@ -422,7 +423,7 @@ TEST_P(IapwsDrum, ExactOutletWithoutWarning) {
   drum->T = Value(c.T, "K");
   drum->alfa = Value(c.alfa);
   drum->duty = Value(c.duty, "W");
-  drum->go(1, 0);
+  drum->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(drum->errors.value().empty() && drum->warnings.value().empty()) << messages(*drum);
   EXPECT_NEAR(out->T.value(), c.Tref, 1e-6);
   EXPECT_NEAR(drum->alfa.value(), c.alfaRef, 1e-8);

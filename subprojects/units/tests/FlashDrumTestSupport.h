@@ -137,7 +137,7 @@ inline std::unique_ptr<Stream> feed(const std::string &tag, const std::vector<do
                                     double P, double ndot = 1.0) {
   auto s = vaporLiquid(tag);
   setFeed(*s, x, T, P, ndot);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_TRUE(s->errors.value().empty()) << tag;
   return s;
 }

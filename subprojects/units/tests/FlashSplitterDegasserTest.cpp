@@ -117,7 +117,7 @@ TEST_F(FlashSeparators, DegasserSendsVapourUpAndLiquidDown) {
   auto vapor = vaporLiquid("V"), condensate = vaporLiquid("C"), third = vaporLiquid("X");
   wire(*unit, {{"vapor", vapor.get()}, {"condensate", condensate.get()}});
   EXPECT_THROW(join(*unit, *third, "out"), ErrorConnectivity);
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
   EXPECT_NEAR(unit->alfa.value(), drumAlfa, 1e-9);
   EXPECT_NEAR(unit->duty.value(), drumDuty, 1e-6 * std::fabs(drumDuty));
@@ -150,10 +150,10 @@ TEST_F(FlashSeparators, OutletsTakeTheDrumsSolvedPhases) {
     wire(*unit, {{"vapor", vapor.get()}, {"condensate", condensate.get()}});
     // The first calculation of each outlet estimates and solves its flash.
     for (int pass = 0; pass < 2; ++pass) {
-      unit->go(1, 0);
+      unit->go(SolutionMode::sequential, 0);
       ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
       for (Stream *s : {vapor.get(), condensate.get()})
-        s->go(1);
+        s->go(SolutionMode::sequential);
     }
     EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
     EXPECT_NEAR(molar(*vapor).x[0].value(), drumY, 1e-9);
@@ -170,7 +170,7 @@ TEST_F(FlashSeparators, OutletsTakeTheDrumsSolvedPhases) {
       auto &p = props(*s);
       const double H = p.H.value(), S = p.S.value(), rho = p.rho.value(), Cp = p.Cp.value(),
                    vdot = p.vdot.value();
-      s->go(1);
+      s->go(SolutionMode::sequential);
       EXPECT_EQ(s->NITER_NLEFlash.value(), 0) << s->tag();
       EXPECT_NEAR(s->T.value(), 320.0, 1e-12 * 320.0) << s->tag();
       EXPECT_NEAR(p.H.value(), H, 1e-12 * std::fabs(H)) << s->tag();
@@ -180,10 +180,10 @@ TEST_F(FlashSeparators, OutletsTakeTheDrumsSolvedPhases) {
       EXPECT_NEAR(p.vdot.value(), vdot, 1e-12 * vdot) << s->tag();
     }
     // More enthalpy than the drum gave: the vapour's own flash warms it.
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     auto &p = props(*vapor);
     p.H = p.H + Value(1e5, "J/kmol");
-    vapor->go(1);
+    vapor->go(SolutionMode::sequential);
     EXPECT_TRUE(vapor->errors.value().empty()) << messages(*vapor);
     EXPECT_GT(vapor->NITER_NLEFlash.value(), 0);
     EXPECT_GT(vapor->T.value(), 320.5);
@@ -194,7 +194,7 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
   auto unit = splitter("StreamIdealLiquidVapor");
   auto vapor = vaporLiquid("V"), liquid = vaporLiquid("L");
   wire(*unit, {{"vapor", vapor.get()}, {"liquid1", liquid.get()}});
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
   EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
   EXPECT_NEAR(molar(*vapor).x[0].value(), drumY, 1e-9);
@@ -205,7 +205,7 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
   // Inlets without flow: no flash, the splitter still empties the outlets.
   for (Stream *s : {f1.get(), f2.get()})
     setFeed(*s, {0.5, 0.5}, 300.0, 2e5, 0.0);
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(unit->warnings, "Empty inlet stream, bypassing block")) << messages(*unit);
   EXPECT_EQ(molar(*vapor).ndot.value(), 0.0);
   EXPECT_EQ(molar(*liquid).ndot.value(), 0.0);
@@ -215,8 +215,8 @@ TEST_F(FlashSeparators, SplitterRoutesEachPhaseToItsOutlet) {
   setFeed(*f1, {0.5, 0.5}, 300.0, 2e5, 1.0);
   setFeed(*f2, {0.3, 0.7}, 400.0, 3e5, 1.0);
   for (Stream *s : {f1.get(), f2.get()})
-    s->go(1);
-  unit->go(1, 0);
+    s->go(SolutionMode::sequential);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(unit->errors.value().empty() && unit->warnings.value().empty()) << messages(*unit);
   EXPECT_NEAR(molar(*vapor).ndot.value(), 2.0 * drumAlfa, 1e-9);
 }
@@ -228,7 +228,7 @@ TEST_F(FlashSeparators, SplitterFilesEachMessageOnce) {
   auto vapor = vaporLiquid("V");
   wire(*unit, {{"vapor", vapor.get()}});
   for (int calculation = 0; calculation < 3; ++calculation)
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
   EXPECT_EQ(unit->errors.size(), 1u) << messages(*unit);
 }
 
@@ -240,7 +240,7 @@ TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
   auto unit = splitter("StreamIdealLiquidVapor");
   auto vapor = vaporLiquid("V");
   wire(*unit, {{"vapor", vapor.get()}});
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_EQ(unit->errors.value(),
             std::vector<std::string>{"1 outlets connected, 2 expected: one for each phase "
                                      "(vapor, liquid1) of the unit's internal stream of type "
@@ -252,7 +252,7 @@ TEST_F(FlashSeparators, SplitterFaultsNameWhatTheUserCanFind) {
   wire(*noVapour, {{"liquid1", liquid.get()}, {"solid1", solid.get()}});
   noVapour->option = "PA";
   try {
-    noVapour->go(1, 0);
+    noVapour->go(SolutionMode::sequential, 0);
     ADD_FAILURE() << "PA without a vapour phase";
   } catch (const ErrorRunTime &e) {
     EXPECT_NE(e.message().find("the vapour fraction that option PA of FS sets needs an outlet "
@@ -272,7 +272,7 @@ TEST_F(FlashSeparators, AnInletOfAnotherBalanceNamesTheUnitAndItsInternalStream)
   const auto refused = [](FlashDrumSeparator &unit, Stream &massOnly) {
     join(unit, massOnly, "in");
     try {
-      unit.go(1, 0);
+      unit.go(SolutionMode::sequential, 0);
     } catch (const ErrorRunTime &e) {
       return e.message();
     }
@@ -321,7 +321,7 @@ TEST(CubicDegasser, SaturatedPhasesStayCleanInOnePhaseOutlets) {
     auto unit = makeDrum<FlashDegasser>("FlashDegasser", options);
     auto feed = makeStream<Stream>("Stream" + model + "LiquidVapor", "F");
     setFeed(*feed, {0.3, 0.7}, 250.0, 5e5, 1.0);
-    feed->go(1);
+    feed->go(SolutionMode::sequential);
     auto vapor = makeStream<Stream>("Stream" + model + "Vapor", "V");
     auto condensate = makeStream<Stream>("Stream" + model + "Liquid", "C");
     join(*unit, *feed, "in");
@@ -334,12 +334,12 @@ TEST(CubicDegasser, SaturatedPhasesStayCleanInOnePhaseOutlets) {
     unit->option = "PT";
     unit->T = Value(250.0, "K");
     unit->P = Value(5e5, "Pa");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     ASSERT_TRUE(unit->errors.value().empty()) << messages(*unit);
     for (Stream *s : {vapor.get(), condensate.get()}) {
       SCOPED_TRACE(s->tag());
       ASSERT_GT(dynamic_cast<Phase::MassMolar &>(*s->Tphase).ndot.value(), 0.01);
-      s->go(1);
+      s->go(SolutionMode::sequential);
       EXPECT_TRUE(s->errors.value().empty()) << messages(*s);
       EXPECT_EQ(s->checkHeldState(), 0);
     }

@@ -44,8 +44,8 @@ protected:
     return *hot;
   }
   void run() {
-    cold->go(1, 0);
-    hot->go(1, 0);
+    cold->go(SolutionMode::sequential, 0);
+    hot->go(SolutionMode::sequential, 0);
     ASSERT_TRUE(hot->errors.value().empty()) << messages(*hot);
   }
 
@@ -157,8 +157,8 @@ TEST_F(HeatTransferTest, ACrossedOrClosedApproachLeavesTheRequiredAreaAsItWas) {
     const double rated = 3.75e6 / (200.0 * row.MTD);
     EXPECT_NEAR(h.ratings[0]->Areq.value(), rated, 1e-9 * rated);
     hot->T = Value(row.T2, "K");
-    cold->go(1, 0);
-    hot->go(1, 0);
+    cold->go(SolutionMode::sequential, 0);
+    hot->go(SolutionMode::sequential, 0);
     const std::vector<std::string> &errors = hot->errors.value();
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
       return e.find("so its rating means nothing: its required area is left as it was") !=
@@ -169,8 +169,8 @@ TEST_F(HeatTransferTest, ACrossedOrClosedApproachLeavesTheRequiredAreaAsItWas) {
   }
   holder = std::make_unique<Holder>("FS");
   HeatTransfer &first = build(400.0, 300.0, 1);
-  cold->go(1, 0);
-  first.go(1, 0);
+  cold->go(SolutionMode::sequential, 0);
+  first.go(SolutionMode::sequential, 0);
   EXPECT_EQ(first.ratings[0]->Areq.value(), 10.0);
   EXPECT_EQ(first.ratings[0]->excessArea.value(), 0.0);
 }
@@ -179,9 +179,9 @@ TEST_F(HeatTransferTest, UnsupportedFlowDirectionsAndAMissingProcessSide) {
   HeatTransfer &h = build(400.0, 380.0);
   h.flowoption1 = "sideways";
   h.flowoption2 = "forward";
-  cold->go(1, 0);
+  cold->go(SolutionMode::sequential, 0);
   try {
-    h.go(1, 0);
+    h.go(SolutionMode::sequential, 0);
     FAIL() << "an unsupported flow direction was accepted";
   } catch (ErrorBrowsing &error) {
     EXPECT_NE(error.message().find("Object forward not found in model HOT of type Flow "
@@ -193,7 +193,7 @@ TEST_F(HeatTransferTest, UnsupportedFlowDirectionsAndAMissingProcessSide) {
   h.flowoption1 = "forward";
   h.processSide = "NOPE";
   try {
-    h.go(1, 0);
+    h.go(SolutionMode::sequential, 0);
     FAIL() << "a missing process side was accepted";
   } catch (ErrorRunTime &error) {
     EXPECT_NE(error.message().find("non-existant tag NOPE"), std::string::npos);
@@ -203,9 +203,9 @@ TEST_F(HeatTransferTest, UnsupportedFlowDirectionsAndAMissingProcessSide) {
   h.processSide = "COLD";
   auto second = single("StreamLiquid", "F3", 18.0, 300.0, 2e5);
   join(*cold, *second, "in");
-  cold->go(1, 0);
+  cold->go(SolutionMode::sequential, 0);
   try {
-    h.go(1, 0);
+    h.go(SolutionMode::sequential, 0);
     FAIL() << "a process side with two inlets was accepted";
   } catch (ErrorDynamicCast &error) {
     EXPECT_NE(error.message().find("Unsupported conversion of model COLD of type: FlashDrum to "

@@ -71,7 +71,7 @@ TEST_P(HtuNtuStore, DesignedColumnRecalculatesToTheSameState) {
   u.masstransfer_calc = "Design";
   u.fractfloodV = Value(0.6);
   u.outSplit[0][2] = Value(0.1);
-  u.go(1, 0);
+  u.go(SolutionMode::sequential, 0);
   ASSERT_TRUE(u.errors.value().empty()) << messages(u);
   const std::vector<double> before = state(u);
   const int id = u.insert(store);
@@ -96,7 +96,7 @@ TEST_P(HtuNtuStore, DesignedColumnRecalculatesToTheSameState) {
   join(*u2, *vapor, "out1");
   join(*u2, *liquid, "out2");
   u2->initializeNonPersistents();
-  u2->go(1, 0);
+  u2->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(u2->errors.value().empty()) << messages(*u2);
   expectSame(state(*u2), before, 1e-5);
   EXPECT_NEAR(u2->outSplit[0][2].value(), 0.1, 1e-6);

@@ -105,7 +105,7 @@ TEST_F(HtuNtuColumn, MissingConnectionsAreAnErrorAndThePackingIsSetFirst) {
       join(*unit, *streams.back(), port);
     }
     unit->packing = "Plastic PallRing 35";
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     EXPECT_TRUE(has(unit->errors, "gas and liquid feeds and vapor and liquid outlets must all be "
                                   "connected, nothing to do"))
         << c.label << "\n"
@@ -120,7 +120,7 @@ TEST_F(HtuNtuColumn, MissingConnectionsAreAnErrorAndThePackingIsSetFirst) {
   auto unit = makeUnit<HtuNtu>("HtuNtu", Defaults("C1"));
   unit->packing = "Ceramic BerlSaddle 50";
   try {
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     ADD_FAILURE() << "unknown packing accepted";
   } catch (const ErrorBrowsing &e) {
     EXPECT_NE(e.message().find("Object Ceramic BerlSaddle 50 not found in model C1 of type "
@@ -236,7 +236,7 @@ TEST_F(HtuNtuColumn, LoadingAndFloodingPointsSolveTheCorrelations) {
 TEST_F(HtuNtuColumn, RatedAbsorberClosesItsBalancesAtTheColumnPressure) {
   Absorber a;
   HtuNtu &u = *a.unit;
-  u.go(1, 0);
+  u.go(SolutionMode::sequential, 0);
   ASSERT_TRUE(u.errors.value().empty() && u.warnings.value().empty()) << messages(u);
   EXPECT_EQ(u.nCalculations.value(), 1);
 
@@ -308,7 +308,7 @@ TEST_F(HtuNtuColumn, RatingReachesTheKremserLimits) {
   for (const auto &c : cases) {
     Absorber a;
     a.unit->H = Value(c.H, "m");
-    a.unit->go(1, 0);
+    a.unit->go(SolutionMode::sequential, 0);
     ASSERT_TRUE(a.unit->errors.value().empty()) << messages(*a.unit);
     EXPECT_NEAR(a.unit->outSplit[0][2].value(), soluteSplit(*a.gas, c.absorbed), c.tolerance)
         << c.H;
@@ -325,7 +325,7 @@ TEST_F(HtuNtuColumn, DesignAndRatingAreInverse) {
   u.fractfloodV = Value(0.7);
   u.outSplit[0][2] = Value(1.5); // required 1.5 : 0.5, that is 0.75
   u.outSplit[1][2] = Value(0.5);
-  u.go(1, 0);
+  u.go(SolutionMode::sequential, 0);
   ASSERT_TRUE(u.errors.value().empty()) << messages(u);
   // Both flooding solves end within the solver's tolerance of one point.
   EXPECT_NEAR(u.fractfloodV.value(), 0.7, 1e-5);
@@ -343,14 +343,14 @@ TEST_F(HtuNtuColumn, DesignAndRatingAreInverse) {
     u.hydraulics_calc = "Rating";
     u.masstransfer_calc = "Design";
     u.outSplit[0][2] = Value(r.split);
-    u.go(1, 0);
+    u.go(SolutionMode::sequential, 0);
     const double height = u.H.value();
     u.masstransfer_calc = "design"; // not "Design": rates
     u.H = Value(0.0, "m");
-    u.go(1, 0);
+    u.go(SolutionMode::sequential, 0);
     EXPECT_NEAR(u.outSplit[0][2].value(), soluteSplit(*a.gas, 0.0), 1e-12) << r.split; // H = 0
     u.H = Value(height, "m");
-    u.go(1, 0);
+    u.go(SolutionMode::sequential, 0);
     ASSERT_TRUE(u.errors.value().empty()) << messages(u);
     EXPECT_NEAR(u.outSplit[0][2].value(), soluteSplit(*a.gas, 1.0 - r.split), 1e-12) << r.split;
     EXPECT_NEAR(u.outSplit[0][2].value(), r.split, 1e-6) << r.split;
@@ -370,7 +370,7 @@ TEST_F(HtuNtuColumn, InconsistentFeedsTakeTheFallbackPathWithAWarning) {
   join(*a.unit, *a.gas, "in1");
   join(*a.unit, *a.water, "in2");
   ASSERT_LT(a.gas->phases()[0]->fraction.value(), 0.5);
-  a.unit->go(1, 0);
+  a.unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(a.unit->warnings, "Be careful, vapin->alfa or liqin->alfa inconsistent"))
       << messages(*a.unit);
   const auto &warnings = a.unit->warnings.value();
@@ -414,7 +414,7 @@ TEST_F(HtuNtuColumn, InconsistentFeedsTakeTheFallbackPathWithAWarning) {
 TEST_F(HtuNtuColumn, StartIdAtTheComponentCountTransfersNothing) {
   Absorber a(Defaults("C1", "absorber"));
   a.unit->startID = 4;
-  a.unit->go(1, 0);
+  a.unit->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(a.unit->errors.value().empty()) << messages(*a.unit);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(a.unit->KVL[i].value(), 0.0) << i;
@@ -426,5 +426,5 @@ TEST_F(HtuNtuColumn, StartIdAtTheComponentCountTransfersNothing) {
   EXPECT_GT(props(*a.liquid).ndotcomps[2].value(), 0.0);
   EXPECT_LT(props(*a.liquid).ndotcomps[2].value(), 0.0015);
   a.unit->startID = 5;
-  EXPECT_THROW(a.unit->go(1, 0), ErrorRunTime);
+  EXPECT_THROW(a.unit->go(SolutionMode::sequential, 0), ErrorRunTime);
 }

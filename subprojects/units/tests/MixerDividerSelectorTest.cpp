@@ -19,7 +19,7 @@ protected:
   std::unique_ptr<Stream> gas(const std::string &tag, double kgPerS, double T, double P) {
     auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
     setFeed(*s, {0.0, 1.0}, T, P, kgPerS / 18.0);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     return s;
   }
   static void join(Connectivity &unit, Stream &s, std::string port) { unit.attach(&s, port); }
@@ -33,7 +33,7 @@ TEST_F(SimpleUnits, MixerTakesTheLowestPressureAndTheMassWeightedTemperature) {
   join(*mixer, *b, "in");
   join(*mixer, *idle, "in");
   join(*mixer, *out, "out");
-  mixer->go(1, 0);
+  mixer->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(mixer->errors.value().empty()) << mixer->errors.value().front();
   EXPECT_NEAR(mixer->Tavg.value(), 375.0, 1e-12);
   EXPECT_DOUBLE_EQ(out->P.value(), 2e5);
@@ -45,11 +45,11 @@ TEST_F(SimpleUnits, MixerTakesTheLowestPressureAndTheMassWeightedTemperature) {
   EXPECT_EQ(mixer->objectiveFunction(), out->objectiveFunction());
   // A simultaneous step leaves NITER alone.
   mixer->NITER = 77;
-  mixer->go(2, 0);
+  mixer->go(SolutionMode::simultaneous, 0);
   EXPECT_EQ(mixer->NITER.value(), 77);
 
   auto lonely = makeUnit<Mixer>("Mixer");
-  lonely->go(1, 0);
+  lonely->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(lonely->errors, "no outlet connected, nothing to do"));
   EXPECT_EQ(lonely->nCalculations.value(), 0);
 }
@@ -64,12 +64,12 @@ TEST_F(SimpleUnits, MixerFlashesAMassOnlyOutletAtTheMeanTemperature) {
     ins[i]->Tphase->w[0] = Value(0.5);
     ins[i]->Tphase->w[1] = Value(0.5);
     ins[i]->T = Value(T[i], "K");
-    ins[i]->go(1);
+    ins[i]->go(SolutionMode::sequential);
     join(*mixer, *ins[i], "in");
   }
   auto out = makeStream("StreamSimpleLiquid", "OUT");
   join(*mixer, *out, "out");
-  mixer->go(1, 0);
+  mixer->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(mixer->errors.value().empty()) << mixer->errors.value().front();
   EXPECT_EQ(out->flashoption.value(), "PT");
   EXPECT_NEAR(out->T.value(), 375.0, 1e-9);
@@ -101,7 +101,7 @@ TEST_P(DividerFractions, OutletsCarryTheEffectiveFractions) {
     if (!c.given.empty() && c.given[0] != -9.0)
       divider->outSplit[i] = Value(c.given[i]);
   }
-  divider->go(1, 0);
+  divider->go(SolutionMode::sequential, 0);
   if (c.error) {
     EXPECT_EQ(divider->errors.value(), std::vector<std::string>{c.error});
   } else {
@@ -138,7 +138,7 @@ TEST_F(SimpleUnits, DividerWithAnOutletCountOtherThanDeclaredDoesNotCalculate) {
   auto out = makeStreamOne("PhaseIdeal<vapor>", "O1");
   join(*divider, *in, "in");
   join(*divider, *out, "out");
-  divider->go(1, 0);
+  divider->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(divider->errors, "1 outlets connected, 2 expected, nothing to do"));
   EXPECT_EQ(divider->nCalculations.value(), 0);
 }
@@ -152,7 +152,7 @@ TEST_F(SimpleUnits, MultiplierCopiesAndDeclaresTheCreatedMass) {
     outs.push_back(makeStreamOne("PhaseIdeal<vapor>", "O" + std::to_string(i)));
     join(*multiplier, *outs.back(), "out");
   }
-  multiplier->go(1, 0);
+  multiplier->go(SolutionMode::sequential, 0);
   for (auto &out : outs) {
     flash(*out);
     EXPECT_NEAR(out->Tphase->mdot.value(), 2.0, 1e-12);
@@ -173,11 +173,11 @@ TEST_F(SimpleUnits, SelectorPassesTheChosenInletAndDeclaresTheOthers) {
     join(*selector, *s, "in");
   join(*selector, *out, "out");
   // The initial -1 selects nothing: an error of the unit, no abort.
-  selector->go(1, 0);
+  selector->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(selector->errors, "selected inlet -1 is not a connected inlet, nothing to do"));
   EXPECT_EQ(selector->nCalculations.value(), 0);
   selector->selectedInlet = 1;
-  selector->go(1, 0);
+  selector->go(SolutionMode::sequential, 0);
   flash(*out);
   EXPECT_NEAR(out->Tphase->mdot.value(), 2.0, 1e-12);
   EXPECT_NEAR(out->T.value(), 400.0, 1e-6);

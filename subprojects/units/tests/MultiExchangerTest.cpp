@@ -85,7 +85,7 @@ TEST_F(MultiExchangerRig, ThreeCouplesAroundTheSolidMatchTheReference) {
     unit->option = row.mode;
     unit->TsSet = Value(340.0, "K");
     unit->A = Value(100.0, "m2");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     expectClean();
     EXPECT_NEAR(unit->Ts.value(), row.Ts, 1e-6) << row.mode;
     double sum = 0.0;
@@ -115,7 +115,7 @@ TEST_F(MultiExchangerRig, KeepsTheWidestInletTemperatureRange) {
   build({400.0, 300.0}, {1.0, 1.0});
   EXPECT_EQ(unit->maxT.value(), 50.0);
   EXPECT_EQ(unit->minT.value(), 1500.0);
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   expectClean();
   // The first calculation starts the solid 50 K above the hottest inlet.
   EXPECT_NEAR(unit->Ts.value(), 350.0, 1e-6); // symmetric couples
@@ -123,7 +123,7 @@ TEST_F(MultiExchangerRig, KeepsTheWidestInletTemperatureRange) {
   setFeed(*inlets[1], {0.5, 0.5}, 350.0, 1e5, 1.0);
   flash(*inlets[0]);
   flash(*inlets[1]);
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   expectClean();
   EXPECT_EQ(unit->maxT.value(), 400.0);
   EXPECT_EQ(unit->minT.value(), 300.0);
@@ -164,7 +164,7 @@ TEST_F(MultiExchangerRig, SteamCondensesThroughTheSolidFromItsOwnStart) {
       unit->U[static_cast<std::size_t>(i)] = Value(500.0, "W/(m2*K)");
     }
     unit->A = Value(row.area, "m2");
-    unit->go(1, 0);
+    unit->go(SolutionMode::sequential, 0);
     for (const std::string &e : unit->errors.value())
       ADD_FAILURE() << what << ": " << e;
     const double Ts = unit->Ts.value();
@@ -215,7 +215,7 @@ TEST_F(MultiExchangerRig, PortsAndConstruction) {
   one.setInteger("nStreams", 1);
   auto single = makeUnit<MultiExchanger>("MultiExchanger", one);
   try {
-    single->go(1, 0);
+    single->go(SolutionMode::sequential, 0);
     ADD_FAILURE() << "one couple must be refused";
   } catch (const ErrorRunTime &e) {
     EXPECT_NE(e.message().find("nStreams.value() > 1"), std::string::npos) << e.message();
@@ -278,7 +278,7 @@ TEST_F(MultiExchangerReactions, ReactionHeatIsReleasedToTheAdiabaticSolid) {
   // non-smooth branch.
   const std::map<int, double> air{{CO, 0.002}, {O2, 0.01}, {N2, 0.988}};
   const auto streams = attachIdealCouples(*unit, {air, air, air}, {400.0, 300.0, 330.0});
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   for (const std::string &e : unit->errors.value())
     ADD_FAILURE() << e;
   Reaction &burn = *unit->reactions[0];
@@ -308,7 +308,7 @@ TEST_F(MultiExchangerReactions, EquilibriumFarFromTheFirstExtentStartsFromItsCon
   const auto streams = attachIdealCouples(
       *unit, {{{CO, 0.1}, {H2O, 0.2}, {N2, 0.7}}, {{N2, 1.0}}, {{N2, 1.0}}},
       {700.0, 400.0, 450.0});
-  unit->go(1, 0);
+  unit->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(unit->errors.value().empty()) << unit->errors.value().front();
   EXPECT_NEAR(streams[1]->T.value(), 687.354225750066, 1e-6);
   EXPECT_NEAR(unit->reactions[0]->conv.value(), -0.0925338938475403, 1e-9);

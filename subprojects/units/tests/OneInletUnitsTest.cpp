@@ -47,7 +47,7 @@ TEST_F(OneInletUnits, EmbeddedReactionsAreAppliedToTheOutlet) {
     cold.setup();
     cold.T = Value(400.0, "K");
     cold.P = Value(1e5, "Pa");
-    cold.go(1, 0);
+    cold.go(SolutionMode::sequential, 0);
 
     Defaults options = heatTransferOptions("U1", 0);
     options.setInteger("nReactions", 1);
@@ -66,7 +66,7 @@ TEST_F(OneInletUnits, EmbeddedReactionsAreAppliedToTheOutlet) {
     reaction.keycomp = 0;
     reaction.option = "conv";
     reaction.conv = Value(2e-4, "kmol/s");
-    unit.go(1, 0);
+    unit.go(SolutionMode::sequential, 0);
     EXPECT_TRUE(unit.errors.value().empty()) << type << "\n" << messages(unit);
     EXPECT_TRUE(reaction.errors.value().empty()) << type << "\n" << messages(reaction);
     EXPECT_NEAR(out->Tphase->flow(0).value(), 1e-4, 1e-12) << type;

@@ -1,7 +1,7 @@
 // A stream that a unit fills from a solved state and prepares for its own
 // flash keeps that state: in the flowsheet's simultaneous solution such an
 // outlet is not flashed, and its properties are recomputed from its phases'
-// models (Stream::go with mode 2). Equation-of-state phases, whose density
+// models (Stream::go, simultaneous). Equation-of-state phases, whose density
 // is a variable of the model, must report the state they were given.
 
 #include "FlashDrumTestSupport.h"
@@ -30,7 +30,7 @@ TEST_P(OutletState, SimultaneousPassAfterPreparationKeepsTheFlashedState) {
   const OutletCase &c = GetParam();
   auto s = makeStream<Stream>(c.type, "S");
   setFeed(*s, {0.4, 0.6}, c.T, c.P);
-  s->go(1);
+  s->go(SolutionMode::sequential);
   ASSERT_TRUE(s->errors.value().empty()) << messages(*s);
   auto &total = props(*s);
   const double H = total.H.value(), S = total.S.value(), rho = total.rho.value();
@@ -41,7 +41,7 @@ TEST_P(OutletState, SimultaneousPassAfterPreparationKeepsTheFlashedState) {
     flows.push_back(phase->mdot.value());
   }
   prepareOutletFlash(*s);
-  s->go(2);
+  s->go(SolutionMode::simultaneous);
   EXPECT_DOUBLE_EQ(s->T.value(), c.T);
   EXPECT_NEAR(total.H.value(), H, 1e-12 * std::fabs(H));
   EXPECT_NEAR(total.S.value(), S, 1e-12 * std::fabs(S));

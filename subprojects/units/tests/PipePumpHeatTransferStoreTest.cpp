@@ -40,7 +40,7 @@ protected:
     auto out = makeStream<Stream>("StreamLiquid", "OUT");
     join(unit, *in, "in");
     join(unit, *out, "out");
-    unit.go(1, 0);
+    unit.go(SolutionMode::sequential, 0);
     EXPECT_TRUE(unit.errors.value().empty()) << messages(unit);
     return out->P.value();
   }
@@ -64,8 +64,8 @@ protected:
       join(hot, *o2, "out");
       cold->T = Value(350.0, "K");
       cold->P = Value(2e5, "Pa");
-      cold->go(1, 0);
-      hot.go(1, 0);
+      cold->go(SolutionMode::sequential, 0);
+      hot.go(SolutionMode::sequential, 0);
       EXPECT_TRUE(hot.errors.value().empty()) << messages(hot);
     }
   };

@@ -64,7 +64,7 @@ TEST_F(PipeTest, FrictionFactorAgreesWithColebrookAndLaminarFlow) {
     in = single("StreamLiquid", "IN", 2.0, 300.0, 5e5);
     Pipe &p = pipe(*in, "StreamLiquid");
     p.eps = Value(row.epsMm, "mm");
-    p.go(1, 0);
+    p.go(SolutionMode::sequential, 0);
     const std::string label = "mu " + std::to_string(row.mul) + " eps " + std::to_string(row.epsMm);
     EXPECT_NEAR(p.Re.value(), row.Re, 1e-9 * row.Re) << label;
     EXPECT_NEAR(p.f.value(), row.f, (row.Re < 2300 ? 1e-11 : 2e-4) * row.f) << label;
@@ -76,7 +76,7 @@ TEST_F(PipeTest, LiquidPipeDropsFlashesAndInclinations) {
   useWater();
   in = single("StreamLiquid", "IN", 2.0, 300.0, 5e5);
   Pipe &p = pipe(*in, "StreamLiquid");
-  p.go(1, 0);
+  p.go(SolutionMode::sequential, 0);
   ASSERT_TRUE(p.errors.value().empty()) << messages(p);
   EXPECT_TRUE(p.warnings.value().empty()) << messages(p);
   // Default geometry.
@@ -107,7 +107,7 @@ TEST_F(PipeTest, LiquidPipeDropsFlashesAndInclinations) {
   // One velocity head of concentrated losses adds exactly rho v^2 / 2.
   const double without = p.deltaPfrictional.value();
   p.vhConcentrated = Value(1.0);
-  p.go(1, 0);
+  p.go(SolutionMode::sequential, 0);
   EXPECT_NEAR(p.deltaPfrictional.value() - without, 1000.0 * v * v / 2.0, 1e-9 * without);
 
   // The elevation is the rise over the pipe's length: sin(theta) = h / L.
@@ -117,7 +117,7 @@ TEST_F(PipeTest, LiquidPipeDropsFlashesAndInclinations) {
                {-5.0, -std::numbers::pi / 6}};
   for (const auto &rise : rises) {
     p.h = Value(rise.h, "m");
-    p.go(1, 0);
+    p.go(SolutionMode::sequential, 0);
     EXPECT_NEAR(p.theta.value(), rise.theta, 1e-15) << rise.h;
     EXPECT_NEAR(p.deltaPgravitational.value(), g * rise.h * 1000.0, 1e-9) << rise.h;
     EXPECT_NEAR(p.deltaP.value(), p.deltaPfrictional.value() + g * rise.h * 1000.0, 1e-9)
@@ -138,7 +138,7 @@ TEST_F(PipeTest, LiquidPipeDropsFlashesAndInclinations) {
     p.s = Value(geometry.s, "mm");
     p.eps = Value(geometry.eps, "mm");
     try {
-      p.go(1, 0);
+      p.go(SolutionMode::sequential, 0);
       ADD_FAILURE() << "accepted: " << geometry.what;
     } catch (ErrorRunTime &error) {
       EXPECT_NE(error.message().find(geometry.what), std::string::npos) << error.message();
@@ -154,7 +154,7 @@ TEST_F(PipeTest, AnInletWithoutFlowGivesNoDrop) {
   in = single("StreamLiquid", "IN", 0.0, 300.0, 5e5);
   Pipe &p = pipe(*in, "StreamLiquid");
   p.h = Value(5.0, "m");
-  p.go(1, 0);
+  p.go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(p.warnings, "Empty inlet stream")) << messages(p);
   EXPECT_EQ(p.deltaP.value(), 0.0);
   EXPECT_EQ(p.Re.value(), 0.0);
@@ -176,7 +176,7 @@ TEST_F(PipeTest, GasPipeWarnsAboveOneTenthOfTheInletPressure) {
     in = single("StreamVapor", "IN", 0.5, 300.0, 5e5);
     Pipe &p = pipe(*in, "StreamVapor");
     p.L = Value(row.L, "m");
-    p.go(1, 0);
+    p.go(SolutionMode::sequential, 0);
     EXPECT_TRUE(p.errors.value().empty()) << messages(p);
     EXPECT_EQ(p.hL.value(), 0.0);
     EXPECT_NEAR(p.rho.value(), 5.813207607684659, 1e-9);
@@ -237,7 +237,7 @@ protected:
 TEST_F(TwoPhasePipe, BeggsBrillInclinedPipeWithItsDiagnostics) {
   Pipe &p = inclined("beggs-brill");
   testing::internal::CaptureStdout();
-  p.go(1, 0);
+  p.go(SolutionMode::sequential, 0);
   const std::string log = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(p.errors.value().empty()) << messages(p);
   EXPECT_NEAR(p.theta.value(), std::numbers::pi / 6, 1e-15);
@@ -272,7 +272,7 @@ TEST_F(TwoPhasePipe, BeggsBrillBelowOnePercentLiquidIsGasFlow) {
   in = feed("IN", {0.5, 0.5}, 300.0, 1e6, 0.064);
   Pipe &p = inclined("beggs-brill");
   testing::internal::CaptureStdout();
-  p.go(1, 0);
+  p.go(SolutionMode::sequential, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout().find("Pipe::go  "), std::string::npos);
   ASSERT_TRUE(p.errors.value().empty()) << messages(p);
   EXPECT_NEAR(p.hL.value(), 0.007157543353934988, 1e-7 * 0.00716);
@@ -288,7 +288,7 @@ TEST_F(TwoPhasePipe, BeggsBrillBelowOnePercentLiquidIsGasFlow) {
 TEST_F(TwoPhasePipe, HomogeneousFlowAndAnUnknownModel) {
   Pipe &p = inclined("homogeneous");
   testing::internal::CaptureStdout();
-  p.go(1, 0);
+  p.go(SolutionMode::sequential, 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Pipe::go  muM = "), std::string::npos);
   ASSERT_TRUE(p.errors.value().empty()) << messages(p);
   EXPECT_NEAR(p.hL.value(), 0.31242295510136625, 1e-7 * 0.312);
@@ -298,7 +298,7 @@ TEST_F(TwoPhasePipe, HomogeneousFlowAndAnUnknownModel) {
 
   p.tpfm = "Beggs-Brill";
   try {
-    p.go(1, 0);
+    p.go(SolutionMode::sequential, 0);
     FAIL() << "an unknown two-phase model was accepted";
   } catch (ErrorBrowsing &error) {
     EXPECT_NE(error.message().find("Object Beggs-Brill not found in model P1 of type two phase "

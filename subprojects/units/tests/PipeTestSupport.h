@@ -45,7 +45,7 @@ inline std::unique_ptr<Stream> single(const std::string &type, const std::string
                                       double mdot, double T, double P) {
   auto s = makeStream<Stream>(type, tag);
   setFeed(*s, {1.0}, T, P, mdot / components[0]->MW().value());
-  s->go(1);
+  s->go(SolutionMode::sequential);
   EXPECT_TRUE(s->errors.value().empty()) << tag;
   return s;
 }

@@ -41,7 +41,7 @@ TEST_F(PumpTest, PowersCurrentAndRatioFromTheCurrentInletFlow) {
     pump->T = Value(300.0, "K");
     pump->P = Value(row.Pout, "Pa");
     EXPECT_EQ(pump->mdotin.value(), 1.0);
-    pump->go(1, 0);
+    pump->go(SolutionMode::sequential, 0);
     const std::string label = std::to_string(row.mdot) + " kg/s to " + std::to_string(row.Pout);
     ASSERT_TRUE(pump->errors.value().empty()) << label << messages(*pump);
     EXPECT_NEAR(pump->rho.value(), 1000.0, 1e-9) << label;
@@ -69,7 +69,7 @@ TEST_F(PumpTest, NewPumpIsAdiabatic) {
   pump->setup();
   EXPECT_EQ(pump->option.value(), "PH");
   pump->P = Value(5e5, "Pa");
-  pump->go(1, 0);
+  pump->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(pump->errors.value().empty()) << messages(*pump);
   EXPECT_NEAR(out->T.value(), 350.0, 1e-6);
   EXPECT_NEAR(pump->duty.value(), 0.0, 1e-3);

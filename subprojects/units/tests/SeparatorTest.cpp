@@ -25,7 +25,7 @@ protected:
     auto sep = makeUnit<Separator>("Separator", options);
     in = makeStreamOne("PhaseIdeal<vapor>", "IN");
     setFeed(*in, {0.5, 0.5}, 350.0, 1e6, 1.0);
-    in->go(1);
+    in->go(SolutionMode::sequential);
     std::string port = "in";
     sep->attach(in.get(), port);
     for (int i = 0; i < n; ++i) {
@@ -54,7 +54,7 @@ TEST_F(SeparatorUnit, SplitsAreNormalisedPerComponentAndTheLastTakesTheRemainder
       sep->outSplit[i][j] = Value(given[i][j]);
   sep->T = Value(320.0, "K");
   sep->P = Value(8e5, "Pa");
-  sep->go(1, 0);
+  sep->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(sep->errors.value().empty()) << sep->errors.value().front();
   const double splits[3][2] = {{0.4, 0.3}, {7.0 / 15.0, -0.1}, {2.0 / 15.0, 0.7}};
   for (int i = 0; i < 3; ++i)
@@ -89,7 +89,7 @@ TEST_F(SeparatorUnit, OptionSGivesEachOutletItsOwnPressure) {
   sep->outSplit[0][0] = Value(0.0);
   sep->outSplit[0][1] = Value(0.0);
   setFeed(*in, {0.25, 0.75}, 350.0, 1e6, 1.0);
-  sep->go(1, 0);
+  sep->go(SolutionMode::sequential, 0);
   EXPECT_DOUBLE_EQ(outs[0]->P.value(), 9e5);
   EXPECT_DOUBLE_EQ(outs[1]->P.value(), 7e5);
   EXPECT_DOUBLE_EQ(sep->deltaP.value(), 3e5);
@@ -99,7 +99,7 @@ TEST_F(SeparatorUnit, OptionSGivesEachOutletItsOwnPressure) {
   EXPECT_NEAR(total(outs[1]).ndot.value(), 1.0, 1e-15);
   // A drop beyond beta * Pin is limited to Pin * (1 - beta), silently.
   sep->deltaPstream[1] = Value(9.5e5, "Pa");
-  sep->go(1, 0);
+  sep->go(SolutionMode::sequential, 0);
   EXPECT_NEAR(outs[1]->P.value(), 1e5, 1e-9);
   EXPECT_TRUE(sep->warnings.value().empty());
 }
@@ -121,7 +121,7 @@ TEST_F(SeparatorUnit, ASolvedSplitAboveOneIsNormalisedButNotOverwritten) {
   sep->P = Value(8e5, "Pa");
   pushDerivativeContext(1);
   sep->outSplit[0][0].activeValue().setActive(0);
-  sep->go(1, 0);
+  sep->go(SolutionMode::sequential, 0);
   const double flow0 = total(outs[0]).ndot.value();
   const double slope0 = total(outs[0]).ndot.activeValue().derivative(0);
   const double slope1 = total(outs[1]).ndot.activeValue().derivative(0);
@@ -141,13 +141,13 @@ TEST_F(SeparatorUnit, ConnectionFaultsStopTheCalculation) {
   std::unique_ptr<Stream> in;
   auto sep = build(3, outs, in);
   sep->detach("out2");
-  sep->go(1, 0);
+  sep->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(sep->errors, "not all outlets are properly connected, nothing to do"));
   EXPECT_EQ(sep->nCalculations.value(), 0);
   Defaults options("X2", "separator");
   options.setInteger("nOutlets", 2);
   auto bare = makeUnit<Separator>("Separator", options);
-  bare->go(1, 0);
+  bare->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(bare->errors, "no inlet connected, nothing to do"));
   options.setInteger("nOutlets", 1);
   Defaults one("X3", "separator");

@@ -33,7 +33,7 @@ protected:
     outCold = vaporLiquid("O1");
     feedHot = makeStream<Stream>("StreamVapor", "F2");
     setFeed(*feedHot, {1.0, 0.0}, 400.0, 1e5, 0.06);
-    feedHot->go(1);
+    feedHot->go(SolutionMode::sequential);
     outHot = makeStream<Stream>("StreamLiquid", "O2");
     Defaults options("HOT", "utility side");
     options.setString("processSide", "COLD");
@@ -57,8 +57,8 @@ protected:
     rating.L = Value(3.0, "m");
     rating.b = Value(4.0);
     rating.c = Value(0.25);
-    cold->go(1, 0);
-    hot->go(1, 0);
+    cold->go(SolutionMode::sequential, 0);
+    hot->go(SolutionMode::sequential, 0);
     return rating;
   }
   double q(Stream &s, const char *path) { return s.Q(path).value(); }

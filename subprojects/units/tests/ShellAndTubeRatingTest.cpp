@@ -69,8 +69,8 @@ protected:
     return rating;
   }
   void run() {
-    cold->go(1, 0);
-    hot->go(1, 0);
+    cold->go(SolutionMode::sequential, 0);
+    hot->go(SolutionMode::sequential, 0);
   }
 
   std::unique_ptr<Holder> holder;
@@ -203,7 +203,7 @@ TEST_F(ShellAndTubeRatingTest, ImpossibleInputIsAnErrorNotANumber) {
       {"no shell-side flow", 380.0,
        [](auto &, auto &steam) {
          setFeed(steam, {1.0}, 400.0, 1e5, 0.0);
-         steam.go(1);
+         steam.go(SolutionMode::sequential);
        },
        "gives no finite overall coefficient and required area"},
       {"temperature cross", 290.0, [](auto &, auto &) {}, "Temperature cross in HOT"},

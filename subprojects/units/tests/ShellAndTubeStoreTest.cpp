@@ -47,8 +47,8 @@ protected:
       cold.P = Value(2e5, "Pa");
       hot.T = Value(380.0, "K");
       hot.P = Value(1e5, "Pa");
-      cold.go(1, 0);
-      hot.go(1, 0);
+      cold.go(SolutionMode::sequential, 0);
+      hot.go(SolutionMode::sequential, 0);
       EXPECT_TRUE(hot.errors.value().empty()) << messages(hot);
     }
   };

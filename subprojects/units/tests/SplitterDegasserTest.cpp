@@ -31,7 +31,7 @@ protected:
       s->Tphase->w[i] = Value(w[i]);
     s->T = Value(330.0, "K");
     s->P = Value(3e5, "Pa");
-    s->go(1);
+    s->go(SolutionMode::sequential);
     return s;
   }
   static void join(Connectivity &unit, Stream &s, std::string port) { unit.attach(&s, port); }
@@ -46,7 +46,7 @@ TEST_F(PhaseUnits, SplitterSendsEachPhaseToItsOutlet) {
     outs.push_back(makeStream(type, std::string("O") + std::to_string(outs.size())));
     join(*splitter, *outs.back(), "out");
   }
-  splitter->go(1, 0);
+  splitter->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(splitter->errors.value().empty()) << splitter->errors.value().front();
   const double mdot[] = {5.0, 3.0, 2.0};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -79,7 +79,7 @@ TEST_F(PhaseUnits, SplitterIntoMultiPhaseOutletsEmptiesTheOtherPhases) {
     outs.push_back(makeStream("StreamSimpleLiquidSolidVapor", "O" + std::to_string(i)));
     join(*splitter, *outs.back(), "out");
   }
-  splitter->go(1, 0);
+  splitter->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(splitter->errors.value().empty()) << splitter->errors.value().front();
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) {
@@ -99,7 +99,7 @@ TEST_F(PhaseUnits, SplitterFaults) {
     join(*wrong, *outs.back(), "out");
   }
   try {
-    wrong->go(1, 0);
+    wrong->go(SolutionMode::sequential, 0);
     FAIL() << "no error";
   } catch (const ErrorRunTime &e) {
     EXPECT_NE(e.message().find("incompatible phase type vapor for stream O0"), std::string::npos)
@@ -109,7 +109,7 @@ TEST_F(PhaseUnits, SplitterFaults) {
   auto few = makeUnit<Splitter>("Splitter");
   join(*few, *in, "in");
   join(*few, *outs[0], "out");
-  few->go(1, 0);
+  few->go(SolutionMode::sequential, 0);
   EXPECT_EQ(few->errors.value().size(), 1u);
   EXPECT_EQ(few->nCalculations.value(), 0);
   // An empty inlet: a warning and outlets without flow at its T and P.
@@ -122,7 +122,7 @@ TEST_F(PhaseUnits, SplitterFaults) {
     zeros.back()->Tphase->mdot = Value(1.0, "kg/s");
     join(*bypass, *zeros.back(), "out");
   }
-  bypass->go(1, 0);
+  bypass->go(SolutionMode::sequential, 0);
   EXPECT_TRUE(has(bypass->warnings, "Empty inlet stream, bypassing block"));
   for (auto &z : zeros) {
     EXPECT_EQ(z->Tphase->mdot.value(), 0.0);
@@ -144,7 +144,7 @@ TEST_F(PhaseUnits, DegasserSeparatesTheVapourFromTheCondensate) {
   degasser->translate(port);
   degasser->attach(condensate.get(), port);
   EXPECT_EQ(port, "out2");
-  degasser->go(1, 0);
+  degasser->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(degasser->errors.value().empty()) << degasser->errors.value().front();
   EXPECT_NEAR(condensate->phases()[0]->fraction.value(), 0.6, 1e-15);
   EXPECT_NEAR(condensate->phases()[1]->fraction.value(), 0.4, 1e-15);
@@ -176,7 +176,7 @@ TEST_F(PhaseUnits, DegasserOfAnAllVapourInletAndItsFaults) {
   join(*degasser, *in, "in");
   join(*degasser, *vapor, "out1");
   join(*degasser, *condensate, "out2");
-  degasser->go(1, 0);
+  degasser->go(SolutionMode::sequential, 0);
   for (Phase::Mass *p : condensate->phases())
     EXPECT_EQ(p->fraction.value(), 0.0);
   // A condensate without the inlet's solid phase, a vapour outlet without
@@ -186,12 +186,12 @@ TEST_F(PhaseUnits, DegasserOfAnAllVapourInletAndItsFaults) {
   join(*noSolid, *in, "in");
   join(*noSolid, *vapor, "out1");
   join(*noSolid, *liquidOnly, "out2");
-  noSolid->go(1, 0);
+  noSolid->go(SolutionMode::sequential, 0);
   auto noVapour = makeUnit<Degasser>("Degasser");
   join(*noVapour, *in, "in");
   join(*noVapour, *liquidOnly, "out1");
   join(*noVapour, *condensate, "out2");
-  noVapour->go(1, 0);
+  noVapour->go(SolutionMode::sequential, 0);
   for (Degasser *d : {noSolid.get(), noVapour.get()}) {
     EXPECT_EQ(d->errors.value().size(), 1u);
     EXPECT_EQ(d->nCalculations.value(), 0);

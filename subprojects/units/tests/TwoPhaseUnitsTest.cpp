@@ -28,7 +28,7 @@ protected:
   std::unique_ptr<Stream> feed() {
     auto s = makeTwo<Stream>("StreamVlT", "PhaseIdeal<vapor>", "PhaseIdeal<liquid>", "IN");
     setFeed(*s, {0.5, 0.5}, 300.0, 1e5, 2.0);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     EXPECT_TRUE(s->errors.value().empty());
     return s;
   }
@@ -48,7 +48,7 @@ TEST_F(VaporLiquid, SplitterIntoSinglePhaseAndTwoPhaseOutlets) {
   join(*splitter, *in, "in");
   join(*splitter, *vapor, "out");
   join(*splitter, *liquid, "out");
-  splitter->go(1, 0);
+  splitter->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(splitter->errors.value().empty()) << splitter->errors.value().front();
   for (Stream *out : {vapor.get(), liquid.get()}) {
     EXPECT_DOUBLE_EQ(out->P.value(), 1e5);
@@ -63,7 +63,7 @@ TEST_F(VaporLiquid, SplitterIntoSinglePhaseAndTwoPhaseOutlets) {
   join(*twoOuts, *in, "in");
   join(*twoOuts, *first, "out");
   join(*twoOuts, *second, "out");
-  twoOuts->go(1, 0);
+  twoOuts->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(twoOuts->errors.value().empty()) << twoOuts->errors.value().front();
   EXPECT_DOUBLE_EQ(first->phases()[0]->fraction.value(), 1.0);
   EXPECT_DOUBLE_EQ(first->phases()[1]->fraction.value(), 0.0);
@@ -77,7 +77,7 @@ TEST_F(VaporLiquid, SplitterIntoSinglePhaseAndTwoPhaseOutlets) {
   join(*wrong, *in, "in");
   join(*wrong, *liquid2, "out");
   join(*wrong, *vapor, "out");
-  EXPECT_THROW(wrong->go(1, 0), ErrorRunTime);
+  EXPECT_THROW(wrong->go(SolutionMode::sequential, 0), ErrorRunTime);
 }
 
 TEST_F(VaporLiquid, DegasserSendsTheVapourUpAndTheLiquidDown) {
@@ -87,7 +87,7 @@ TEST_F(VaporLiquid, DegasserSendsTheVapourUpAndTheLiquidDown) {
   join(*degasser, *in, "in");
   join(*degasser, *vapor, "out1");
   join(*degasser, *condensate, "out2");
-  degasser->go(1, 0);
+  degasser->go(SolutionMode::sequential, 0);
   ASSERT_TRUE(degasser->errors.value().empty()) << degasser->errors.value().front();
   EXPECT_DOUBLE_EQ(vapor->phases()[0]->fraction.value(), 1.0);
   EXPECT_EQ(molar(vapor->phases()[1]).ndot.value(), 0.0);

@@ -42,7 +42,7 @@ protected:
   static std::unique_ptr<Stream> gas(const std::string &tag) {
     auto s = makeStreamOne("PhaseIdeal<vapor>", tag);
     setFeed(*s, {0.3, 0.7}, 340.0, 5e5, 2.0);
-    s->go(1);
+    s->go(SolutionMode::sequential);
     return s;
   }
   // The outlets of the unit joined to a fresh inlet and n fresh outlets.
@@ -56,7 +56,7 @@ protected:
       port = "out";
       unit.attach(outs.back().get(), port);
     }
-    unit.go(1, 0);
+    unit.go(SolutionMode::sequential, 0);
     std::vector<double> result;
     for (auto &out : outs)
       for (double v : {out->T.value(), out->P.value(), props(*out).ndot.value(),

@@ -51,6 +51,6 @@ inline bool has(const StringVector &messages, const std::string &text) {
 
 // Runs the stream's own flash, as the flowsheet does after a unit that
 // only prepares its outlets.
-inline void flash(Stream &s) { s.go(1); }
+inline void flash(Stream &s) { s.go(SolutionMode::sequential); }
 
 } // namespace unittest

@@ -99,7 +99,7 @@ Stadio::Stadio(Defaults defaults, int id, Persistency *persistency, Node *parent
 
 Stadio::~Stadio() = default;
 
-void Stadio::pre(int, int) {
+void Stadio::pre(SolutionMode, int) {
   static const char *const name = "Stadio::pre";
   VELTA_TRACE_BEGIN
   // The design equation moves only water's split; the splits that follow it

@@ -324,7 +324,7 @@ TEST_F(CubicDrum, PhReachesACompressedLiquidNearItsPseudoCriticalTemperature) {
       std::unique_ptr<Node> ptNode = stream(type, T);
       auto &pt = dynamic_cast<Stream &>(*ptNode);
       pt.flashoption = "PT";
-      pt.go(1);
+      pt.go(SolutionMode::sequential);
       ASSERT_EQ(pt.errors.value().size(), 0u) << type << " at " << T << " K";
       for (const double estimate : {T - 20.0, T - 5.0, T + 5.0, T + 20.0}) {
         SCOPED_TRACE(testing::Message() << type << " at " << T << " K from " << estimate << " K");
@@ -333,7 +333,7 @@ TEST_F(CubicDrum, PhReachesACompressedLiquidNearItsPseudoCriticalTemperature) {
         dynamic_cast<Phase::MassMolarProperties &>(*ph.Tphase).H =
             dynamic_cast<Phase::MassMolarProperties &>(*pt.Tphase).H;
         ph.flashoption = "PH";
-        ph.go(1);
+        ph.go(SolutionMode::sequential);
         EXPECT_EQ(ph.errors.value().size(), 0u)
             << (ph.errors.value().empty() ? std::string() : ph.errors.value().front());
         EXPECT_NEAR(ph.T.value(), T, 1e-6);

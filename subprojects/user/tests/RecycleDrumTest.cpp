@@ -158,7 +158,7 @@ TEST_P(RecycleDrum, SequentialNewtonAndReloadedCaseAgree) {
   // torn stream is within the flowsheet's tolerance.
   auto sequential = makeDrumCase();
   for (int call = 0; call < 60; ++call) {
-    sequential->go(1, 0);
+    sequential->go(SolutionMode::sequential, 0);
     if (sequential->seqErr.value() < sequential->seqTol.value())
       break;
   }

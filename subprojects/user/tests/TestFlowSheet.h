@@ -26,8 +26,8 @@ public:
     if (persistency == nullptr)
       Layout::build(*this, defaults);
   }
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &) override {}
 };
 

@@ -193,7 +193,7 @@ TEST_F(VacuumPumpPortModels, WarnsOfEachPortStreamOfAnotherModel) {
     auto fs = createPumpCase(row.otherType, gas, 50.0, row.gasType);
     auto &pump = dynamic_cast<FlowSheet &>(fs->child("LRVP"));
     EXPECT_EQ(pump.S("S01.embeddedTypePhase[1]"), row.pumpLiquid);
-    pump.pre(1, 0);
+    pump.pre(SolutionMode::sequential, 0);
     std::vector<std::string> expected;
     for (const std::string &stream : row.warned)
       expected.push_back("stream " + stream + " is of another model than the pump's streams (" +

@@ -55,7 +55,7 @@ public:
   // The flowsheet's solution, its units' failures in passes that a later
   // pass clears recorded without being logged: the errors that remain at
   // the end are logged when they are reported.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // The column's own calculation (calculateFromStartUp); a failed one ends
   // with the error that says why where the cause is the model's (a liquid
   // that splits into two liquids, a condenser liquid without a bubble point),
@@ -65,8 +65,8 @@ public:
   // None: the column tests its profile itself (checkLiquidsStable,
   // checkStagesEquilibrium).
   void checkPhases() override {}
-  void pre(int mode, int level) override;
-  void post(int mode, int level) override;
+  void pre(SolutionMode mode, int level) override;
+  void post(SolutionMode mode, int level) override;
   void makeUserEquations(Position &position) override;
   // The passes run until the profile stops changing; this is only their
   // upper bound (ColumnTuning::minPasses, passesPerStage).
@@ -287,7 +287,7 @@ private:
   void sweepFeedFlash(double vf);
   // The stage specifications of a pass: the CMO vapour fractions in the
   // first sequential passes, adiabatic stages after them.
-  void specifyStages(int mode);
+  void specifyStages(SolutionMode mode);
   // Pressure step between stages.
   Value stageStep() const;
   // Before a sequential pass: the sections' passes stop at a share of the

@@ -28,7 +28,7 @@ public:
   // stage whose |duty| exceeds 1000 W; a stage run at a given vapour
   // fraction has the duty that fraction needs. After a sequential pass the
   // stages that failed start their next one afresh.
-  void post(int mode, int level) override;
+  void post(SolutionMode mode, int level) override;
   // Every stage an adiabatic flash at given pressure ("PH", duty 0 W input).
   void setup() override;
   // Binds the children of a restored section.

@@ -12,8 +12,8 @@ public:
   CompressionStage(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~CompressionStage() override;
 
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &) override {}
   // Sets up nothing, its units included: whoever uses the stage sets them.
   void setup() override {}

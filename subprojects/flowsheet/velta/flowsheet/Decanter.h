@@ -15,8 +15,8 @@ public:
   Decanter(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Decanter() override;
 
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   // SEP.outSplit[0][H2O] := s (1 + (xH2O - x) / x), x the water mole
   // fraction of L1 and s the split itself; SEP.T := L12.T.
   void makeUserEquations(Position &position) override;

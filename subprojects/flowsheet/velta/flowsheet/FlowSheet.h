@@ -10,8 +10,8 @@
 // internal stream that leaves "source" through "out<k>", and the internal
 // stream entering "sink" through "in<k>" feeds its external outlet "out<k>".
 //
-// Solution modes of go: 0 automatic, 1 sequential passes converging the
-// Assignments, 2 simultaneous Newton solution, 3 one pass.
+// go runs one SolutionMode: automatic, sequential passes converging the
+// Assignments, the simultaneous Newton solution, or one pass.
 
 #include "velta/core/NewtonOptions.h"
 #include "velta/core/ObjectiveNleAd.h"
@@ -55,8 +55,8 @@ public:
 
   // --- own virtual operations
   bool isActive(Position position) override;
-  virtual void pre(int mode, int level) = 0;
-  virtual void post(int mode, int level) = 0;
+  virtual void pre(SolutionMode mode, int level) = 0;
+  virtual void post(SolutionMode mode, int level) = 0;
   virtual void makeUserEquations(Position &position) = 0;
   virtual int sequential();
   virtual bool supportsSimultaneous() { return true; }
@@ -129,12 +129,12 @@ public:
   // The passes' own bookkeeping (NITER) is kept; an end asked for is no
   // failure of the passes.
   enum class PassDecision { goOn, endPasses, solvedByNewton };
-  // Asked before every sequential pass of go(1), once the errors of the
+  // Asked before every sequential pass of go, once the errors of the
   // last pass are cleared: a flowsheet that steers its own passes (a
   // column's hand-over to Newton's method) decides here. Every pass goes on
   // by default.
   virtual PassDecision beforePass(int level);
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   void makeSequentialAssembly(Position &position);
   // Between the sequential passes of a first calculation and the
   // simultaneous solution of a flowsheet that is not nested: one more pass

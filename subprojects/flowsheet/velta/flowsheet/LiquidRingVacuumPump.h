@@ -35,9 +35,9 @@ public:
   // The pump's inputs onto the torn ring liquid, the machines, the cooler
   // and the purge split; a warning for each stream at the ports of another
   // model than the pump's own.
-  void pre(int mode, int level) override;
+  void pre(SolutionMode mode, int level) override;
   // cr and We from the pass.
-  void post(int mode, int level) override;
+  void post(SolutionMode mode, int level) override;
   void makeUserEquations(Position &) override {}
   int sequential() override { return 100; }
   bool supportsSimultaneous() override { return false; }

@@ -20,8 +20,8 @@ public:
                              Node *root);
   ~MultiCompressorIntercooled() override;
 
-  void pre(int mode, int level) override;
-  void post(int mode, int level) override;
+  void pre(SolutionMode mode, int level) override;
+  void post(SolutionMode mode, int level) override;
   // T and P inputs; We, duty, theta, etaM, etaE and cr outputs; then the
   // cascade's drawing and the children's set-up.
   void setup() override;

@@ -31,9 +31,9 @@ public:
   MultiStage(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~MultiStage() override;
 
-  void pre(int mode, int level) override;
+  void pre(SolutionMode mode, int level) override;
   // Counts the pass (the torn streams are started only on the first one).
-  void post(int mode, int level) override;
+  void post(SolutionMode mode, int level) override;
   void makeUserEquations(Position &) override {}
   // 2 nStage, at least 10.
   int sequential() override;

@@ -23,9 +23,9 @@ public:
 
   // The separator's splits and the offgas flash from recovery and purity;
   // ErrorBrowsing for an option other than "calculated" and "fixed".
-  void pre(int mode, int level) override;
+  void pre(SolutionMode mode, int level) override;
   // The range warnings on the feed.
-  void post(int mode, int level) override;
+  void post(SolutionMode mode, int level) override;
   void makeUserEquations(Position &) override {}
   void setup() override;
   // It splits H2 and the impurities by name: each must be a component.

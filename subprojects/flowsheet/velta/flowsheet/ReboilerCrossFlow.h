@@ -33,8 +33,8 @@ public:
   ReboilerCrossFlow(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~ReboilerCrossFlow() override;
 
-  void pre(int mode, int level) override;
-  void post(int, int) override {}
+  void pre(SolutionMode mode, int level) override;
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &position) override;
   void setup() override;
 

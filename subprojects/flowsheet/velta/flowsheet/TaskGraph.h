@@ -16,6 +16,7 @@
 // thread, each unit followed by the flash of the streams it fills; at the
 // outermost level each stream is guarded by a precedence lock.
 
+#include "velta/core/SolutionMode.h"
 #include "velta/flowsheet/Graph.h"
 
 #include <string>
@@ -64,13 +65,13 @@ public:
   using Graph::printDot;
 
   // --- passes
-  void singlePass(int mode, int level);
+  void singlePass(SolutionMode mode, int level);
   // Gives every stream leaving a task of the processor a fresh lock, taken.
   void setLocks_(int processor);
-  void coreSinglePass(int processor, int mode, int level);
-  // One task of a pass, without locks: the unit (in mode 2 when the pass is
-  // in mode 3) and the flashes of the outlets it leaves unsolved.
-  void runTask(VertexDescriptor v, int mode, int level);
+  void coreSinglePass(int processor, SolutionMode mode, int level);
+  // One task of a pass, without locks: the unit (simultaneous when the pass
+  // is onePass) and the flashes of the outlets it leaves unsolved.
+  void runTask(VertexDescriptor v, SolutionMode mode, int level);
 
   // --- tearing (steps of doSchedule on a cyclic graph)
   // Logs the strong components of the task graph.

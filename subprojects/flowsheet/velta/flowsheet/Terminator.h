@@ -13,11 +13,11 @@ public:
   Terminator(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Terminator() override;
 
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   Value massBalance() override;
   Value energyBalance() override;
 
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }

@@ -12,8 +12,8 @@ public:
   Zone(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Zone() override;
 
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   void makeUserEquations(Position &) override {}
   // COLD flashes at given pressure and vapour fraction ("PA").
   void setup() override;

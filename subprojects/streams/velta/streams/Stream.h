@@ -13,8 +13,9 @@
 //
 // Units set the flash specification with setFlash (or leave the stored
 // "flashoption"), run go or recompute the phases with calculateX. go solves
-// the flash with the stream's own solver (mode 0 or 1) or, from mode 2 on,
-// leaves the flash to a flowsheet's simultaneous system; it files the
+// the flash with the stream's own solver (automatic or sequential) or, in
+// the simultaneous solution, leaves the flash to a flowsheet's system (see
+// inSimultaneousSolution); it files the
 // solver's verdict among the model's errors and warnings.
 //
 // In the two flash members and in these operations "the flash T and P" are
@@ -52,11 +53,11 @@ public:
   ~Stream() override;
 
   // --- driver
-  // Sequential calculation (mode 0 or 1) or a step of a simultaneous
-  // solution (mode 2 or more).
-  virtual void go(int mode);
+  // Sequential calculation, or a step of a simultaneous solution when
+  // inSimultaneousSolution(mode).
+  virtual void go(SolutionMode mode);
   // The flowsheet's form; the nesting level plays no part.
-  void go(int mode, int) override { go(mode); }
+  void go(SolutionMode mode, int) override { go(mode); }
   virtual void precompute_isIdeal() {}
   // Object assignment from another stream: the node part and the
   // quantities of the phases both streams have. A phase that other has not

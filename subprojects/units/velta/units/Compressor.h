@@ -7,9 +7,10 @@
 // electrical power through the efficiencies theta, etaM and etaE, and
 // flashes the outlet (PH) at the inlet enthalpy plus the fluid power.
 //
-// Below mode 2 it solves both flashes itself; from mode 2 on it only
-// writes their residuals, which its own equation system (the outlet's
-// flash system followed by the isentropic one) hands to the flowsheet.
+// Outside the simultaneous solution it solves both flashes itself; in it
+// (inSimultaneousSolution) it only writes their residuals, which its own
+// equation system (the outlet's flash system followed by the isentropic
+// one) hands to the flowsheet.
 
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/persistency/Integer.h"
@@ -34,7 +35,7 @@ public:
   void setup_of() override;
 
   // --- Model
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   // Binds the outlet and gives the isentropic stream a starting state.
   void initializeNonPersistents() override;
@@ -43,7 +44,7 @@ public:
   // --- VertexBase
   // Without an outlet, or with a pressure option other than "P" and "D",
   // an error is recorded and nothing is calculated.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   Value energyBalance() override { return duty; }
   // Outlets on the south side, inlets on the north side of the icon.
   int locationFromPort(std::string port) override;

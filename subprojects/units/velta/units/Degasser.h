@@ -14,7 +14,7 @@ public:
   // Missing streams, an inlet or vapour outlet without a vapour phase, or
   // a condensate without the phases of the inlet's non-vapour phases are
   // errors of the unit and nothing is calculated.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   void revert();
   // "out1" north, "out2" south, every other port west.
   int locationFromPort(std::string port) override;

@@ -15,7 +15,7 @@ public:
   Divider(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Divider() override;
 
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // The fractions the outlets receive (see the class comment).
   std::vector<Value> effectiveFractions() const;
 

@@ -9,9 +9,10 @@
 // duty follows), "Thot" or "Tcold" (that outlet temperature given, A
 // follows). The unit is its own square system: the duty, the unknowns of
 // the two outlet flashes (PH at the enthalpy of the energy balance) and one
-// extent per equilibrium reaction. Below mode 2 it solves that system with
-// its own Newton solver; from mode 2 on it only writes the residuals, which
-// a flowsheet stacks into its simultaneous system.
+// extent per equilibrium reaction. Outside the simultaneous solution it
+// solves that system with its own Newton solver; in it
+// (inSimultaneousSolution) it only writes the residuals, which a flowsheet
+// stacks into its simultaneous system.
 
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/core/SolverNleRecipes.h"
@@ -46,13 +47,13 @@ public:
   void setup_of() override;
 
   // --- Model
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return this; }
 
   // --- VertexBase
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // What the unit itself takes out of the streams' enthalpy: the heat lost
   // to the surroundings (inlet minus outlet enthalpy flow).
   Value energyBalance() override { return heat_losses; }
@@ -136,10 +137,11 @@ private:
   // The first calculation starts the equilibrium extents (sequential mode
   // only); a later one starts an outlet whose approach was not positive
   // at its inlet temperature.
-  void startReactions_(int mode);
+  void startReactions_(SolutionMode mode);
   void resetOutletsAfterNegativeApproaches_(const Value &Thi, const Value &Tci);
   void applyPressureDrops_();
-  // Below mode 2: maximum duties, outlet start and solve.
+  // Outside the simultaneous solution: maximum duties, outlet start and
+  // solve.
   void calculateSequentially_(bool pristine, const Value &Thi, const Value &Tci);
   // The most each side can exchange, cooled (heated) to the other side's
   // inlet temperature, and maxduty, the lesser of the two.
@@ -163,7 +165,7 @@ private:
   bool beyondTheInlets_(const Value &T, const Value &margin) const;
   // Approaches, area, outlet temperatures and differences of the solution,
   // with the errors of a specification that no finite area meets.
-  void storeResults_(int mode, const Value &Thi, const Value &Tci);
+  void storeResults_(SolutionMode mode, const Value &Thi, const Value &Tci);
 
   // Resolves the four streams and their total phases from the ports.
   void bind_(const char *caller);
@@ -173,9 +175,9 @@ private:
   void computeReactionEquilibria_();
   // The side of reaction i: the hot outlet for 0, else the cold one.
   Stream *sideOutlet_(std::size_t i) const;
-  // The unit is left as it is and, from mode 2 on, its unknowns are held
-  // by identity residuals.
-  void bypass_(int mode, const std::string &warning);
+  // The unit is left as it is and, in the simultaneous solution, its
+  // unknowns are held by identity residuals.
+  void bypass_(SolutionMode mode, const std::string &warning);
   // Where Newton's method from the estimates fails (a side that condenses
   // or boils): the duty where the calculation mode's residual changes sign,
   // bisected on [0, maxduty] with each outlet flashed on its own, a start

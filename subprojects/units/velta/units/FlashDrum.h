@@ -17,7 +17,7 @@ public:
   void setup_of() override;
 
   // --- Model
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   // Binds the outlet at port out1 and attaches the reactions to it.
   void setup() override;
   // After a restore: binds the outlet and passes the flash specification.
@@ -26,8 +26,9 @@ public:
   // --- VertexBase
   // Without inlets an error and nothing else; inlets without flow give the
   // warning "Empty inlet stream" and an outlet recomputed without a flash
-  // (from mode 2 on, identity rows in place of the residuals).
-  void go(int mode, int level) override;
+  // (in the simultaneous solution, identity rows in place of the
+  // residuals).
+  void go(SolutionMode mode, int level) override;
   Value energyBalance() override { return duty; }
 
   static const char *const typeName;

@@ -14,9 +14,9 @@
 //   - applies its embedded reactions to the outlet's total phase, in series
 //     or in parallel with a common clipping step;
 //   - solves the outlet flash together with the extents of its equilibrium
-//     reactions as one equation system with its own Newton solver (mode 0
-//     or 1), or only writes that system's residuals for a flowsheet that
-//     solves simultaneously (mode 2 or more);
+//     reactions as one equation system with its own Newton solver
+//     (automatic or sequential), or only writes that system's residuals for
+//     a flowsheet that solves simultaneously (inSimultaneousSolution);
 //   - derives duty, deltas, alfa and T from the result.
 //
 // Signs: duty and deltas are inlet minus outlet flows of enthalpy and
@@ -34,6 +34,7 @@
 
 #include "velta/core/Model.h"
 #include "velta/core/ObjectiveNleAd.h"
+#include "velta/core/SolutionMode.h"
 #include "velta/core/SolverNleRecipes.h"
 #include "velta/persistency/Integer.h"
 #include "velta/persistency/Quantity.h"
@@ -126,21 +127,22 @@ public:
 
 protected:
   // The calculation, with pin and the outlet's total phase holding the
-  // mixed inlet. Mode 0 or 1 solves, mode 2 or more only writes residuals.
+  // mixed inlet. Solves, or only writes residuals in the simultaneous
+  // solution.
   // Each drum's own go mixes its inlets first and then calls this one; it
   // is not the unit's go (that of Calculatable), so a call through a
   // FlashDrumBase reference would skip the mixing and solve against a stale
   // set point: only the drums themselves call it.
-  void go(int mode, int level);
+  void go(SolutionMode mode, int level);
   // myout_ := stream, myout_Tphase_MNP := its total phase with properties
   // (null when it has none).
   void bindOutlet_(Stream *stream);
   // Mixes the inlets into the outlet's total phase (their lowest pressure
   // into deltaPMax, their mass-weighted temperature into Tavg), starts a
-  // pristine drum's first flash (mode 1) from Tavg while T still holds its
+  // pristine drum's first flash (sequential) from Tavg while T still holds its
   // initial 298.15 K, else from T, and copies the mix into pin. Returns
   // whether the mix has flow.
-  bool mixInlets_(const std::vector<Node *> &inlets, Quantity &Tavg, int mode,
+  bool mixInlets_(const std::vector<Node *> &inlets, Quantity &Tavg, SolutionMode mode,
                   const char *caller);
   // The outlet's balance after the mix: Nx, or for a stream of mass-only
   // phases (which reject Nx) its component mass flows (M).

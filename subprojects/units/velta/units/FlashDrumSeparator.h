@@ -23,16 +23,18 @@ public:
   ~FlashDrumSeparator() override;
 
   // --- Model
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   // After a restore: the internal stream is rebuilt from the stored
   // outlets, with the stored alfa as its vapour share.
   void initializeNonPersistents() override;
 
   // --- VertexBase
   // Without inlets an error and nothing else; inlets without flow give the
-  // warning "Empty inlet stream, bypassing block" (from mode 2 on,
-  // identity rows in place of the residuals) and the separator still runs. The separator's own errors and warnings are filed on the unit.
-  void go(int mode, int level) override;
+  // warning "Empty inlet stream, bypassing block" (in the simultaneous
+  // solution, identity rows in place of the residuals) and the separator
+  // still runs. The separator's own errors and warnings are filed on the
+  // unit.
+  void go(SolutionMode mode, int level) override;
   Value energyBalance() override { return duty; }
 
   // The internal stream and separator: a start again or a trial that goes

@@ -33,7 +33,7 @@ public:
   void setup() override;
 
   // --- VertexBase
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
 
   // The streams of the last calculation (null before it): process side
   // inlet and outlet, own inlet and outlet.

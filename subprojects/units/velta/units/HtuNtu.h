@@ -27,14 +27,14 @@
 // outlet 1 and their liquids by outlet 2, each flashed at the liquid feed's
 // pressure to the enthalpy it carries.
 //
-// Calculated alone (mode 0 or 1) the column solves its four flashes itself:
-// the mixed feeds at the column pressure (PH) and at the liquid feed's
-// temperature (PT), on two private streams, and its two outlets. In a
-// flowsheet's simultaneous solution (mode 2 on) it lends the unknowns of
-// these four flashes to the enclosing system and only writes their
-// residuals, so that the outlets follow the unknowns with their
-// derivatives. The loading and flooding points are solved on plain numbers
-// either way; their derivatives follow from the solved equations.
+// Calculated alone (automatic or sequential) the column solves its four
+// flashes itself: the mixed feeds at the column pressure (PH) and at the
+// liquid feed's temperature (PT), on two private streams, and its two
+// outlets. In a flowsheet's simultaneous solution (inSimultaneousSolution)
+// it lends the unknowns of these four flashes to the enclosing system and
+// only writes their residuals, so that the outlets follow the unknowns with
+// their derivatives. The loading and flooding points are solved on plain
+// numbers either way; their derivatives follow from the solved equations.
 
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/core/ObjectiveNleInterface.h"
@@ -92,7 +92,7 @@ public:
   ~HtuNtu() override;
 
   // --- Model
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   // The private flashes are not stored: read back, they start from the
   // column's stored T and P and from the liquid feed's state.
@@ -103,12 +103,12 @@ public:
   // pressure and at the liquid feed's temperature, of the vapour outlet and
   // of the liquid outlet, in this order (none while a port is open).
   void setup_of() override;
-  void calculateResidualsLocal() override { go(2, 0); }
+  void calculateResidualsLocal() override { go(SolutionMode::simultaneous, 0); }
 
   // --- VertexBase
-  // The whole calculation; below mode 2 with its flashes solved, from mode
-  // 2 on with their residuals written instead.
-  void go(int mode, int level) override;
+  // The whole calculation; with its flashes solved, or in the simultaneous
+  // solution with their residuals written instead.
+  void go(SolutionMode mode, int level) override;
   // "out1" north, "out2" south, every other port west.
   int locationFromPort(std::string port) override;
 
@@ -157,19 +157,19 @@ private:
   void designMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
   void rateMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
   // The feeds bypass the packing (mode as go's).
-  void fallback_(int mode);
-  void outlets_(Stream &work, PhaseTotal &LL, int mode, unsigned &offset);
+  void fallback_(SolutionMode mode);
+  void outlets_(Stream &work, PhaseTotal &LL, SolutionMode mode, unsigned &offset);
   void pressureDrop_();
-  void balances_(int mode, unsigned &offset);
+  void balances_(SolutionMode mode, unsigned &offset);
   bool connected_() const;
   // The private streams of the two flashes of the mixed feeds, made once.
   void makeWorkStreams_();
   // Gives work the mixture of the gas feed's vapour and the liquid feed's
   // liquid.
   void mixFeeds_(Stream &work, const char *caller);
-  // Solves the stream's flash (mode below 2), or writes its residuals at
-  // offset and moves offset past them.
-  void flash_(Stream &stream, int mode, unsigned &offset);
+  // Solves the stream's flash, or in the simultaneous solution writes its
+  // residuals at offset and moves offset past them.
+  void flash_(Stream &stream, SolutionMode mode, unsigned &offset);
 
   ObjectiveLoad objectiveLoad_;
   ObjectiveFlood objectiveFlood_;

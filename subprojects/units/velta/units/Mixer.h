@@ -13,7 +13,7 @@ public:
   Mixer(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Mixer() override;
 
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // The outlet's flash system; the outlet must be connected.
   ObjectiveNleAd *objectiveFunction() override;
 

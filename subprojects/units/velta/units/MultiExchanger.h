@@ -12,8 +12,9 @@
 // for Ts; "Ts" mode holds Ts at TsSet and computes netDuty. The unknowns are
 // Ts, then per couple the outlet approach followed by the other unknowns of
 // the outlet's flash (its temperature follows from the approach), then one
-// extent per equilibrium reaction. Below mode 2 the unit solves its system
-// itself; from mode 2 on it writes the residuals for a flowsheet.
+// extent per equilibrium reaction. Outside the simultaneous solution the
+// unit solves its system itself; in it (inSimultaneousSolution) it writes
+// the residuals for a flowsheet.
 
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/core/SolverNleRecipes.h"
@@ -49,7 +50,7 @@ public:
   // --- VertexBase
   // Fewer than two couples, or slots that do not match nStreams, are an
   // ErrorRunTime naming the broken condition.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // The heat the solid loses to the surroundings.
   Value energyBalance() override;
   // Odd-numbered ports north (inlets) and south (outlets), even-numbered

@@ -10,7 +10,7 @@ public:
   Multiplier(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Multiplier() override;
 
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // -(nOut - 1) times the inlet's mass and enthalpy flow; 0 without inlet.
   Value massBalance() override;
   Value energyBalance() override;

@@ -24,7 +24,7 @@ public:
   void setup() override;
 
   // --- VertexBase
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
 
   static const char *const typeName;
 

@@ -13,7 +13,7 @@ public:
 
   // A selectedInlet that is not a connected slot is an error of the unit
   // and nothing is calculated.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   Value massBalance() override;
   Value energyBalance() override;
 

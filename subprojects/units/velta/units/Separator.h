@@ -5,8 +5,9 @@
 // remainder). The outlets leave at the separator's temperature T and at
 // pressures set by one pressure rule ("P", "D", "K") or, with option "S",
 // by one pressure drop per outlet; duty is what the enthalpy balance needs.
-// Below mode 2 it solves the outlet flashes (PT) itself; from mode 2 on its
-// equation system (the outlets' flash systems) belongs to the flowsheet.
+// Outside the simultaneous solution it solves the outlet flashes (PT)
+// itself; in it (inSimultaneousSolution) its equation system (the outlets'
+// flash systems) belongs to the flowsheet.
 
 #include "velta/core/ObjectiveNleAd.h"
 #include "velta/persistency/Integer.h"
@@ -24,7 +25,7 @@ public:
   void calculateResidualsLocal() override;
   void setup_of() override;
 
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return this; }
@@ -32,7 +33,7 @@ public:
   // Connection faults (no inlet, outlets missing or other than nOutlets)
   // and outlets of differing representations are errors of the unit, and
   // nothing is calculated.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   Value energyBalance() override { return duty; }
 
   static const char *const typeName;

@@ -11,7 +11,7 @@ class SimpleUnit : public Connectivity {
 public:
   SimpleUnit(Defaults defaults, int id, Persistency *persistency, const char *typeName);
 
-  void calculate(int level) override { go(1, level); }
+  void calculate(int level) override { go(SolutionMode::sequential, level); }
   void setup() override {}
   void initializeNonPersistents() override {}
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }

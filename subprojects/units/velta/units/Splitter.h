@@ -12,7 +12,7 @@ public:
 
   // An outlet count other than the inlet's number of phases, or outlet
   // slots with gaps, are errors of the unit and nothing is calculated.
-  void go(int mode, int level) override;
+  void go(SolutionMode mode, int level) override;
   // Outlets whose flows sum to zero give every inlet phase an equal share.
   void revert();
 

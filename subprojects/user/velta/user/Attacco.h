@@ -17,8 +17,8 @@ public:
   Attacco(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Attacco() override;
 
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   // "hum" onto A.hum and L:S[i].hum, N + 1 assignments.
   void makeUserEquations(Position &position) override;
   void setup() override;

@@ -18,8 +18,8 @@ public:
   Inorganic(Defaults defaults, int id, Persistency *persistency, Node *parent, Node *root);
   ~Inorganic() override;
 
-  void pre(int, int) override {}
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override {}
+  void post(SolutionMode, int) override {}
   // Six assignments (the Chemical1 ratios and the resuspension ratios k0 of
   // the second and third attacks), then the feeds that follow the inputs.
   void makeUserEquations(Position &position) override;

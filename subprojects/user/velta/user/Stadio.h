@@ -18,8 +18,8 @@ public:
 
   // Copies water's filtrate split into the splits that follow it, so that
   // the pass about to run splits the liquid as one.
-  void pre(int, int) override;
-  void post(int, int) override {}
+  void pre(SolutionMode, int) override;
+  void post(SolutionMode, int) override {}
   // The filter sizing, the filtrate splits that follow water's, and the
   // design equation of the cake's liquid fraction.
   void makeUserEquations(Position &position) override;
