@@ -6,6 +6,7 @@
 #include "velta/flowsheet/Layout.h"
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
+#include "velta/utility/CharacterRules.h"
 #include "velta/utility/Error.h"
 #include "velta/utility/StringEdits.h"
 
@@ -82,9 +83,25 @@ int FlowSheet::sequential() { return private_->maxIterations_; }
 
 // ------------------------------------------------------------ building
 
+namespace {
+
+// Checked here, before the child is made, so that a refusal names the child
+// and the call that adds it: deep in its construction it named neither.
+void requireChildName(const Defaults &options, const char *function, const char *kind) {
+  const std::string child = std::string(kind) + " " + options.tag();
+  if (!checkTagStrict(options.tag()))
+    throw ErrorInvalidCharacter(function, ("tag of the " + child).c_str(), options.tag().c_str());
+  if (!checkDescription(options.description()))
+    throw ErrorInvalidCharacter(function, ("description of the " + child).c_str(),
+                                options.description().c_str());
+}
+
+} // namespace
+
 void FlowSheet::addUnit(const std::string &type, const Defaults &options) {
   static const char *const name = "FlowSheet::addUnit";
   VELTA_LOG(verbosity(), 1, name, "Making " << options.tag());
+  requireChildName(options, name, "unit");
   Node &child = addChild(type, options);
   taskGraph().addVertex(my_cast<VertexBase *>(&child, name));
   VELTA_LOG(verbosity(), 2, name, "Done " << options.tag());
@@ -97,6 +114,7 @@ void FlowSheet::addStream(const std::string &type, const Defaults &options,
   VELTA_LOG(verbosity(), 1, name, "Making " << options.tag());
   if (fromTAG == toTAG)
     throw ErrorConnectivity(name, tag().c_str(), "can not attach to self");
+  requireChildName(options, name, "stream");
   Node &stream = addChild(type, options);
   std::string from = fromPort, to = toPort;
   private_->postMakeEdge_(stream, fromTAG, from, toTAG, to);

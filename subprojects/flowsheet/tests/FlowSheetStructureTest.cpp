@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace flowsheettest;
@@ -118,6 +119,30 @@ TEST_F(Structure, StreamsConnectUnitsAndMapFeedsAndProducts) {
                        }),
                        "FS can not attach to self"));
   EXPECT_FALSE(fs->hasChild("X"));
+  // A name that a tag or a description may not hold is refused before the
+  // child is made, naming the call and the child.
+  const std::string refused = " contains invalid characters or does not begin with an "
+                              "alphabetic element: ";
+  const struct {
+    std::function<void()> add;
+    std::string said;
+  } badNames[] = {
+      {[&] { fs->addUnit("Mixer", Defaults("MIX", "Feed / recycle")); },
+       "FlowSheet::addUnit\nInvalid characters error: Field description of the unit MIX" +
+           refused + "\"Feed / recycle\""},
+      {[&] { fs->addUnit("Mixer", Defaults("M/1", "Mixer")); },
+       "FlowSheet::addUnit\nInvalid characters error: Field tag of the unit M/1" + refused +
+           "\"M/1\""},
+      {[&] {
+         fs->addStream("StreamOne", gasOptions("X").relay("X", "50% feed"), "M", "out", "D", "in");
+       },
+       "FlowSheet::addStream\nInvalid characters error: Field description of the stream X" +
+           refused + "\"50% feed\""},
+  };
+  const std::size_t children = fs->childCount();
+  for (const auto &bad : badNames)
+    EXPECT_TRUE(contains(errorOf<ErrorInvalidCharacter>(bad.add), bad.said)) << bad.said;
+  EXPECT_EQ(fs->childCount(), children);
   EXPECT_TRUE(contains(errorOf<ErrorRunTime>([&] { fs->setInputConnection("in1", "F"); }),
                        "port in1 already connected"));
   EXPECT_TRUE(contains(errorOf<ErrorRunTime>([&] { fs->setInputConnection("in5", "F"); }),

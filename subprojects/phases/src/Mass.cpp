@@ -113,6 +113,12 @@ void Mass::calculate(int) {
 
 void Mass::setup() { requireComponents("Phase::Mass::setup"); }
 
+std::string Mass::standAloneShortfall() {
+  if (!isRoot())
+    return {};
+  return "no stream to hold it; a phase calculates only as a phase of a stream";
+}
+
 // ---------------------------------------------------------------- balances
 
 void Mass::calculateM_() {

@@ -22,10 +22,13 @@ struct Step {
   bool everyStore = true;
 };
 
-// A liquid of water and Chemical1, 2 kg/s; the other fractions zero.
-const std::string liquid = R"({"quantities":{"mdot":2,"w[0]":0.25,"w[1]":0,"w[2]":0.75,)"
-                           R"("w[3]":0,"w[4]":0,"w[5]":0,"w[6]":0,"w[7]":0,"w[8]":0,)"
-                           R"("w[9]":0,"w[10]":0}})";
+// A mass-balance stream of one liquid (three nodes: the stream, its total
+// phase and its liquid) of water and Chemical1, 2 kg/s; the other
+// fractions zero.
+const std::string liquid =
+    R"({"quantities":{"Tphase.mdot":2,"Tphase.w[0]":0.25,"Tphase.w[1]":0,"Tphase.w[2]":0.75,)"
+    R"("Tphase.w[3]":0,"Tphase.w[4]":0,"Tphase.w[5]":0,"Tphase.w[6]":0,"Tphase.w[7]":0,)"
+    R"("Tphase.w[8]":0,"Tphase.w[9]":0,"Tphase.w[10]":0}})";
 
 // Steam at 400 K and 1 bar, 0.1 kmol/s of water alone.
 const std::string steam =
@@ -49,57 +52,59 @@ TEST_P(KernelCommandLine, VerbsInSequence) {
   // -84 172, -93 163); success is 0 with the id on the last line.
   const std::vector<Step> steps = {
       // An empty store gives the root id 0; the next case starts after the
-      // first block (one node).
-      {{"new", "PhaseSimple<liquid>", "L1", "demo liquid", liquid}, 0, "0", 1},
-      {{"new", "PhaseSimple<vapor>"}, 0, "1", 2},
-      {{"calculate", "0"}, 0, "0", 2},
-      {{"calculatetest", "0"}, 0, "0", 2, false},
-      {{"calculatecheck", "1"}, 0, "1", 2},
-      {{"check", "0"}, 0, "0", 2},
-      {{"duplicate", "0", "L2", "copy"}, 0, "2", 3},
-      {{"txt", "2"}, 0, "2", 3},
-      {{"remove", "2"}, 0, "2", 2},
+      // first block (three nodes).
+      {{"new", "StreamSimpleLiquid", "L1", "demo liquid", liquid}, 0, "0", 3},
+      {{"new", "StreamSimpleVapor"}, 0, "3", 6},
+      {{"calculate", "0"}, 0, "0", 6},
+      {{"calculatetest", "0"}, 0, "0", 6, false},
+      {{"calculatecheck", "3"}, 0, "3", 6},
+      {{"check", "0"}, 0, "0", 6},
+      {{"duplicate", "0", "L2", "copy"}, 0, "6", 9},
+      {{"txt", "6"}, 0, "6", 9},
+      {{"remove", "6"}, 0, "6", 6},
       // Nothing left to remove: a failure, not a silent success.
-      {{"remove", "2"}, 163, "-", 2},
+      {{"remove", "6"}, 163, "-", 6},
       // Ids are non-negative decimal numbers.
-      {{"remove", "abc"}, 255, "-", 2, false},
-      {{"calculate", "-3"}, 255, "-", 2, false},
-      {{"check", "12x"}, 255, "-", 2, false},
+      {{"remove", "abc"}, 255, "-", 6, false},
+      {{"calculate", "-3"}, 255, "-", 6, false},
+      {{"check", "12x"}, 255, "-", 6, false},
       // The store-wide verbs match their word exactly.
-      {{"purgeX"}, 255, "-", 2, false},
-      {{"removeall", "0"}, 255, "-", 2, false},
-      {{"purge", "0"}, 255, "-", 2, false},
-      {{"xml", "0"}, 255, "-", 2, false},
-      {{"types", "x"}, 255, "-", 2, false},
-      {{"frobnicate"}, 255, "-", 2, false},
+      {{"purgeX"}, 255, "-", 6, false},
+      {{"removeall", "0"}, 255, "-", 6, false},
+      {{"purge", "0"}, 255, "-", 6, false},
+      {{"xml", "0"}, 255, "-", 6, false},
+      {{"types", "x"}, 255, "-", 6, false},
+      {{"frobnicate"}, 255, "-", 6, false},
       // A type name without a class (the default type's "new" is in the
       // tests of the example models).
-      {{"new", "Attacco<2>"}, 163, "-", 2, false},
-      {{"new", "PhaseSimple<liquid>", "L3", "", R"({"tag":"X",)"}, 163, "-", 2, false},
-      {{"new", "PhaseSimple<liquid>", "L3", "", R"({"quantities":{"nosuch":1}})"}, 163, "-", 2},
-      {{"new", "PhaseSimple<liquid>", "L3", "", R"({"integerOptions":[1]})"}, 163, "-", 2, false},
-      {{"new", "PhaseSimple<liquid>", "L3", "", R"({"tag":{"a":1}})"}, 163, "-", 2, false},
-      {{"new", "PhaseSimple<liquid>", "L3", "", R"([1,2])"}, 163, "-", 2, false},
-      {{"new", "PhaseSimple<liquid>", "bad tag!"}, 163, "-", 2, false},
+      {{"new", "Attacco<2>"}, 163, "-", 6, false},
+      // A phase alone: its properties come from the stream that holds it.
+      {{"new", "PhaseNrtl1", "t", "d", "{}"}, 163, "-", 6},
+      {{"new", "StreamSimpleLiquid", "L3", "", R"({"tag":"X",)"}, 163, "-", 6, false},
+      {{"new", "StreamSimpleLiquid", "L3", "", R"({"quantities":{"nosuch":1}})"}, 163, "-", 6},
+      {{"new", "StreamSimpleLiquid", "L3", "", R"({"integerOptions":[1]})"}, 163, "-", 6, false},
+      {{"new", "StreamSimpleLiquid", "L3", "", R"({"tag":{"a":1}})"}, 163, "-", 6, false},
+      {{"new", "StreamSimpleLiquid", "L3", "", R"([1,2])"}, 163, "-", 6, false},
+      {{"new", "StreamSimpleLiquid", "bad tag!"}, 163, "-", 6, false},
       // No such case: no model.
-      {{"calculate", "99"}, 175, "-", 2},
-      {{"check"}, 0, "0", 2},
-      {{"txt", "99"}, 175, "-", 2, false},
-      {{"duplicate", "99"}, 163, "-", 2},
-      {{"enumerators"}, 0, R"({"enumerators":[]})", 2, false},
+      {{"calculate", "99"}, 175, "-", 6},
+      {{"check"}, 0, "0", 6},
+      {{"txt", "99"}, 175, "-", 6, false},
+      {{"duplicate", "99"}, 163, "-", 6},
+      {{"enumerators"}, 0, R"({"enumerators":[]})", 6, false},
       {{"purge"}, 0, "-", 0},
       // After a purge ids start again at 0.
-      {{"new", "PhaseSimple<liquid>", "L4", "", liquid}, 0, "0", 1},
+      {{"new", "StreamSimpleLiquid", "L4", "", liquid}, 0, "0", 3},
       // A stream case (the stream and its phase): created, then flashed.
-      {{"new", "StreamIapwsVapor", "S1", "steam", steam}, 0, "1", 3},
-      {{"calculate", "1"}, 0, "1", 3},
+      {{"new", "StreamIapwsVapor", "S1", "steam", steam}, 0, "3", 5},
+      {{"calculate", "3"}, 0, "3", 5},
       // The stream's phase is inside the case: calculated alone it stored
       // its own state into the case. Exports of it stay possible.
-      {{"calculate", "2"}, 175, "-", 3},
-      {{"txt", "2"}, 0, "2", 3, false},
+      {{"calculate", "4"}, 175, "-", 5},
+      {{"txt", "4"}, 0, "4", 5, false},
       // An empty directory is refused: its files went to the root of the
       // file system.
-      {{"xml", "1", ""}, 172, "-", 3, false},
+      {{"xml", "3", ""}, 172, "-", 5, false},
   };
   for (const Step &step : steps) {
     if (!step.everyStore && GetParam() != odbctest::Database::sqlite)
@@ -137,7 +142,7 @@ TEST_P(KernelCommandLine, VerbsInSequence) {
 TEST_P(KernelCommandLine, AnExportThatCannotOpenItsFileNamesIt) {
   if (GetParam() != odbctest::Database::sqlite)
     GTEST_SKIP() << "the road does not depend on the database";
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "demo liquid", liquid}).status, 0);
+  ASSERT_EQ(kernel({"new", "StreamSimpleLiquid", "L1", "demo liquid", liquid}).status, 0);
   std::filesystem::create_directory(workFile("content.xml"));
   const kerneltest::KernelRun calculated = kernel({"calculate", "0"});
   EXPECT_EQ(calculated.status, 0) << calculated.err;

@@ -112,7 +112,7 @@ TEST_P(KernelInput, DescriptorFaultsAreNamedOrRefused) {
 }
 
 TEST_P(KernelInput, CasesThatCannotBeReadFailTheVerb) {
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1"}).status, 0);
+  ASSERT_EQ(kernel({"new", "StreamSimpleLiquid", "L1"}).status, 0);
   fs::create_directory(workFile("xml"));
   const std::vector<std::vector<std::string>> verbs = {
       {"calculate"}, {"check"}, {"txt"}, {"xml", "xml"}};
@@ -135,7 +135,7 @@ TEST_P(KernelInput, CasesThatCannotBeReadFailTheVerb) {
     std::string named;
   } damages[] = {{"UPDATE N SET TAG = NULL WHERE ID = 0", "UPDATE N SET TAG = 'L1' WHERE ID = 0",
                   "Stored case 0 is damaged: node 0 in table N: Could not read TAG field"},
-                 {"UPDATE Q SET VALUE = NULL WHERE NID = 0 AND TAG = 'mdot'", nullptr, unloaded},
+                 {"UPDATE Q SET VALUE = NULL WHERE NID = 0 AND TAG = 'T'", nullptr, unloaded},
                  {"UPDATE N SET TYPE = 'NoSuchType' WHERE ID = 0", nullptr, unloaded}};
   for (const auto &[damage, repair, named] : damages) {
     SCOPED_TRACE(damage);
@@ -222,7 +222,7 @@ TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {
   writeFile(ini_, "[persistency]\nDriver=SQLite3\nDatabase=" + missing + "\n");
   const std::pair<std::vector<std::string>, int> verbs[] = {{{"calculate", "0"}, 172},
                                                             {{"txt", "0"}, 172},
-                                                            {{"new", "PhaseSimple<liquid>"}, 163},
+                                                            {{"new", "StreamSimpleLiquid"}, 163},
                                                             {{"remove", "0"}, 163},
                                                             {{"purge"}, 163}};
   for (const auto &[arguments, status] : verbs) {
@@ -245,7 +245,7 @@ TEST_P(KernelInput, AStoreWhoseFileIsMissingFailsTheVerbAndStaysMissing) {
 // verb failed on "connect failed 14", "no such table: N" or "attempt to
 // write a readonly database", naming no file.
 TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>"}).status, 0);
+  ASSERT_EQ(kernel({"new", "StreamSimpleLiquid"}).status, 0);
   const std::string folder = workFile("folder.sqlite");
   fs::create_directory(folder);
   const std::string empty = workFile("empty.sqlite");
@@ -274,7 +274,7 @@ TEST_P(KernelInput, AStoreThatCannotBeUsedIsNamed) {
                                       " cannot be written: Permission denied");
   }
   const std::pair<std::vector<std::string>, int> verbs[] = {
-      {{"new", "PhaseSimple<liquid>"}, 163}, {{"calculate", "0"}, 172}, {{"remove", "0"}, 163}};
+      {{"new", "StreamSimpleLiquid"}, 163}, {{"calculate", "0"}, 172}, {{"remove", "0"}, 163}};
   for (const auto &[database, said] : stores) {
     writeFile(ini_, "[persistency]\nDriver=SQLite3\nDatabase=" + database + "\n");
     for (const auto &[arguments, status] : verbs) {

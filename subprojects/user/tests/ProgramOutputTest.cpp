@@ -16,11 +16,13 @@ namespace {
 using kerneltest::KernelStoreTest;
 namespace fs = std::filesystem;
 
-// A liquid of water and Chemical1, 2 kg/s; the other fractions zero, so the
-// dump shows 0.75 * 2 kg/s = 1.5 kg/s of Chemical1.
-const std::string waterAndChemical1 = R"({"quantities":{"mdot":2,"w[0]":0.25,"w[1]":0,"w[2]":0.75,)"
-                                      R"("w[3]":0,"w[4]":0,"w[5]":0,"w[6]":0,"w[7]":0,"w[8]":0,)"
-                                      R"("w[9]":0,"w[10]":0}})";
+// A mass-balance stream of one liquid (three nodes) of water and Chemical1,
+// 2 kg/s; the other fractions zero, so the dump shows 0.75 * 2 kg/s =
+// 1.5 kg/s of Chemical1.
+const std::string waterAndChemical1 =
+    R"({"quantities":{"Tphase.mdot":2,"Tphase.w[0]":0.25,"Tphase.w[1]":0,"Tphase.w[2]":0.75,)"
+    R"("Tphase.w[3]":0,"Tphase.w[4]":0,"Tphase.w[5]":0,"Tphase.w[6]":0,"Tphase.w[7]":0,)"
+    R"("Tphase.w[8]":0,"Tphase.w[9]":0,"Tphase.w[10]":0}})";
 
 class KernelOutput : public KernelStoreTest {};
 
@@ -55,17 +57,17 @@ TEST_P(KernelOutput, UsageText) {
 }
 
 TEST_P(KernelOutput, CaseFiles) {
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", waterAndChemical1}).status, 0);
+  ASSERT_EQ(kernel({"new", "StreamSimpleLiquid", "L1", "", waterAndChemical1}).status, 0);
   EXPECT_TRUE(fs::exists(workFile("0.svg")));
   EXPECT_EQ(xmllint("--noout " + workFile("0.svg")), 0);
 
   // A drawing that cannot be written does not hide the stored case.
-  fs::create_directory(workFile("1.svg"));
-  const kerneltest::KernelRun drawn = kernel({"new", "PhaseSimple<vapor>"});
+  fs::create_directory(workFile("3.svg"));
+  const kerneltest::KernelRun drawn = kernel({"new", "StreamSimpleVapor"});
   EXPECT_EQ(drawn.status, 0);
-  EXPECT_EQ(drawn.lastLine(), "1");
-  EXPECT_NE(drawn.err.find("Warning: case 1 was stored"), std::string::npos) << drawn.err;
-  EXPECT_EQ(nodes(), 2);
+  EXPECT_EQ(drawn.lastLine(), "3");
+  EXPECT_NE(drawn.err.find("Warning: case 3 was stored"), std::string::npos) << drawn.err;
+  EXPECT_EQ(nodes(), 6);
 
   // content.xml after every calculation, replaced with a notice.
   ASSERT_EQ(kernel({"calculate", "0"}).status, 0);
@@ -102,7 +104,7 @@ TEST_P(KernelOutput, CaseFiles) {
   const std::string toc = readFile(workFile("xml/toc.xml"));
   EXPECT_EQ(toc.rfind("<?xml version='1.0' encoding='UTF-8'?>\n", 0), 0u);
   EXPECT_EQ(toc.substr(toc.size() - 7), "</toc>\n");
-  EXPECT_EQ(xpath(workFile("xml/toc.xml"), "string(/toc/phase/@tag)", scratch_), "L1");
+  EXPECT_EQ(xpath(workFile("xml/toc.xml"), "string(/toc/stream/@tag)", scratch_), "L1");
 
   EXPECT_EQ(kernel({"xml", "0", "missing"}).status, 172);
   // A table of contents that cannot be written fails the export.
@@ -113,7 +115,7 @@ TEST_P(KernelOutput, CaseFiles) {
 // The XML export brings the stylesheets and schemas that its files name,
 // as built in, into the directory; a user's own file of such a name stays.
 TEST_P(KernelOutput, XmlExportWritesTheStylesheetsAndSchemasItNames) {
-  ASSERT_EQ(kernel({"new", "PhaseSimple<liquid>", "L1", "", waterAndChemical1}).status, 0);
+  ASSERT_EQ(kernel({"new", "StreamSimpleLiquid", "L1", "", waterAndChemical1}).status, 0);
   fs::create_directory(workFile("fresh"));
   ASSERT_EQ(kernel({"xml", "0", "fresh"}).status, 0);
   const std::regex reference("(?:href|noNamespaceSchemaLocation)=\"([^\"]+)\"");

@@ -157,6 +157,11 @@ TEST_P(TypeListingCases, RefusalsSayWhatIsMissing) {
        {},
        {"FlashDegasser<StreamPengRobinsonLiquidVapor> cannot be calculated on its own"}},
       {"ReactionSalt2", Defaults("x", ""), {}, {"ReactionSalt2", "no phase to react"}},
+      // Its construction defaults contradict one another (H 1 J/kmol, h 18 J/kg).
+      {"PhaseNrtl1",
+       Defaults("x", ""),
+       {},
+       {"a case of type PhaseNrtl1 cannot be calculated on its own: no stream to hold it"}},
       {"MultiReactionTransfer", Defaults("x", ""), {}, {"no phases to react"}},
       {"RatingColumnTraySieve", Defaults("x", ""), {}, {"no column section to rate"}},
       {"MultiCompressorIntercooled2",

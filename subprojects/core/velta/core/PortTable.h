@@ -46,6 +46,8 @@ public:
                        const std::string &vertexTag);
   // Replaces a registered synonym by its port, in place; true when it did.
   bool translate(std::string &name) const;
+  // Every synonym with its port, in synonym order.
+  const std::map<std::string, std::string> &synonyms() const { return synonyms_; }
 
   // Side of the icon on which a port is drawn by default: east for ports
   // whose name starts with "out", west for all others.

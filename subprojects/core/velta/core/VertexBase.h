@@ -71,6 +71,8 @@ public:
   void registerSynonym(std::string synonym, std::string port);
   // Replaces a registered synonym by its port, in place; other names stay.
   void translate(std::string &name);
+  // Every synonym with its port, in synonym order.
+  const std::map<std::string, std::string> &synonyms() const { return ports_.synonyms(); }
 
   // Value and derivatives of every balance quantity 0, units kept.
   void resetBalances();

@@ -42,6 +42,10 @@ public:
   void calculate(int mode) override;
   // Only tests that components are defined.
   void setup() override;
+  // A phase gets its temperature, pressure and flows from the stream that
+  // holds it: alone, its calculation would keep its construction defaults,
+  // which contradict one another.
+  std::string standAloneShortfall() override;
   ObjectiveNleAd *objectiveFunction() override { return nullptr; }
   // Every concrete phase copies itself through its option set.
   std::unique_ptr<Node> clone() const override = 0;
