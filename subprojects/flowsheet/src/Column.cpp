@@ -209,11 +209,7 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
     VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
     const std::string liquid = typeW.value();
     const std::string vapor = vaporType;
-    const struct {
-      const char *tag, *description;
-      std::string type;
-      const char *from, *fromPort, *to, *toPort;
-    } streams[] = {
+    const StreamRow streams[] = {
         {"FV", "Vapor Feed", vapor, "FFLASH", "out1", "M1", "in2"},
         {"FL", "Liquid Feed", liquid, "FFLASH", "out2", "M2", "in1"},
         {"DL", "Liquid Condensate", liquid, "COND", "out2", "SPLIT", "in"},
@@ -227,8 +223,7 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
         {"BV", "Boilup Vapor Feed to Stripping Section", vapor, "REB", "out1", "STRIP",
          "in1"},
     };
-    for (const auto &s : streams)
-      addStream(s.type, defaults.relay(s.tag, s.description), s.from, s.fromPort, s.to, s.toPort);
+    addStreams(streams, defaults);
     VELTA_LOG(verbosity(), 2, name, "Setting input streams");
     addStream(typeU.value(), defaults.relay("F", "Feed"), "source", "out", "FFLASH", "in");
     VELTA_LOG(verbosity(), 2, name, "Setting output streams");

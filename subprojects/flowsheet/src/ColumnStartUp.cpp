@@ -24,6 +24,8 @@ const ColumnStart columnStarts[3] = {
     // very different heats of vaporisation) can head from a half-converged
     // CMO profile for one that does not exist at its feed and wander; from
     // the converged one it reaches the steady state near the CMO flows.
+    // Replay: column_sweep.py --seed 2027 --only 33 (an ideal column that
+    // converges on this start; with the first start alone it fails).
     {"passes at the CMO vapour fractions until their profile stops changing", false, true, true,
      false, false, true, true},
     // Some columns reach their steady state only with whole steps: the
@@ -35,7 +37,11 @@ const ColumnStart columnStarts[3] = {
     // adiabatic passes can move a composition front away from where the CMO
     // profile had it and bring it back only at the pace of the column's
     // tiny component imbalance (one stage in 1500 section passes in a
-    // 33-stage SRK Chemical1/Chemical2 column).
+    // 33-stage SRK Chemical1/Chemical2 column). No column of the sweeps
+    // needs it now that the first start has the stage profile (without it,
+    // the 131 columns that take the passes keep their classes): it stays for
+    // the columns whose stage profile cannot be had, as that 33-stage column
+    // without it (CubicColumnLibrary.LongColumnAtItsBubblePointConvergesOnItsLastStart).
     {"passes without their step limit, at the CMO vapour fractions until their profile stops "
      "changing",
      false, true, false, true, true, false, false},

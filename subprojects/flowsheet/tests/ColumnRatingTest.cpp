@@ -25,6 +25,7 @@ namespace {
 
 class ColumnRatingTest : public ComponentsFixture {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     startColumnTest();
     Defaults options("ENRICH", "section");
@@ -41,7 +42,6 @@ protected:
     rating_->target_ = section_.get();
   }
   void TearDown() override {
-    verbosityGlobal = 2;
     rating_.reset();
     section_.reset();
     ComponentsFixture::TearDown();

@@ -37,6 +37,7 @@ const double L[] = {1.2, 0.8, 0.8, 0.8, 1.8, 1.8, 1.8, 0.6};
 
 class ColumnSolutionTest : public ComponentsFixture {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     startColumnTest();
     column_ = makeColumn(columnOptions(6, 3));
@@ -136,7 +137,7 @@ TEST_F(ColumnSolutionTest, SolvedStateIsKeptWhateverCodeTheSolverEndedWith) {
 class ColumnFiveComponentsTest : public ComponentsFixture {};
 
 TEST_F(ColumnFiveComponentsTest, TwentyStagesConverge) {
-  verbosityGlobal = -20;
+  const VerbosityScope quiet(-20);
   useFiveComponents();
   flashdrumtest::registerDrumTypes();
   auto column = makeColumn(columnOptions(20, 10));

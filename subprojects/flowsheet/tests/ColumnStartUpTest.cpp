@@ -30,6 +30,7 @@ struct StartUpRun {
 
 class ColumnStartUpRule : public ComponentsFixture {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override { startColumnTest(); }
   void TearDown() override {
     endColumnTest();

@@ -23,6 +23,7 @@ namespace {
 
 class ColumnStore : public StoreTest {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override {
     StoreTest::SetUp();
     if (IsSkipped())

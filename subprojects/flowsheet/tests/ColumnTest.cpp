@@ -20,6 +20,7 @@ namespace {
 
 class ColumnTest : public ComponentsFixture {
 protected:
+  const VerbosityScope quiet_{0};
   void SetUp() override { startColumnTest(); }
   void TearDown() override {
     endColumnTest();

@@ -8,6 +8,7 @@
 #include "FlowsheetTestSupport.h"
 
 #include "velta/flowsheet/Column.h"
+#include "velta/utility/Diagnostic.h"
 
 #include <cstdio>
 #include <memory>
@@ -54,18 +55,15 @@ inline void useFiveComponents() {
 }
 
 // A column test's start: the constant-volatility pair, the drum and
-// flowsheet types registered, logs off.
+// flowsheet types registered (its fixture holds the logs off).
 inline void startColumnTest() {
-  verbosityGlobal = 0;
   useConstantVolatilityPair();
   flashdrumtest::registerDrumTypes();
   registerFlowsheetTypes();
 }
 
-// A column test's end: logs on again, and the drawings of the sections'
-// passes removed.
+// A column test's end: the drawings of the sections' passes removed.
 inline void endColumnTest() {
-  verbosityGlobal = 2;
   for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
     std::remove(f);
 }

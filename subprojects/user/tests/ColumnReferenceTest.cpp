@@ -182,11 +182,13 @@ TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
   column.tuning().profileHandover = false;
   feedAndSetUp(column, c.feed, c.T, c.RR, c.BR);
   // Only the lines every calculation writes.
-  verbosityGlobal = 1;
-  testing::internal::CaptureStdout();
-  column.calculate(0);
-  const std::string log = testing::internal::GetCapturedStdout();
-  verbosityGlobal = 2;
+  std::string log;
+  {
+    const VerbosityScope linesOfEveryCalculation(1);
+    testing::internal::CaptureStdout();
+    column.calculate(0);
+    log = testing::internal::GetCapturedStdout();
+  }
   const std::string tried = "Newton's method from the passes' profile";
   const std::size_t first = log.find(tried);
   ASSERT_NE(first, std::string::npos) << log.substr(0, 2000);

@@ -24,8 +24,9 @@ class ColumnTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { initializeKernel(); }
   static void TearDownTestSuite() { uninitializeKernel(); }
+  // Whatever a test sets, the next starts at the level this one started at.
+  const VerbosityScope kept_{verbosityGlobal};
   void TearDown() override {
-    verbosityGlobal = 2;
     for (const char *f : {"ENRICH_Q1.dot", "ENRICH_Q2.dot", "STRIP_Q1.dot", "STRIP_Q2.dot"})
       std::remove(f);
   }
@@ -48,10 +49,9 @@ inline std::unique_ptr<Column> newColumn(const std::string &typeU, int stages, i
 inline void recalculate(Column &column, double RR, double BR) {
   column.RR.activeValue() = RR;
   column.BR.activeValue() = BR;
-  verbosityGlobal = -20;
+  const VerbosityScope quiet(-20);
   column.calculate(0);
   column.reportMessages();
-  verbosityGlobal = 2;
 }
 
 // Feeds the column 0.01 kmol/s at T and 1 atm of the listed fractions (every

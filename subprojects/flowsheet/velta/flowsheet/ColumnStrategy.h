@@ -3,8 +3,9 @@
 // until one converges (columnStarts), and every number and rule of its
 // passes and trials of Newton's method (ColumnTuning), each with the reason
 // it has. Where a number was tuned on the columns of bench/column_sweep.py,
-// the line names the command that replays the case, from the build's
-// kernel (--kernel build/release/subprojects/user/kernel).
+// the line names the command that replays the case (bench/column_sweep.py,
+// from the kernel scripts/run.sh builds), with the CPU time of its
+// calculate with and without the rule; elsewhere the test that shows it.
 //
 // A start:
 //   1. the stage profile (ColumnProfile.h) from a start of constant molar
@@ -43,7 +44,8 @@ struct ColumnStart {
   // and patienceFall): another start follows.
   bool patient;
   // The start runs only where the failure before it names no cause that no
-  // start overcomes (Column::startsAgain).
+  // start overcomes (Column::startsAgain). Replay: --seed 2028 --only 9 (a
+  // PR column whose feed liquid splits: 2-3 s; without the gate 4-8 s).
   bool gated;
 };
 
@@ -53,6 +55,10 @@ struct ColumnTuning {
   // --- The stage profile (rule: profile).
   // The first start tries the stage profile; the passes hand over to it
   // from their own state.
+  // Tests: ColumnStartUpRule.ProfileStartReplacesThePasses (1 pass for 15)
+  // and ProfileHandoverEndsThePassesEarly. Replay: --seed 4242 --only 20
+  // (an ideal column: 1.6 s; without the hand-over 22 s and no steady
+  // state found).
   bool profileStart = true;
   bool profileHandover = true;
 
@@ -61,6 +67,7 @@ struct ColumnTuning {
   // adiabatic passes reach the steady state near the CMO flows where a
   // column has several (RR and BR given, components of very different
   // heats of vaporisation), and wander from a half-converged one.
+  // Replay: --seed 4242 --only 31 (an SRK column: 9 s; without them 29 s).
   int minCmoPasses = 3;
   // Run until their profile stops changing, they end below this change
   // (their passes halve it: a tighter one buys nothing the adiabatic passes
@@ -73,7 +80,9 @@ struct ColumnTuning {
   // Passes without a new smallest change after which they take a share of
   // each step, halving it down to the smallest: their fixed point can repel
   // the direct substitution in a rotating mode, which the accelerator's
-  // one-way and oscillating modes do not correct.
+  // one-way and oscillating modes do not correct. No column of the sweeps
+  // shows it beyond the noise of their CPU times (131 columns that take
+  // the passes: 463 s with it, 455 s without, no class changed).
   int cmoCyclingPasses = 8;
   double cmoShareFall = 0.5;
   double smallestCmoShare = 1.0 / 16.0;
@@ -86,7 +95,10 @@ struct ColumnTuning {
   // The sections' own passes stop at this share of the column's last change:
   // a larger share leaves the column's passes further from their fixed point
   // at their end, a smaller one spends the sections' passes on precision the
-  // column's next pass discards.
+  // column's next pass discards. Test: ColumnStartUpRule.
+  // SectionsStopAtAShareOfTheColumnChange. Replay: --seed 2026 --only 4 (an
+  // SRK column: 3.9 s; with the sections converged fully 16 s; the 131
+  // columns that take the passes 463 s against 637 s).
   double sectionShareOfColumnChange = 0.3;
   // The passes' limit: the most of this and so many per stage; passes whose
   // error stalls end after half of it.
@@ -97,6 +109,8 @@ struct ColumnTuning {
   // At these changes, in turn, the passes try the stage profile from their
   // state and (ideal columns) Newton's method: near the solution each
   // converges in a few iterations, where the passes would need dozens more.
+  // Tests: ColumnStartUpRule.ProfileHandoverEndsThePassesEarly and
+  // NewtonTrialsEndThePassesEarly (14 passes for 97).
   double handoverErrors[2] = {1e-2, 1e-4};
   // Newton's method tried from the passes: at most so many iterations, each
   // taking the largest residual below this share of the last one's.
@@ -104,18 +118,22 @@ struct ColumnTuning {
   int trialIterations = 10;
   double trialShrink = 0.1;
   // Newton's method from the closest CMO profile goes on while its largest
-  // residual halves within so many iterations.
+  // residual halves within so many iterations. Only the last start tries it
+  // (columnStarts).
   int cmoTrialPatience = 40;
 
   // --- Newton's method.
   // A solve of a start that another may follow ends where its merit has not
-  // fallen to this share in so many iterations.
+  // fallen to this share in so many iterations. Replay: --seed 4242
+  // --only 31 (an SRK column: 9 s; without it 15 s).
   int patienceIterations = 40;
   double patienceFall = 0.9;
 
   // --- Failures.
   // A condenser that fails in so many passes in a row on a top vapour
-  // without a bubble point ends the passes.
+  // without a bubble point ends the passes. Test: CubicColumnLibrary.
+  // HopelessCondenserEndsThePassesWithItsCause. Replay: --seed 2026
+  // --only 8 (an SRK column: 1.9 s; without the rule 28 s).
   int hopelessPasses = 10;
 };
 
