@@ -90,7 +90,10 @@ struct ColumnTuning {
   // --- The adiabatic passes.
   // The relative step limit of the column's and its sections' passes, which
   // keeps them from jumping between far-apart profiles (a reflux of almost
-  // pure hydrogen and one of Chemical1 in turn).
+  // pure hydrogen and one of Chemical1 in turn). Replay: --seed 2028
+  // --only 25 (an ideal column: 0.9 s; without the limit 35 s; the 131
+  // columns that take the passes 463 s against 1140 s, two of them without
+  // a steady state found).
   double passStepLimit = 0.1;
   // The sections' own passes stop at this share of the column's last change:
   // a larger share leaves the column's passes further from their fixed point
