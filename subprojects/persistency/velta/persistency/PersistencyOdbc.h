@@ -201,7 +201,7 @@ private:
   // PersistencyOdbcBlock.h); null outside one, when the live statement
   // serves.
   odbcBlock::Place blockRows(int nodeId, const odbcBlock::Query &query);
-  // Runs one query of the block's rows (see PersistencyOdbcRead.cpp).
+  // Runs one query of the block's rows (see PersistencyOdbcCaseBlock.cpp).
   template <class Take>
   void fetchBlock(const std::string &sqlcommand, const std::string &kinds, Take &&take);
   // Inside a read transaction: makes sure that block_ is the block of the
