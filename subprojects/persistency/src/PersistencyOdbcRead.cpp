@@ -10,7 +10,7 @@
 
 #include "velta/persistency/PersistencyOdbc.h"
 
-#include "PersistencyOdbcElements.h"
+#include "PersistencyOdbcReadMemo.h"
 #include "PersistencyOdbcReadQueries.h"
 #include "PersistencyOdbcRowReaders.h"
 #include "velta/persistency/Integer.h"
@@ -52,7 +52,8 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
-    // Kept for a later write of the node (see noteValue).
+    // Each value is noted as its row holds it, for a later write of the
+    // node (see PersistencyOdbcReadMemo.h).
     const bool notes = notesValues();
     const TableQuery &query = tableQuery("I", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -76,7 +77,7 @@ void PersistencyOdbc::read(int nodeId, const IntegerRegistry &registry) {
         }
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
         if (notes)
-          noteValue(nodeId, &SeenNode::integers, tag, SeenNumber{odbcElements::bitsOf(value)});
+          memo_->noteAsStored(nodeId, tag, value);
         *found->second = value;
       }
       seen.check("I");
@@ -90,7 +91,8 @@ void PersistencyOdbc::read(int nodeId, const StringRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
-    // Kept for a later write of the node (see noteValue).
+    // Each value is noted as its row holds it, for a later write of the
+    // node (see PersistencyOdbcReadMemo.h).
     const bool notes = notesValues();
     const TableQuery &query = tableQuery("S", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -113,7 +115,7 @@ void PersistencyOdbc::read(int nodeId, const StringRegistry &registry) {
         });
         ODBC_LOG(2, function, "reading " << tag << " = " << value);
         if (notes)
-          noteValue(nodeId, &SeenNode::texts, tag, value);
+          memo_->noteAsStored(nodeId, tag, value);
         *found->second = value;
       }
       seen.check("S");
@@ -128,7 +130,8 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
     const bool exactText = sqlite;
-    // Kept for a later write of the node (see noteValue).
+    // Each value is noted as its row holds it, for a later write of the
+    // node (see PersistencyOdbcReadMemo.h).
     const bool notes = notesValues();
     const TableQuery &query = tableQuery("Q", dialect());
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
@@ -149,11 +152,10 @@ void PersistencyOdbc::read(int nodeId, const QuantityRegistry &registry) {
               {nodeId, tag, "Q"});
           if (!value)
             throw RowFault{tag, "Q", "Could not read VALUE field in Q table", false};
+          // In SI units as stored: the variable's units come after.
           if (notes)
-            noteValue(nodeId, &SeenNode::quantities, tag,
-                      SeenNumber{odbcElements::bitsOf(*value),
-                                 sqlite ? rows.getInteger(6, function, rowidFailed).value_or(0)
-                                        : 0});
+            memo_->noteAsStored(nodeId, tag, *value,
+                                sqlite ? rows.getInteger(6, function, rowidFailed).value_or(0) : 0);
           const std::string unit =
               rows.getText(3, function,
                            "Error in SQLGetData(hStatement_, 3, SQL_C_WCHAR, szData, "

@@ -6,6 +6,7 @@
 
 #include "velta/persistency/PersistencyOdbc.h"
 
+#include "PersistencyOdbcReadMemo.h"
 #include "PersistencyOdbcReadQueries.h"
 #include "PersistencyOdbcRowReaders.h"
 #include "velta/persistency/IntegerVector.h"
@@ -184,6 +185,27 @@ void readQuantityVectors(Rows &statement, int nid, const Registry &registry,
   }
 }
 
+// Hands the stored integer or text vectors to their variables. With a
+// memo, each is noted as its rows hold it, for a later write of the node
+// (see PersistencyOdbcReadMemo.h).
+template <class Registry, class T>
+void takeVectors(const Registry &registry, const std::map<std::string, StoredVector<T>> &stored,
+                 int nodeId, PersistencyOdbcReadMemo *memo, int verbosity) {
+  for (const auto &[tag, variable] : registry) {
+    const auto found = stored.find(tag);
+    if (found == stored.end()) {
+      VELTA_LOG(verbosity + 1, 2, function, "skipping " << tag);
+      continue;
+    }
+    if (memo)
+      memo->noteAsStored(nodeId, tag, found->second.values);
+    variable->value() = found->second.values;
+    if constexpr (std::is_same_v<T, std::string>)
+      for (const std::string &value : found->second.values)
+        VELTA_LOG(verbosity + 1, 2, function, "reading " << tag << " = " << value);
+  }
+}
+
 } // namespace
 
 void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
@@ -191,24 +213,13 @@ void PersistencyOdbc::read(int nodeId, const IntegerVectorRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
-    // Kept for a later write of the node (see noteValue).
-    const bool notes = notesValues();
     const TableQuery &query = tableQuery("IV", dialect());
     std::map<std::string, StoredVector<int>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       stored = readStoredVectors<IntegerColumn, int>(rows, nodeId, "IV", "IVV", false, nullptr,
                                                      inRegistry(registry), sqlite, verbosity());
     });
-    for (const auto &[tag, variable] : registry) {
-      const auto found = stored.find(tag);
-      if (found == stored.end()) {
-        ODBC_LOG(2, function, "skipping " << tag);
-        continue;
-      }
-      if (notes)
-        noteValue(nodeId, &SeenNode::integerVectors, tag, found->second.values);
-      variable->value() = found->second.values;
-    }
+    takeVectors(registry, stored, nodeId, notesValues() ? memo_.get() : nullptr, verbosity());
   });
 }
 
@@ -217,26 +228,13 @@ void PersistencyOdbc::read(int nodeId, const StringVectorRegistry &registry) {
     if (registry.empty())
       return;
     const bool sqlite = dialect() == Dialect::sqlite;
-    // Kept for a later write of the node (see noteValue).
-    const bool notes = notesValues();
     const TableQuery &query = tableQuery("SV", dialect());
     std::map<std::string, StoredVector<std::string>> stored;
     forRows(statement_, blockRows(nodeId, query), query, nodeId, verbosity(), sqlite, [&](auto &rows) {
       stored = readStoredVectors<TextColumn, std::string>(
           rows, nodeId, "SV", "SVV", false, nullptr, inRegistry(registry), sqlite, verbosity());
     });
-    for (const auto &[tag, variable] : registry) {
-      const auto found = stored.find(tag);
-      if (found == stored.end()) {
-        ODBC_LOG(2, function, "skipping " << tag);
-        continue;
-      }
-      if (notes)
-        noteValue(nodeId, &SeenNode::textVectors, tag, found->second.values);
-      variable->value() = found->second.values;
-      for (const std::string &value : found->second.values)
-        ODBC_LOG(2, function, "reading " << tag << " = " << value);
-    }
+    takeVectors(registry, stored, nodeId, notesValues() ? memo_.get() : nullptr, verbosity());
   });
 }
 
