@@ -6,6 +6,7 @@
 #include "PersistencyOdbcElements.h"
 #include "PersistencyOdbcLog.h"
 #include "PersistencyOdbcPending.h"
+#include "PersistencyOdbcReadMemo.h"
 #include "velta/persistency/ErrorOdbc.h"
 
 #include <odbcinst.h>
@@ -101,7 +102,8 @@ std::string unwritableOdbcIni() {
 
 } // namespace
 
-PersistencyOdbc::PersistencyOdbc(const std::string &dsn) : dsn_(dsn) {
+PersistencyOdbc::PersistencyOdbc(const std::string &dsn)
+    : dsn_(dsn), memo_(std::make_unique<PersistencyOdbcReadMemo>()) {
   const char *const function = "PersistencyOdbc::PersistencyOdbc";
   try {
     if (!succeeded(environment_.allocate(nullptr)))
@@ -389,10 +391,7 @@ void PersistencyOdbc::push_read_transaction() {
   setAutocommit(false, function);
   depth_ = 1;
   reading_ = true;
-  // What an earlier read saw serves no more (see SeenNode): keeping only
-  // this read's keeps the memory to one case's values.
-  seen_.clear();
-  ++readNumber_;
+  memo_->beginRead();
   readState_.reset();
   block_.reset();
   if (dialect_ == Dialect::sqlite) {

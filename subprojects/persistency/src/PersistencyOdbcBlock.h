@@ -73,11 +73,11 @@ struct Query {
 };
 
 // The rows of one node in one table: a table of scalars keeps the node's
-// rows packed in one text (see packedRow in PersistencyOdbcRead.cpp), or
-// its columns' texts, and they are decoded as they are read, so that a
-// case's rows cost little memory between the statement that fetched them
-// and the object that takes them; a vector kind keeps the node's headers
-// (rows of Table::headers, in id order).
+// rows packed in one text (see PersistencyOdbcPacked.h), or its columns'
+// texts, and they are decoded as they are read, so that a case's rows cost
+// little memory between the statement that fetched them and the object
+// that takes them; a vector kind keeps the node's headers (rows of
+// Table::headers, in id order).
 struct NodeRows {
   std::string packed;
   std::vector<std::size_t> headers;

@@ -7,7 +7,7 @@
 // node whose texts hold that byte, or that has NULL texts, cannot be split
 // for certain, and then the table is read packed instead (see blockRows).
 // The columns are split where the rows are read (see ColumnRows in
-// PersistencyOdbcRead.cpp), into the cells that packedRow's rows give.
+// PersistencyOdbcPacked.h), into the cells that packedRow's rows give.
 
 #include "PersistencyOdbcBlock.h"
 

@@ -6,6 +6,7 @@
 #include "PersistencyOdbcElements.h"
 #include "PersistencyOdbcLog.h"
 #include "PersistencyOdbcPending.h"
+#include "PersistencyOdbcReadMemo.h"
 #include "velta/persistency/ErrorOdbc.h"
 #include "velta/persistency/Item.h"
 #include "velta/persistency/OdbcText.h"
@@ -471,7 +472,7 @@ const odbcBlock::Nodes *PersistencyOdbc::blockNodes(int nodeId) {
     return &nodes;
   // The rows of the block, and the children of its nodes that were stored
   // later as blocks of their own.
-  // On PostgreSQL also the version of each row (see noteVersion).
+  // On PostgreSQL also the version of each row (see PersistencyOdbcReadMemo).
   const bool versions = dialect_ == Dialect::postgresql;
   const std::string sqlcommand = std::string("SELECT ID, TAG, DESCRIPTION, TYPE, PARENT, ROOT, "
                                              "CREATED_AT, UPDATED_AT, UUID, RANGE, FULLTAG") +
@@ -516,7 +517,7 @@ const odbcBlock::Nodes *PersistencyOdbc::blockNodes(int nodeId) {
         if (const std::optional<long long> version = statement.getBigInteger(
                 12, function,
                 "Error in SQLGetData(hStatement_, 12, SQL_C_SBIGINT, &version, 0, &ValueLen) "))
-          noteVersion(*id, *version);
+          memo_->noteVersion(*id, *version);
     } catch (Error &error) {
       throw ErrorOdbc(function, "Stored case " + std::to_string(block_->first) +
                                     " cannot be read: node " + std::to_string(*id) +

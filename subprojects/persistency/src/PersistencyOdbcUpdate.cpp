@@ -7,21 +7,25 @@
 //
 // Each call keeps its new values with the other rows of the write (see
 // PersistencyOdbcPending.h); they are sent table by table for all nodes at
-// once: on PostgreSQL as arrays unnested into an UPDATE ... FROM, on SQLite
-// as WITH v AS (VALUES ...) UPDATE ... FROM v joins whose rows are plain
-// markers (see batchedUpdate), a quantity row by the rowid that its read
-// gave where nobody has written its node since. Setting a value twice is
-// harmless, so a run's tail is padded with its last row rather than split
-// into many small statements. Every variable must change exactly one row:
-// when the rows changed differ, the first variable without its row, or
-// with two, is named in the error, which then leaves the commit (or the
-// call, outside a transaction) and rolls the write back.
+// once. This file decides what each write is (which rows, found by which
+// key, in place or replaced); the database's writer writes it (see
+// PersistencyOdbcUpdateWriters.h): on PostgreSQL as arrays unnested into an
+// UPDATE ... FROM, on SQLite as WITH v AS (VALUES ...) UPDATE ... FROM v
+// joins whose rows are plain markers, a quantity row by the rowid that its
+// read gave where nobody has written its node since. Setting a value twice
+// is harmless, so a run's tail is padded with its last row rather than
+// split into many small statements. Every variable must change exactly
+// one row: when the rows changed differ, the first variable without its
+// row, or with two, is named in the error, which then leaves the commit
+// (or the call, outside a transaction) and rolls the write back.
 
 #include "velta/persistency/PersistencyOdbc.h"
 
 #include "PersistencyOdbcElements.h"
 #include "PersistencyOdbcLog.h"
 #include "PersistencyOdbcPending.h"
+#include "PersistencyOdbcReadMemo.h"
+#include "PersistencyOdbcUpdateWriters.h"
 #include "velta/persistency/ErrorOdbc.h"
 #include "velta/persistency/Integer.h"
 #include "velta/persistency/IntegerVector.h"
@@ -46,116 +50,15 @@
 
 namespace {
 
-const char *const scalarFunction = "PersistencyOdbc::update";
-const char *const vectorFunction = "PersistencyOdbc::updateVector";
+using odbcWriters::Keyed;
+using odbcWriters::scalarFunction;
+using odbcWriters::vectorFunction;
 const char *const prepareFailed =
     "Error in SQLPREPARE(hStatement_, (SQLCHAR*)sqlcommand.c_str(), SQL_NTS) ";
 const char *const executeFailed = "Error in SQLExecute(hStatement_) ";
 const char *const closeFailed = "Error in SQLFreeStmt(hStatement_, SQL_CLOSE) ";
 
-using odbcElements::IntegerElement;
-using odbcElements::Padding;
-using odbcElements::QuantityElement;
-using odbcElements::RowBatches;
-using odbcElements::TextElement;
 using odbcElements::storedValue;
-
-// A row of parameter markers of the VALUES of a batched update (see
-// batchedUpdate): plain markers, which cost half as much to compile as
-// markers wrapped in casts. The bound values keep their types and the
-// updated columns' affinities convert them as a cast would.
-std::string sqliteRow(int markers) {
-  std::string row = "(?";
-  for (int i = 1; i < markers; ++i)
-    row += ", ?";
-  return row + ")";
-}
-
-// The statements that update table rows from rows of parameters, v(column1,
-// column2, ...) with Row::markers columns: set is "UPDATE table SET ...",
-// where joins the table's rows with v. On SQLite the rows come as a common
-// table expression ahead of the update: a statement that begins with WITH
-// its driver keeps compiled, where it would compile an UPDATE again at
-// every execution (and compiling UPDATE ... FROM (VALUES ...) costs more
-// than running it). The driver counts no rows changed for such a
-// statement; SQLite does.
-template <class Row>
-RowBatches<Row> batchedUpdate(odbcElements::StatementCache &statements,
-                              PersistencyOdbc::Dialect dialect, const std::string &set,
-                              const std::string &where, const char *function, int verbosity) {
-  if (dialect == PersistencyOdbc::Dialect::sqlite)
-    return RowBatches<Row>(statements,
-                           {"WITH v AS (VALUES ", sqliteRow(Row::markers),
-                            ") " + set + " FROM v WHERE " + where},
-                           function, verbosity, Padding::repeatLastRow,
-                           odbcElements::Counting::sqliteChanges);
-  return RowBatches<Row>(statements,
-                         {set + " FROM (VALUES ", sqliteRow(Row::markers), ") AS v WHERE " + where},
-                         function, verbosity, Padding::repeatLastRow);
-}
-
-// The element buffer of a kept value type.
-template <class T> struct ElementOf;
-template <> struct ElementOf<int> {
-  using type = IntegerElement;
-};
-template <> struct ElementOf<double> {
-  using type = QuantityElement;
-};
-template <> struct ElementOf<std::u16string> {
-  using type = TextElement;
-};
-
-// One node row to touch: its id and time.
-struct TouchRow {
-  static constexpr int markers = 2;
-  int id = 0;
-  double time = 0;
-
-  void bind(OdbcStatement &statement, int firstMarker) {
-    statement.bindInteger(firstMarker, &id, scalarFunction,
-                          "Error in SQLBindParameter(hStatement_, 2, SQL_PARAM_INPUT, SQL_C_LONG, "
-                          "SQL_INTEGER, 10, 0, &IDbuffer, 0, nullptr) ");
-    statement.bindDouble(firstMarker + 1, &time, scalarFunction,
-                         "Error in SQLBindParameter(hStatement_, 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, "
-                         "SQL_DOUBLE, 15, 0, &now, 0, nullptr) ");
-  }
-};
-
-// One scalar row to update: its node, its tag (matched exactly) and value.
-template <class Element> struct ScalarRow {
-  static constexpr int markers = 3;
-  int nid = 0;
-  OdbcTagText tag;
-  Element value;
-
-  void bind(OdbcStatement &statement, int firstMarker) {
-    statement.bindInteger(firstMarker, &nid, scalarFunction,
-                          "Error in SQLBindParameter(hStatement_, 1, SQL_PARAM_INPUT, SQL_C_LONG, "
-                          "SQL_INTEGER, 10, 0, &NIDbuffer, 0, nullptr) ");
-    statement.bindText(firstMarker + 1, tag.data(), tag.columnSize, scalarFunction,
-                       "Error in SQLBindParameter(hStatement_, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, "
-                       "SQL_WCHAR, tagBufferSize, 0, tagBuffer, 0, nullptr) ");
-    value.bind(statement, firstMarker + 2, scalarFunction,
-               "Error in SQLBindParameter(hStatement, 3, SQL_PARAM_INPUT, ...) ");
-  }
-};
-
-// A row by one key, and its value: an element row by its id (in place) or
-// its header's id (replacement), a scalar row by its rowid.
-template <class Element> struct KeyedRow {
-  static constexpr int markers = 2;
-  int key = 0;
-  Element value;
-
-  void bind(OdbcStatement &statement, int firstMarker) {
-    statement.bindInteger(firstMarker, &key, vectorFunction,
-                          "Error in SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_LONG, "
-                          "SQL_INTEGER, 10, 0, &idBuffer, 0, nullptr) ");
-    value.bind(statement, firstMarker + 1, vectorFunction,
-               "Error in SQLBindParameter(h, 2, SQL_PARAM_INPUT, ...) ");
-  }
-};
 
 // True when each node's updates form one run of increasing tags, as one
 // update of a registry (ordered by tag) keeps them: then every row (node,
@@ -252,22 +155,6 @@ template <class Update>
   throw ErrorOdbc(function, "Update of the variables of node " + std::to_string(nodes.front()) +
                                 " in table " + table + " changed rows it was not given");
 }
-
-// Gives the stored -0.0 of elements its bytes on SQLite, element i of the
-// header being the row MIN(ID) + i.
-void setNegativeZeroElements(void *connection, const std::string &elements, const std::string &key,
-                             int headerId, const std::vector<double> &values,
-                             const char *function) {
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (odbcElements::isNegativeZero(values[i]))
-      odbcElements::setNegativeZero(connection, elements,
-                                    "ID = (SELECT MIN(ID) FROM " + elements + " WHERE " + key +
-                                        " = ?) + " + std::to_string(i),
-                                    headerId, nullptr, function);
-}
-template <class T>
-void setNegativeZeroElements(void *, const std::string &, const std::string &, int,
-                             const std::vector<T> &, const char *) {}
 
 // A stored header with its element rows' count and id range.
 struct StoredHeader {
@@ -447,7 +334,9 @@ void PersistencyOdbc::updateVector(int nodeId, const QuantityMatrixRegistry &reg
   });
 }
 
-void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &touched) {
+template <class Writer>
+void PersistencyOdbc::sendTouches(Writer &writer,
+                                  const std::vector<std::pair<int, double>> &touched) {
   if (touched.empty())
     return;
   const char *const function = scalarFunction;
@@ -456,63 +345,12 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
   for (const auto &[id, time] : touched)
     times[id] = time;
   const std::vector<std::pair<int, double>> rows(times.begin(), times.end());
-  long changed = 0;
-  if (dialect_ == Dialect::postgresql) {
-    // Writers run side by side: the node rows are locked first, in id
-    // order, so that a second writer of the same nodes waits here for the
-    // first to end, and then writes all of its rows after all of the first's.
-    // The versions that reads saw go along: a node whose row is still the
-    // version that the read of its values saw was written by nobody since
-    // (every write of a node's values rewrites its row's time stamp under
-    // this lock), so its stored values are those read. The statement
-    // answers the nodes of which that is not known: no version read (-1),
-    // another version now, or no row.
-    std::vector<odbcElements::ArrayLiteral> locked(2);
-    std::set<int> unchanged;
-    for (const auto &[id, time] : rows) {
-      const auto seen = seen_.find(id);
-      const bool known = seen != seen_.end() && seen->second.versionRead != 0 &&
-                         seen->second.versionRead == seen->second.valuesRead;
-      locked[0].add(id);
-      locked[1].add(known ? seen->second.version : -1LL);
-      if (known)
-        unchanged.insert(id);
-    }
-    odbcElements::queryUnnested(
-        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "BIGINT"}, locked,
-        " AS v(id, version)), l AS MATERIALIZED (SELECT ID, CAST(CAST(xmin AS TEXT) AS BIGINT) AS version FROM N "
-            "WHERE " +
-            odbcElements::within("ID") +
-            " AND ID IN (SELECT id FROM v) ORDER BY ID FOR UPDATE) SELECT v.id FROM v LEFT JOIN l "
-            "ON l.ID = v.id WHERE l.version IS DISTINCT FROM v.version",
-        function, verbosity(), [&](OdbcStatement &row) {
-          if (const std::optional<int> id = row.getInteger(
-                  1, function,
-                  "Error in SQLGetData(hStatement_, 1, SQL_C_LONG, &id, 0, &ValueLen) "))
-            unchanged.erase(*id);
-        });
-    unchangedNodes_ = std::move(unchanged);
-    std::vector<odbcElements::ArrayLiteral> arrays(2);
-    for (const auto &[id, time] : rows) {
-      arrays[0].add(id);
-      arrays[1].add(time);
-    }
-    changed = odbcElements::executeUnnested(
-        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "DOUBLE PRECISION"}, arrays,
-        " AS v(id, time)) UPDATE N SET UPDATED_AT = v.time FROM v WHERE " + odbcElements::within("N.ID") +
-            " AND N.ID = v.id",
-        function, verbosity());
-  } else {
-    if (dialect_ == Dialect::sqlite)
-      unchangedNodes_ = sqliteNodesAsRead(rows);
-    RowBatches<TouchRow> batches =
-        batchedUpdate<TouchRow>(statements(), dialect_, "UPDATE N SET UPDATED_AT = v.column2",
-                                "N.ID = v.column1", function, verbosity());
-    changed = batches.send(rows.size(), [&](TouchRow &row, std::size_t i) {
-      row.id = rows[i].first;
-      row.time = rows[i].second;
-    });
-  }
+  // Before this write changes any row.
+  if (dialect_ == Dialect::postgresql)
+    memo_->setUnchanged(lockNodesAsRead(rows));
+  else if (dialect_ == Dialect::sqlite)
+    memo_->setUnchanged(sqliteNodesAsRead(rows));
+  const long changed = writer.touchNodes(rows);
   if (changed == static_cast<long>(rows.size()))
     return;
   // An id without a row: the node was removed under the case.
@@ -524,23 +362,23 @@ void PersistencyOdbc::sendTouches(const std::vector<std::pair<int, double>> &tou
                                 " nodes changed " + std::to_string(changed) + " rows");
 }
 
-template <class T>
-void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &updates,
+template <class Writer, class T>
+void PersistencyOdbc::sendScalarUpdates(Writer &writer,
+                                        std::vector<odbcPending::ScalarUpdate<T>> &updates,
                                         const std::string &table) {
   if (updates.empty())
     return;
-  using Element = typename ElementOf<T>::type;
   keepLastOfEach(updates);
   // A value stored as it was read needs no row written, nor the check that
   // its row is there: nobody has written its node since the read saw the
   // row (see sendTouches).
   const auto seenOf = [&](const odbcPending::ScalarUpdate<T> &update) {
     if constexpr (std::is_same_v<T, int>)
-      return storedAsRead(update.nid, &SeenNode::integers, update.tag);
+      return memo_->integerAsRead(update.nid, update.tag);
     else if constexpr (std::is_same_v<T, double>)
-      return storedAsRead(update.nid, &SeenNode::quantities, update.tag);
+      return memo_->quantityAsRead(update.nid, update.tag);
     else
-      return storedAsRead(update.nid, &SeenNode::texts, update.tag);
+      return memo_->textAsRead(update.nid, update.tag);
   };
   // Each update's row looked up once: whether the read saw it, and its
   // rowid where the read gave one.
@@ -563,87 +401,30 @@ void PersistencyOdbc::sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>
   updates.resize(kept);
   if (updates.empty())
     return;
-  long changed = 0;
-  if (dialect_ == Dialect::postgresql) {
-    std::vector<odbcElements::ArrayLiteral> arrays(3);
-    for (const auto &update : updates) {
-      arrays[0].add(update.nid);
-      arrays[1].add(OdbcTagText::units(update.tag));
-      arrays[2].add(update.value);
-    }
-    // Rows that the read saw, of nodes nobody has written since, still hold
-    // the values read, which differ from those sent: each is written, so
-    // the rows written are the rows matched. Otherwise only rows whose
-    // stored value differs are written (compared bit for bit: -0 is not 0),
-    // and the statement counts the rows that the variables match.
-    const std::string t = table;
-    const std::string matches = odbcElements::within(t + ".NID") + " AND " + t +
-                                ".NID = v.nid AND " + t + ".TAG = v.tag";
-    const std::string written =
-        allSeen ? " RETURNING 1) SELECT COUNT(*) FROM u"
-                : " AND " + odbcElements::differs<Element>(t + ".VALUE", "v.value") +
-                      " RETURNING 1) SELECT COUNT(*) FROM " + t + " JOIN v ON " + matches;
-    changed = odbcElements::executeUnnested(
-        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "VARCHAR", Element::sqlType},
-        arrays,
-        " AS v(nid, tag, value)), u AS (UPDATE " + t +
-            " SET VALUE = v.value FROM v WHERE " + matches + written,
-        scalarFunction, verbosity(), true);
-  } else {
-    // Rows whose rowid the read gave, of nodes nobody has written since, are
-    // found by it; the others by node and tag, through the table's index.
-    std::vector<const odbcPending::ScalarUpdate<T> *> byRowid;
-    std::vector<const odbcPending::ScalarUpdate<T> *> byTag;
-    for (const auto &update : updates)
-      (update.row > 0 ? byRowid : byTag).push_back(&update);
-    if (!byRowid.empty()) {
-      RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
-          statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column2",
-          table + ".rowid = v.column1", scalarFunction, verbosity());
-      changed += batches.send(byRowid.size(), [&](KeyedRow<Element> &row, std::size_t i) {
-        row.key = byRowid[i]->row;
-        row.value.set(byRowid[i]->value);
-      });
-    }
-    if (!byTag.empty()) {
-      RowBatches<ScalarRow<Element>> batches = batchedUpdate<ScalarRow<Element>>(
-          statements(), dialect_, "UPDATE " + table + " SET VALUE = v.column3",
-          table + ".NID = v.column1 AND " + table + ".TAG = v.column2", scalarFunction,
-          verbosity());
-      changed += batches.send(byTag.size(), [&](ScalarRow<Element> &row, std::size_t i) {
-        row.nid = byTag[i]->nid;
-        row.tag.assign(byTag[i]->tag);
-        row.value.set(byTag[i]->value);
-      });
-    }
-  }
-  if (changed != static_cast<long>(updates.size()))
+  // allSeen: each row left was seen by the read, of a node nobody has
+  // written since, so it still holds the value read, which differs from
+  // the one sent.
+  if (writer.updateScalars(table, updates, allSeen) != static_cast<long>(updates.size()))
     refuseUpdates(statement_, updates, table, scalarFunction);
-  if constexpr (std::is_same_v<T, double>)
-    if (dialect_ == Dialect::sqlite)
-      for (const auto &update : updates)
-        if (odbcElements::isNegativeZero(update.value))
-          odbcElements::setNegativeZero(connection_.get(), table, "NID = ? AND TAG = ?",
-                                        update.nid, &update.tag, scalarFunction);
 }
 
-template <class T>
-void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &updates,
+template <class Writer, class T>
+void PersistencyOdbc::sendVectorUpdates(Writer &writer,
+                                        std::vector<odbcPending::VectorUpdate<T>> &updates,
                                         const std::string &table, const std::string &key) {
   if (updates.empty())
     return;
   const char *const function = vectorFunction;
-  using Element = typename ElementOf<T>::type;
   const std::string elements = table + "V";
   keepLastOfEach(updates);
   // Integer and text vectors stored as they were read are left as they are
   // (see sendScalarUpdates): no header to look up, no element to write.
   std::erase_if(updates, [&](const odbcPending::VectorUpdate<T> &update) {
     if constexpr (std::is_same_v<T, int>) {
-      const auto *seen = storedAsRead(update.nid, &SeenNode::integerVectors, update.tag);
+      const auto *seen = memo_->integersAsRead(update.nid, update.tag);
       return seen && *seen == update.values;
     } else if constexpr (std::is_same_v<T, std::u16string>) {
-      const auto *seen = storedAsRead(update.nid, &SeenNode::textVectors, update.tag);
+      const auto *seen = memo_->textsAsRead(update.nid, update.tag);
       return seen && std::equal(seen->begin(), seen->end(), update.values.begin(),
                                 update.values.end(), [](const std::string &read, const T &sent) {
                                   return read == UtfConverter::wideToUtf8(sent);
@@ -668,13 +449,13 @@ void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>
     if (headersOfTag[{update.nid, update.tag}] != 1)
       refuseUpdates(statement_, updates, table, function);
 
-  // In place: the element ids of one vector are consecutive from MIN(ID).
-  // Replacement: all element rows of the header deleted, the current
-  // elements inserted in element order (consecutive ids again).
-  std::vector<std::pair<int, const T *>> inPlace;
-  std::vector<std::pair<int, const T *>> added;
+  // Each vector decided once. In place: the element ids of one vector are
+  // consecutive from MIN(ID). Replacement: all element rows of the header
+  // deleted, the current elements inserted in element order (consecutive
+  // ids again).
+  std::vector<Keyed<T>> inPlace;
   std::vector<int> removed;
-  std::vector<std::pair<int, const std::vector<T> *>> written;
+  std::vector<Keyed<T>> added;
   for (const auto &[nid, stored] : headers)
     for (const StoredHeader &header : stored) {
       const auto found = updateOf.find({nid, header.tag});
@@ -690,87 +471,55 @@ void PersistencyOdbc::sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>
           header.count == 0 || header.maxId - header.minId + 1 == header.count;
       if (consecutive && static_cast<std::size_t>(header.count) == values.size()) {
         for (std::size_t i = 0; i < values.size(); ++i)
-          inPlace.emplace_back(header.minId + static_cast<int>(i), &values[i]);
+          inPlace.push_back({header.minId + static_cast<int>(i), &values[i]});
       } else {
         removed.push_back(header.id);
         for (const T &value : values)
-          added.emplace_back(header.id, &value);
+          added.push_back({header.id, &value});
       }
-      written.emplace_back(header.id, &values);
     }
-  if (!inPlace.empty() && dialect_ == Dialect::postgresql) {
-    std::vector<odbcElements::ArrayLiteral> arrays(2);
-    for (const auto &[id, value] : inPlace) {
-      arrays[0].add(id);
-      arrays[1].add(*value);
-    }
-    odbcElements::executeUnnested(
-        statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", Element::sqlType}, arrays,
-        " AS v(id, value)) UPDATE " + elements +
-            " SET VALUE = v.value FROM v WHERE " + odbcElements::within(elements + ".ID") +
-            " AND " + elements + ".ID = v.id AND " +
-            odbcElements::differs<Element>(elements + ".VALUE", "v.value"),
-        function, verbosity());
-  } else if (!inPlace.empty()) {
-    RowBatches<KeyedRow<Element>> batches = batchedUpdate<KeyedRow<Element>>(
-        statements(), dialect_, "UPDATE " + elements + " SET VALUE = v.column2",
-        elements + ".ID = v.column1", function, verbosity());
-    batches.send(inPlace.size(), [&](KeyedRow<Element> &row, std::size_t i) {
-      row.key = inPlace[i].first;
-      row.value.set(*inPlace[i].second);
-    });
+  if (!inPlace.empty())
+    writer.updateElements(elements, inPlace);
+  if (!removed.empty())
+    writer.deleteElements(elements, key, removed);
+  if (!added.empty())
+    writer.insertElements(elements, key, added);
+}
+
+std::set<int>
+PersistencyOdbc::lockNodesAsRead(const std::vector<std::pair<int, double>> &touched) {
+  // Writers run side by side: the node rows are locked first, in id
+  // order, so that a second writer of the same nodes waits here for the
+  // first to end, and then writes all of its rows after all of the first's.
+  // The versions that reads saw go along: a node whose row is still the
+  // version that the read of its values saw was written by nobody since
+  // (every write of a node's values rewrites its row's time stamp under
+  // this lock), so its stored values are those read. The statement
+  // answers the nodes of which that is not known: no version read (-1),
+  // another version now, or no row.
+  const char *const function = scalarFunction;
+  std::vector<odbcElements::ArrayLiteral> locked(2);
+  std::set<int> unchanged;
+  for (const auto &[id, time] : touched) {
+    const std::optional<long long> version = memo_->versionWithValues(id);
+    locked[0].add(id);
+    locked[1].add(version.value_or(-1LL));
+    if (version)
+      unchanged.insert(id);
   }
-  if (!removed.empty() && dialect_ == Dialect::postgresql) {
-    // The element rows of all replaced vectors in one statement.
-    std::vector<odbcElements::ArrayLiteral> arrays(1);
-    for (const int id : removed)
-      arrays[0].add(id);
-    odbcElements::executeUnnested(statements(),
-                                  "DELETE FROM " + elements + " WHERE " + key +
-                                      " IN (SELECT * FROM ",
-                                  {"INTEGER"}, arrays, ")", function, verbosity());
-  } else if (!removed.empty()) {
-    OdbcStatement removal;
-    removal.allocate(connection_.get(), function,
-                     "Error in SQLAllocHandle(SQL_HANDLE_STMT, hConnection_, &h) ");
-    removal.prepare("DELETE FROM " + elements + " WHERE " + key + " = ?", function,
-                    "Error while DELETing ");
-    int headerId = 0;
-    removal.bindInteger(1, &headerId, function,
-                        "Error in SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_LONG, "
-                        "SQL_INTEGER, 10, 0, &idBuffer, 0, nullptr) ");
-    for (const int id : removed) {
-      headerId = id;
-      if (removal.execute(function, "Error while DELETing "))
-        VELTA_LOG(verbosity() + 1, 2, function,
-                  "Deleted " << removal.rowCount(function, "Error in SQLRowCount(h, &RowCount) ")
-                             << " items");
-      else
-        VELTA_LOG(verbosity() + 1, 2, function, "No rows deleted");
-    }
-  }
-  if (!added.empty() && dialect_ == Dialect::postgresql) {
-    std::vector<odbcElements::ArrayLiteral> arrays(2);
-    for (const auto &[id, value] : added) {
-      arrays[0].add(id);
-      arrays[1].add(*value);
-    }
-    odbcElements::executeUnnested(statements(),
-                                  "INSERT INTO " + elements + " (" + key + ", VALUE) SELECT * FROM ",
-                                  {"INTEGER", Element::sqlType}, arrays, "", function, verbosity());
-  } else if (!added.empty()) {
-    RowBatches<KeyedRow<Element>> batches(
-        statements(),
-        {"INSERT INTO " + elements + " (" + key + ", VALUE) VALUES ", "(?, ?)", ""}, function,
-        verbosity());
-    batches.send(added.size(), [&](KeyedRow<Element> &row, std::size_t i) {
-      row.key = added[i].first;
-      row.value.set(*added[i].second);
-    });
-  }
-  if (dialect_ == Dialect::sqlite)
-    for (const auto &[headerId, values] : written)
-      setNegativeZeroElements(connection_.get(), elements, key, headerId, *values, function);
+  odbcElements::queryUnnested(
+      statements(), "WITH v AS (SELECT * FROM ", {"INTEGER", "BIGINT"}, locked,
+      " AS v(id, version)), l AS MATERIALIZED (SELECT ID, CAST(CAST(xmin AS TEXT) AS BIGINT) AS "
+      "version FROM N WHERE " +
+          odbcElements::within("ID") +
+          " AND ID IN (SELECT id FROM v) ORDER BY ID FOR UPDATE) SELECT v.id FROM v LEFT JOIN l "
+          "ON l.ID = v.id WHERE l.version IS DISTINCT FROM v.version",
+      function, verbosity(), [&](OdbcStatement &row) {
+        if (const std::optional<int> id = row.getInteger(
+                1, function, "Error in SQLGetData(hStatement_, 1, SQL_C_LONG, &id, 0, &ValueLen) "))
+          unchanged.erase(*id);
+      });
+  return unchanged;
 }
 
 std::set<int>
@@ -780,32 +529,32 @@ PersistencyOdbc::sqliteNodesAsRead(const std::vector<std::pair<int, double>> &to
   std::set<int> unchanged;
   if (depth_ == 0 || !readState_)
     return unchanged;
-  // Before this write changes any row.
   const std::optional<StoreState> now = sqliteState(scalarFunction);
   if (!now || *now != *readState_)
     return unchanged;
-  for (const auto &[id, time] : touched) {
-    const auto seen = seen_.find(id);
-    if (seen != seen_.end() && seen->second.valuesRead == readNumber_)
+  for (const auto &[id, time] : touched)
+    if (memo_->notedValues(id))
       unchanged.insert(id);
-  }
   return unchanged;
 }
 
-void PersistencyOdbc::noteVersion(int nodeId, long long version) {
-  SeenNode &node = seen_[nodeId];
-  node.version = version;
-  node.versionRead = readNumber_;
-}
-
 void PersistencyOdbc::sendUpdates(PersistencyOdbcPending &pending) {
-  unchangedNodes_.clear();
-  sendTouches(pending.touched);
-  sendScalarUpdates(pending.integerUpdates, "I");
-  sendScalarUpdates(pending.quantityUpdates, "Q");
-  sendScalarUpdates(pending.stringUpdates, "S");
-  sendVectorUpdates(pending.integerVectorUpdates, "IV", "VID");
-  sendVectorUpdates(pending.quantityVectorUpdates, "QV", "VID");
-  sendVectorUpdates(pending.quantityMatrixUpdates, "QM", "MID");
-  sendVectorUpdates(pending.stringVectorUpdates, "SV", "VID");
+  memo_->setUnchanged({});
+  // The database's writer, picked once (see PersistencyOdbcUpdateWriters.h).
+  const auto send = [&](auto writer) {
+    sendTouches(writer, pending.touched);
+    sendScalarUpdates(writer, pending.integerUpdates, "I");
+    sendScalarUpdates(writer, pending.quantityUpdates, "Q");
+    sendScalarUpdates(writer, pending.stringUpdates, "S");
+    sendVectorUpdates(writer, pending.integerVectorUpdates, "IV", "VID");
+    sendVectorUpdates(writer, pending.quantityVectorUpdates, "QV", "VID");
+    sendVectorUpdates(writer, pending.quantityMatrixUpdates, "QM", "MID");
+    sendVectorUpdates(writer, pending.stringVectorUpdates, "SV", "VID");
+  };
+  if (dialect_ == Dialect::postgresql)
+    send(odbcWriters::PostgresqlWriter(statements(), verbosity()));
+  else if (dialect_ == Dialect::sqlite)
+    send(odbcWriters::SqliteWriter(statements(), connection_.get(), verbosity()));
+  else
+    send(odbcWriters::BatchedWriter(statements(), connection_.get(), dialect_, verbosity()));
 }

@@ -244,6 +244,46 @@ TEST_P(PersistencyOdbcUpdateTest, TheLaterOfTwoUpdatesOfARowIsStored) {
   EXPECT_EQ(scalars.quantities[1].value(), 21.0);
 }
 
+// Vectors that change their length are replaced: -0.0 comes back at its
+// own element of each, for two vectors replaced in one write.
+TEST_P(PersistencyOdbcUpdateTest, ReplacedVectorsKeepNegativeZeroAtItsElement) {
+  PersistencyOdbc store(dsn_);
+  store.purgeAll();
+  TestNode node{"N", nullptr, 0, 1};
+  QuantityVector a("a", "", 2, Value(1.0, "m"), &node);
+  QuantityVector b("b", "", 2, Value(1.0, "m"), &node);
+  const QuantityVectorRegistry registry{{"a", &a}, {"b", &b}};
+  store.push_transaction();
+  store.insertObject(node, 0);
+  store.insert(registry, 0);
+  store.pop_transaction();
+
+  const std::vector<double> newA = {1.0, -0.0, 2.0};
+  const std::vector<double> newB = {-0.0, 3.0, 0.0, -0.0};
+  a.resize(newA.size());
+  for (std::size_t i = 0; i < newA.size(); ++i)
+    a[i] = Value(newA[i], Value(1.0, "m").units());
+  b.resize(newB.size());
+  for (std::size_t i = 0; i < newB.size(); ++i)
+    b[i] = Value(newB[i], Value(1.0, "m").units());
+  store.push_transaction();
+  store.updateVector(0, registry);
+  store.pop_transaction();
+
+  QuantityVector readA("a", "", 0, Value(), nullptr);
+  QuantityVector readB("b", "", 0, Value(), nullptr);
+  PersistencyOdbc reader(dsn_);
+  reader.read(0, QuantityVectorRegistry{{"a", &readA}, {"b", &readB}});
+  ASSERT_EQ(readA.size(), newA.size());
+  ASSERT_EQ(readB.size(), newB.size());
+  for (std::size_t i = 0; i < newA.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(readA[i].value()), std::bit_cast<std::uint64_t>(newA[i]))
+        << "a " << i;
+  for (std::size_t i = 0; i < newB.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(readB[i].value()), std::bit_cast<std::uint64_t>(newB[i]))
+        << "b " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, PersistencyOdbcUpdateTest,
                          ::testing::Values(Database::sqlite,
                                            Database::postgresql),

@@ -44,7 +44,6 @@
 #include "velta/persistency/OdbcStatement.h"
 #include "velta/persistency/Persistency.h"
 
-#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
@@ -52,11 +51,11 @@
 #include <set>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct PersistencyOdbcReadBlock;
+class PersistencyOdbcReadMemo;
 struct PersistencyOdbcPending;
 namespace odbcBlock {
 struct Place;
@@ -173,14 +172,17 @@ private:
   // as arrays; elsewhere statements of many rows.
   void sendUnnested(PersistencyOdbcPending &pending);
   void sendInserts(PersistencyOdbcPending &pending);
-  // The updates kept (see PersistencyOdbcUpdate.cpp).
+  // The updates kept (see PersistencyOdbcUpdate.cpp), each decided here
+  // and written through the database's writer (see
+  // PersistencyOdbcUpdateWriters.h).
   void sendUpdates(PersistencyOdbcPending &pending);
-  void sendTouches(const std::vector<std::pair<int, double>> &touched);
-  template <class T>
-  void sendScalarUpdates(std::vector<odbcPending::ScalarUpdate<T>> &updates,
+  template <class Writer>
+  void sendTouches(Writer &writer, const std::vector<std::pair<int, double>> &touched);
+  template <class Writer, class T>
+  void sendScalarUpdates(Writer &writer, std::vector<odbcPending::ScalarUpdate<T>> &updates,
                          const std::string &table);
-  template <class T>
-  void sendVectorUpdates(std::vector<odbcPending::VectorUpdate<T>> &updates,
+  template <class Writer, class T>
+  void sendVectorUpdates(Writer &writer, std::vector<odbcPending::VectorUpdate<T>> &updates,
                          const std::string &table, const std::string &key);
   template <class Value, class Extras, class T>
   void sendVectors(odbcPending::VectorRows<T> &rows, const char *header, const char *elements,
@@ -201,7 +203,7 @@ private:
   // PersistencyOdbcBlock.h); null outside one, when the live statement
   // serves.
   odbcBlock::Place blockRows(int nodeId, const odbcBlock::Query &query);
-  // Runs one query of the block's rows (see PersistencyOdbcRead.cpp).
+  // Runs one query of the block's rows (see PersistencyOdbcCaseBlock.cpp).
   template <class Take>
   void fetchBlock(const std::string &sqlcommand, const std::string &kinds, Take &&take);
   // Inside a read transaction: makes sure that block_ is the block of the
@@ -269,43 +271,13 @@ private:
   long long blockEnd_ = 0;
   std::set<int> blockIds_;
 
-  // What read transactions saw of each node: its values by tag (the bits of
-  // integers and quantities, texts as read, the elements of integer and
-  // text vectors) and, on PostgreSQL, its row version (xmin), each with the
-  // number of the read that saw it. A write that knows that nobody has
-  // written the node since the read of its values sends only the values
-  // that differ from those read (see sendTouches). PostgreSQL tells by the
-  // node's row, still at the version read under the write's row locks;
-  // SQLite by the whole store, unchanged since the read began (see
-  // StoreState).
-  // A number read: its bits, and on SQLite the rowid of its row where the
-  // read asked for it (0 when not known), by which a write of the node
-  // that nobody has written since finds the row without its index.
-  struct SeenNumber {
-    std::uint64_t bits = 0;
-    int row = 0;
-  };
-  struct SeenNode {
-    long long version = -1;
-    unsigned long versionRead = 0;
-    unsigned long valuesRead = 0;
-    std::unordered_map<std::string, SeenNumber> integers;
-    std::unordered_map<std::string, SeenNumber> quantities;
-    std::unordered_map<std::string, std::string> texts;
-    std::unordered_map<std::string, std::vector<int>> integerVectors;
-    std::unordered_map<std::string, std::vector<std::string>> textVectors;
-  };
-  template <class V> using SeenValues = std::unordered_map<std::string, V> SeenNode::*;
-  void noteVersion(int nodeId, long long version);
-  template <class V>
-  void noteValue(int nodeId, SeenValues<V> values, const std::string &tag, V value);
-  // What the read saw in the row of a node that nobody has written since;
-  // null when that is not known.
-  template <class V>
-  const V *storedAsRead(int nodeId, SeenValues<V> values, const std::string &tag) const;
-  std::unordered_map<int, SeenNode> seen_;
-  unsigned long readNumber_ = 0;
-  // Whether the reads note the values they see (see SeenNode).
+  // What read transactions saw of each node, for the writes that follow
+  // (see PersistencyOdbcReadMemo.h): which nodes nobody has written since
+  // the read of their values, PostgreSQL tells by the node's row, still at
+  // the version read under the write's row locks; SQLite by the whole
+  // store, unchanged since the read began (see StoreState).
+  std::unique_ptr<PersistencyOdbcReadMemo> memo_;
+  // Whether the reads note the values they see.
   bool notesValues() const { return reading_ && dialect_ != Dialect::generic; }
   // SQLite: what the connection knows of the store's changes, taken when the
   // last read transaction began and again under a write's lock. Equal
@@ -328,11 +300,13 @@ private:
   // this process cannot write it; else returns, and the failure stands.
   void refuseReadOnlyFile(const char *function);
   std::optional<StoreState> readState_;
-  // SQLite: the nodes of touched whose values the last read noted, when the
+  // The nodes of touched that nobody has written since the read of their
+  // values, to be told before a write changes any row. PostgreSQL: locks
+  // their rows, in id order, and answers those still at the version that
+  // read saw. SQLite: those whose values the last read noted, when the
   // store is still in the state that read began in; else none.
+  std::set<int> lockNodesAsRead(const std::vector<std::pair<int, double>> &touched);
   std::set<int> sqliteNodesAsRead(const std::vector<std::pair<int, double>> &touched);
-  // The nodes of the write being sent that nobody changed since they were read.
-  std::set<int> unchangedNodes_;
 };
 
 template <bool keeps, class Body>
@@ -360,29 +334,4 @@ auto PersistencyOdbc::guarded(const char *function, Body &&body) -> decltype(bod
     abandonTransaction(depth);
     throw;
   }
-}
-
-template <class V>
-void PersistencyOdbc::noteValue(int nodeId, SeenValues<V> values, const std::string &tag,
-                                V value) {
-  SeenNode &node = seen_[nodeId];
-  if (node.valuesRead != readNumber_) {
-    node.integers.clear();
-    node.quantities.clear();
-    node.texts.clear();
-    node.integerVectors.clear();
-    node.textVectors.clear();
-    node.valuesRead = readNumber_;
-  }
-  (node.*values)[tag] = std::move(value);
-}
-
-template <class V>
-const V *PersistencyOdbc::storedAsRead(int nodeId, SeenValues<V> values,
-                                       const std::string &tag) const {
-  if (!unchangedNodes_.count(nodeId))
-    return nullptr;
-  const auto &seen = seen_.at(nodeId).*values;
-  const auto found = seen.find(tag);
-  return found == seen.end() ? nullptr : &found->second;
 }
