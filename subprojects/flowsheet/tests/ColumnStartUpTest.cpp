@@ -28,15 +28,8 @@ struct StartUpRun {
   std::string firstError;
 };
 
-class ColumnStartUpRule : public ComponentsFixture {
+class ColumnStartUpRule : public ColumnFixture {
 protected:
-  const VerbosityScope quiet_{0};
-  void SetUp() override { startColumnTest(); }
-  void TearDown() override {
-    endColumnTest();
-    ComponentsFixture::TearDown();
-  }
-
   static StartUpRun calculate(const std::function<void(ColumnTuning &)> &tune) {
     std::unique_ptr<Column> column = makeColumn(columnOptions(6, 3));
     column->P1 = Value(1e5, "Pa");

@@ -18,14 +18,8 @@ using namespace columntest;
 
 namespace {
 
-class ColumnTest : public ComponentsFixture {
+class ColumnTest : public ColumnFixture {
 protected:
-  const VerbosityScope quiet_{0};
-  void SetUp() override { startColumnTest(); }
-  void TearDown() override {
-    endColumnTest();
-    ComponentsFixture::TearDown();
-  }
   static std::string messageOf(const std::function<void()> &f) {
     try {
       f();

@@ -68,6 +68,18 @@ inline void endColumnTest() {
     std::remove(f);
 }
 
+// A column test's fixture: startColumnTest before each test, endColumnTest
+// after it, and the logs off while it lives.
+class ColumnFixture : public ComponentsFixture {
+protected:
+  const VerbosityScope quiet_{0};
+  void SetUp() override { startColumnTest(); }
+  void TearDown() override {
+    endColumnTest();
+    ComponentsFixture::TearDown();
+  }
+};
+
 inline Defaults columnOptions(int stages, int feedStage,
                               const std::string &typeU = "StreamIdealLiquidVapor") {
   Defaults options("C", "test column");
