@@ -73,6 +73,35 @@ const ColumnStreams *equationOfState(const std::string &feed) {
   return nullptr;
 }
 
+// The liquid stream type of a new column of feed type typeU whose options
+// name typeW: typeW itself, or, for the listed default over an
+// equation-of-state feed, the feed model's own liquid type with a warning.
+// A type that would fail every flash or unbalance every unit is refused.
+std::string newColumnLiquidType(const std::string &typeU, const std::string &typeW,
+                                const ColumnStreams *eos, const char *caller,
+                                std::string &warning) {
+  if (eos && !eos->liquid)
+    throw ErrorRunTime(caller, ("typeU " + typeU +
+                                " has solids, and no liquid stream of its model carries them")
+                                   .c_str());
+  if (!eos && carriesSolid(typeU) && !carriesSolid(typeW))
+    throw ErrorRunTime(
+        caller,
+        ("typeW " + typeW + " has no solid phase for the solids of typeU " + typeU).c_str());
+  if (!eos || typeW == eos->liquid)
+    return typeW;
+  // A liquid type of another model would carry another enthalpy reference
+  // than the column's flashes and unbalance every unit. The listed default
+  // (which creation also fills in for an omitted typeW) follows the feed's
+  // model, with a warning; any other liquid type is refused.
+  if (typeW != "StreamLiquid")
+    throw ErrorRunTime(caller, ("typeW " + typeW + " does not match typeU " + typeU +
+                                ": the column's liquid streams must be " + eos->liquid)
+                                   .c_str());
+  warning = "typeW " + typeW + " replaced by " + eos->liquid + " to match typeU " + typeU;
+  return eos->liquid;
+}
+
 std::string indexed(const std::string &prefix, int i) {
   return prefix + "[" + std::to_string(i) + "]";
 }
@@ -143,28 +172,11 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   // state leaves the passes after it slower and off their course: its
   // phases keep a state that the column's variables do not hold.
   equationOfState_ = eos != nullptr;
-  if (persistency == nullptr && eos && !eos->liquid)
-    throw ErrorRunTime(name, ("typeU " + typeU.value() +
-                              " has solids, and no liquid stream of its model carries them")
-                                 .c_str());
-  if (persistency == nullptr && !eos && carriesSolid(typeU.value()) &&
-      !carriesSolid(typeW.value()))
-    throw ErrorRunTime(name, ("typeW " + typeW.value() + " has no solid phase for the solids of typeU " +
-                              typeU.value())
-                                 .c_str());
-  if (eos && persistency == nullptr && typeW.value() != eos->liquid) {
-    // A liquid type of another model would carry another enthalpy reference
-    // than the column's flashes and unbalance every unit. The listed default
-    // (which creation also fills in for an omitted typeW) follows the feed's
-    // model, with a warning; any other liquid type is refused.
-    if (typeW.value() != "StreamLiquid")
-      throw ErrorRunTime(name, ("typeW " + typeW.value() + " does not match typeU " +
-                                typeU.value() + ": the column's liquid streams must be " +
-                                eos->liquid)
-                                   .c_str());
-    setWarning("typeW " + typeW.value() + " replaced by " + eos->liquid + " to match typeU " +
-               typeU.value());
-    typeW = eos->liquid;
+  if (persistency == nullptr) {
+    std::string warning;
+    typeW = newColumnLiquidType(typeU.value(), typeW.value(), eos, name, warning);
+    if (!warning.empty())
+      setWarning(warning);
   }
   const std::string vaporType = eos ? eos->vapor : "StreamVapor";
 
@@ -190,48 +202,7 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
       const std::string key = indexed("ratingTarget", static_cast<int>(i));
       ratingTarget[i] = defaults.hasString(key) ? defaults.getString(key) : "";
     }
-    VELTA_LOG(verbosity(), 1, name, "Define unit operations");
-    addUnit("ColumnSection",
-            sectionOptions(defaults, "ENRICH", "Enrichment section", feedStage_, flashType,
-                           vaporType, eos ? eos->liquid : nullptr));
-    addUnit("ColumnSection",
-            sectionOptions(defaults, "STRIP", "Stripping section", strippingStages_, flashType,
-                           vaporType, eos ? eos->liquid : nullptr));
-    addUnit(flashType, defaults.relay("FFLASH", "Feed Flash"));
-    addUnit(flashType, defaults.relay("REB", "Reboiler"));
-    addUnit(flashType, defaults.relay("COND", "Partial Condenser"));
-    Defaults split = defaults.relay("SPLIT", "Condensate split");
-    split.setInteger("nStreams", 2);
-    addUnit("Divider", split);
-    addUnit("Mixer", defaults.relay("M1", "Vapor feed Mixer"));
-    addUnit("Mixer", defaults.relay("M2", "Liquid feed Mixer"));
-
-    VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
-    const std::string liquid = typeW.value();
-    const std::string vapor = vaporType;
-    const StreamRow streams[] = {
-        {"FV", "Vapor Feed", vapor, "FFLASH", "out1", "M1", "in2"},
-        {"FL", "Liquid Feed", liquid, "FFLASH", "out2", "M2", "in1"},
-        {"DL", "Liquid Condensate", liquid, "COND", "out2", "SPLIT", "in"},
-        {"EV", "Vapor from Enrichment Section", vapor, "ENRICH", "out1", "COND", "in1"},
-        {"EL", "Liquid from Enrichment Section", liquid, "ENRICH", "out2", "M2", "in2"},
-        {"EF", "Vapor Feed to Enrichment Section", vapor, "M1", "out", "ENRICH", "in1"},
-        {"R", "Reflux Liquid Feed to Enrichment Section", liquid, "SPLIT", "out1", "ENRICH", "in2"},
-        {"SV", "Vapor from Stripping Section", vapor, "STRIP", "out1", "M1", "in1"},
-        {"SL", "Liquid from Stripping Section", liquid, "STRIP", "out2", "REB", "in1"},
-        {"SF", "Liquid Feed to Stripping Section", liquid, "M2", "out", "STRIP", "in2"},
-        {"BV", "Boilup Vapor Feed to Stripping Section", vapor, "REB", "out1", "STRIP",
-         "in1"},
-    };
-    addStreams(streams, defaults);
-    VELTA_LOG(verbosity(), 2, name, "Setting input streams");
-    addStream(typeU.value(), defaults.relay("F", "Feed"), "source", "out", "FFLASH", "in");
-    VELTA_LOG(verbosity(), 2, name, "Setting output streams");
-    addStream(vapor, defaults.relay("DV", "Vapor Distillate"), "COND", "out1", "sink",
-              "in");
-    addStream(liquid, defaults.relay("D", "Liquid Distillate Product"), "SPLIT", "out2", "sink",
-              "in");
-    addStream(liquid, defaults.relay("B", "Bottom Product"), "REB", "out2", "sink", "in");
+    addUnitsAndStreams_(defaults, flashType, vaporType, eos ? eos->liquid : nullptr);
     maxNIn = 1;
     maxNOut = 3;
   }
@@ -257,6 +228,53 @@ Column::Column(Defaults defaults, int id, Persistency *persistency, Node *parent
   accelerateSubstitution();
   VELTA_LOG(verbosity(), 2, name, "Done");
   VELTA_TRACE_END(name)
+}
+
+void Column::addUnitsAndStreams_(const Defaults &defaults, const std::string &flashType,
+                                 const std::string &vaporType, const char *modelLiquidType) {
+  static const char *const name = "Column::Column";
+  VELTA_LOG(verbosity(), 1, name, "Define unit operations");
+  addUnit("ColumnSection",
+          sectionOptions(defaults, "ENRICH", "Enrichment section", feedStage_, flashType,
+                         vaporType, modelLiquidType));
+  addUnit("ColumnSection",
+          sectionOptions(defaults, "STRIP", "Stripping section", strippingStages_, flashType,
+                         vaporType, modelLiquidType));
+  addUnit(flashType, defaults.relay("FFLASH", "Feed Flash"));
+  addUnit(flashType, defaults.relay("REB", "Reboiler"));
+  addUnit(flashType, defaults.relay("COND", "Partial Condenser"));
+  Defaults split = defaults.relay("SPLIT", "Condensate split");
+  split.setInteger("nStreams", 2);
+  addUnit("Divider", split);
+  addUnit("Mixer", defaults.relay("M1", "Vapor feed Mixer"));
+  addUnit("Mixer", defaults.relay("M2", "Liquid feed Mixer"));
+
+  VELTA_LOG(verbosity(), 1, name, "Define stream objects and connect");
+  const std::string liquid = typeW.value();
+  const std::string vapor = vaporType;
+  const StreamRow streams[] = {
+      {"FV", "Vapor Feed", vapor, "FFLASH", "out1", "M1", "in2"},
+      {"FL", "Liquid Feed", liquid, "FFLASH", "out2", "M2", "in1"},
+      {"DL", "Liquid Condensate", liquid, "COND", "out2", "SPLIT", "in"},
+      {"EV", "Vapor from Enrichment Section", vapor, "ENRICH", "out1", "COND", "in1"},
+      {"EL", "Liquid from Enrichment Section", liquid, "ENRICH", "out2", "M2", "in2"},
+      {"EF", "Vapor Feed to Enrichment Section", vapor, "M1", "out", "ENRICH", "in1"},
+      {"R", "Reflux Liquid Feed to Enrichment Section", liquid, "SPLIT", "out1", "ENRICH", "in2"},
+      {"SV", "Vapor from Stripping Section", vapor, "STRIP", "out1", "M1", "in1"},
+      {"SL", "Liquid from Stripping Section", liquid, "STRIP", "out2", "REB", "in1"},
+      {"SF", "Liquid Feed to Stripping Section", liquid, "M2", "out", "STRIP", "in2"},
+      {"BV", "Boilup Vapor Feed to Stripping Section", vapor, "REB", "out1", "STRIP",
+       "in1"},
+  };
+  addStreams(streams, defaults);
+  VELTA_LOG(verbosity(), 2, name, "Setting input streams");
+  addStream(typeU.value(), defaults.relay("F", "Feed"), "source", "out", "FFLASH", "in");
+  VELTA_LOG(verbosity(), 2, name, "Setting output streams");
+  addStream(vapor, defaults.relay("DV", "Vapor Distillate"), "COND", "out1", "sink",
+            "in");
+  addStream(liquid, defaults.relay("D", "Liquid Distillate Product"), "SPLIT", "out2", "sink",
+            "in");
+  addStream(liquid, defaults.relay("B", "Bottom Product"), "REB", "out2", "sink", "in");
 }
 
 Column::~Column() {

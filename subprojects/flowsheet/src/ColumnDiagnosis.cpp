@@ -153,6 +153,14 @@ private:
   Phase::Generic *vapor_ = nullptr, *liquid_ = nullptr;
 };
 
+// Whether the model splits the liquid l into two liquids.
+bool splits(Models &models, const std::optional<Liquid> &l) {
+  if (!l)
+    return false;
+  const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
+  return trial && trial->splits();
+}
+
 // Files on column the error that the liquid l, named what, splits into
 // two liquids, followed by consequence; whether it does.
 bool reportSplit(Model &column, Models &models, const std::string &what,
@@ -257,6 +265,33 @@ void Column::endPassesWithoutCondensate() {
               "The condenser has failed in " << hopelessPasses
                                              << " passes in a row on a top vapour without a "
                                                 "bubble point at its pressure: the passes end");
+  }
+}
+
+void Column::endPassesWithSplitLiquids() {
+  StartRun &r = run();
+  const Parts &p = parts_;
+  if (r.cmoStages || r.liquidsSplit || p.B == nullptr || !liquidCanSplit(*p.B))
+    return;
+  Models models(typeU.value());
+  if (!r.feedLiquidSplits)
+    r.feedLiquidSplits = splits(models, models.feedLiquid(*p.F));
+  if (!*r.feedLiquidSplits)
+    return;
+  const std::vector<ProfileStage> stages = profile();
+  const auto split = std::find_if(stages.begin(), stages.end(), [&models](const ProfileStage &s) {
+    return splits(models, liquidOf(*s.liquid));
+  });
+  if (split == stages.end()) {
+    r.passesWithSplitLiquid = 0;
+    return;
+  }
+  if (++r.passesWithSplitLiquid == tuning_.splitLiquidPasses) {
+    r.liquidsSplit = true;
+    VELTA_LOG(verbosity(), -1, "Column::post",
+              "A stage liquid has split in " << tuning_.splitLiquidPasses
+                                             << " passes in a row, as the feed liquid does ("
+                                             << split->liquidName << " last): the passes end");
   }
 }
 

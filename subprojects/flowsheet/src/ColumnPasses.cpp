@@ -185,8 +185,9 @@ void Column::loosenSections() {
   const double tolerance =
       r.passesStarted && std::isfinite(change) ? tuning_.sectionShareOfColumnChange * change : 0.0;
   r.passesStarted = true;
+  const int passes = r.cmoStages ? tuning_.sectionPassesAtCmo : 0;
   for (ColumnSection *s : {parts_.enrich, parts_.strip})
-    s->loosenPasses(tolerance);
+    s->loosenPasses(tolerance, passes);
 }
 
 // ---------------------------------------------------------------- pre
@@ -384,6 +385,7 @@ void Column::post(SolutionMode mode, int) {
     rating->calculate(0);
   if (mode == SolutionMode::sequential) {
     endPassesWithoutCondensate();
+    endPassesWithSplitLiquids();
     ++sequentialPasses_;
   }
   incrementCalculations();

@@ -113,7 +113,10 @@ Stream &ColumnSection::gasCutFrom(int i) const {
   return *cut;
 }
 
-int ColumnSection::sequential() { return std::max(50, 5 * nStage.value()); }
+int ColumnSection::sequential() {
+  const int limit = std::max(50, 5 * nStage.value());
+  return passLimit_ > 0 ? std::min(limit, passLimit_) : limit;
+}
 
 double ColumnSection::sequentialTolerance() const {
   return std::max(seqTol.value(), passTolerance_);

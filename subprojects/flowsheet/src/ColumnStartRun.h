@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Stream;
@@ -96,6 +97,12 @@ struct Column::StartRun {
   int passesWithoutCondensate = 0;
   std::vector<double> hopelessTop;
   double hopelessTopP = 0.0;
+  // Whether the model splits the feed's liquid (asked once, after the first
+  // adiabatic pass), the passes in a row that carried a stage liquid that
+  // splits too, and whether there were enough of them: the passes end.
+  std::optional<bool> feedLiquidSplits;
+  int passesWithSplitLiquid = 0;
+  bool liquidsSplit = false;
   // The cause filed when the passes ended on that top vapour: the column
   // has no steady state from any start.
   FailureCause noSteadyState = FailureCause::unknown;

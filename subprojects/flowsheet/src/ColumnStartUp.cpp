@@ -222,6 +222,11 @@ Column::PassDecision Column::beforePass(int level) {
       r.noSteadyState = FailureCause::noCondensate;
     }
     decision = PassDecision::endPasses;
+  } else if (r.liquidsSplit) {
+    // The passes end on stage liquids that split as the feed's does, with
+    // the cause that the state shows first: the feed's liquid.
+    r.noSteadyState = explainFailure();
+    decision = PassDecision::endPasses;
   } else if (isPristine()) {
     // The first pass initialises the column (pre).
   } else if (r.passesLeft >= 0) {

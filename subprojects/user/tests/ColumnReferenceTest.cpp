@@ -177,9 +177,13 @@ TEST_F(ColumnReference, NewtonTriedTooEarlyGoesBackToThePasses) {
       newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
   Column &column = *built;
   // The passes' own hand-over, without the stage profile that would solve
-  // the column before them.
+  // the column before them, and with the sections' passes at the CMO
+  // vapour fractions run to their own limit: from the profile they then
+  // leave, the first trial fails (limited, the passes reach a profile from
+  // which it solves the column).
   column.tuning().profileStart = false;
   column.tuning().profileHandover = false;
+  column.tuning().sectionPassesAtCmo = 0;
   feedAndSetUp(column, c.feed, c.T, c.RR, c.BR);
   // Only the lines every calculation writes.
   std::string log;

@@ -283,6 +283,71 @@ TEST_F(CubicColumnLibrary, HopelessCondenserEndsThePassesWithItsCause) {
   EXPECT_GT(without.passes, with.passes);
 }
 
+// The same top vapour at the CMO vapour fractions: the enrichment stages
+// cannot all be flashed there, and its section's own passes wander. With
+// the rule they end after ColumnTuning::sectionPassesAtCmo in each pass at
+// those fractions; without it they run to the section's limit. The column
+// names the same cause either way.
+TEST_F(CubicColumnLibrary, SectionPassesAtTheCmoFractionsAreLimited) {
+  struct Run {
+    int topStageFlashes;
+    std::string firstError;
+  };
+  const auto calculate = [](int sectionPassesAtCmo) {
+    const std::unique_ptr<Column> column = newColumn("StreamPengRobinsonLiquidVapor", 8, 4);
+    column->tuning().sectionPassesAtCmo = sectionPassesAtCmo;
+    feedAndCalculate(*column, {{"H2O", 0.99}, {"H2", 0.01}}, 300.0, 2.0, 2.0);
+    return Run{column->I("ENRICH:S[0].nCalculations"),
+               column->errors.value().empty() ? "" : column->errors.value().front()};
+  };
+  const Run with = calculate(ColumnTuning().sectionPassesAtCmo);
+  const Run without = calculate(0);
+  EXPECT_NE(with.firstError.find("has no bubble point at 101325 Pa"), std::string::npos)
+      << with.firstError;
+  EXPECT_NE(without.firstError.find("has no bubble point at 101325 Pa"), std::string::npos)
+      << without.firstError;
+  EXPECT_LT(with.topStageFlashes, without.topStageFlashes);
+}
+
+// The passes of the table's water/Chemical1 column, whose feed liquid the
+// cubic splits as it splits the liquids of stages 3, 4 and the reboiler at
+// the solution: with the rule they end after ColumnTuning::
+// splitLiquidPasses adiabatic passes that carry a stage liquid that splits,
+// and the column names the feed's liquid; without it they converge to the
+// vapour-liquid profile whose stage 3 liquid splits. Both from the passes
+// alone (no stage profile), which is where the rule acts.
+TEST_F(CubicColumnLibrary, SplitLiquidsEndThePassesWithTheFeedsCause) {
+  const CubicColumn &c = columns[0];
+  struct Run {
+    int passes;
+    std::vector<std::string> errors;
+  };
+  const ColumnTuning defaults;
+  const auto calculate = [&c](int splitLiquidPasses) {
+    const std::unique_ptr<Column> column = newColumn(c.typeU, c.stages, c.feedStage);
+    ColumnTuning &t = column->tuning();
+    t.profileStart = false;
+    t.profileHandover = false;
+    t.splitLiquidPasses = splitLiquidPasses;
+    feedAndCalculate(*column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
+    return Run{column->sequentialPasses(), column->errors.value()};
+  };
+  const Run with = calculate(defaults.splitLiquidPasses);
+  const Run without = calculate(1000000);
+  ASSERT_FALSE(with.errors.empty());
+  EXPECT_TRUE(std::regex_match(
+      with.errors.front(),
+      std::regex("the feed liquid \\(H2O 0\\.3, Chemical1 0\\.7 at 300 K\\) is unstable: the "
+                 "model predicts a second liquid phase \\(.+\\), which a vapour-liquid column "
+                 "cannot hold")))
+      << with.errors.front();
+  EXPECT_LE(with.passes, defaults.minCmoPasses + defaults.splitLiquidPasses);
+  ASSERT_EQ(without.errors.size(), 1u);
+  EXPECT_EQ(without.errors.front().rfind("the liquid of stage 3 (", 0), 0u)
+      << without.errors.front();
+  EXPECT_GT(without.passes, with.passes);
+}
+
 using kerneltest::KernelRun;
 using kerneltest::KernelStoreTest;
 

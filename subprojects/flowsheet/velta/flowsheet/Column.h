@@ -142,6 +142,10 @@ private:
     Stream *ELbis = nullptr, *BVbis = nullptr, *Rbis = nullptr;
   };
   void bindChildren_(const char *caller);
+  // A new column's units (its sections, flashes, split and mixers) and the
+  // streams that join them, its feed and its products.
+  void addUnitsAndStreams_(const Defaults &defaults, const std::string &flashType,
+                           const std::string &vaporType, const char *modelLiquidType);
   // The relative step limit of the direct substitution of the column's
   // passes and of its sections' own passes. The limit is no stored variable:
   // set-up sets it on a new column, the initialisation of the non-persistent
@@ -253,6 +257,12 @@ private:
   // in a row the start records that top vapour, and the passes end on it
   // (beforePass) with the column's failure.
   void endPassesWithoutCondensate();
+  // After a sequential pass: a column whose feed liquid the model splits
+  // into two liquids, and whose adiabatic passes carry a stage liquid that
+  // it splits too, pass after pass, has no vapour-liquid steady state near
+  // them. After enough such passes in a row the start records it, and the
+  // passes end (beforePass) with the column's failure.
+  void endPassesWithSplitLiquids();
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
   // models that cannot split.

@@ -56,10 +56,14 @@ public:
   // Its errors stay until the next pass resets them.
   void restartFailedStages();
   // The passes of the next calculations stop once their error is below
-  // tolerance, when that is above seqTol: the owner's own passes, still far
-  // from their fixed point, gain nothing from a tightly converged section.
-  // 0 restores seqTol.
-  void loosenPasses(double tolerance) { passTolerance_ = tolerance; }
+  // tolerance, when that is above seqTol, or after at most passes of them,
+  // when that is above 0 and below the section's own limit: the owner's own
+  // passes, still far from their fixed point, gain nothing from a tightly
+  // converged section. 0 and 0 restore seqTol and the section's limit.
+  void loosenPasses(double tolerance, int passes = 0) {
+    passTolerance_ = tolerance;
+    passLimit_ = passes;
+  }
 
   Quantity Gtop;
   Quantity Gbtm;
@@ -88,4 +92,5 @@ private:
   Stream *gasFeed_ = nullptr;
   Stream *liquidFeed_ = nullptr;
   double passTolerance_ = 0.0;
+  int passLimit_ = 0;
 };

@@ -103,6 +103,14 @@ struct ColumnTuning {
   // SRK column: 3.9 s; with the sections converged fully 16 s; the 131
   // columns that take the passes 463 s against 637 s).
   double sectionShareOfColumnChange = 0.3;
+  // In a pass at the CMO vapour fractions, the sections' own passes end
+  // after at most so many: those passes only start the adiabatic ones, and
+  // a section whose stages cannot all be flashed at their CMO vapour
+  // fractions (a top vapour of water and hydrogen without a bubble point)
+  // wanders for its whole limit (5 passes a stage) in each of them. Test:
+  // CubicColumnLibrary.SectionPassesAtTheCmoFractionsAreLimited. Replay:
+  // --seed 9091 --only 8 (a PR column: 15 s; without the limit 78 s).
+  int sectionPassesAtCmo = 20;
   // The passes' limit: the most of this and so many per stage; passes whose
   // error stalls end after half of it.
   int minPasses = 100;
@@ -138,6 +146,17 @@ struct ColumnTuning {
   // HopelessCondenserEndsThePassesWithItsCause. Replay: --seed 2026
   // --only 8 (an SRK column: 1.9 s; without the rule 28 s).
   int hopelessPasses = 10;
+  // A column whose feed liquid the model splits into two liquids, and whose
+  // adiabatic passes carry a stage liquid that it splits in so many passes
+  // in a row, ends the passes: such columns whose passes went on converged,
+  // after up to minutes, to a vapour-liquid profile holding a liquid that
+  // splits, which is no steady state of the column. Test:
+  // CubicColumnLibrary.SplitLiquidsEndThePassesWithTheFeedsCause. Replay:
+  // --seed 2029 --only 32 (a PR column: 3 s; after 10 such passes 26 s;
+  // without the rule 128 s). Of the 240 columns of the sweeps, 7 end on
+  // the feed's cause in place of the split of a converged profile's liquid,
+  // and no other changes its class.
+  int splitLiquidPasses = 5;
 };
 
 // The passes' limit of a column of so many stages.
