@@ -98,6 +98,25 @@ private:
   // --- ColumnProfileEquations.cpp
   // The residuals at x_, and the Jacobian into system_ when jacobian.
   void residuals(std::vector<double> &r, bool jacobian);
+  // The liquid and vapour component flows of the stages and the reboiler,
+  // and their totals.
+  struct Flows {
+    std::vector<std::vector<double>> l, v;
+    std::vector<double> L, V;
+  };
+  Flows flows() const;
+  // The Jacobian's entry of equation row of block j for the unknown at
+  // position p of block k.
+  double &entry(std::size_t j, std::size_t row, std::size_t k, std::size_t p);
+  // The rows of block j (the reboiler's share of boil-up in place of an
+  // enthalpy balance), and the condenser's bubble point at the end of
+  // block 0: their residuals into r, their derivatives into system_ when
+  // jacobian.
+  void componentBalances(std::size_t j, const Flows &f, std::vector<double> &r, bool jacobian);
+  void equilibrium(std::size_t j, const Flows &f, std::vector<double> &r, bool jacobian);
+  void enthalpyBalance(std::size_t j, const Flows &f, std::vector<double> &r, bool jacobian);
+  void boilupShare(const Flows &f, std::vector<double> &r, bool jacobian);
+  void condenserBubblePoint(const Flows &f, std::vector<double> &r, bool jacobian);
   double merit(std::vector<double> &r);
   // Newton's method over all stage equations with the fits, from x_;
   // whether it solved them.
