@@ -97,9 +97,10 @@ struct Column::StartRun {
   int passesWithoutCondensate = 0;
   std::vector<double> hopelessTop;
   double hopelessTopP = 0.0;
-  // Whether the model splits the feed's liquid (asked once, after the first
-  // adiabatic pass), the passes in a row that carried a stage liquid that
-  // splits too, and whether there were enough of them: the passes end.
+  // Whether the model splits the feed's liquid (asked once in a run of
+  // passes, after its first adiabatic one), the passes in a row that
+  // carried a stage liquid that splits too, and whether there were enough
+  // of them: the passes end.
   std::optional<bool> feedLiquidSplits;
   int passesWithSplitLiquid = 0;
   bool liquidsSplit = false;

@@ -338,6 +338,9 @@ void Column::go(SolutionMode mode, int level) {
   if (mode == SolutionMode::sequential) {
     r.passesStarted = false;
     r.passesWithoutCondensate = 0;
+    // A nested column's feed can change between its runs of passes.
+    r.feedLiquidSplits.reset();
+    r.passesWithSplitLiquid = 0;
     setStallingPasses(sequential() / 2);
   }
   if (mode != SolutionMode::simultaneous || r.newtonTrial) {
