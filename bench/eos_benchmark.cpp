@@ -212,8 +212,8 @@ void valuePass(benchmark::State &state, bool withComposition, int flashDirection
   const int n = static_cast<int>(state.range(0));
   fillComponents(mixture(n));
   const int directions = flashDirections + (withComposition ? n : 0);
-  pushDerivativeContext(directions);
   {
+    const DerivativeContextScope context(directions);
     Phase::EosCubic::PengRobinson engine;
     Value T(passT, "K"), P(passPressure(n), "Pa");
     std::vector<Value> x(static_cast<std::size_t>(n), Value(1.0 / n));
@@ -250,7 +250,6 @@ void valuePass(benchmark::State &state, bool withComposition, int flashDirection
       for (int i = 0; i < n; ++i)
         x[static_cast<std::size_t>(i)].activeValue().setInactive(3 + i);
   }
-  popDerivativeContext();
   components.clear();
   state.SetComplexityN(n);
 }

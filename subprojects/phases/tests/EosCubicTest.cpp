@@ -113,25 +113,21 @@ protected:
   void SetUp() override { useTernary(); }
 };
 
-void expectNearRelative(double actual, double expected, double tolerance, const char *what) {
-  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
-}
-
 } // namespace
 
 TEST_P(CubicReference, AgreesWithTextbookCalculation) {
   const ReferenceState &state = GetParam();
   const Result actual = compute(state);
   const Result &expected = state.expected;
-  expectNearRelative(actual.Z, expected.Z, 1e-9, "Z");
-  expectNearRelative(actual.rho, expected.rho, 1e-9, "rho");
+  phasetest::expectRelative(expected.Z, actual.Z, 1e-9, "Z");
+  phasetest::expectRelative(expected.rho, actual.rho, 1e-9, "rho");
   for (int i = 0; i < 3; ++i)
     if (!std::isnan(expected.lnphi[i])) {
       EXPECT_NEAR(actual.lnphi[i], expected.lnphi[i], 1e-9) << "ln phi " << i;
     }
-  expectNearRelative(actual.H, expected.H, 1e-9, "H residual");
-  expectNearRelative(actual.S, expected.S, 1e-9, "S residual");
-  expectNearRelative(actual.Cp, expected.Cp, 1e-7, "Cp residual");
+  phasetest::expectRelative(expected.H, actual.H, 1e-9, "H residual");
+  phasetest::expectRelative(expected.S, actual.S, 1e-9, "S residual");
+  phasetest::expectRelative(expected.Cp, actual.Cp, 1e-7, "Cp residual");
 }
 
 INSTANTIATE_TEST_SUITE_P(Eos, CubicReference, testing::ValuesIn(referenceStates),

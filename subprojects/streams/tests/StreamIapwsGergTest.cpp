@@ -2,6 +2,7 @@
 // flash unknown each adds, water and steam against independent values, and
 // the round trips between the flash modes.
 
+#include "GergTestSupport.h"
 #include "StreamTestSupport.h"
 
 #include "velta/phases/Generic.h"
@@ -49,9 +50,7 @@ void useGergFluids() {
   }
 }
 
-const std::vector<double> naturalGas = {0.8657, 0.0234, 0.0131, 0.064,  0.0209, 0.0043,
-                                        0.0039, 0.0011, 0.0012, 0.0014, 0,      0,
-                                        0.001,  0,      0,      0,      0,      0};
+using gergtest::naturalGas;
 
 class StreamIapws : public ComponentsFixture {
 protected:
