@@ -271,7 +271,8 @@ void Column::endPassesWithoutCondensate() {
 void Column::endPassesWithSplitLiquids() {
   StartRun &r = run();
   const Parts &p = parts_;
-  if (r.cmoStages || r.liquidsSplit || p.B == nullptr || !liquidCanSplit(*p.B))
+  if (r.cmoStages || r.passesWithSplitLiquid >= tuning_.splitLiquidPasses ||
+      r.feedLiquidSplits == false || p.B == nullptr || !liquidCanSplit(*p.B))
     return;
   Models models(typeU.value());
   if (!r.feedLiquidSplits)
@@ -286,13 +287,11 @@ void Column::endPassesWithSplitLiquids() {
     r.passesWithSplitLiquid = 0;
     return;
   }
-  if (++r.passesWithSplitLiquid == tuning_.splitLiquidPasses) {
-    r.liquidsSplit = true;
+  if (++r.passesWithSplitLiquid == tuning_.splitLiquidPasses)
     VELTA_LOG(verbosity(), -1, "Column::post",
               "A stage liquid has split in " << tuning_.splitLiquidPasses
                                              << " passes in a row, as the feed liquid does ("
                                              << split->liquidName << " last): the passes end");
-  }
 }
 
 void Column::reportNoBubblePoint(const std::vector<double> &x, double P) {

@@ -98,12 +98,11 @@ struct Column::StartRun {
   std::vector<double> hopelessTop;
   double hopelessTopP = 0.0;
   // Whether the model splits the feed's liquid (asked once in a run of
-  // passes, after its first adiabatic one), the passes in a row that
-  // carried a stage liquid that splits too, and whether there were enough
-  // of them: the passes end.
+  // passes, after its first adiabatic one), and the passes in a row that
+  // carried a stage liquid that splits too: once there are enough of them
+  // (ColumnTuning::splitLiquidPasses), the passes end.
   std::optional<bool> feedLiquidSplits;
   int passesWithSplitLiquid = 0;
-  bool liquidsSplit = false;
   // The cause filed when the passes ended on that top vapour: the column
   // has no steady state from any start.
   FailureCause noSteadyState = FailureCause::unknown;

@@ -222,7 +222,7 @@ Column::PassDecision Column::beforePass(int level) {
       r.noSteadyState = FailureCause::noCondensate;
     }
     decision = PassDecision::endPasses;
-  } else if (r.liquidsSplit) {
+  } else if (r.passesWithSplitLiquid >= tuning_.splitLiquidPasses) {
     // The passes end on stage liquids that split as the feed's does, with
     // the cause that the state shows first: the feed's liquid.
     r.noSteadyState = explainFailure();

@@ -177,7 +177,7 @@ TEST_F(MultiStageTest, DescriptionsTagsAndIterationLimits) {
   EXPECT_TRUE(seventeen->hasChild("Q"));
 }
 
-// The Part's start: the torn streams copy their couple's feed, the pressure
+// The first pass's start: the torn streams copy their couple's feed, the pressure
 // raised by i deltaP / nStage.
 TEST_F(MultiStageTest, FirstSequentialPassStartsTheTornStreamsFromTheFeed) {
   for (const int reference : {0, 1}) {
