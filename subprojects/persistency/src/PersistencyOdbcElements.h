@@ -60,17 +60,15 @@ inline void setNegativeZero(void *connection, const std::string &table, const st
   statement.execute(function, "Error in SQLExecute(h) ");
 }
 
-// The same for the elements of one vector just written, whose rows are the
-// header's in id order.
-template <class Values>
-void setNegativeZeroElements(void *connection, const std::string &elements, const std::string &key,
-                             int headerId, const Values &values, const char *function) {
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (isNegativeZero(values[i].value()))
-      setNegativeZero(connection, elements,
-                      "ID = (SELECT MIN(ID) FROM " + elements + " WHERE " + key + " = ?) + " +
-                          std::to_string(i),
-                      headerId, nullptr, function);
+// The same for element index of a vector just written, whose rows are its
+// header's in id order: element i is the row MIN(ID) + i.
+inline void setNegativeZeroElement(void *connection, const std::string &elements,
+                                   const std::string &key, int headerId, std::size_t index,
+                                   const char *function) {
+  setNegativeZero(connection, elements,
+                  "ID = (SELECT MIN(ID) FROM " + elements + " WHERE " + key + " = ?) + " +
+                      std::to_string(index),
+                  headerId, nullptr, function);
 }
 
 // Counts the values of a registry that Persistency::sanitize changes, and

@@ -325,10 +325,8 @@ void PersistencyOdbc::sendVectors(odbcPending::VectorRows<T> &rows, const char *
     row.value.set(rows.elements[i]);
   });
   for (const odbcPending::NegativeZero &zero : negativeZeros)
-    odbcElements::setNegativeZero(connection_.get(), elements,
-                                  std::string("ID = (SELECT MIN(ID) FROM ") + elements + " WHERE " +
-                                      key + " = ?) + " + std::to_string(zero.element),
-                                  ids[zero.header], nullptr, insertFunction);
+    odbcElements::setNegativeZeroElement(connection_.get(), elements, key, ids[zero.header],
+                                         zero.element, insertFunction);
 }
 
 void PersistencyOdbc::sendPending() {

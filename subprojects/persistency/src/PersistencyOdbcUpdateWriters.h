@@ -400,10 +400,8 @@ public:
         if (i > 0 && rows[i].key != rows[i - 1].key)
           first = i;
         if (odbcElements::isNegativeZero(*rows[i].value))
-          odbcElements::setNegativeZero(connection_, elements,
-                                        "ID = (SELECT MIN(ID) FROM " + elements + " WHERE " + key +
-                                            " = ?) + " + std::to_string(i - first),
-                                        rows[i].key, nullptr, vectorFunction);
+          odbcElements::setNegativeZeroElement(connection_, elements, key, rows[i].key, i - first,
+                                               vectorFunction);
       }
   }
 };

@@ -13,8 +13,6 @@ public:
   // sizes: the number of unknowns (and equations) of each block.
   explicit BlockTridiagonal(std::vector<std::size_t> sizes);
 
-  std::size_t blocks() const { return sizes_.size(); }
-  std::size_t size(std::size_t block) const { return sizes_[block]; }
   // The first unknown of a block in the whole vector.
   std::size_t offset(std::size_t block) const { return offsets_[block]; }
   std::size_t dimension() const { return offsets_.back(); }
@@ -28,23 +26,6 @@ public:
   // Multiplies every entry of the column of block k by factor: the
   // unknown's own scale.
   void scaleColumn(std::size_t k, std::size_t column, double factor);
-  // Calls f(row, column, value) for every nonzero entry, in whole-vector
-  // positions.
-  template <class F> void forEachEntry(F f) const {
-    for (std::size_t j = 0; j < sizes_.size(); ++j)
-      for (std::size_t r = 0; r < sizes_[j]; ++r) {
-        const auto visit = [&](const std::vector<double> &block, std::size_t k) {
-          for (std::size_t c = 0; c < sizes_[k]; ++c)
-            if (const double v = block[r * sizes_[k] + c]; v != 0.0)
-              f(offsets_[j] + r, offsets_[k] + c, v);
-        };
-        if (j > 0)
-          visit(lower_[j], j - 1);
-        visit(diagonal_[j], j);
-        if (j + 1 < sizes_.size())
-          visit(upper_[j], j + 1);
-      }
-  }
   // Solves the system for the right-hand side b in place; false where a
   // diagonal block is singular. Each row is first divided by its largest
   // entry, so that equations of very different scales (the balances of a
@@ -52,9 +33,10 @@ public:
   // overwritten.
   bool solve(std::vector<double> &b);
 
+private:
+  // Divides each row of the matrix and of b by the row's largest entry.
   void equilibrate(std::vector<double> &b);
 
-private:
   // Rows of block j against the unknowns of block j - 1 (lower), j (diagonal)
   // and j + 1 (upper), row-major.
   std::vector<std::size_t> sizes_, offsets_;
