@@ -114,8 +114,8 @@ def private_store(home, schema):
         ini.write("[persistency]\nDriver=SQLite3\nDatabase=%s\nTimeout=60000\n" % db)
 
 
-def stream_quantities(prefix, fractions, T):
-    q = {prefix + "T": T, prefix + "P": P, prefix + "Tphase.ndot": FLOW}
+def stream_quantities(prefix, fractions, T, pressure=P):
+    q = {prefix + "T": T, prefix + "P": pressure, prefix + "Tphase.ndot": FLOW}
     for c in COMPONENTS:
         q[prefix + "Tphase.x[%s]" % c] = fractions.get(c, 0.0)
     return q
@@ -129,8 +129,9 @@ def last_line(text):
 class Flasher:
     """Vapour fractions of the feed from the kernel's PT flashes of a stream."""
 
-    def __init__(self, kernel, typeU, fractions, workdir):
+    def __init__(self, kernel, typeU, fractions, pressure, workdir):
         self.kernel, self.typeU, self.fractions, self.workdir = kernel, typeU, fractions, workdir
+        self.pressure = pressure
         self.cache = {}
 
     def vf(self, T):
@@ -141,7 +142,7 @@ class Flasher:
         return self.cache[T]
 
     def _flash(self, T):
-        d = json.dumps({"quantities": stream_quantities("", self.fractions, T)})
+        d = json.dumps({"quantities": stream_quantities("", self.fractions, T, self.pressure)})
         status, out, _, _, _ = self.kernel.run(["new", self.typeU, "S", "feed", d], 60, self.workdir)
         if status != 0:
             return None
@@ -180,7 +181,7 @@ class Flasher:
 def feed_temperature(kernel, case, workdir):
     """(T, bubble point or None, feed vapour fraction) for the case's feed
     condition, or None where the kernel cannot flash its feed."""
-    f = Flasher(kernel, TYPES[case["model"]], case["x"], workdir)
+    f = Flasher(kernel, TYPES[case["model"]], case["x"], feed_pressure(case), workdir)
     lo, hi = 120.0, 700.0
     vlo, vhi = f.vf(lo), f.vf(hi)
     if vlo is None or vhi is None or not vhi > 0:
@@ -239,11 +240,106 @@ def draw(seed, n):
     return cases
 
 
+def feed_pressure(case):
+    """The pressure of the feed stage (Pa), at which the feed comes in and
+    its condition is drawn: the condenser's, its drop, and the feed stage's
+    share of the column's drop (as the column spreads it)."""
+    if "P1" not in case:
+        return P
+    return case["P1"] + case["dPc"] + case["feedStage"] * case["dPcol"] / (case["stages"] - 1)
+
+
+def fractions(rnd, comps, h2):
+    """Mole fractions of comps (rounded to 4 digits, summing to 1), with a
+    share h2 of hydrogen where it is one of them."""
+    x = {}
+    if "H2" in comps:
+        x["H2"] = h2
+    rest = [c for c in comps if c != "H2"]
+    weights = [rnd.uniform(0.1, 1.0) for _ in rest]
+    left = 1.0 - x.get("H2", 0.0)
+    for c, w in zip(rest, weights):
+        x[c] = round(left * w / sum(weights), 4)
+    x[rest[-1]] = round(1.0 - sum(v for c, v in x.items() if c != rest[-1]), 4)
+    return x
+
+
+def draw_pressure(rnd, pressurised):
+    """The condenser's pressure and the two drops (Pa): 1 atm without drops,
+    or 2 to 5 bar with a condenser drop of up to 0.2 bar and a column drop
+    of up to 0.5 bar, each present in half the columns."""
+    if not pressurised:
+        return dict(P1=P, dPc=0.0, dPcol=0.0)
+    return dict(P1=round(rnd.uniform(2e5, 5e5), -2),
+                dPc=round(rnd.uniform(0.0, 2e4), -2) if rnd.random() < 0.5 else 0.0,
+                dPcol=round(rnd.uniform(0.0, 5e4), -2) if rnd.random() < 0.5 else 0.0)
+
+
+def draw_kind(seed, n, kind):
+    """The draws of the classes beside the ordinary one:
+    - "pressure": binaries and ternaries of H2O, Chemical1 and Chemical2, a
+      third of them with 0.3 to 3 % hydrogen, every model, 4 to 40 stages,
+      at 1 atm or (half of them) 2 to 5 bar with pressure drops;
+    - "water": water with Chemical1 or Chemical2 (and a third of them with
+      the other too) on PR and SRK, 10 to 40 stages, at 1 atm or 2 to 5 bar;
+    - "hydrogen": ideal columns of 1 to 3 % hydrogen with one or two of H2O,
+      Chemical1 and Chemical2 at 2 to 5 bar with pressure drops.
+    Every feed condition in each."""
+    rnd = random.Random("%s-%d" % (kind, seed))
+    cases = []
+    for k in range(n):
+        if kind == "pressure":
+            comps = rnd.sample(["H2O", "Chemical1", "Chemical2"], rnd.choice([2, 2, 3]))
+            if rnd.random() < 1.0 / 3.0:
+                comps.insert(0, "H2")
+            h2 = round(rnd.uniform(0.003, 0.03), 4)
+            model = rnd.choice(list(TYPES))
+            stages = rnd.randint(4, 40)
+            pressure = draw_pressure(rnd, rnd.random() < 0.5)
+        elif kind == "water":
+            chemical = rnd.choice(["Chemical1", "Chemical2"])
+            comps = ["H2O", chemical]
+            if rnd.random() < 1.0 / 3.0:
+                comps.append("Chemical2" if chemical == "Chemical1" else "Chemical1")
+            h2 = 0.0
+            model = rnd.choice(["PR", "SRK"])
+            stages = rnd.randint(10, 40)
+            pressure = draw_pressure(rnd, rnd.random() < 0.5)
+        elif kind == "hydrogen":
+            comps = ["H2"] + rnd.sample(["H2O", "Chemical1", "Chemical2"], rnd.choice([1, 2]))
+            h2 = round(rnd.uniform(0.01, 0.03), 4)
+            model = "ideal"
+            stages = rnd.randint(4, 40)
+            pressure = dict(P1=round(rnd.uniform(2e5, 5e5), -2),
+                            dPc=round(rnd.uniform(0.0, 2e4), -2),
+                            dPcol=round(rnd.uniform(0.0, 5e4), -2))
+        else:
+            raise ValueError("no draw of kind " + kind)
+        feed = min(stages - 1, max(1, int(round(stages * rnd.uniform(0.3, 0.7)))))
+        cases.append(dict(k=k, seed=seed * 1000 + k, kind=kind, model=model,
+                          x=fractions(rnd, comps, h2), stages=stages, feedStage=feed,
+                          RR=round(rnd.uniform(1, 5), 1), BR=round(rnd.uniform(1, 5), 1),
+                          condition=rnd.choice(CONDITIONS), **pressure))
+    return cases
+
+
+def case_name(case):
+    """The case as its replay line names it: seed/#k, with its draw where it
+    is not the ordinary one."""
+    kind = case.get("kind")
+    return "%s%d/#%d" % (kind + ":" if kind else "", case["seed"] // 1000, case["k"])
+
+
 def describe(case):
     x = ",".join("%s=%g" % (c, v) for c, v in case["x"].items())
-    return "#%d %s %s N=%d f=%d RR=%g BR=%g %s" % (case["k"], case["model"], x, case["stages"],
+    text = "#%d %s %s N=%d f=%d RR=%g BR=%g %s" % (case["k"], case["model"], x, case["stages"],
                                                    case["feedStage"], case["RR"], case["BR"],
                                                    case["condition"])
+    if "P1" in case:
+        text += " P1=%g dPc=%g dPcol=%g" % (case["P1"], case["dPc"], case["dPcol"])
+    if case.get("kind"):
+        text = case["kind"] + ":" + str(case["seed"] // 1000) + text
+    return text
 
 
 def classify(status, out, err):
@@ -343,9 +439,11 @@ def moved(a, b):
 
 def calculate_column(kernel, case, info, timeout, logs, workdir, suffix=""):
     """Creates the case's column with kernel and calculates it; the result."""
-    q = stream_quantities("F.", case["x"], info["T"])
+    q = stream_quantities("F.", case["x"], info["T"], feed_pressure(case))
     q = {k.replace("F.Tphase", "F:Tphase"): v for k, v in q.items()}
     q.update(RR=case["RR"], BR=case["BR"])
+    if "P1" in case:
+        q.update(P1=case["P1"], consenserDeltaP=case["dPc"], columnDeltaP=case["dPcol"])
     d = json.dumps({"stringOptions": {"typeU": TYPES[case["model"]]},
                     "integerOptions": {"stages": case["stages"], "feedStage": case["feedStage"]},
                     "quantities": q})
@@ -356,7 +454,8 @@ def calculate_column(kernel, case, info, timeout, logs, workdir, suffix=""):
     cid = last_line(out)
     status, out, err, seconds, cpu = kernel.run(["calculate", cid], timeout, workdir)
     if logs:
-        name = "case-%d-%d%s.log" % (case["seed"] // 1000, case["k"], suffix)
+        name = "case-%s%d-%d%s.log" % (case["kind"] + "-" if case.get("kind") else "",
+                                        case["seed"] // 1000, case["k"], suffix)
         with open(os.path.join(logs, name), "w") as log:
             log.write(out + "\n----- stderr\n" + err)
     m = re.search(r"Computation complete with (\d+) errors and (\d+) warnings", out)
@@ -452,7 +551,7 @@ def distribution(results, label):
         top = max(rs, key=lambda r: r["cpu"])
         print("    %-5s %3d columns: median %6.2f s, 90%% %6.2f s, largest %6.2f s (%s, %s)" % (
             model, len(rs), percentile(cpu, 0.5), percentile(cpu, 0.9), top["cpu"],
-            "%d/#%d" % (top["seed"] // 1000, top["k"]), top["cls"]))
+            case_name(top), top["cls"]))
         for cls in ("converged", "physical"):
             c = [r["cpu"] for r in rs if r["cls"] == cls]
             if c:
@@ -465,7 +564,7 @@ def summarise_comparison(results):
     print("\nClasses, first kernel -> other:")
     moves = {}
     for a, b in both:
-        moves.setdefault((a["cls"], b["cls"]), []).append("%d/#%d" % (a["seed"] // 1000, a["k"]))
+        moves.setdefault((a["cls"], b["cls"]), []).append(case_name(a))
     for (x, y), ks in sorted(moves.items()):
         print("  %-11s -> %-11s %3d  %s" % (x, y, len(ks), " ".join(ks) if x != y else ""))
     print("\nCPU time of calculate:")
@@ -494,6 +593,8 @@ def main():
     ap.add_argument("--compare", help="a second kernel, run on every case in turn with the first")
     ap.add_argument("--seed", type=int, default=1212)
     ap.add_argument("--seeds", type=int, nargs="*", help="several draws, n cases each")
+    ap.add_argument("--draw", choices=["ordinary", "pressure", "water", "hydrogen"],
+                    default="ordinary", help="the class of columns drawn (see draw_kind)")
     ap.add_argument("-n", type=int, default=90)
     ap.add_argument("-j", type=int, default=6)
     ap.add_argument("--timeout", type=float, default=120.0, help="seconds per calculation")
@@ -516,7 +617,8 @@ def main():
     if a.logs:
         os.makedirs(a.logs, exist_ok=True)
     seeds = a.seeds or [a.seed]
-    cases = [c for seed in seeds for c in draw(seed, a.n)]
+    cases = [c for seed in seeds
+             for c in (draw(seed, a.n) if a.draw == "ordinary" else draw_kind(seed, a.n, a.draw))]
     if a.only:
         cases = [c for c in cases if c["k"] in a.only]
     if a.within:
@@ -527,14 +629,14 @@ def main():
     if a.against:
         with open(a.against) as f:
             # The other kernel's results where that run compared two.
-            known = {(r["seed"], r["k"]): dict(r.get("other", r), other=None)
+            known = {(r.get("kind"), r["seed"], r["k"]): dict(r.get("other", r), other=None)
                      for r in json.load(f)}
-        cases = [c for c in cases if (c["seed"], c["k"]) in known]
+        cases = [c for c in cases if (c.get("kind"), c["seed"], c["k"]) in known]
     compared = other is not None or a.against
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as pool:
         futures = [pool.submit(run_case, kernel, c, a.timeout, a.logs, other,
-                               known.get((c["seed"], c["k"]))) for c in cases]
+                               known.get((c.get("kind"), c["seed"], c["k"]))) for c in cases]
         for future in concurrent.futures.as_completed(futures):
             r = future.result()
             results.append(r)
@@ -548,7 +650,7 @@ def main():
         members = sorted((r for r in results if r["cls"] == cls), key=lambda r: r["seed"])
         if members:
             print("  %-11s %3d  %s" % (cls, len(members), " ".join(
-                "%d/#%d" % (r["seed"] // 1000, r["k"]) for r in members)))
+                case_name(r) for r in members)))
     if compared:
         summarise_comparison(results)
     return 0
