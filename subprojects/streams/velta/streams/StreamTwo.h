@@ -29,9 +29,12 @@
 #include "velta/streams/Stream.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+class FlashStart;
 
 namespace Phase {
 class Generic;
@@ -141,7 +144,7 @@ protected:
   bool equilibriumTestsApply();
   // Sets every unknown to the equilibrium at the flash state (PT) or on
   // the temperature that meets the enthalpy or entropy (PH, PS); false
-  // when no such state was found.
+  // when no such state was found. The start is chooseStart_'s.
   bool equilibriumStart();
   // False when the stability test at the flash's T and P finds a split the
   // stream holds other than the flash's state; true too when it finds none
@@ -175,6 +178,33 @@ protected:
   bool endsInDenseFluid();
 
 private:
+  // The start of the flash from the equilibrium at one temperature, by the
+  // kind of model of its two sides (FlashStart.h): K-values of the
+  // components alone, an activity liquid, or equations of state on both
+  // sides; null where the feed has no fluid to split.
+  std::unique_ptr<FlashStart> chooseStart_();
+  // PH, PS and PA: start at the temperature where the equilibrium states
+  // meet the specification; false where none does.
+  bool startThroughTemperature_(FlashStart &start);
+  // The steps of solveFlash. Flashes that take no equilibrium start:
+  // Newton's method from the estimate, and for a vapour and an activity
+  // liquid the starts again that a failure or a state that is none of the
+  // stream calls for.
+  int solveFromEstimate_(bool simultaneous, bool skip);
+  int solveAgainFromActivityStates_(bool simultaneous, bool skip, int status);
+  // Whether a two-phase result of status has its K-values all on one side
+  // of 1 (no Rachford-Rice root).
+  bool splitWithoutRoot_(int status);
+  // Newton's method from the last state: its status where that state is
+  // the equilibrium at the flash state (or is not tested), else nothing.
+  std::optional<int> solveFromLastState_(bool simultaneous, bool skip, const std::string &name);
+  // The checks of the state that Newton's method from the equilibrium
+  // start (started) or from the estimate ended at, and its acceptance.
+  int acceptFromEquilibriumStart_(int status, bool started);
+  // The warning of a held liquid (or, splitsToo, a split's liquid) that
+  // the model would split; status itself.
+  int warnIfLiquidSplits_(int status, bool splitsToo);
+  std::vector<double> secondLiquidOfHeldState_(bool oneLiquid);
   // test(equilibrium) on the tangent-plane test of the feed between the two
   // sides, with both sides' models put back to the flash's state after it;
   // withoutFeed for an empty feed.
