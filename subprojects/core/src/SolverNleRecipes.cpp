@@ -136,6 +136,12 @@ int SolverNleRecipes::iterate_(const NewtonOptions &options) {
     if (const std::optional<int> stop = stopsAt(Moment::iteration))
       return *stop;
     progress.startResidual = largestResidual();
+    if (!progress.nearSolution && options.patience.nearIterations > 0 &&
+        progress.startResidual <= options.patience.nearResidual) {
+      progress.nearSolution = true;
+      progress.windowStart = iteration_;
+      progress.windowMerit = progress.merit;
+    }
     progress.merit = calculateFJ();
     if (const std::optional<int> stop = stopsAt(Moment::jacobian))
       return *stop;
@@ -252,7 +258,8 @@ std::optional<int> SolverNleRecipes::stopReason_(const Progress &p,
 
 bool SolverNleRecipes::windowEnds_(const Progress &p,
                                    const NewtonOptions::Patience &patience) const {
-  return patience.iterations > 0 && iteration_ - p.windowStart >= patience.iterations;
+  const int window = p.nearSolution ? patience.nearIterations : patience.iterations;
+  return window > 0 && iteration_ - p.windowStart >= window;
 }
 
 int SolverNleRecipes::newtonDirection_() {

@@ -552,6 +552,49 @@ TEST(SolverNleRecipes, PatienceEndsASolveThatCrawls) {
   EXPECT_NEAR(circle.values[0].value(), std::sqrt(2.0), 1e-6);
 }
 
+// Near the solution, from the first iteration that starts at a largest
+// residual of at most nearResidual, the window of patience is
+// nearIterations long. The parabola's straight steps crawl from its start
+// at a largest residual of 2e-3 (the second residual): with the near
+// window below that they end after it, and with it above the largest
+// residual the near window never begins and the long one lets them run to
+// the iteration limit. A solve that converges is not cut short by it.
+TEST(SolverNleRecipes, PatienceNearTheSolutionEndsACrawlThere) {
+  const auto parabola = [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
+    y[start] = x[1] - x[0] * x[0];
+    y[start + 1] = 1e-3 * (x[0] - 1.0);
+  };
+  const struct {
+    double nearResidual;
+    int status, iterations;
+  } cases[] = {{1e-2, SolverNleRecipes::noProgress, 8},
+               {1e-4, SolverNleRecipes::exceededMaximumIterations, 30}};
+  for (const auto &c : cases) {
+    TestSystem crawling("parabola", {-1.0, 1.0}, parabola);
+    SolverNleRecipesAutomatic solver(2, &crawling);
+    crawling.init(solver.x());
+    const int code = solver.solve({.alf = 1e-4,
+                                   .tolx = 1e-12,
+                                   .tolf = 1e-12,
+                                   .tolmin = 1e-12,
+                                   .maxIterations = 30,
+                                   .patience = {.iterations = 1000,
+                                                .fall = 0.5,
+                                                .nearResidual = c.nearResidual,
+                                                .nearIterations = 8}});
+    EXPECT_EQ(code, c.status) << c.nearResidual;
+    EXPECT_EQ(solver.iterations(), c.iterations) << c.nearResidual;
+  }
+  TestSystem circle("circle", {1.0, 3.0}, circleAndDiagonal);
+  SolverNleRecipesAutomatic converging(2, &circle);
+  circle.init(converging.x());
+  EXPECT_EQ(
+      converging.solve(
+          {.patience = {.iterations = 0, .fall = 0.5, .nearResidual = 10.0, .nearIterations = 1}}),
+      SolverNleRecipes::convergedFine);
+  EXPECT_NEAR(circle.values[0].value(), std::sqrt(2.0), 1e-6);
+}
+
 // The finite-difference solver converges like the automatic one.
 TEST(SolverNleRecipesNumeric, Converges) {
   TestSystem system("circle", {1.0, 3.0}, circleAndDiagonal);

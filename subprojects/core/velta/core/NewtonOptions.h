@@ -6,9 +6,15 @@
 
 // Ends a solve whose merit function has not fallen below fall times its
 // value over that many iterations (noProgress); 0 iterations never does.
+// Once the largest residual at the start of an iteration is at or below
+// nearResidual, a new window begins, of nearIterations where that is above
+// 0: a solve that creeps there (splits of near-pure stages whose residuals
+// lose their slope) ends sooner than one on its way.
 struct NewtonPatience {
   int iterations = 0;
   double fall = 0.5;
+  double nearResidual = 0.0;
+  int nearIterations = 0;
 };
 
 struct NewtonOptions {

@@ -57,6 +57,7 @@ private:
     double newtonStep = 0.0;    // the full Newton step's largest relative size
     int search = 0;             // the line search's code
     double startResidual = 0.0; // the largest residual at the iteration's start
+    bool nearSolution = false;  // whether the window of patience is the near one
   };
 
   void unscale();
