@@ -19,6 +19,7 @@
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
+#include "velta/flowsheet/ColumnProfile.h"
 #include "velta/flowsheet/ColumnSection.h"
 #include "velta/persistency/NodeFactory.h"
 #include "velta/phases/EosInterface.h"
@@ -153,6 +154,10 @@ private:
   Phase::Generic *vapor_ = nullptr, *liquid_ = nullptr;
 };
 
+// What follows the error of a liquid that splits where the passes or the
+// diagnosis of a failure find it.
+const char *const cannotHold = ", which a vapour-liquid column cannot hold";
+
 // Whether the model splits the liquid l into two liquids.
 bool splits(Models &models, const std::optional<Liquid> &l) {
   if (!l)
@@ -161,19 +166,28 @@ bool splits(Models &models, const std::optional<Liquid> &l) {
   return trial && trial->splits();
 }
 
-// Files on column the error that the liquid l, named what, splits into
-// two liquids, followed by consequence; whether it does.
-bool reportSplit(Model &column, Models &models, const std::string &what,
-                 const std::optional<Liquid> &l, const std::string &consequence) {
+// The error that the liquid l, named what, splits into two liquids,
+// followed by consequence; nothing where it does not.
+std::optional<std::string> splitError(Models &models, const std::string &what,
+                                      const std::optional<Liquid> &l,
+                                      const std::string &consequence) {
   if (!l)
-    return false;
+    return std::nullopt;
   const std::optional<LiquidStabilityTrial> trial = models.test(*l, false);
   if (!trial || !trial->splits())
-    return false;
-  column.setError(what + " (" + moleFractionsText(l->x) + " at " + sixDigits(l->T) +
-                  " K) is unstable: the model predicts a second liquid phase (" +
-                  moleFractionsText(trial->W) + ")" + consequence);
-  return true;
+    return std::nullopt;
+  return what + " (" + moleFractionsText(l->x) + " at " + sixDigits(l->T) +
+         " K) is unstable: the model predicts a second liquid phase (" +
+         moleFractionsText(trial->W) + ")" + consequence;
+}
+
+// Files that error on column; whether there is one.
+bool reportSplit(Model &column, Models &models, const std::string &what,
+                 const std::optional<Liquid> &l, const std::string &consequence) {
+  const std::optional<std::string> error = splitError(models, what, l, consequence);
+  if (error)
+    column.setError(*error);
+  return error.has_value();
 }
 
 // Whether the liquid of stream s follows an equation of state. An ideal
@@ -271,27 +285,83 @@ void Column::endPassesWithoutCondensate() {
 void Column::endPassesWithSplitLiquids() {
   StartRun &r = run();
   const Parts &p = parts_;
-  if (r.cmoStages || r.passesWithSplitLiquid >= tuning_.splitLiquidPasses ||
-      r.feedLiquidSplits == false || p.B == nullptr || !liquidCanSplit(*p.B))
+  if (r.cmoStages || r.passesWithSplitLiquid >= tuning_.splitLiquidPasses || r.stageSplitError ||
+      p.B == nullptr || !liquidCanSplit(*p.B))
     return;
   Models models(typeU.value());
   if (!r.feedLiquidSplits)
     r.feedLiquidSplits = splits(models, models.feedLiquid(*p.F));
-  if (!*r.feedLiquidSplits)
-    return;
   const std::vector<ProfileStage> stages = profile();
-  const auto split = std::find_if(stages.begin(), stages.end(), [&models](const ProfileStage &s) {
-    return splits(models, liquidOf(*s.liquid));
-  });
-  if (split == stages.end()) {
-    r.passesWithSplitLiquid = 0;
-    return;
+  r.stageSplitPasses.resize(stages.size(), 0);
+  const ProfileStage *first = nullptr;
+  for (std::size_t k = 0; k < stages.size(); ++k) {
+    const bool split = splits(models, liquidOf(*stages[k].liquid));
+    r.stageSplitPasses[k] = split ? r.stageSplitPasses[k] + 1 : 0;
+    if (split && first == nullptr)
+      first = &stages[k];
   }
-  if (++r.passesWithSplitLiquid == tuning_.splitLiquidPasses)
-    VELTA_LOG(verbosity(), -1, "Column::post",
-              "A stage liquid has split in " << tuning_.splitLiquidPasses
-                                             << " passes in a row, as the feed liquid does ("
-                                             << split->liquidName << " last): the passes end");
+  if (*r.feedLiquidSplits) {
+    r.passesWithSplitLiquid = first != nullptr ? r.passesWithSplitLiquid + 1 : 0;
+    if (r.passesWithSplitLiquid == tuning_.splitLiquidPasses)
+      VELTA_LOG(verbosity(), -1, "Column::post",
+                "A stage liquid has split in " << tuning_.splitLiquidPasses
+                                               << " passes in a row, as the feed liquid does ("
+                                               << first->liquidName << " last): the passes end");
+    if (r.passesWithSplitLiquid >= tuning_.splitLiquidPasses)
+      return;
+  }
+  const auto longest = std::max_element(r.stageSplitPasses.begin(), r.stageSplitPasses.end());
+  if (*longest < tuning_.stageSplitPasses)
+    return;
+  const ProfileStage &stage =
+      stages[static_cast<std::size_t>(longest - r.stageSplitPasses.begin())];
+  r.stageSplitError = splitError(models, stage.liquidName, liquidOf(*stage.liquid), cannotHold);
+  VELTA_LOG(verbosity(), -1, "Column::post",
+            stage.liquidName << " has split in " << *longest << " passes in a row: the passes end");
+}
+
+std::optional<std::string> Column::firstSplitLiquidOf_(const ColumnProfile &profile,
+                                                       const ColumnProfileSpec &spec,
+                                                       const std::vector<int> &active) {
+  if (parts_.B == nullptr || !liquidCanSplit(*parts_.B))
+    return std::nullopt;
+  Models models(typeU.value());
+  // The liquid of flows (kmol/s of the active components) at T and P.
+  const auto liquid = [&active](const std::vector<double> &flows, double T,
+                                double P) -> std::optional<Liquid> {
+    double total = 0.0;
+    for (double f : flows)
+      total += f;
+    if (!(total > 0.0))
+      return std::nullopt;
+    Liquid l{std::vector<double>(static_cast<std::size_t>(components.count()), 0.0), T, P};
+    for (std::size_t k = 0; k < active.size(); ++k)
+      l.x[static_cast<std::size_t>(active[k])] = flows[k] / total;
+    return l;
+  };
+  // The condenser condenses the top stage's vapour whole.
+  std::vector<std::pair<std::string, std::optional<Liquid>>> liquids{
+      {"the condenser liquid",
+       liquid(profile.stages.front().v, profile.condenserT, spec.condenserPressure)}};
+  for (std::size_t j = 0; j < profile.stages.size(); ++j)
+    liquids.emplace_back("the liquid of stage " + std::to_string(j + 1),
+                         liquid(profile.stages[j].l, profile.stages[j].T, spec.stagePressures[j]));
+  liquids.emplace_back("the reboiler liquid",
+                       liquid(profile.reboiler.l, profile.reboiler.T, spec.reboilerPressure));
+  for (const auto &[name, l] : liquids)
+    if (std::optional<std::string> error = splitError(models, name, l, cannotHold))
+      return error;
+  return std::nullopt;
+}
+
+bool Column::reportFirstSplitLiquid_() {
+  if (parts_.B == nullptr || !liquidCanSplit(*parts_.B))
+    return false;
+  Models models(typeU.value());
+  for (const ProfileStage &stage : profile())
+    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid), cannotHold))
+      return true;
+  return false;
 }
 
 void Column::reportNoBubblePoint(const std::vector<double> &x, double P) {
@@ -304,7 +374,6 @@ void Column::reportNoBubblePoint(const std::vector<double> &x, double P) {
 
 Column::FailureCause Column::explainFailure() {
   Models models(typeU.value());
-  const std::string cannotHold = ", which a vapour-liquid column cannot hold";
   const Parts &p = parts_;
   // First what does not depend on where the passes or Newton stopped: the
   // feed's own liquid, and whether the condenser's liquid has a bubble point
@@ -316,8 +385,5 @@ Column::FailureCause Column::explainFailure() {
     reportNoBubblePoint(l->x, l->P);
     return FailureCause::noCondensate;
   }
-  for (const ProfileStage &stage : profile())
-    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid), cannotHold))
-      return FailureCause::profileLiquidSplits;
-  return FailureCause::unknown;
+  return reportFirstSplitLiquid_() ? FailureCause::profileLiquidSplits : FailureCause::unknown;
 }

@@ -115,6 +115,15 @@ bool Column::solveProfile(const ColumnProfile *from) {
                                   << outcome.innerIterations << " inner iterations");
   if (!outcome.profile)
     return false;
+  // The profile is a steady state of the column's equations, which Newton's
+  // method only polishes. Where one of its liquids splits it is none of the
+  // column's, and where Newton's method fails no start gives one
+  // (runStart).
+  if (tuning_.profileLiquidsTested) {
+    run().profileSplitLiquid = firstSplitLiquidOf_(*outcome.profile, spec, active);
+    if (run().profileSplitLiquid)
+      VELTA_LOG(verbosity(), -1, name, "The stage profile holds a liquid that splits");
+  }
   // The torn streams' copies take the profile: the reflux, the liquid from
   // the enrichment section, the boil-up, and each section's vapours.
   const ColumnProfile &profile = *outcome.profile;

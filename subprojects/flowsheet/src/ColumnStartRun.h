@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Stream;
@@ -103,6 +104,12 @@ struct Column::StartRun {
   // (ColumnTuning::splitLiquidPasses), the passes end.
   std::optional<bool> feedLiquidSplits;
   int passesWithSplitLiquid = 0;
+  // For each of the condenser, the stages and the reboiler from the top,
+  // the passes in a row whose liquid there split, and, once one count
+  // reached ColumnTuning::stageSplitPasses, the error that its liquid
+  // splits: the passes end on it.
+  std::vector<int> stageSplitPasses;
+  std::optional<std::string> stageSplitError;
   // The cause filed when the passes ended on that top vapour: the column
   // has no steady state from any start.
   FailureCause noSteadyState = FailureCause::unknown;
@@ -110,8 +117,10 @@ struct Column::StartRun {
   // passes run to their own tolerance.
   int handover = -1;
   // After the stage profile was put into the column: the passes left before
-  // Newton's method takes over (-1: none asked).
+  // Newton's method takes over (-1: none asked), and the error that a liquid
+  // of that profile splits, if one does.
   int passesLeft = -1;
+  std::optional<std::string> profileSplitLiquid;
 
   // --- Newton's method tried from passes that have not converged.
   bool newtonTrial = false;

@@ -108,7 +108,7 @@ void Column::calculateFromStartUp(int level) {
     }
     const FailureCause found = runStart(start, level);
     if (found != FailureCause::unknown) {
-      startsAgain(found);
+      logNotStartingAgain_(found);
       return;
     }
     if (!failedAnywhere(*this))
@@ -118,7 +118,6 @@ void Column::calculateFromStartUp(int level) {
 }
 
 bool Column::startsAgain(FailureCause cause) {
-  static const char *const name = "Column::calculate";
   // A top vapour that the model cannot condense at the column's pressure
   // leaves the column without a steady state from any start: the next start
   // would spend as long again as the first to fail the same way (where the
@@ -129,19 +128,35 @@ bool Column::startsAgain(FailureCause cause) {
   // that converged ended, after minutes, on a profile with a liquid that
   // splits. Such a feed alone does not rule a column out: one whose feed
   // liquid splits but whose stage liquids do not converged on its first
-  // start.
-  if (cause == FailureCause::noCondensate) {
+  // start. A stage liquid that splits in the state a failed start left
+  // says nothing of the steady state: only the passes' evidence ends the
+  // starts on it (runStart).
+  if (cause != FailureCause::noCondensate && cause != FailureCause::feedLiquidSplits)
+    return true;
+  logNotStartingAgain_(cause);
+  return false;
+}
+
+void Column::logNotStartingAgain_(FailureCause cause) {
+  static const char *const name = "Column::calculate";
+  switch (cause) {
+  case FailureCause::noCondensate:
     VELTA_LOG(verbosity(), -1, name,
               "Not starting again: the condenser liquid has no bubble point at the column's "
               "pressure");
-    return false;
-  }
-  if (cause == FailureCause::feedLiquidSplits) {
+    break;
+  case FailureCause::feedLiquidSplits:
     VELTA_LOG(verbosity(), -1, name,
               "Not starting again: the model splits the feed liquid into two liquids");
-    return false;
+    break;
+  case FailureCause::profileLiquidSplits:
+    VELTA_LOG(verbosity(), -1, name,
+              "Not starting again: the model splits a liquid of the column's vapour-liquid "
+              "profile into two liquids");
+    break;
+  case FailureCause::unknown:
+    break;
   }
-  return true;
 }
 
 Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
@@ -165,6 +180,10 @@ Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
     return run_->noSteadyState;
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
   go(SolutionMode::simultaneous, level);
+  if (run_->profileSplitLiquid && failedAnywhere(*this)) {
+    setError(*run_->profileSplitLiquid);
+    return FailureCause::profileLiquidSplits;
+  }
   // A nested flowsheet's balance is checked by its parent's passes; the
   // column tests its phases itself (calculate).
   if (isRoot()) {
@@ -226,6 +245,11 @@ Column::PassDecision Column::beforePass(int level) {
     // The passes end on stage liquids that split as the feed's does, with
     // the cause that the state shows first: the feed's liquid.
     r.noSteadyState = explainFailure();
+    decision = PassDecision::endPasses;
+  } else if (r.stageSplitError) {
+    // The passes end on the stage liquid that has split pass after pass.
+    setError(*r.stageSplitError);
+    r.noSteadyState = FailureCause::profileLiquidSplits;
     decision = PassDecision::endPasses;
   } else if (isPristine()) {
     // The first pass initialises the column (pre).
@@ -341,6 +365,8 @@ void Column::go(SolutionMode mode, int level) {
     // A nested column's feed can change between its runs of passes.
     r.feedLiquidSplits.reset();
     r.passesWithSplitLiquid = 0;
+    r.stageSplitPasses.clear();
+    r.stageSplitError.reset();
     setStallingPasses(sequential() / 2);
   }
   if (mode != SolutionMode::simultaneous || r.newtonTrial) {
@@ -386,7 +412,8 @@ int Column::maxIterations() const {
 FlowSheet::Patience Column::newtonPatience() const {
   if (run_ && !run_->start.patient)
     return {};
-  return {tuning_.patienceIterations, tuning_.patienceFall};
+  return {tuning_.patienceIterations, tuning_.patienceFall, tuning_.patienceNearResidual,
+          tuning_.patienceNearIterations};
 }
 
 bool Column::newtonSolvesEarly(int level) {

@@ -303,9 +303,11 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonO
   // A solve that failed, or stopped far from a solution (a column without
   // a steady state ends on a plateau at residuals of hundreds), goes on as
   // before: its state is no solution to polish. One that ran out of
-  // iterations near it is.
+  // iterations, or of patience, near it is: the splits under correction
+  // are what made it creep there.
   constexpr double nearlySolved = 1e-6;
-  if (status > 0 && status != SolverNleRecipes::exceededMaximumIterations)
+  if (status > 0 && status != SolverNleRecipes::exceededMaximumIterations &&
+      status != SolverNleRecipes::noProgress)
     return status;
   const double firstLargest = largestResidual().value;
   if (!(firstLargest <= nearlySolved))

@@ -17,6 +17,7 @@
 #include "velta/persistency/NodeFactory.h"
 #include "velta/utility/Error.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -345,6 +346,89 @@ TEST_F(CubicColumnLibrary, SplitLiquidsEndThePassesWithTheFeedsCause) {
   ASSERT_EQ(without.errors.size(), 1u);
   EXPECT_EQ(without.errors.front().rfind("the liquid of stage 3 (", 0), 0u)
       << without.errors.front();
+  EXPECT_GT(without.passes, with.passes);
+}
+
+// The passes of the same column with the feed's rule taken out: its stage
+// 3 liquid splits pass after pass on their way to the vapour-liquid
+// profile that holds it. With the rule they end after ColumnTuning::
+// stageSplitPasses passes in a row in which the same stage liquid split,
+// and the column names a liquid that splits; without it they converge to
+// that profile, which the converged column names as no physical steady
+// state.
+TEST_F(CubicColumnLibrary, SameStageLiquidSplittingEndsThePasses) {
+  const CubicColumn &c = columns[0];
+  struct Run {
+    int passes;
+    std::vector<std::string> errors;
+  };
+  const ColumnTuning defaults;
+  const auto calculate = [&c](int stageSplitPasses) {
+    const std::unique_ptr<Column> column = newColumn(c.typeU, c.stages, c.feedStage);
+    ColumnTuning &t = column->tuning();
+    t.profileStart = false;
+    t.profileHandover = false;
+    t.splitLiquidPasses = 1000000;
+    t.stageSplitPasses = stageSplitPasses;
+    feedAndCalculate(*column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
+    return Run{column->sequentialPasses(), column->errors.value()};
+  };
+  const Run with = calculate(defaults.stageSplitPasses);
+  const Run without = calculate(1000000);
+  ASSERT_EQ(with.errors.size(), 1u);
+  EXPECT_TRUE(
+      std::regex_match(with.errors.front(), std::regex("the liquid of stage [1-4] \\(H2O .+\\) "
+                                                       "is unstable: the model predicts a "
+                                                       "second liquid phase \\(.+\\), which a "
+                                                       "vapour-liquid column cannot hold")))
+      << with.errors.front();
+  EXPECT_LE(with.passes, defaults.minCmoPasses + defaults.stageSplitPasses);
+  ASSERT_EQ(without.errors.size(), 1u);
+  EXPECT_EQ(without.errors.front().rfind("the liquid of stage 3 (", 0), 0u)
+      << without.errors.front();
+  EXPECT_GT(without.passes, with.passes);
+}
+
+// An SRK water/Chemical1 column of 8 stages (H2O 0.8573, fed on stage 4,
+// RR = BR = 2.1) at 3.205 bar, 0.192 bar across its condenser, fed 60.9 %
+// vaporised at 403.309 K (the feed of column_sweep.py --draw water --seed 1
+// --only 12, whose column has 24 stages). Its stage profile solves its
+// equations with liquids that the cubic splits. Where Newton's method
+// fails from that profile (here made to, by a patience of one iteration),
+// the column names the first of those liquids with the rule and does not
+// start again: its one pass is the profile's. Without the rule it starts
+// again, from passes, and on its last start (without patience) converges
+// to a profile whose liquid it then names as no physical steady state.
+TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
+  struct Run {
+    int passes;
+    std::vector<std::string> errors;
+  };
+  const auto calculate = [](bool profileLiquidsTested) {
+    const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 8, 4);
+    ColumnTuning &t = column->tuning();
+    t.profileLiquidsTested = profileLiquidsTested;
+    t.patienceIterations = 1;
+    t.patienceFall = 1e-300;
+    column->P1.activeValue() = 320500.0;
+    column->consenserDeltaP.activeValue() = 19200.0;
+    feedAndSetUp(*column, {{"H2O", 0.8573}, {"Chemical1", 0.1427}}, 403.309326171875, 2.1, 2.1);
+    column->Q("F.P").activeValue() = 339700.0;
+    recalculate(*column, 2.1, 2.1);
+    return Run{column->sequentialPasses(), column->errors.value()};
+  };
+  const Run with = calculate(true);
+  const Run without = calculate(false);
+  const std::regex splitLiquid("the (condenser liquid|liquid of stage [1-8]) \\(H2O .+\\) is "
+                               "unstable: the model predicts a second liquid phase \\(.+\\), "
+                               "which a vapour-liquid column cannot hold");
+  EXPECT_TRUE(std::any_of(with.errors.begin(), with.errors.end(), [&](const std::string &e) {
+    return std::regex_match(e, splitLiquid);
+  }));
+  EXPECT_EQ(with.passes, 1);
+  ASSERT_FALSE(without.errors.empty());
+  EXPECT_NE(without.errors.back().find("not a physical steady state"), std::string::npos)
+      << without.errors.back();
   EXPECT_GT(without.passes, with.passes);
 }
 

@@ -30,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,9 @@ private:
   // condenser liquid without a bubble point, a feed liquid that splits),
   // which it logs.
   bool startsAgain(FailureCause cause);
+  // Logs why the column does not start again after a failure of that
+  // cause.
+  void logNotStartingAgain_(FailureCause cause);
   // One start: its passes, or its stage profile, and Newton's method; then,
   // at the top of a case, the balance and design checks. Whether its passes
   // found that the column has no steady state from any start (a top vapour
@@ -257,11 +261,13 @@ private:
   // in a row the start records that top vapour, and the passes end on it
   // (beforePass) with the column's failure.
   void endPassesWithoutCondensate();
-  // After a sequential pass: a column whose feed liquid the model splits
-  // into two liquids, and whose adiabatic passes carry a stage liquid that
-  // it splits too, pass after pass, has no vapour-liquid steady state near
-  // them. After enough such passes in a row the start records it, and the
-  // passes end (beforePass) with the column's failure.
+  // After a sequential pass: a column whose adiabatic passes carry, pass
+  // after pass, a stage liquid that the model splits into two liquids has
+  // no vapour-liquid steady state near them: one whose feed liquid splits
+  // too, after a few such passes in a row (ColumnTuning::splitLiquidPasses),
+  // any other after more in which the same stage's liquid splits
+  // (stageSplitPasses). The start then records it, and the passes end
+  // (beforePass) with the column's failure.
   void endPassesWithSplitLiquids();
   // The liquid of the first of the condenser, the stages and the reboiler
   // that the model splits into two liquids, as an error; nothing for liquid
@@ -284,6 +290,16 @@ private:
     Stream *liquid;
   };
   std::vector<ProfileStage> profile() const;
+  // The error that the first liquid of the profile, from the condenser
+  // down, splits into two liquids, which a vapour-liquid column cannot hold,
+  // filed; whether there is one (never for liquid models that cannot
+  // split).
+  bool reportFirstSplitLiquid_();
+  // That error of the liquids of a stage profile of the column, solved with
+  // the components active taking part; nothing where none splits.
+  std::optional<std::string> firstSplitLiquidOf_(const ColumnProfile &profile,
+                                                 const ColumnProfileSpec &spec,
+                                                 const std::vector<int> &active);
 
   // --- ColumnPasses.cpp
   // Throws ErrorBrowsing from caller unless both options can calculate.

@@ -139,6 +139,16 @@ struct ColumnTuning {
   // --only 31 (an SRK column: 9 s; without it 15 s).
   int patienceIterations = 40;
   double patienceFall = 0.9;
+  // Near the solution, from a largest residual of patienceNearResidual,
+  // the window is this short: there a solve creeps where stage splits lie
+  // under the flash's single-phase correction (near-pure stripping stages),
+  // and the flowsheet then solves them without it. Test: HydrogenColumn.
+  // PatienceNearTheSolutionKeepsTheFirstStart. Replay: --draw hydrogen
+  // --seed 1 --only 21 (an ideal column with hydrogen at 3.6 bar: 1.0 s;
+  // without it 3.2 s, its Newton's method creeping for 40 iterations at a
+  // largest residual of 8e-8).
+  double patienceNearResidual = 1e-6;
+  int patienceNearIterations = 8;
 
   // --- Failures.
   // A condenser that fails in so many passes in a row on a top vapour
@@ -157,6 +167,27 @@ struct ColumnTuning {
   // the feed's cause in place of the split of a converged profile's liquid,
   // and no other changes its class.
   int splitLiquidPasses = 5;
+  // A column whose adiabatic passes carry the same stage liquid that the
+  // model splits in so many passes in a row ends them, whatever its feed,
+  // with that liquid's cause, and does not start again: such columns
+  // wandered for minutes, or converged to a profile holding that liquid.
+  // On their way to a steady state, the passes of the converged columns
+  // with water carried a split liquid in 3 passes in a row at most (90
+  // water columns of --draw water, 320 of the ordinary draws). Test:
+  // CubicColumnLibrary.SameStageLiquidSplittingEndsThePasses. Replay:
+  // --draw water --seed 1 --only 6 (a PR water/Chemical1 column of 23
+  // stages: 8 s; without the rule 47 s, 123 passes to the profile with the
+  // stage 4 liquid that splits).
+  int stageSplitPasses = 10;
+  // Where the stage profile solves the column's equations and one of its
+  // liquids splits, a failure of Newton's method from it ends the starts
+  // with that liquid's cause: the profile is the steady state that Newton's
+  // method polishes, and the starts again ended on the same one. Test:
+  // CubicColumnLibrary.SplitLiquidOfTheStageProfileEndsTheStarts. Replay:
+  // --draw water --seed 2 --only 2 (a PR water/Chemical1 column of 36
+  // stages: 6 s; without the rule 36 s, its second start's passes
+  // converging to the same profile).
+  bool profileLiquidsTested = true;
 };
 
 // The passes' limit of a column of so many stages.
