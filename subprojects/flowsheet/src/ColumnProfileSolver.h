@@ -136,6 +136,26 @@ private:
   // enthalpy balances and the boil-up share. Whether it did; x_ then holds
   // the profile they give.
   bool solveStrippingFactors();
+  // Its steps. The base K-values of the stages and of the condenser
+  // (ColumnProfileStripping.cpp).
+  struct StrippingBases;
+  // The bases where the stages are, and the base stripping factors ln (K_b
+  // V / L) of the profile in x_; whether each stage's base has a slope.
+  bool baseStrippingFactors_(StrippingBases &b, std::vector<double> &q);
+  // The profile that the base stripping factors exp(factors) give, into
+  // x_, and the residuals r of the enthalpy balances and the boil-up
+  // share; false where a temperature leaves the models' range.
+  bool profileOfStrippingFactors_(const StrippingBases &b, const std::vector<double> &factors,
+                                  std::vector<double> &r);
+  // The residuals' Jacobian a (row by row) in the factors q, whose
+  // residuals are r.
+  bool strippingJacobian_(const StrippingBases &b, const std::vector<double> &q,
+                          const std::vector<double> &r, std::vector<double> &a);
+  // One step of the search from q: the damped step that lowers the merit,
+  // taken into q, r and merit; false where none of the dampings does.
+  bool dampedStrippingStep_(const StrippingBases &b, const std::vector<double> &a,
+                            std::vector<double> &q, std::vector<double> &r, double &merit,
+                            double &damping);
 
   // Positions in the unknowns.
   std::size_t T(std::size_t j) const { return system_.offset(j); }

@@ -73,112 +73,137 @@ double sumOfSquares(const std::vector<double> &e) {
 
 } // namespace
 
+struct InsideOut::StrippingBases {
+  std::vector<BaseK> stages;
+  BaseK condenser;
+};
+
 bool InsideOut::solveStrippingFactors() {
   const std::size_t m = n_ + 1;
-  std::vector<BaseK> bases(m);
-  BaseK condenserBase;
-  std::vector<double> q(m);
-  for (std::size_t j = 0; j < m; ++j) {
-    if (!bases[j].take(fits_[j], fractions(vapor(j))))
-      return false;
-    const double lnKb =
-        bases[j].lnK0 + bases[j].slope * (1.0 / x_[T(j)] - 1.0 / bases[j].T0);
-    q[j] = lnKb + std::log(total(vapor(j)) / total(liquid(j)));
-  }
-  if (!condenserBase.take(condenser_, incipient_))
-    return false;
-  // The profile that the base stripping factors exp(q) give into x_, and
-  // the residuals of the enthalpy balances and the boil-up share.
-  const auto profileOf = [&](const std::vector<double> &factors, std::vector<double> &r) {
-    std::vector<double> S(m);
-    for (std::size_t i = 0; i < c_; ++i) {
-      for (std::size_t j = 0; j < m; ++j)
-        S[j] = bases[j].alpha[i] * std::exp(factors[j]);
-      const std::vector<double> li = cascadeLiquid(S, spec_.refluxShare, fedVapor_,
-                                                   spec_.feedVapor[i], fedLiquid_,
-                                                   spec_.feedLiquid[i]);
-      for (std::size_t j = 0; j < m; ++j) {
-        x_[l(j, i)] = li[j];
-        x_[v(j, i)] = S[j] * li[j];
-      }
-    }
-    const auto allowed = [](double T) { return T > lowestTemperature && T < highestTemperature; };
-    for (std::size_t j = 0; j < m; ++j) {
-      x_[T(j)] = bases[j].bubblePoint(liquid(j));
-      if (!allowed(x_[T(j)]))
-        return false;
-    }
-    x_[condenserT()] = condenserBase.bubblePoint(vapor(0));
-    if (!allowed(x_[condenserT()]))
-      return false;
-    std::vector<double> all;
-    residuals(all, false);
-    r.resize(m);
-    for (std::size_t j = 0; j < m; ++j)
-      r[j] = all[system_.offset(j) + 2 * c_];
-    return true;
-  };
-  std::vector<double> r, trial, a(m * m), step(m), moved(m);
-  if (!profileOf(q, r))
+  StrippingBases b{std::vector<BaseK>(m), BaseK()};
+  std::vector<double> q(m), r;
+  if (!baseStrippingFactors_(b, q) || !profileOfStrippingFactors_(b, q, r))
     return false;
   double merit = sumOfSquares(r), damping = 1e-6;
   for (int k = 0; k < maxInnerIterations; ++k, ++inner_) {
     if (largest(r) < 0.01 * solvedResidual)
       return true;
-    // The Jacobian by differences in each stripping factor.
-    constexpr double difference = 1e-7;
-    for (std::size_t c = 0; c < m; ++c) {
-      moved = q;
-      moved[c] += difference;
-      if (!profileOf(moved, trial))
-        return false;
-      for (std::size_t row = 0; row < m; ++row)
-        a[row * m + c] = (trial[row] - r[row]) / difference;
-    }
-    // Levenberg-Marquardt: Newton's step where it lowers the merit, a
-    // shorter step nearer the gradient where it does not, so that a
-    // stripping factor that hardly moves the balances (a stage where a
-    // composition front turns) cannot send the step away.
-    std::vector<double> normal(m * m, 0.0), gradient(m, 0.0);
-    for (std::size_t row = 0; row < m; ++row)
-      for (std::size_t i = 0; i < m; ++i) {
-        gradient[i] += a[row * m + i] * r[row];
-        for (std::size_t c = 0; c < m; ++c)
-          normal[i * m + c] += a[row * m + i] * a[row * m + c];
-      }
-    bool taken = false;
-    for (int attempt = 0; attempt < 20 && !taken; ++attempt, damping *= 10.0) {
-      Jacobian damped;
-      damped.resize(static_cast<unsigned>(m));
-      for (std::size_t i = 0; i < m; ++i) {
-        for (std::size_t c = 0; c < m; ++c)
-          damped.set(static_cast<int>(i), static_cast<int>(c),
-                     normal[i * m + c] +
-                         (i == c ? damping * std::max(normal[i * m + i], 1e-12) : 0.0));
-        step[i] = -gradient[i];
-      }
-      if (damped.solve(step.data()) != Jacobian::solved)
-        continue;
-      double longest = 0.0;
-      for (double d : step)
-        longest = std::max(longest, std::fabs(d));
-      const double share = longest > largestStrippingStep ? largestStrippingStep / longest : 1.0;
-      for (std::size_t j = 0; j < m; ++j)
-        moved[j] = q[j] + share * step[j];
-      if (profileOf(moved, trial) && sumOfSquares(trial) < merit) {
-        q = moved;
-        r = trial;
-        merit = sumOfSquares(trial);
-        taken = true;
-        damping = std::max(damping * 0.01, 1e-12);
-      }
-    }
-    if (!taken)
+    std::vector<double> a;
+    if (!strippingJacobian_(b, q, r, a))
+      return false;
+    if (!dampedStrippingStep_(b, a, q, r, merit, damping))
       break;
   }
   // x_ holds the profile of the last factors tried: back to the best.
-  profileOf(q, r);
+  profileOfStrippingFactors_(b, q, r);
   return largest(r) < solvedResidual;
+}
+
+bool InsideOut::baseStrippingFactors_(StrippingBases &b, std::vector<double> &q) {
+  for (std::size_t j = 0; j < q.size(); ++j) {
+    if (!b.stages[j].take(fits_[j], fractions(vapor(j))))
+      return false;
+    const double lnKb =
+        b.stages[j].lnK0 + b.stages[j].slope * (1.0 / x_[T(j)] - 1.0 / b.stages[j].T0);
+    q[j] = lnKb + std::log(total(vapor(j)) / total(liquid(j)));
+  }
+  return b.condenser.take(condenser_, incipient_);
+}
+
+bool InsideOut::profileOfStrippingFactors_(const StrippingBases &b,
+                                           const std::vector<double> &factors,
+                                           std::vector<double> &r) {
+  const std::size_t m = factors.size();
+  std::vector<double> S(m);
+  for (std::size_t i = 0; i < c_; ++i) {
+    for (std::size_t j = 0; j < m; ++j)
+      S[j] = b.stages[j].alpha[i] * std::exp(factors[j]);
+    const std::vector<double> li = cascadeLiquid(S, spec_.refluxShare, fedVapor_,
+                                                 spec_.feedVapor[i], fedLiquid_,
+                                                 spec_.feedLiquid[i]);
+    for (std::size_t j = 0; j < m; ++j) {
+      x_[l(j, i)] = li[j];
+      x_[v(j, i)] = S[j] * li[j];
+    }
+  }
+  const auto allowed = [](double T) { return T > lowestTemperature && T < highestTemperature; };
+  for (std::size_t j = 0; j < m; ++j) {
+    x_[T(j)] = b.stages[j].bubblePoint(liquid(j));
+    if (!allowed(x_[T(j)]))
+      return false;
+  }
+  x_[condenserT()] = b.condenser.bubblePoint(vapor(0));
+  if (!allowed(x_[condenserT()]))
+    return false;
+  std::vector<double> all;
+  residuals(all, false);
+  r.resize(m);
+  for (std::size_t j = 0; j < m; ++j)
+    r[j] = all[system_.offset(j) + 2 * c_];
+  return true;
+}
+
+bool InsideOut::strippingJacobian_(const StrippingBases &b, const std::vector<double> &q,
+                                   const std::vector<double> &r, std::vector<double> &a) {
+  // By differences in each stripping factor.
+  constexpr double difference = 1e-7;
+  const std::size_t m = q.size();
+  a.assign(m * m, 0.0);
+  std::vector<double> moved, trial;
+  for (std::size_t c = 0; c < m; ++c) {
+    moved = q;
+    moved[c] += difference;
+    if (!profileOfStrippingFactors_(b, moved, trial))
+      return false;
+    for (std::size_t row = 0; row < m; ++row)
+      a[row * m + c] = (trial[row] - r[row]) / difference;
+  }
+  return true;
+}
+
+bool InsideOut::dampedStrippingStep_(const StrippingBases &b, const std::vector<double> &a,
+                                     std::vector<double> &q, std::vector<double> &r,
+                                     double &merit, double &damping) {
+  // Levenberg-Marquardt: Newton's step where it lowers the merit, a shorter
+  // step nearer the gradient where it does not, so that a stripping factor
+  // that hardly moves the balances (a stage where a composition front
+  // turns) cannot send the step away.
+  const std::size_t m = q.size();
+  std::vector<double> normal(m * m, 0.0), gradient(m, 0.0), step(m), moved(m), trial;
+  for (std::size_t row = 0; row < m; ++row)
+    for (std::size_t i = 0; i < m; ++i) {
+      gradient[i] += a[row * m + i] * r[row];
+      for (std::size_t c = 0; c < m; ++c)
+        normal[i * m + c] += a[row * m + i] * a[row * m + c];
+    }
+  bool taken = false;
+  for (int attempt = 0; attempt < 20 && !taken; ++attempt, damping *= 10.0) {
+    Jacobian damped;
+    damped.resize(static_cast<unsigned>(m));
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t c = 0; c < m; ++c)
+        damped.set(static_cast<int>(i), static_cast<int>(c),
+                   normal[i * m + c] +
+                       (i == c ? damping * std::max(normal[i * m + i], 1e-12) : 0.0));
+      step[i] = -gradient[i];
+    }
+    if (damped.solve(step.data()) != Jacobian::solved)
+      continue;
+    double longest = 0.0;
+    for (double d : step)
+      longest = std::max(longest, std::fabs(d));
+    const double share = longest > largestStrippingStep ? largestStrippingStep / longest : 1.0;
+    for (std::size_t j = 0; j < m; ++j)
+      moved[j] = q[j] + share * step[j];
+    if (profileOfStrippingFactors_(b, moved, trial) && sumOfSquares(trial) < merit) {
+      q = moved;
+      r = trial;
+      merit = sumOfSquares(trial);
+      taken = true;
+      damping = std::max(damping * 0.01, 1e-12);
+    }
+  }
+  return taken;
 }
 
 } // namespace columnprofile
