@@ -136,13 +136,13 @@ int SolverNleRecipes::iterate_(const NewtonOptions &options) {
     if (const std::optional<int> stop = stopsAt(Moment::iteration))
       return *stop;
     progress.startResidual = largestResidual();
+    progress.merit = calculateFJ();
     if (!progress.nearSolution && options.patience.nearIterations > 0 &&
         progress.startResidual <= options.patience.nearResidual) {
       progress.nearSolution = true;
       progress.windowStart = iteration_;
       progress.windowMerit = progress.merit;
     }
-    progress.merit = calculateFJ();
     if (const std::optional<int> stop = stopsAt(Moment::jacobian))
       return *stop;
     if (windowEnds_(progress, options.patience)) {
