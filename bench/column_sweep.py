@@ -14,6 +14,12 @@ by outcome class.
   bench/column_sweep.py --kernel build/rel/subprojects/user/kernel --seed 1212 -n 90 -j 6
   bench/column_sweep.py ... --only 17          # one case of the draw again
   bench/column_sweep.py ... -n 400 --within Chemical1 Chemical2 --models PR SRK
+  bench/column_sweep.py ... --draw water --seed 2 --only 2   # a case of another draw
+
+--draw pressure, water or hydrogen draws other classes of columns (see
+draw_kind): under pressure with pressure drops, water with Chemical1 or
+Chemical2 on the cubics, ideal columns with hydrogen under pressure; their
+cases are named kind:seed/#k.
 
 --home DIR runs every kernel with HOME=DIR and a private SQLite store there
 (created from the schema), leaving the user's store alone.
