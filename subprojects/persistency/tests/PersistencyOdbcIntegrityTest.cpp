@@ -21,6 +21,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace odbctest;
 
@@ -713,6 +714,22 @@ TEST_P(PersistencyOdbcIntegrityTest, IdsNeverPassTheLargestId) {
   EXPECT_THROW(createIntegrityCase()->insert(store), ErrorOdbc); // 8 ids from largest - 6
   EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 1);
   EXPECT_EQ(store.getId(), largest - 6);
+
+  // SQLite's columns hold any 64-bit number, and its sum past them is a
+  // floating-point number, once read as the next id 9.
+  if (GetParam() == Database::postgresql)
+    return;
+  const long long largest64 = std::numeric_limits<long long>::max();
+  for (const auto &[id, range] : {std::pair{largest64, 1LL}, std::pair{0LL, largest64},
+                                  std::pair{static_cast<long long>(largest) + 1, 0LL}}) {
+    SCOPED_TRACE(std::to_string(id) + " " + std::to_string(range));
+    raw.emptyAllTables();
+    raw.execute("INSERT INTO N (ID, UUID, TAG, PARENT, ROOT, RANGE) VALUES (" +
+                std::to_string(id) + ", 'u', 'last', 0, 0, " + std::to_string(range) + ")");
+    EXPECT_THROW(store.getId(), ErrorOdbc);
+    EXPECT_THROW(createPhase()->insert(store), ErrorOdbc);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 1);
+  }
 }
 
 // A vector header's id follows the largest id of its table, which a
