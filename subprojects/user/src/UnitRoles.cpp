@@ -97,6 +97,7 @@ const std::vector<Family> &families() {
         {"Wm", computed},
         {"cr", computed},
         {"We", computed}}},
+      // NITER is never written: the streams' flashes count their own.
       {is<Compressor>, {{"P", optionIs("P")},      {"deltaP", optionIs("D")},
                         {"T", computed},           {"Tavg", computed},
                         {"Tis", computed},         {"alfa", computed},
@@ -144,6 +145,8 @@ const std::vector<Family> &families() {
         {"NITER", computed},
         {"nReactions", option},
         {"nreactionEquilibriums", computed}}},
+      // The outlets leave at the given T (registered as an output); the
+      // splits are scaled to a sum of 1 and written back.
       {is<Separator>,
        {{"P", optionIs("P")},
         {"deltaP", optionIs("D")},
@@ -158,6 +161,7 @@ const std::vector<Family> &families() {
         {"outSplit[i][j]", other("given; written back scaled, the last outlet's as the remainder")},
         {"option", given},
         {"nOutlets", option}}},
+      // The fractions are registered as outputs, but only read.
       {is<Divider>,
        {{"outSplit[i]", other("given; the last outlet's is not read: it takes the remainder")},
         {"nOutlets", option}}},
