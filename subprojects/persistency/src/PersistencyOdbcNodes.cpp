@@ -13,6 +13,7 @@
 #include "velta/persistency/Persistent.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -127,21 +128,38 @@ int PersistencyOdbc::getId() {
       statement_.close(function, closeFailed);
     }
     // Summed in 64 bits: past the largest id the next id must not wrap.
-    const std::string sqlcommand = "SELECT COALESCE(MAX(CAST(ID AS BIGINT) + RANGE), 0) FROM N";
+    // The sum is only exact for ids and ranges of 32 bits: an SQLite
+    // column may hold any 64-bit number, and a sum beyond that range
+    // comes back as a floating-point number, read as another integer. So
+    // the bounds of both columns are read with it and checked first.
+    const std::string sqlcommand = "SELECT COALESCE(MAX(CAST(ID AS BIGINT) + RANGE), 0), "
+                                   "MIN(ID), MAX(ID), MIN(RANGE), MAX(RANGE) FROM N";
     ODBC_LOG(2, function, "sqlcommand = " << sqlcommand);
     statement_.execDirect(
         sqlcommand, function,
         "Error in SQLEXECDIRECT(hStatement_, (SQLCHAR*)sqlcommand.c_str(), SQL_NTS) ");
     long long value = -1;
-    if (statement_.fetch(function, fetchFailed))
+    bool within = true;
+    if (statement_.fetch(function, fetchFailed)) {
       value = statement_
                   .getBigInteger(
                       1, function,
                       "Error in SQLGetData(hStatement_,1,SQL_C_SBIGINT,&long_buffer,0,&ValueLen) ")
                   .value_or(-1);
+      for (int column = 2; column <= 5; ++column) {
+        const std::optional<long long> bound = statement_.getBigInteger(
+            column, function,
+            "Error in SQLGetData(hStatement_,column,SQL_C_SBIGINT,&long_buffer,0,&ValueLen) ");
+        within = within && (!bound || (*bound >= std::numeric_limits<int>::min() &&
+                                       *bound <= std::numeric_limits<int>::max()));
+      }
+    }
     ODBC_LOG(2, function, "The maximum ID is " << value);
     statement_.close(function, closeFailed);
     ODBC_LOG(2, function, "Freed hStatement_ parameters");
+    if (!within)
+      throw ErrorOdbc(function, "The store has no free id left: table N holds an ID or a RANGE "
+                                "beyond the 32-bit numbers of ids");
     if (value > std::numeric_limits<int>::max())
       throw ErrorOdbc(function, "The store has no free id left: the next one, " +
                                     std::to_string(value) + ", is beyond the largest id " +

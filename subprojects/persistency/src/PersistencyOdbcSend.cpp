@@ -235,6 +235,10 @@ std::vector<int> PersistencyOdbc::reserveIds(const std::string &table, std::size
   const char *const fetchFailed = "Error in SQLFetch(hStatement_) ";
   const char *const getFailed =
       "Error in SQLGetData(hStatement_,1,SQL_C_SBIGINT,&long_buffer,0,&ValueLen) ";
+  const auto noFreeId = [&] {
+    return ErrorOdbc(function, "Table " + table + " has no free id left for " +
+                                   std::to_string(count) + " rows");
+  };
   long long next = 0;
   while (ids.size() < count && statement_.fetch(function, fetchFailed)) {
     const std::optional<long long> value = statement_.getBigInteger(1, function, getFailed);
@@ -243,12 +247,16 @@ std::vector<int> PersistencyOdbc::reserveIds(const std::string &table, std::size
         break;
       next = *value;
     } else {
-      next = value.value_or(0) + 1;
+      // The largest id used may be any 64-bit number: compared before one
+      // is added, so that the sum cannot overflow.
+      const long long largest = value.value_or(0);
+      if (largest >= std::numeric_limits<int>::max())
+        throw noFreeId();
+      next = largest + 1;
     }
     do {
       if (next > std::numeric_limits<int>::max() || next < 1)
-        throw ErrorOdbc(function, "Table " + table + " has no free id left for " +
-                                      std::to_string(count) + " rows");
+        throw noFreeId();
       ids.push_back(static_cast<int>(next++));
     } while (dialect_ != Dialect::postgresql && ids.size() < count);
   }

@@ -21,6 +21,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace odbctest;
 
@@ -713,6 +714,75 @@ TEST_P(PersistencyOdbcIntegrityTest, IdsNeverPassTheLargestId) {
   EXPECT_THROW(createIntegrityCase()->insert(store), ErrorOdbc); // 8 ids from largest - 6
   EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 1);
   EXPECT_EQ(store.getId(), largest - 6);
+
+  // SQLite's columns hold any 64-bit number, and its sum past them is a
+  // floating-point number, once read as the next id 9.
+  if (GetParam() == Database::postgresql)
+    return;
+  const long long largest64 = std::numeric_limits<long long>::max();
+  for (const auto &[id, range] : {std::pair{largest64, 1LL}, std::pair{0LL, largest64},
+                                  std::pair{static_cast<long long>(largest) + 1, 0LL}}) {
+    SCOPED_TRACE(std::to_string(id) + " " + std::to_string(range));
+    raw.emptyAllTables();
+    raw.execute("INSERT INTO N (ID, UUID, TAG, PARENT, ROOT, RANGE) VALUES (" +
+                std::to_string(id) + ", 'u', 'last', 0, 0, " + std::to_string(range) + ")");
+    EXPECT_THROW(store.getId(), ErrorOdbc);
+    EXPECT_THROW(createPhase()->insert(store), ErrorOdbc);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 1);
+  }
+}
+
+// A vector header's id follows the largest id of its table, which a
+// damaged or foreign store may hold at any 64-bit value: at the largest id
+// of the store, or beyond it, no id is left, and the tree is refused whole
+// (the next id was once computed past the largest 64-bit number). On
+// PostgreSQL the ids come from the table's sequence, which stops at the
+// column's largest value by itself.
+TEST_P(PersistencyOdbcIntegrityTest, VectorIdsNeverPassTheLargestId) {
+  constexpr long long largest = std::numeric_limits<int>::max();
+  const bool postgresql = GetParam() == Database::postgresql;
+  RawConnection raw(dsn_);
+  // The autonumber of SV is put back afterwards, for the tests that follow.
+  const std::string resetSequence =
+      postgresql ? "SELECT setval(pg_get_serial_sequence('sv', 'id'), 1, false)"
+                 : "DELETE FROM sqlite_sequence WHERE name = 'SV'";
+  struct Reset {
+    RawConnection &raw;
+    const std::string &sql;
+    ~Reset() { raw.execute(sql); }
+  } reset{raw, resetSequence};
+  const auto lastVector = [&](long long id) {
+    raw.emptyAllTables();
+    raw.execute(resetSequence);
+    if (postgresql)
+      raw.execute("SELECT setval(pg_get_serial_sequence('sv', 'id'), " + std::to_string(id) + ")");
+    else
+      raw.execute("INSERT INTO SV (ID, NID, TAG) VALUES (" + std::to_string(id) + ", 99, 'last')");
+  };
+  const long long beyond[] = {std::numeric_limits<long long>::max(), largest};
+  for (const long long id : beyond) {
+    if (postgresql && id > largest)
+      continue; // the sequence of an INTEGER column stops at the largest id
+    SCOPED_TRACE(id);
+    lastVector(id);
+    PersistencyOdbc store(dsn_);
+    try {
+      createPhase()->insert(store); // one string vector
+      ADD_FAILURE() << "stored after SV id " << id;
+    } catch (const ErrorOdbc &error) {
+      if (!postgresql)
+        EXPECT_NE(error.message().find("Table SV has no free id left for 1 rows"),
+                  std::string::npos)
+            << error.message();
+    }
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 0);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM SV"), postgresql ? 0 : 1);
+  }
+  // One below the largest id: the vector gets the largest.
+  lastVector(largest - 1);
+  PersistencyOdbc store(dsn_);
+  EXPECT_EQ(createPhase()->insert(store), 0);
+  EXPECT_EQ(raw.integer("SELECT MAX(ID) FROM SV"), largest);
 }
 
 // Tags the store could not hold exactly are refused where they are made:

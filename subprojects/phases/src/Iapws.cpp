@@ -62,6 +62,8 @@ Iapws::Iapws()
 
 Iapws::~Iapws() = default;
 
+bool Iapws::describes(const ComponentGeneric &component) { return component.name() == "H2O"; }
+
 const double &Iapws::deltac() {
   static const double one = 1.0;
   return one;
@@ -401,7 +403,7 @@ void Iapws::preparefugacity(const Value &P, const Value &T, Vector, const Value 
   const Value water = waterLnPhi(pressure, T, liquid ? P : pressure);
   for (int i = 0; i < NCOMPONENTS; ++i)
     lnphi_[static_cast<std::size_t>(i)] =
-        components[i]->name() == "H2O" ? water : dimensionlessZero;
+        describes(*components[i]) ? water : dimensionlessZero;
   VELTA_TRACE_END(name)
 }
 

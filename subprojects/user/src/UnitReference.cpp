@@ -1,5 +1,8 @@
 #include "velta/user/UnitReference.h"
 
+#include "ReferencePage.h"
+#include "velta/user/UnitRoles.h"
+
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/MyCast.h"
@@ -33,13 +36,6 @@ namespace {
 
 const std::string unitLine = "@unit ";
 const std::string commonLine = "@common";
-const std::string noteLine = "@#";
-
-// The first line of the page.
-const char *const generatedNotice =
-    "<!-- Written by the program unit_reference from docs/units.md.in and the units' "
-    "registrations: edit that file, not this one, and write this page again with "
-    "\"ninja -C BUILD_DIRECTORY unit_reference_page\". -->\n";
 
 // The connectivity's own records, which the ports line tells.
 bool toldByThePorts(const std::string &tag) {
@@ -52,12 +48,7 @@ struct Variable {
   bool operator==(const Variable &) const = default;
 };
 
-std::string number(double x) {
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << std::setprecision(6) << x;
-  return text.str();
-}
+using referencePage::number;
 
 // The SI unit of the first dimension with these exponents ("W" rather than
 // "kg m^2 s^-3"), "-" for a pure number.
@@ -70,40 +61,12 @@ std::string unitName(const UnitArray &units) {
   return text;
 }
 
-std::string role(bool input, bool output) {
-  if (input && output)
-    return "input, result";
-  if (input)
-    return "input";
-  return output ? "result" : "";
-}
-
 // A table cell: "|" would end it, and "<" open an HTML tag.
 std::string cell(const std::string &text) {
   std::string escaped;
   for (const char c : text)
     escaped += c == '|' ? "\\|" : c == '<' ? "&lt;" : std::string(1, c);
   return escaped;
-}
-
-// The tag with its indices as letters: "outSplit[1][3]" becomes
-// "outSplit[i][j]".
-std::string indexPattern(const std::string &tag) {
-  static const char letters[] = {'i', 'j', 'k'};
-  std::string pattern;
-  std::size_t indices = 0;
-  for (std::size_t at = 0; at < tag.size();) {
-    const std::size_t close = tag[at] == '[' ? tag.find(']', at) : std::string::npos;
-    if (close != std::string::npos && close > at + 1 &&
-        std::all_of(tag.begin() + static_cast<long>(at) + 1, tag.begin() + static_cast<long>(close),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-      pattern += std::string("[") + letters[std::min<std::size_t>(indices++, 2)] + "]";
-      at = close + 1;
-    } else {
-      pattern += tag[at++];
-    }
-  }
-  return pattern;
 }
 
 bool endsWith(const std::string &text, const std::string &end) {
@@ -132,7 +95,7 @@ std::vector<Variable> collapse(const std::vector<Variable> &elements) {
   std::vector<std::size_t> counts;
   std::map<std::string, std::size_t> rowOf;
   for (const Variable &element : elements) {
-    const auto [found, added] = rowOf.emplace(indexPattern(element.tag), rows.size());
+    const auto [found, added] = rowOf.emplace(unitRoles::indexPattern(element.tag), rows.size());
     if (!added) {
       ++counts[found->second];
       continue;
@@ -141,7 +104,7 @@ std::vector<Variable> collapse(const std::vector<Variable> &elements) {
     counts.push_back(1);
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string pattern = indexPattern(rows[i].tag);
+    const std::string pattern = unitRoles::indexPattern(rows[i].tag);
     if (pattern != rows[i].tag) {
       rows[i].tag = pattern;
       describeElements(rows[i], counts[i]);
@@ -159,10 +122,9 @@ std::vector<Variable> variablesOf(const Object &unit) {
   std::vector<Variable> found;
   for (const auto &[tag, q] : unit.quantities())
     found.push_back({tag, "quantity", unitName(q->units()), number(q->value()),
-                     role(q->input(), q->output()), q->description()});
+                     "", q->description()});
   for (const auto &[tag, v] : unit.quantityVectors())
-    found.push_back({tag, "quantity vector", firstUnit(*v), "", role(v->input(), v->output()),
-                     v->description()});
+    found.push_back({tag, "quantity vector", firstUnit(*v), "", "", v->description()});
   for (const auto &[tag, m] : unit.quantityMatrices())
     found.push_back({tag, "quantity matrix", firstUnit(*m), "", "", m->description()});
   for (const auto &[tag, s] : unit.strings())
@@ -173,7 +135,11 @@ std::vector<Variable> variablesOf(const Object &unit) {
     found.push_back({tag, "integer", "", std::to_string(i->value()), "", i->description()});
   for (const auto &[tag, v] : unit.integerVectors())
     found.push_back({tag, "integer vector", "", "", "", v->description()});
-  return collapse(found);
+  std::vector<Variable> rows = collapse(found);
+  for (Variable &row : rows)
+    if (!toldByThePorts(row.tag))
+      row.role = unitRoles::roleOf(unit, row.tag).text;
+  return rows;
 }
 
 // A documented type: the unit built with its listed defaults, and its rows.
@@ -211,7 +177,7 @@ void writeVariables(const std::vector<Variable> &rows, std::ostream &page) {
        << "|---|---|---|---|---|---|\n";
   for (const Variable &row : rows)
     page << "| `" << row.tag << "` | " << row.kind << " | " << cell(row.unit) << " | "
-         << cell(row.value) << " | " << row.role << " | " << cell(row.description) << " |\n";
+         << cell(row.value) << " | " << cell(row.role) << " | " << cell(row.description) << " |\n";
 }
 
 // "in1", "in1, in2", "in1 to in3", "in1, in2, ... (any number)".
@@ -304,9 +270,10 @@ void writeUnitReference(std::istream &handText, std::ostream &page) {
   }
   const std::vector<Variable> shared = sharedVariables(types);
   auto next = types.begin();
-  page << generatedNotice;
+  page << referencePage::notice("unit_reference", "docs/units.md.in", "the units' registrations",
+                                "unit_reference_page");
   for (const std::string &line : lines) {
-    if (line.rfind(noteLine, 0) == 0)
+    if (line.rfind(referencePage::noteLine, 0) == 0)
       continue;
     if (line.rfind(unitLine, 0) == 0)
       writeUnit(*next++, shared, page);

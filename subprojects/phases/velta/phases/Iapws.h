@@ -61,6 +61,8 @@
 #include <memory>
 #include <utility>
 
+class ComponentGeneric;
+
 namespace Phase {
 
 class Iapws : public Ideal, public virtual Diagnostic {
@@ -69,6 +71,10 @@ public:
 
   Iapws();
   ~Iapws() override;
+
+  // Whether the model describes the component: water, the one named
+  // exactly "H2O"; every other component gets no fugacity coefficient.
+  static bool describes(const ComponentGeneric &component);
 
   // delta := rho / 322 kg/m3 from the stored mass density.
   void initializeNonPersistents(Vector x, const Value &rho, const Value &MW) override;

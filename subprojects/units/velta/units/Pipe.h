@@ -11,9 +11,11 @@
 // With one phase rho is its density, hL 0 for a vapour and 1 otherwise,
 // Re = mdot di / (mu At) and f the Darcy friction factor; rhoS = rho.
 // With two or more phases the model tpfm ("beggs-brill" or "homogeneous")
-// gives rho (the no-slip density of the total phase), Re, f and the holdup
-// hL, and the gravity term takes the slip density
-// rhoS = rhoL hL + rhoV (1 - hL).
+// gives rho, Re, f and the holdup hL, and the gravity term takes the slip
+// density rhoS = rhoL hL + rhoV (1 - hL). rho is the density of the
+// inlet's total phase, the no-slip density, except in Beggs and Brill's gas
+// flow (a liquid share of the volume flow below 0.01): there it is the
+// vapour phase's density.
 //
 // An inlet without flow gives no drop (tau keeps its last value) and the
 // drum's warning of an empty inlet. A drop above a tenth of the inlet
