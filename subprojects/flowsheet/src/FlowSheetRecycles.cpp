@@ -137,6 +137,9 @@ private:
   // has not changed since the last pass assembled them), and the cuts
   // computed by each task.
   void findRecycles();
+  // The tasks' costs and the unit runs allowed, where a recycle is passed
+  // round alone.
+  void priceTasks();
   // Runs task t; returns its unit runs.
   std::size_t runTask(std::size_t t);
   // Steps recycle r and passes round it while its error falls, within the
@@ -168,14 +171,10 @@ private:
 
 FlowSheet::RecyclePass::RecyclePass(FlowSheet &sheet, int level)
     : sheet_(sheet), level_(level), tasks_(sheet.taskGraph()), order_(tasks_.taskLists().front()),
-      extended_(sheet.accelerator_ == nullptr), computedBy_(order_.size()), cost_(order_.size()) {
+      extended_(sheet.accelerator_ == nullptr), computedBy_(order_.size()) {
   findRecycles();
-  for (std::size_t t = 0; t < order_.size(); ++t)
-    cost_[t] = unitRuns(tasks_.graph()[order_[t]]);
-  std::size_t pass = 0;
-  for (const std::size_t c : cost_)
-    pass += c;
-  allowed_ = passesAllowed * pass;
+  if (anyAlone())
+    priceTasks();
 }
 
 void FlowSheet::RecyclePass::findRecycles() {
@@ -196,6 +195,16 @@ void FlowSheet::RecyclePass::findRecycles() {
     computedBy_[to->second].push_back(recycles_.size());
     recycles_.push_back(Recycle{cut.get(), first, from->second, to->second, alone});
   }
+}
+
+void FlowSheet::RecyclePass::priceTasks() {
+  cost_.resize(order_.size());
+  for (std::size_t t = 0; t < order_.size(); ++t)
+    cost_[t] = unitRuns(tasks_.graph()[order_[t]]);
+  std::size_t pass = 0;
+  for (const std::size_t c : cost_)
+    pass += c;
+  allowed_ = passesAllowed * pass;
 }
 
 std::size_t FlowSheet::RecyclePass::runTask(std::size_t t) {
