@@ -34,6 +34,54 @@ std::string unitOf(const MonitoredVariable &variable, const Value &quantity) {
   return variable.unit.empty() ? quantity.uom() : variable.unit;
 }
 
+// The run's counters, added up round by round and logged at its end.
+struct Totals {
+  double time = 0.0;
+  int errors = 0, warnings = 0, iterations = 0, rows = 0;
+  int errorfreeIterations = 0, errorfreeRows = 0;
+
+  void add(const SensitivityResultRow &row) {
+    errors += row.errors;
+    warnings += row.warnings;
+    iterations += row.iterations;
+    if (row.errors == 0) {
+      errorfreeIterations += row.iterations;
+      errorfreeRows += 1;
+    }
+    rows += 1;
+    time += row.time;
+  }
+
+  void log(int v) const {
+    VELTA_LOG(v, -1, executeName, "Total calculation time = " << time << " s");
+    VELTA_LOG(v, -1, executeName, "Total errors = " << errors);
+    VELTA_LOG(v, -1, executeName, "Total warnings = " << warnings);
+    VELTA_LOG(v, -1, executeName, "Total iterations = " << iterations);
+    VELTA_LOG(v, -1, executeName, "Total iterations for errorfree rows = " << errorfreeIterations);
+    VELTA_LOG(v, -1, executeName,
+              "Average iterations for each errorfree row = "
+                  << static_cast<double>(errorfreeIterations) / static_cast<double>(errorfreeRows));
+    VELTA_LOG(v, -1, executeName,
+              "Errorfree rows = " << errorfreeRows << " / " << rows << " = "
+                                  << static_cast<double>(errorfreeRows) * 100.0 / rows << " %");
+  }
+};
+
+// The state the next round starts from: after a round with errors the
+// latest error-free one, whose snapshot is taken again so that a run of
+// failing rounds always restarts from it; else the state just calculated.
+void startNextRound(Model &model, bool failed) {
+  if (failed) {
+    model.pop();
+    model.push();
+    model.initializeNonPersistents();
+    model.setPristineRecursive();
+  } else {
+    model.clear();
+    model.push();
+  }
+}
+
 } // namespace
 
 Sensitivity::Sensitivity(SensitivityInput input, const char *resultsFile)
@@ -77,14 +125,28 @@ std::string Sensitivity::gridProblem(const std::vector<ControlledVariable> &cont
 void Sensitivity::execute() {
   VELTA_TRACE_BEGIN
   VELTA_LOG(logVerbosity(*this), -1, executeName, "Entered");
-  double totalTime = 0.0;
-  int totalErrors = 0;
-  int totalWarnings = 0;
-  int totalIterations = 0;
-  int errorfreeIterations = 0;
-  int errorfreeRows = 0;
-  int rowCount = 0;
+  Totals totals;
+  Model &model = requireRunnable_();
+  model.push();
+  // No snapshot outlives the run, whichever way it ends.
+  const ScopeExit dropSnapshots([&model] { model.clear(); });
+  const int rounds = ordering_->maxRound();
+  for (int i = startinground; i < rounds; ++i) {
+    model.resetErrors();
+    const double t = calculateRound_(model, setRound_(model, i));
+    const SensitivityResultRow &row = recordRow_(model, i, t);
+    totals.add(row);
+    // A file that cannot be written is passed over: the rows stay in memory.
+    if (std::ofstream file(resultsFile_); file)
+      SensitivityResult::write(file);
+    startNextRound(model, row.errors > 0);
+  }
+  totals.log(logVerbosity(*this));
+  VELTA_LOG(logVerbosity(*this), -1, executeName, "Exit");
+  VELTA_TRACE_END(executeName)
+}
 
+Model &Sensitivity::requireRunnable_() const {
   if (!isDefined())
     throw ErrorRunTime(executeName, "Sensitivity not defined");
   if (!model_)
@@ -114,90 +176,49 @@ void Sensitivity::execute() {
                         "a unit that holds it")
                            .c_str());
   }
-  model.push();
-  // No snapshot outlives the run, whichever way it ends.
-  const ScopeExit dropSnapshots([&model] { model.clear(); });
-  Timer timer;
-  const int rounds = ordering_->maxRound();
-  for (int i = startinground; i < rounds; ++i) {
-    model.resetErrors();
-    StudyRun::SetValues values;
-    std::vector<double> set;
-    for (std::size_t j = 0; j < controlled.size(); ++j) {
-      const ControlledVariable &variable = controlled[j];
-      Value &quantity = model.Q(variable.path);
-      const int digit = ordering_->digit(i, static_cast<int>(j));
-      quantity.set(variable.value(digit), unitOf(variable, quantity));
-      values.add(variable.path, quantity.value());
-      set.push_back(quantity.value());
-    }
-    VELTA_LOG(logVerbosity(*this), -1, executeName,
-              "Performing round " << i << ": " << values.text());
+  return model;
+}
 
-    timer.reset();
-    {
-      const StudyRun::QuietCalculation quiet;
-      model.calculate(0);
-    }
-    for (std::size_t j = 0; j < controlled.size(); ++j)
-      StudyRun::requireKept(model, controlled[j].path, set[j]);
-    model.reportMessages();
-    const double t = timer.elapsed();
-
-    const int errors = static_cast<int>(model.errors.size());
-    const int warnings = static_cast<int>(model.warnings.size());
-    const int iterations = model.I("NITER");
-    SensitivityResultRow row(i, t, errors, warnings, iterations);
-    for (const ControlledVariable &variable : controlled) {
-      const Value &quantity = model.Q(variable.path);
-      row.addControlled(quantity.toDouble(unitOf(variable, quantity)));
-    }
-    for (const MonitoredVariable &variable : monitored) {
-      const Value &quantity = model.Q(variable.path);
-      row.addMonitored(quantity.toDouble(unitOf(variable, quantity)));
-    }
-    rows.push_back(std::move(row));
-
-    totalErrors += errors;
-    totalWarnings += warnings;
-    totalIterations += iterations;
-    if (errors == 0) {
-      errorfreeIterations += iterations;
-      errorfreeRows += 1;
-    }
-    rowCount += 1;
-
-    // A file that cannot be written is passed over: the rows stay in memory.
-    if (std::ofstream file(resultsFile_); file)
-      SensitivityResult::write(file);
-
-    if (errors > 0) {
-      // Back to the latest error-free state, whose snapshot is taken again
-      // so that a run of failing rounds always restarts from it.
-      model.pop();
-      model.push();
-      model.initializeNonPersistents();
-      model.setPristineRecursive();
-    } else {
-      model.clear();
-      model.push();
-    }
-    totalTime += t;
+std::vector<double> Sensitivity::setRound_(Model &model, int i) const {
+  StudyRun::SetValues values;
+  std::vector<double> set;
+  for (std::size_t j = 0; j < controlled.size(); ++j) {
+    const ControlledVariable &variable = controlled[j];
+    Value &quantity = model.Q(variable.path);
+    const int digit = ordering_->digit(i, static_cast<int>(j));
+    quantity.set(variable.value(digit), unitOf(variable, quantity));
+    values.add(variable.path, quantity.value());
+    set.push_back(quantity.value());
   }
+  VELTA_LOG(logVerbosity(*this), -1, executeName,
+            "Performing round " << i << ": " << values.text());
+  return set;
+}
 
-  const int v = logVerbosity(*this);
-  VELTA_LOG(v, -1, executeName, "Total calculation time = " << totalTime << " s");
-  VELTA_LOG(v, -1, executeName, "Total errors = " << totalErrors);
-  VELTA_LOG(v, -1, executeName, "Total warnings = " << totalWarnings);
-  VELTA_LOG(v, -1, executeName, "Total iterations = " << totalIterations);
-  VELTA_LOG(v, -1, executeName, "Total iterations for errorfree rows = " << errorfreeIterations);
-  VELTA_LOG(v, -1, executeName,
-            "Average iterations for each errorfree row = "
-                << static_cast<double>(errorfreeIterations) / static_cast<double>(errorfreeRows));
-  VELTA_LOG(v, -1, executeName,
-            "Errorfree rows = " << errorfreeRows << " / " << rowCount << " = "
-                                << static_cast<double>(errorfreeRows) * 100.0 / rowCount
-                                << " %");
-  VELTA_LOG(v, -1, executeName, "Exit");
-  VELTA_TRACE_END(executeName)
+double Sensitivity::calculateRound_(Model &model, const std::vector<double> &set) const {
+  const Timer timer;
+  {
+    const StudyRun::QuietCalculation quiet;
+    model.calculate(0);
+  }
+  for (std::size_t j = 0; j < controlled.size(); ++j)
+    StudyRun::requireKept(model, controlled[j].path, set[j]);
+  model.reportMessages();
+  return timer.elapsed();
+}
+
+const SensitivityResultRow &Sensitivity::recordRow_(Model &model, int i, double t) {
+  const int errors = static_cast<int>(model.errors.size());
+  const int warnings = static_cast<int>(model.warnings.size());
+  SensitivityResultRow row(i, t, errors, warnings, model.I("NITER"));
+  for (const ControlledVariable &variable : controlled) {
+    const Value &quantity = model.Q(variable.path);
+    row.addControlled(quantity.toDouble(unitOf(variable, quantity)));
+  }
+  for (const MonitoredVariable &variable : monitored) {
+    const Value &quantity = model.Q(variable.path);
+    row.addMonitored(quantity.toDouble(unitOf(variable, quantity)));
+  }
+  rows.push_back(std::move(row));
+  return rows.back();
 }

@@ -305,51 +305,104 @@ double SolverNleRecipes::evaluateTrial_() {
   }
 }
 
-int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax,
-                              const NewtonOptions &options) {
+namespace {
+
+// The backtracking model's step: the minimum of the quadratic through fold,
+// slope and the trial (lambda, f) when there is no earlier finite trial
+// (lambda2 = 0), else that of the cubic through the last two trials, then
+// at most half the step.
+double modelStep(double fold, double slope, double lambda, double f, double lambda2, double f2) {
+  if (lambda2 == 0.0)
+    return -slope * lambda * lambda / (2.0 * (f - fold - slope * lambda));
+  const double rhs1 = f - fold - lambda * slope;
+  const double rhs2 = f2 - fold - lambda2 * slope;
+  const double a = (rhs1 / (lambda * lambda) - rhs2 / (lambda2 * lambda2)) / (lambda - lambda2);
+  const double b = (-lambda2 * rhs1 / (lambda * lambda) + lambda * rhs2 / (lambda2 * lambda2)) /
+                   (lambda - lambda2);
+  double step;
+  if (a == 0.0) {
+    step = -slope / (2.0 * b);
+  } else {
+    const double disc = b * b - 3.0 * a * slope;
+    if (disc < 0.0)
+      step = 0.5 * lambda;
+    else if (b <= 0.0)
+      step = (-b + std::sqrt(disc)) / (3.0 * a);
+    else
+      step = -slope / (b + std::sqrt(disc));
+  }
+  if (step > 0.5 * lambda)
+    step = 0.5 * lambda;
+  return step;
+}
+
+} // namespace
+
+inline double SolverNleRecipes::limitStep_(double stpmax) {
   double norm = 0.0;
   for (int i = 0; i < n_; ++i)
     norm += p_[i] * p_[i];
   norm = std::sqrt(norm);
-  // The share of the Newton step that p holds: J p = -share F.
   const double share = norm > stpmax ? stpmax / norm : 1.0;
   if (norm > stpmax)
     for (int i = 0; i < n_; ++i)
       p_[i] *= share;
+  return share;
+}
 
+inline double SolverNleRecipes::slope_() const {
   double slope = 0.0;
   for (int i = 0; i < n_; ++i)
     slope += g_[i] * p_[i];
   if (slope >= 0.0 || n_ == 0)
     VELTA_LOG(logVerbosity(), 2, lnsrchName, "Caution positive or zero slope = " << slope);
-  if (n_ < 1)
-    return noUsableDirection;
+  return slope;
+}
 
+inline double SolverNleRecipes::stepRatio_() const {
   double test = 0.0;
   for (int i = 0; i < n_; ++i) {
     const double ratio = std::fabs(p_[i]) / std::max(std::fabs(xold_[i]), 1.0);
     if (!std::isnan(ratio))
       test = std::max(test, ratio);
   }
+  return test;
+}
+
+inline double SolverNleRecipes::trial_(double lambda, double fold, double slope,
+                                       const NewtonOptions &options) {
+  for (int i = 0; i < n_; ++i) {
+    x_[i] = xold_[i] + lambda * p_[i];
+    VELTA_LOG(logVerbosity(), 3, lnsrchName,
+              "x = " << x_[i] << " xold = " << xold_[i] << " lambda = " << lambda
+                     << " p = " << p_[i]);
+  }
+  const double f = evaluateTrial_();
+  VELTA_LOG(logVerbosity(), 2, lnsrchName,
+            "f = " << f << " fold+ALF*alam*slope = " << options.alf * lambda * slope + fold
+                   << " fold = " << fold << " ALF = " << options.alf << " alam = " << lambda
+                   << " slope = " << slope);
+  return f;
+}
+
+int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax,
+                              const NewtonOptions &options) {
+  // The share of the Newton step that p holds: J p = -share F.
+  const double share = limitStep_(stpmax);
+  const double slope = slope_();
+  if (n_ < 1)
+    return noUsableDirection;
+  const double test = stepRatio_();
   if (test == 0.0)
     return noUsableDirection;
-
   const double alamin = options.tolx / test;
   if (options.curvedSteps && curvedStep_(fold, f, slope, share, options.alf))
     return 0;
+  // Backtracking from the full step by the quadratic and cubic models of
+  // the merit function.
   double alam = 1.0, alam2 = 0.0, f2 = 0.0;
   for (;;) {
-    for (int i = 0; i < n_; ++i) {
-      x_[i] = xold_[i] + alam * p_[i];
-      VELTA_LOG(logVerbosity(), 3, lnsrchName,
-                "x = " << x_[i] << " xold = " << xold_[i] << " lambda = " << alam
-                       << " p = " << p_[i]);
-    }
-    f = evaluateTrial_();
-    VELTA_LOG(logVerbosity(), 2, lnsrchName,
-              "f = " << f << " fold+ALF*alam*slope = " << options.alf * alam * slope + fold
-                     << " fold = " << fold << " ALF = " << options.alf << " alam = " << alam
-                     << " slope = " << slope);
+    f = trial_(alam, fold, slope, options);
     // A trial where the residuals cannot be evaluated (an infinite or NaN
     // merit) tells nothing about the direction: shorten the step and try
     // again, down to the same smallest step as any other trial.
@@ -387,31 +440,7 @@ int SolverNleRecipes::lnsrch_(double fold, double &f, double stpmax,
       std::copy(xold_.begin(), xold_.end(), x_.begin());
       return convergenceOnDeltaX;
     }
-
-    double tmplam;
-    if (alam2 == 0.0) {
-      // No earlier finite trial: the quadratic through fold, slope and f.
-      tmplam = -slope * alam * alam / (2.0 * (f - fold - slope * alam));
-    } else {
-      const double rhs1 = f - fold - alam * slope;
-      const double rhs2 = f2 - fold - alam2 * slope;
-      const double a = (rhs1 / (alam * alam) - rhs2 / (alam2 * alam2)) / (alam - alam2);
-      const double b =
-          (-alam2 * rhs1 / (alam * alam) + alam * rhs2 / (alam2 * alam2)) / (alam - alam2);
-      if (a == 0.0) {
-        tmplam = -slope / (2.0 * b);
-      } else {
-        const double disc = b * b - 3.0 * a * slope;
-        if (disc < 0.0)
-          tmplam = 0.5 * alam;
-        else if (b <= 0.0)
-          tmplam = (-b + std::sqrt(disc)) / (3.0 * a);
-        else
-          tmplam = -slope / (b + std::sqrt(disc));
-      }
-      if (tmplam > 0.5 * alam)
-        tmplam = 0.5 * alam;
-    }
+    const double tmplam = modelStep(fold, slope, alam, f, alam2, f2);
     // The acceptance and plateau tests keep comparing with the merit value at
     // the start of the search: comparing with the previous (rejected) trial
     // would accept steps that increase f and let the iteration climb away

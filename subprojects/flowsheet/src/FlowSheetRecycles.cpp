@@ -110,10 +110,171 @@ double FlowSheet::stepRecycle(const Recycle &recycle, int level,
   return error;
 }
 
+namespace {
+constexpr const char *convergeName = "FlowSheet::convergeRecycles";
+} // namespace
+
+// The pass of convergeRecycles: the schedule's tasks with their costs, the
+// recycles with the tasks computing them, and the unit runs so far.
+class FlowSheet::RecyclePass {
+public:
+  RecyclePass(FlowSheet &sheet, int level);
+
+  // Whether any recycle is passed round alone.
+  bool anyAlone() const {
+    return std::any_of(recycles_.begin(), recycles_.end(),
+                       [](const Recycle &r) { return r.alone; });
+  }
+  // The tasks in schedule order, each followed by the rounds of the
+  // recycles it computes.
+  void run();
+  std::size_t runs() const { return runs_; }
+  int converged() const { return converged_; }
+  std::size_t recycles() const { return recycles_.size(); }
+
+private:
+  // Each cut's run of Assignments, found by refreshing them once (the state
+  // has not changed since the last pass assembled them), and the cuts
+  // computed by each task.
+  void findRecycles();
+  // The tasks' costs and the unit runs allowed, where a recycle is passed
+  // round alone.
+  void priceTasks();
+  // Runs task t; returns its unit runs.
+  std::size_t runTask(std::size_t t);
+  // Steps recycle r and passes round it while its error falls, within the
+  // unit runs allowed.
+  void converge(std::size_t r);
+  // One round: the recycle's units, stepping the cuts whose downstream
+  // units are among them (inner recycles step once).
+  void passRound(std::size_t r);
+  // The unit runs of one round of the recycle; none for one not alone.
+  std::size_t roundCost(const Recycle &recycle) const;
+
+  FlowSheet &sheet_;
+  const int level_;
+  TaskGraph &tasks_;
+  const std::vector<Graph::VertexDescriptor> &order_;
+  // A flowsheet whose passes extrapolate (a column, whose sections are
+  // nested flowsheets run only by its passes) passes round alone only the
+  // recycles outside nested flowsheets, only while their error falls fast
+  // and without jumps.
+  const bool extended_;
+  std::vector<Recycle> recycles_;
+  std::vector<std::vector<std::size_t>> computedBy_;
+  // The tasks' costs as the passes left them, refreshed after every run.
+  std::vector<std::size_t> cost_;
+  std::size_t allowed_ = 0;
+  std::size_t runs_ = 0;
+  int converged_ = 0;
+};
+
+FlowSheet::RecyclePass::RecyclePass(FlowSheet &sheet, int level)
+    : sheet_(sheet), level_(level), tasks_(sheet.taskGraph()), order_(tasks_.taskLists().front()),
+      extended_(sheet.accelerator_ == nullptr), computedBy_(order_.size()) {
+  findRecycles();
+  if (anyAlone())
+    priceTasks();
+}
+
+void FlowSheet::RecyclePass::findRecycles() {
+  std::map<std::string, std::size_t> place;
+  for (std::size_t t = 0; t < order_.size(); ++t)
+    place[tasks_.graph()[order_[t]]->tag()] = t;
+  Position p = sheet_.firstAssignment();
+  for (const auto &[tag, cut] : sheet_.cuts_) {
+    const Position first = p;
+    sheet_.makeCutAssignments(p, *cut);
+    const auto from = place.find(cut->in->toTAG.value());
+    const auto to = place.find(cut->out->fromTAG.value());
+    if (from == place.end() || to == place.end())
+      continue;
+    bool alone = from->second <= to->second;
+    for (std::size_t q = from->second; alone && !extended_ && q <= to->second; ++q)
+      alone = dynamic_cast<FlowSheet *>(tasks_.graph()[order_[q]]) == nullptr;
+    computedBy_[to->second].push_back(recycles_.size());
+    recycles_.push_back(Recycle{cut.get(), first, from->second, to->second, alone});
+  }
+}
+
+void FlowSheet::RecyclePass::priceTasks() {
+  cost_.resize(order_.size());
+  for (std::size_t t = 0; t < order_.size(); ++t)
+    cost_[t] = unitRuns(tasks_.graph()[order_[t]]);
+  std::size_t pass = 0;
+  for (const std::size_t c : cost_)
+    pass += c;
+  allowed_ = passesAllowed * pass;
+}
+
+std::size_t FlowSheet::RecyclePass::runTask(std::size_t t) {
+  tasks_.runTask(order_[t], SolutionMode::sequential, level_);
+  cost_[t] = unitRuns(tasks_.graph()[order_[t]]);
+  return cost_[t];
+}
+
+void FlowSheet::RecyclePass::run() {
+  for (std::size_t t = 0; t < order_.size(); ++t) {
+    runs_ += runTask(t);
+    for (const std::size_t r : computedBy_[t])
+      converge(r);
+  }
+}
+
+std::size_t FlowSheet::RecyclePass::roundCost(const Recycle &recycle) const {
+  std::size_t round = 0;
+  for (std::size_t q = recycle.from; recycle.alone && q <= recycle.to; ++q)
+    round += cost_[q];
+  return round;
+}
+
+void FlowSheet::RecyclePass::converge(std::size_t r) {
+  const Recycle &recycle = recycles_[r];
+  SubstitutionAccelerator accelerator(largestJumpOnARecycle);
+  double previous = std::numeric_limits<double>::infinity();
+  double smallest = previous;
+  int steps = 0, jumps = 0, slowRounds = 0;
+  for (;;) {
+    double jump = 0.0;
+    const double error =
+        sheet_.stepRecycle(recycle, level_, extended_ ? &accelerator : nullptr, steps, &jump);
+    ++steps;
+    if (jump != 0.0) {
+      ++jumps;
+      slowRounds = 0;
+    }
+    const std::size_t round = roundCost(recycle);
+    const double tolerance = sheet_.seqTol.value();
+    const bool fast = recycleContinues(error, previous, tolerance);
+    const bool slow = extended_ && !fast && error >= tolerance && error < largestRise * smallest &&
+                      slowRounds < slowRoundsWithoutJump;
+    if (!recycle.alone || !(fast || slow) || runs_ + round > allowed_) {
+      converged_ += error < tolerance;
+      VELTA_LOG(sheet_.verbosity(), 2, convergeName,
+                "Recycle " << recycle.cut->out->tag() << ": " << steps << " steps, " << jumps
+                           << " jumps, error = " << error);
+      return;
+    }
+    slowRounds = fast ? 0 : slowRounds + 1;
+    previous = error;
+    smallest = std::min(smallest, error);
+    passRound(r);
+  }
+}
+
+void FlowSheet::RecyclePass::passRound(std::size_t r) {
+  const Recycle &recycle = recycles_[r];
+  for (std::size_t q = recycle.from; q <= recycle.to; ++q) {
+    runs_ += runTask(q);
+    for (const std::size_t inner : computedBy_[q])
+      if (inner != r && recycles_[inner].inside(recycle))
+        sheet_.stepRecycle(recycles_[inner], level_);
+  }
+}
+
 int FlowSheet::convergeRecycles(int level) {
-  static const char *const name = "FlowSheet::convergeRecycles";
   VELTA_TRACE_BEGIN
-  VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
+  VELTA_LOG(verbosity(), 1, convergeName, "Entered for " << fullTag());
   const bool stepped =
       cutsSolution_ == CutsSolution::direct || cutsSolution_ == CutsSolution::wegstein;
   // A NaN error is not above the tolerance either.
@@ -121,104 +282,15 @@ int FlowSheet::convergeRecycles(int level) {
       !stepped ||
       !(seqErr.value() >= seqTol.value()))
     return 0;
-  TaskGraph &tasks = taskGraph();
-  const std::vector<Graph::VertexDescriptor> &order = tasks.taskLists().front();
-  std::map<std::string, std::size_t> place;
-  for (std::size_t t = 0; t < order.size(); ++t)
-    place[tasks.graph()[order[t]]->tag()] = t;
-
-  // A flowsheet whose passes extrapolate (a column, whose sections are
-  // nested flowsheets run only by its passes) passes round alone only the
-  // recycles outside nested flowsheets, only while their error falls fast
-  // and without jumps.
-  const bool extended = accelerator_ == nullptr;
-
-  // Each cut's run of Assignments, found by refreshing them once (the state
-  // has not changed since the last pass assembled them), and the cuts
-  // computed by each task.
-  std::vector<Recycle> recycles;
-  std::vector<std::vector<std::size_t>> computedBy(order.size());
-  Position p = firstAssignment();
-  for (const auto &[tag, cut] : cuts_) {
-    const Position first = p;
-    makeCutAssignments(p, *cut);
-    const auto from = place.find(cut->in->toTAG.value());
-    const auto to = place.find(cut->out->fromTAG.value());
-    if (from == place.end() || to == place.end())
-      continue;
-    bool alone = from->second <= to->second;
-    for (std::size_t q = from->second; alone && !extended && q <= to->second; ++q)
-      alone = dynamic_cast<FlowSheet *>(tasks.graph()[order[q]]) == nullptr;
-    computedBy[to->second].push_back(recycles.size());
-    recycles.push_back(Recycle{cut.get(), first, from->second, to->second, alone});
-  }
-  if (std::none_of(recycles.begin(), recycles.end(), [](const Recycle &r) { return r.alone; }))
+  RecyclePass pass(*this, level);
+  if (!pass.anyAlone())
     return 0;
-
-  // The tasks' costs as the passes left them, refreshed after every run.
-  std::vector<std::size_t> cost(order.size());
-  for (std::size_t t = 0; t < order.size(); ++t)
-    cost[t] = unitRuns(tasks.graph()[order[t]]);
-  std::size_t pass = 0;
-  for (const std::size_t c : cost)
-    pass += c;
-  const std::size_t allowed = passesAllowed * pass;
-  const auto run = [&](std::size_t t) {
-    tasks.runTask(order[t], SolutionMode::sequential, level);
-    cost[t] = unitRuns(tasks.graph()[order[t]]);
-    return cost[t];
-  };
-  std::size_t runs = 0;
-  int converged = 0;
   pre(SolutionMode::sequential, level);
-  for (std::size_t t = 0; t < order.size(); ++t) {
-    runs += run(t);
-    for (const std::size_t r : computedBy[t]) {
-      const Recycle &recycle = recycles[r];
-      SubstitutionAccelerator accelerator(largestJumpOnARecycle);
-      double previous = std::numeric_limits<double>::infinity();
-      double smallest = previous;
-      int steps = 0, jumps = 0, slowRounds = 0;
-      for (;;) {
-        double jump = 0.0;
-        const double error =
-            stepRecycle(recycle, level, extended ? &accelerator : nullptr, steps, &jump);
-        ++steps;
-        if (jump != 0.0) {
-          ++jumps;
-          slowRounds = 0;
-        }
-        std::size_t round = 0;
-        for (std::size_t q = recycle.from; recycle.alone && q <= recycle.to; ++q)
-          round += cost[q];
-        const bool fast = recycleContinues(error, previous, seqTol.value());
-        const bool slow = extended && !fast && error >= seqTol.value() &&
-                          error < largestRise * smallest && slowRounds < slowRoundsWithoutJump;
-        if (!recycle.alone || !(fast || slow) || runs + round > allowed) {
-          converged += error < seqTol.value();
-          VELTA_LOG(verbosity(), 2, name,
-                    "Recycle " << recycle.cut->out->tag() << ": " << steps << " steps, "
-                               << jumps << " jumps, error = " << error);
-          break;
-        }
-        slowRounds = fast ? 0 : slowRounds + 1;
-        previous = error;
-        smallest = std::min(smallest, error);
-        // One round: the recycle's units, stepping the cuts whose
-        // downstream units are among them (inner recycles step once).
-        for (std::size_t q = recycle.from; q <= recycle.to; ++q) {
-          runs += run(q);
-          for (const std::size_t inner : computedBy[q])
-            if (inner != r && recycles[inner].inside(recycle))
-              stepRecycle(recycles[inner], level);
-        }
-      }
-    }
-  }
+  pass.run();
   post(SolutionMode::sequential, level);
-  VELTA_LOG(verbosity(), 0, name,
-            "Recycles converged on their own: " << converged << " of " << recycles.size()
-                                                << " in " << runs << " unit runs");
-  return static_cast<int>(runs);
-  VELTA_TRACE_END(name)
+  VELTA_LOG(verbosity(), 0, convergeName,
+            "Recycles converged on their own: " << pass.converged() << " of " << pass.recycles()
+                                                << " in " << pass.runs() << " unit runs");
+  return static_cast<int>(pass.runs());
+  VELTA_TRACE_END(convergeName)
 }

@@ -131,6 +131,117 @@ std::string pathData(std::vector<Layout::Point> points, bool reversed, double le
   return d;
 }
 
+// The style sheet of SVG 1.1: the classes of the edges, their pads and
+// markers, the icon borders and the labels with their halo, then one class
+// per stream style.
+void styleSheet(std::ostream &out, const Layout::Drawing &drawing, bool debug) {
+  out << "  <style type=\"text/css\">\n";
+  rule(out, ".edge-pad",
+       {"fill: none;", "stroke-width: 4;", debug ? "stroke: gray;" : "stroke: white;"});
+  rule(out, ".edge", {"fill: none;"});
+  rule(out, ".backward", {"marker-start: url(#arrowhead-backward);"});
+  rule(out, ".forward", {"marker-end: url(#arrowhead-forward);"});
+  rule(out, ".icon-border", {"stroke: black;", "stroke-width: 0.5;", "fill: none;"});
+  rule(out, ".label", {"text-anchor: middle;", "fill: black;", "font-size: 15;"});
+  rule(out, ".label-pad",
+       {"filter: url(#dilate);", "text-anchor: middle;", debug ? "fill: gray;" : "fill: white;",
+        "font-size: 15;"});
+  for (const auto &style : drawing.styles.left)
+    rule(out, ".style" + std::to_string(style.first),
+         {"stroke: " + style.second.first + ";",
+          "stroke-width: " + sixDigits(style.second.second) + ";"});
+  out << "  </style>\n";
+}
+
+// The definitions of SVG 1.1: the two arrowhead markers (arrow length L,
+// width A), the halo filter and the path of every stream, which its group
+// uses twice.
+void definitions(std::ostream &out, const Layout::Drawing &drawing, double L, double A) {
+  out << "  <defs>\n";
+  out << "    <marker id=\"arrowhead-forward\" markerUnits=\"userSpaceOnUse\" "
+      << attribute("refY", A / 2.0) << " refX=\"0\" " << attribute("markerWidth", L) << " "
+      << attribute("markerHeight", A) << " orient=\"auto\">\n";
+  out << "      <path stroke-width=\"0\" fill=\"black\" "
+      << attribute("d", "M 0 0 L 0 " + sixDigits(A) + " L " + sixDigits(L) + " " +
+                            sixDigits(A / 2.0) + " Z")
+      << " />\n";
+  out << "    </marker>\n";
+  out << "    <marker id=\"arrowhead-backward\" markerUnits=\"userSpaceOnUse\" "
+      << attribute("refY", A / 2.0)
+      << " refX=\"16\" markerWidth=\"16\" markerHeight=\"12\" orient=\"auto\">\n";
+  out << "      <path stroke-width=\"0\" fill=\"black\" "
+      << attribute("d", "M " + sixDigits(L) + " 0 " + sixDigits(L) + " " + sixDigits(A) + " 0 " +
+                            sixDigits(A / 2.0) + " Z")
+      << " />\n";
+  out << "    </marker>\n";
+  out << "    <filter id=\"dilate\">\n";
+  out << "      <feMorphology operator=\"dilate\" in=\"SourceGraphic\" radius=\"2\" />\n";
+  out << "    </filter>\n";
+  for (std::size_t i = 0; i < drawing.paths.size(); ++i) {
+    const Layout::Path &path = drawing.paths[i];
+    out << "    <path " << attribute("id", "edge" + std::to_string(i)) << " "
+        << attribute("d", pathData(path.points, path.reversed, L)) << " />\n";
+  }
+  out << "  </defs>\n";
+}
+
+// The background of SVG 1.1 with the margin p; in debug drawings coloured,
+// with the drawing's own area and a cross at its origin.
+void backgroundLayer(std::ostream &out, const Layout::Drawing &drawing, double p, bool debug) {
+  const double W = drawing.width;
+  const double H = drawing.height;
+  if (!debug) {
+    background(out, "transparent", -p, -p, W + 2.0 * p, H + 2.0 * p);
+    return;
+  }
+  background(out, "#e1ffff", -p, -p, W + 2.0 * p, H + 2.0 * p);
+  out << "  <rect fill=\"#b2ffff\" stroke=\"none\" x=\"0\" y=\"0\" " << attribute("width", W)
+      << " " << attribute("height", H) << " />\n";
+  out << "  <path stroke=\"black\" "
+      << attribute("d", "M " + sixDigits(p / 2.0) + " 0 L " + sixDigits(-p / 2.0) + " 0")
+      << "/>\n";
+  out << "  <path stroke=\"black\" "
+      << attribute("d", "M 0 " + sixDigits(p / 2.0) + " L 0 " + sixDigits(-p / 2.0)) << "/>\n";
+}
+
+// The two texts of a label in SVG 1.1: its halo, then the text itself.
+void labelTexts(std::ostream &out, Layout::Drawing &drawing, const std::string &text) {
+  const Layout::Label &label = labelOf(drawing, text);
+  for (const char *cls : {"label-pad", "label"}) {
+    out << "    <text " << attribute("class", cls) << " " << attribute("x", label.x) << " "
+        << attribute("y", label.y) << ">" << xmlEscape(label.text) << "</text>\n";
+  }
+}
+
+// One group per stream in SVG 1.1: its defined path, padded, with its
+// marker and style, and its label.
+void streamGroups(std::ostream &out, Layout::Drawing &drawing) {
+  for (std::size_t i = 0; i < drawing.paths.size(); ++i) {
+    const Layout::Path &path = drawing.paths[i];
+    styleOf(drawing, path.style);
+    const std::string href = "#edge" + std::to_string(i);
+    openGroup(out, path.id, path.type);
+    out << "    <use class=\"edge-pad\" " << attribute("xlink:href", href) << " />\n";
+    out << "    <use "
+        << attribute("class", std::string(path.reversed ? "backward " : "forward ") +
+                                  "edge style" + std::to_string(path.style))
+        << " " << attribute("xlink:href", href) << " />\n";
+    labelTexts(out, drawing, path.label);
+    out << "  </g>\n";
+  }
+}
+
+// One group per unit in SVG 1.1: its icon's border, its icon and its tag.
+void unitGroups(std::ostream &out, Layout::Drawing &drawing) {
+  for (const Layout::Unit &unit : drawing.units) {
+    openGroup(out, unit.id, unit.type);
+    out << "    <rect class=\"icon-border\" " << box(unit) << " />\n";
+    unit.icon.printSvg(out, unit.x, unit.y, "    ");
+    labelTexts(out, drawing, unit.tag);
+    out << "  </g>\n";
+  }
+}
+
 } // namespace
 
 std::string Layout::arrowUse(double x, double y, double angle) {
@@ -175,105 +286,31 @@ void Layout::printSvg(std::ostream &out) {
   LAYOUT_ASSERT(run_, "run_");
   Drawing drawing;
   buildDrawing(drawing);
-  if (debug_) {
-    for (std::size_t i = 0; i < layers_.size(); ++i) {
-      std::cout << "Layer " << i << std::endl;
-      for (std::size_t j = 0; j < layers_[i].size(); ++j)
-        std::cout << "  Vertex " << j << ": " << graph_[layers_[i][j]]->toString() << std::endl;
-    }
-  }
-  const double W = drawing.width;
-  const double H = drawing.height;
-  const double L = arrowLength_;
-  const double A = arrowWidth_;
-  openSvg(out, false, W, H, p_);
-  out << "  <style type=\"text/css\">\n";
-  rule(out, ".edge-pad",
-       {"fill: none;", "stroke-width: 4;", debug_ ? "stroke: gray;" : "stroke: white;"});
-  rule(out, ".edge", {"fill: none;"});
-  rule(out, ".backward", {"marker-start: url(#arrowhead-backward);"});
-  rule(out, ".forward", {"marker-end: url(#arrowhead-forward);"});
-  rule(out, ".icon-border", {"stroke: black;", "stroke-width: 0.5;", "fill: none;"});
-  rule(out, ".label", {"text-anchor: middle;", "fill: black;", "font-size: 15;"});
-  rule(out, ".label-pad",
-       {"filter: url(#dilate);", "text-anchor: middle;", debug_ ? "fill: gray;" : "fill: white;",
-        "font-size: 15;"});
-  for (const auto &style : drawing.styles.left)
-    rule(out, ".style" + std::to_string(style.first),
-         {"stroke: " + style.second.first + ";",
-          "stroke-width: " + sixDigits(style.second.second) + ";"});
-  out << "  </style>\n";
-  out << "  <defs>\n";
-  out << "    <marker id=\"arrowhead-forward\" markerUnits=\"userSpaceOnUse\" "
-      << attribute("refY", A / 2.0) << " refX=\"0\" " << attribute("markerWidth", L) << " "
-      << attribute("markerHeight", A) << " orient=\"auto\">\n";
-  out << "      <path stroke-width=\"0\" fill=\"black\" "
-      << attribute("d", "M 0 0 L 0 " + sixDigits(A) + " L " + sixDigits(L) + " " +
-                            sixDigits(A / 2.0) + " Z")
-      << " />\n";
-  out << "    </marker>\n";
-  out << "    <marker id=\"arrowhead-backward\" markerUnits=\"userSpaceOnUse\" "
-      << attribute("refY", A / 2.0)
-      << " refX=\"16\" markerWidth=\"16\" markerHeight=\"12\" orient=\"auto\">\n";
-  out << "      <path stroke-width=\"0\" fill=\"black\" "
-      << attribute("d", "M " + sixDigits(L) + " 0 " + sixDigits(L) + " " + sixDigits(A) + " 0 " +
-                            sixDigits(A / 2.0) + " Z")
-      << " />\n";
-  out << "    </marker>\n";
-  out << "    <filter id=\"dilate\">\n";
-  out << "      <feMorphology operator=\"dilate\" in=\"SourceGraphic\" radius=\"2\" />\n";
-  out << "    </filter>\n";
-  for (std::size_t i = 0; i < drawing.paths.size(); ++i) {
-    const Path &path = drawing.paths[i];
-    out << "    <path " << attribute("id", "edge" + std::to_string(i)) << " "
-        << attribute("d", pathData(path.points, path.reversed, L)) << " />\n";
-  }
-  out << "  </defs>\n";
-  if (!debug_) {
-    background(out, "transparent", -p_, -p_, W + 2.0 * p_, H + 2.0 * p_);
-  } else {
-    background(out, "#e1ffff", -p_, -p_, W + 2.0 * p_, H + 2.0 * p_);
-    out << "  <rect fill=\"#b2ffff\" stroke=\"none\" x=\"0\" y=\"0\" " << attribute("width", W)
-        << " " << attribute("height", H) << " />\n";
-    out << "  <path stroke=\"black\" "
-        << attribute("d", "M " + sixDigits(p_ / 2.0) + " 0 L " + sixDigits(-p_ / 2.0) + " 0")
-        << "/>\n";
-    out << "  <path stroke=\"black\" "
-        << attribute("d", "M 0 " + sixDigits(p_ / 2.0) + " L 0 " + sixDigits(-p_ / 2.0)) << "/>\n";
-  }
-  const auto labels = [&out, &drawing](const std::string &text) {
-    const Label &label = labelOf(drawing, text);
-    for (const char *cls : {"label-pad", "label"}) {
-      out << "    <text " << attribute("class", cls) << " " << attribute("x", label.x) << " "
-          << attribute("y", label.y) << ">" << xmlEscape(label.text) << "</text>\n";
-    }
-  };
-  for (std::size_t i = 0; i < drawing.paths.size(); ++i) {
-    const Path &path = drawing.paths[i];
-    styleOf(drawing, path.style);
-    const std::string href = "#edge" + std::to_string(i);
-    openGroup(out, path.id, path.type);
-    out << "    <use class=\"edge-pad\" " << attribute("xlink:href", href) << " />\n";
-    out << "    <use "
-        << attribute("class", std::string(path.reversed ? "backward " : "forward ") +
-                                  "edge style" + std::to_string(path.style))
-        << " " << attribute("xlink:href", href) << " />\n";
-    labels(path.label);
-    out << "  </g>\n";
-  }
-  for (const Unit &unit : drawing.units) {
-    openGroup(out, unit.id, unit.type);
-    out << "    <rect class=\"icon-border\" " << box(unit) << " />\n";
-    unit.icon.printSvg(out, unit.x, unit.y, "    ");
-    labels(unit.tag);
-    out << "  </g>\n";
-  }
   if (debug_)
-    for (std::size_t i = 0; i < layers_.size(); ++i)
-      out << "  <rect fill=\"none\" stroke=\"red\" " << attribute("x", layerX_[i])
-          << " y=\"0\" " << attribute("width", layerWidth_[i]) << " " << attribute("height", H)
-          << " />\n";
+    listLayers_();
+  openSvg(out, false, drawing.width, drawing.height, p_);
+  styleSheet(out, drawing, debug_);
+  definitions(out, drawing, arrowLength_, arrowWidth_);
+  backgroundLayer(out, drawing, p_, debug_);
+  streamGroups(out, drawing);
+  unitGroups(out, drawing);
+  if (debug_)
+    layerFrames_(out, drawing.height);
   out << "</svg>\n" << std::flush;
+}
+
+void Layout::listLayers_() const {
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    std::cout << "Layer " << i << std::endl;
+    for (std::size_t j = 0; j < layers_[i].size(); ++j)
+      std::cout << "  Vertex " << j << ": " << graph_[layers_[i][j]]->toString() << std::endl;
+  }
+}
+
+void Layout::layerFrames_(std::ostream &out, double height) const {
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    out << "  <rect fill=\"none\" stroke=\"red\" " << attribute("x", layerX_[i]) << " y=\"0\" "
+        << attribute("width", layerWidth_[i]) << " " << attribute("height", height) << " />\n";
 }
 
 void Layout::printSvgTiny(std::ostream &out) {

@@ -15,8 +15,34 @@ using Velta::Utility::PhaseIndex;
 using Velta::Utility::PhaseType;
 
 namespace {
+
 const int vaporIndex = static_cast<int>(PhaseIndex::vapor);
+constexpr const char *goName = "Degasser::go";
+
+// A total phase of its own (every multi-phase stream, and the simple
+// single-phase streams) is built up from the phases it receives.
+bool ownsTotal(Stream &s) {
+  return std::find(s.phases().begin(), s.phases().end(), s.Tphase) == s.phases().end();
 }
+
+// An outlet phase that received the inlet's only phase of its side whole,
+// into a phase of the same type, holds that phase's solved state; a
+// condensate's emptied vapour phase is no state of its own.
+void holdSolvedState(Stream &in, Stream &outlet, bool vaporSide) {
+  Phase::Mass *source = nullptr;
+  for (Phase::Mass *p : in.phases())
+    if ((p->phaseIndex() == vaporIndex) == vaporSide) {
+      if (source)
+        return;
+      source = p;
+    }
+  Phase::Mass *target = source ? outlet.findPhase(source->phaseIndex()) : nullptr;
+  const bool ownPhases = outlet.nphases() == 1 || !vaporSide;
+  if (target && ownPhases && typeid(*target) == typeid(*source))
+    outlet.holdSolvedState({target});
+}
+
+} // namespace
 
 const char *const Degasser::typeName = "Degasser";
 
@@ -68,107 +94,100 @@ bool Degasser::streams_(const char *caller, Stream *&in, Stream *&vapor, Stream 
 }
 
 void Degasser::go(SolutionMode mode, int) {
-  static const char *const name = "Degasser::go";
   const bool inletSolved = std::exchange(inletSolved_, false) && !inSimultaneousSolution(mode);
   VELTA_TRACE_BEGIN
-  VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
+  VELTA_LOG(verbosity(), 1, goName, "Entered for " << fullTag());
   Stream *in = nullptr, *vaporStream = nullptr, *condensateStream = nullptr;
-  if (!streams_(name, in, vaporStream, condensateStream))
+  if (!streams_(goName, in, vaporStream, condensateStream))
     return;
   vaporStream->T = in->T;
   condensateStream->T = in->T;
   vaporStream->P = in->P;
   condensateStream->P = in->P;
+  const Value f = inletVapor_(*in).fraction;
+  splitPhases_(*in, *vaporStream, *condensateStream, f);
+  prepareOutletFlash(*vaporStream);
+  prepareOutletFlash(*condensateStream);
+  if (inletSolved) {
+    holdSolvedState(*in, *vaporStream, true);
+    holdSolvedState(*in, *condensateStream, false);
+  }
+  incrementCalculations();
+  VELTA_LOG(verbosity(), 2, goName, "Done");
+  VELTA_TRACE_END(goName)
+}
 
+Phase::Mass &Degasser::inletVapor_(Stream &in) {
   // The fluid phase: "Vphase", or "Xphase" of solid-bearing streams, or
   // else the phase that carries the vapour index.
   Phase::Mass *V = nullptr;
-  if (in->hasChild("Vphase"))
-    V = my_cast<Phase::Mass *>(&in->child("Vphase"), name);
-  else if (in->hasChild("Xphase"))
-    V = my_cast<Phase::Mass *>(&in->child("Xphase"), name);
+  if (in.hasChild("Vphase"))
+    V = my_cast<Phase::Mass *>(&in.child("Vphase"), goName);
+  else if (in.hasChild("Xphase"))
+    V = my_cast<Phase::Mass *>(&in.child("Xphase"), goName);
   else
-    V = in->findPhase(vaporIndex);
+    V = in.findPhase(vaporIndex);
   if (!V)
-    throw ErrorBrowsing(name, fullTag().c_str(), type().c_str(),
+    throw ErrorBrowsing(goName, fullTag().c_str(), type().c_str(),
                         "Vphase or Xphase required in inlet stream");
   if (V->phaseType() != static_cast<int>(PhaseType::vapor))
-    throw ErrorBrowsing(name, fullTag().c_str(), type().c_str(),
+    throw ErrorBrowsing(goName, fullTag().c_str(), type().c_str(),
                         "vapor phase required in inlet stream");
-  const Value f = V->fraction;
+  return *V;
+}
 
-  if (vaporStream->nphases() > 1)
-    for (Phase::Mass *p : vaporStream->phases())
+void Degasser::splitPhases_(Stream &in, Stream &vapor, Stream &condensate, const Value &f) {
+  if (vapor.nphases() > 1)
+    for (Phase::Mass *p : vapor.phases())
       if (p->phaseType() != static_cast<int>(PhaseType::vapor)) {
         emptyPhase(*p);
       }
-  // A total phase of its own (every multi-phase stream, and the simple
-  // single-phase streams) is built up from the phases it receives.
-  const auto ownTotal = [](Stream &s) {
-    return std::find(s.phases().begin(), s.phases().end(), s.Tphase) == s.phases().end();
-  };
-  const bool vaporTotal = ownTotal(*vaporStream);
-  const bool condensateTotal = ownTotal(*condensateStream);
+  const bool vaporTotal = ownsTotal(vapor);
+  const bool condensateTotal = ownsTotal(condensate);
   if (condensateTotal) {
-    emptyPhase(*condensateStream->Tphase);
+    emptyPhase(*condensate.Tphase);
   }
-  for (Phase::Mass *p : in->phases()) {
-    if (p->phaseIndex() == vaporIndex) {
-      VELTA_LOG(verbosity(), 2, name, "Looking for vapor phase in vaporPhase");
-      Phase::Mass &target = *vaporStream->findPhase(vaporIndex);
-      assignPhaseValues(target, *p);
-      target.fraction = Value(1.0);
-      if (vaporTotal)
-        assignPhaseValues(*vaporStream->Tphase, *p);
-      VELTA_LOG(verbosity(), 2, name, "Looking for vapor phase in condensateStream");
-      if (Phase::Mass *m = condensateStream->findPhase(vaporIndex)) {
-        m->clear();
-        m->fraction = Value(0.0);
-      }
-    } else {
-      VELTA_LOG(verbosity(), 2, name,
-                "Looking for phase " << Velta::Utility::phaseIndexName(p->phaseIndex())
-                                     << " in condensateStream");
-      Phase::Mass &target = *condensateStream->findPhase(p->phaseIndex());
-      assignPhaseValues(target, *p);
-      if (condensateTotal)
-        *condensateStream->Tphase += *p;
-      target.fraction = f.value() == 1.0 ? Value(0.0) : p->fraction / (Value(1.0) - f);
-    }
+  for (Phase::Mass *p : in.phases()) {
+    if (p->phaseIndex() == vaporIndex)
+      toVaporOutlet_(*p, vapor, condensate, vaporTotal);
+    else
+      toCondensate_(*p, condensate, condensateTotal, f);
   }
   if (condensateTotal) {
     // The condensate's own flash state (phase split, densities of its
     // equation-of-state phases) follows the phases it has just received,
     // so that its total properties are those of these phases.
-    condensateStream->initializeNonPersistents();
-    condensateStream->prepare_residuals();
-    condensateStream->Tphase->calculateProperties(condensateStream->P, condensateStream->T, true);
+    condensate.initializeNonPersistents();
+    condensate.prepare_residuals();
+    condensate.Tphase->calculateProperties(condensate.P, condensate.T, true);
   }
-  prepareOutletFlash(*vaporStream);
-  prepareOutletFlash(*condensateStream);
-  if (inletSolved) {
-    // An outlet phase that received the inlet's only phase of its side
-    // whole, into a phase of the same type, holds that phase's solved
-    // state; a condensate's emptied vapour phase is no state of its own.
-    const auto hold = [&](Stream &outlet, bool vaporSide) {
-      Phase::Mass *source = nullptr;
-      for (Phase::Mass *p : in->phases())
-        if ((p->phaseIndex() == vaporIndex) == vaporSide) {
-          if (source)
-            return;
-          source = p;
-        }
-      Phase::Mass *target = source ? outlet.findPhase(source->phaseIndex()) : nullptr;
-      const bool ownPhases = outlet.nphases() == 1 || !vaporSide;
-      if (target && ownPhases && typeid(*target) == typeid(*source))
-        outlet.holdSolvedState({target});
-    };
-    hold(*vaporStream, true);
-    hold(*condensateStream, false);
+}
+
+void Degasser::toVaporOutlet_(const Phase::Mass &p, Stream &vapor, Stream &condensate,
+                              bool vaporTotal) {
+  VELTA_LOG(verbosity(), 2, goName, "Looking for vapor phase in vaporPhase");
+  Phase::Mass &target = *vapor.findPhase(vaporIndex);
+  assignPhaseValues(target, p);
+  target.fraction = Value(1.0);
+  if (vaporTotal)
+    assignPhaseValues(*vapor.Tphase, p);
+  VELTA_LOG(verbosity(), 2, goName, "Looking for vapor phase in condensateStream");
+  if (Phase::Mass *m = condensate.findPhase(vaporIndex)) {
+    m->clear();
+    m->fraction = Value(0.0);
   }
-  incrementCalculations();
-  VELTA_LOG(verbosity(), 2, name, "Done");
-  VELTA_TRACE_END(name)
+}
+
+void Degasser::toCondensate_(const Phase::Mass &p, Stream &condensate, bool condensateTotal,
+                             const Value &f) {
+  VELTA_LOG(verbosity(), 2, goName,
+            "Looking for phase " << Velta::Utility::phaseIndexName(p.phaseIndex())
+                                 << " in condensateStream");
+  Phase::Mass &target = *condensate.findPhase(p.phaseIndex());
+  assignPhaseValues(target, p);
+  if (condensateTotal)
+    *condensate.Tphase += p;
+  target.fraction = f.value() == 1.0 ? Value(0.0) : p.fraction / (Value(1.0) - f);
 }
 
 void Degasser::revert() {

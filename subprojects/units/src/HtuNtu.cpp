@@ -26,6 +26,8 @@ const char *const HtuNtu::typeName = "HtuNtu";
 
 namespace {
 
+constexpr const char *goName = "HtuNtu::go";
+
 const Value &gravity() {
   static const Value g(9.806, "m/s2");
   return g;
@@ -327,9 +329,8 @@ void HtuNtu::flash_(Stream &stream, SolutionMode mode, unsigned &offset) {
 }
 
 void HtuNtu::go(SolutionMode mode, int) {
-  static const char *const name = "HtuNtu::go";
   VELTA_TRACE_BEGIN
-  VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
+  VELTA_LOG(verbosity(), 1, goName, "Entered for " << fullTag());
   resetErrors();
   setPacking_();
   if (!connected_()) {
@@ -339,40 +340,64 @@ void HtuNtu::go(SolutionMode mode, int) {
   }
   // startID may have been changed since the construction.
   if (startID.value() < 0 || startID.value() > NCOMPONENTS)
-    throw ErrorRunTime(name, ("startID = " + std::to_string(startID.value()) +
-                              " outside 0 to the number of components")
-                                 .c_str());
+    throw ErrorRunTime(goName, ("startID = " + std::to_string(startID.value()) +
+                                " outside 0 to the number of components")
+                                   .c_str());
   setup_of();
-  const bool residualPass = inSimultaneousSolution(mode);
   unsigned offset = 0;
-  inletstreams_ = {inletStream(0, name), inletStream(1, name)};
-  outletstreams_ = {outletStream(0, name), outletStream(1, name)};
+  inletstreams_ = {inletStream(0, goName), inletStream(1, goName)};
+  outletstreams_ = {outletStream(0, goName), outletStream(1, goName)};
   vapin = inletstreams_[0];
   liqin = inletstreams_[1];
-  const std::unique_ptr<Node> gasVapor = shareOf(*vapin, "Vphase", name);
+  const std::unique_ptr<Node> gasVapor = shareOf(*vapin, "Vphase", goName);
   // The gas feed must carry a liquid phase too: it bypasses the packing.
-  (void)view<Phase::MassMolar>(*vapin, "Lphase", name);
-  const std::unique_ptr<Node> liquidLiquid = shareOf(*liqin, "Lphase", name);
+  (void)view<Phase::MassMolar>(*vapin, "Lphase", goName);
+  const std::unique_ptr<Node> liquidLiquid = shareOf(*liqin, "Lphase", goName);
 
   dh = 4.0 * epsilon / ap;
+  if (!feedsConsistent_()) {
+    fallback_(mode);
+    return;
+  }
+  Stream &work = *mixed_;
+  Stream &workAtFeedT = *mixedAtFeedT_;
+  for (Stream *stream : {&work, &workAtFeedT})
+    stream->resetErrors();
+  flashMixedFeeds_(work, mode, offset);
+
+  PhaseTotal LL(Defaults("", ""), 0, nullptr, nullptr, nullptr);
+  PhaseTotal VV(Defaults("", ""), 0, nullptr, nullptr, nullptr);
+  static_cast<Object &>(LL) = static_cast<const Node &>(*liquidLiquid);
+  static_cast<Object &>(VV) = static_cast<const Node &>(*gasVapor);
+  const Value dv = VV.x[components.lookup("H2O")].value() > 0.3 ? Value(12.7) : Value(20.1);
+  auto &workLiquid = flowsAndProperties_(work, VV, LL);
+  if (hydraulics_calc.value() == "Design")
+    designDiameter_(VV);
+  packingHydraulics_(VV, LL, workLiquid);
+  const Value R = V / L;
+
+  if (masstransfer_calc.value() == "Design")
+    designMassTransfer_(VV, LL, R, dv);
+  loadingAndFlooding_();
+  VELTA_LOG(verbosity(), 2, goName, "Rating computation in any case");
+  rateMassTransfer_(VV, LL, R, dv);
+
+  flashAtLiquidFeed_(work, workAtFeedT, LL, mode, offset);
+  outlets_(workAtFeedT, LL, mode, offset);
+  incrementCalculations();
+  VELTA_TRACE_END(goName)
+}
+
+bool HtuNtu::feedsConsistent_() {
   const Value liquidBypass = liqin->phases()[0]->fraction;
   const Value gasFraction = vapin->phases()[0]->fraction;
-  VELTA_LOG(verbosity(), 2, name, "liquid feed stream = " << liqin->Tphase->totalFlow());
-  VELTA_LOG(verbosity(), 2, name, "vapor feed stream = " << vapin->Tphase->totalFlow());
-  VELTA_LOG(verbosity(), 2, name,
+  VELTA_LOG(verbosity(), 2, goName, "liquid feed stream = " << liqin->Tphase->totalFlow());
+  VELTA_LOG(verbosity(), 2, goName, "vapor feed stream = " << vapin->Tphase->totalFlow());
+  VELTA_LOG(verbosity(), 2, goName,
             "liquid feed stream fraction which is going to bypass the packing = " << liquidBypass);
-  VELTA_LOG(verbosity(), 2, name,
+  VELTA_LOG(verbosity(), 2, goName,
             "vapor feed stream fraction which is going to bypass the packing = "
                 << Value(1.0 - gasFraction));
-
-  // The working streams stand outside the tree: the verdicts of their
-  // flashes are the unit's.
-  const auto fileMessages = [this](const Stream &stream) {
-    for (const std::string &e : stream.errors.value())
-      setError(e);
-    for (const std::string &w : stream.warnings.value())
-      setWarning(w);
-  };
   if (gasFraction.value() < 0.5 || liquidBypass.value() > 0.5) {
     std::ostringstream why;
     why.imbue(std::locale::classic());
@@ -381,18 +406,25 @@ void HtuNtu::go(SolutionMode mode, int) {
         << " (at most 0.5)";
     setWarning("Be careful, vapin->alfa or liqin->alfa inconsistent");
     setWarning(why.str());
-    fallback_(mode);
-    return;
+    return false;
   }
-  Stream &work = *mixed_;
-  Stream &workAtFeedT = *mixedAtFeedT_;
-  for (Stream *stream : {&work, &workAtFeedT})
-    stream->resetErrors();
+  return true;
+}
 
-  // The equilibrium flash of the mixed feeds at the column pressure, that
-  // of the top where the liquid enters.
-  mixFeeds_(work, name);
-  if (!residualPass) {
+// The working streams stand outside the tree: the verdicts of their
+// flashes are the unit's.
+void HtuNtu::fileMessages_(const Stream &stream) {
+  for (const std::string &e : stream.errors.value())
+    setError(e);
+  for (const std::string &w : stream.warnings.value())
+    setWarning(w);
+}
+
+// The equilibrium flash of the mixed feeds at the column pressure, that
+// of the top where the liquid enters.
+void HtuNtu::flashMixedFeeds_(Stream &work, SolutionMode mode, unsigned &offset) {
+  mixFeeds_(work, goName);
+  if (!inSimultaneousSolution(mode)) {
     // Each calculation starts the flash afresh, from the stream defaults,
     // so that its result does not depend on the last one.
     work.T = Value(298.15, "K");
@@ -404,21 +436,18 @@ void HtuNtu::go(SolutionMode mode, int) {
   work.P = liqin->P;
   work.setFlash(static_cast<int>(FlashMode::PH));
   flash_(work, mode, offset);
-  fileMessages(work);
+  fileMessages_(work);
   if (Velta::Utility::logEnabled(verbosity(), 3)) {
     std::ostringstream json;
     work.printJson(json, 0);
-    VELTA_LOG(verbosity(), 3, name,
+    VELTA_LOG(verbosity(), 3, goName,
               std::string(80, '=') << "\n"
                                    << json.str() << std::string(80, '='));
   }
+}
 
-  PhaseTotal LL(Defaults("", ""), 0, nullptr, nullptr, nullptr);
-  PhaseTotal VV(Defaults("", ""), 0, nullptr, nullptr, nullptr);
-  static_cast<Object &>(LL) = static_cast<const Node &>(*liquidLiquid);
-  static_cast<Object &>(VV) = static_cast<const Node &>(*gasVapor);
-  const Value dv = VV.x[components.lookup("H2O")].value() > 0.3 ? Value(12.7) : Value(20.1);
-
+Phase::MassMolarProperties &HtuNtu::flowsAndProperties_(Stream &work, const PhaseTotal &VV,
+                                                        const PhaseTotal &LL) {
   V = VV.ndot;
   L = LL.ndot;
   setMassFlows(VV.mdot, LL.mdot);
@@ -426,30 +455,35 @@ void HtuNtu::go(SolutionMode mode, int) {
   P = work.P;
   rhov = VV.rho;
   rhol = LL.rho;
-  auto &workVapor = view<Phase::MassMolarProperties>(work, "Vphase", name);
-  auto &workLiquid = view<Phase::MassMolarProperties>(work, "Lphase", name);
+  auto &workVapor = view<Phase::MassMolarProperties>(work, "Vphase", goName);
+  auto &workLiquid = view<Phase::MassMolarProperties>(work, "Lphase", goName);
   muv = workVapor.mu(P, T);
   const Value liquidViscosity = workLiquid.mu(P, T);
   const Value viscosityCap(10000.0, "Pa*s");
   mul = liquidViscosity < viscosityCap ? liquidViscosity : viscosityCap;
   uVzero = gravity() * rhol * rhol / (6.0 * ap * ap * mul * rhov * epsilon) / massRatio_();
+  return workLiquid;
+}
 
-  if (hydraulics_calc.value() == "Design") {
-    uVFl = Value(0.01, "m/s");
-    hLFl = 2.0 / 3.0 * epsilon;
-    VELTA_LOG(verbosity(), 2, name, "initial estimates: uVFl = " << uVFl << " hLFl = " << hLFl);
-    calculateFlood_();
-    uLFl = rhov * massRatio_() * uVFl / rhol;
-    VELTA_LOG(verbosity(), 2, name, "Result: uVFl = " << uVFl << " hLFl = " << hLFl);
-    uV = fractfloodV * uVFl;
-    Ac = VV.vdot / uV;
-    D = sqrt(4.0 * Ac / 3.141592653589793);
-    VELTA_LOG(verbosity(), 2, name, "Design D = " << D);
-  }
+void HtuNtu::designDiameter_(const PhaseTotal &VV) {
+  uVFl = Value(0.01, "m/s");
+  hLFl = 2.0 / 3.0 * epsilon;
+  VELTA_LOG(verbosity(), 2, goName, "initial estimates: uVFl = " << uVFl << " hLFl = " << hLFl);
+  calculateFlood_();
+  uLFl = rhov * massRatio_() * uVFl / rhol;
+  VELTA_LOG(verbosity(), 2, goName, "Result: uVFl = " << uVFl << " hLFl = " << hLFl);
+  uV = fractfloodV * uVFl;
+  Ac = VV.vdot / uV;
+  D = sqrt(4.0 * Ac / 3.141592653589793);
+  VELTA_LOG(verbosity(), 2, goName, "Design D = " << D);
+}
+
+void HtuNtu::packingHydraulics_(const PhaseTotal &VV, const PhaseTotal &LL,
+                                Phase::MassMolarProperties &workLiquid) {
   Ac = D * D * 0.7853981633974483;
   uL = LL.vdot / Ac;
   hL = pow(12.0 * mul * uL * ap * ap / (gravity() * rhol), 1.0 / 3.0);
-  VELTA_LOG(verbosity(), 2, name, "VV.vdot = " << VV.vdot);
+  VELTA_LOG(verbosity(), 2, goName, "VV.vdot = " << VV.vdot);
   uV = VV.vdot / Ac;
   ReG = uV * rhov / (ap * muv);
   ReL = uL * dh * rhol / mul;
@@ -460,31 +494,29 @@ void HtuNtu::go(SolutionMode mode, int) {
     sigma = sigmaMin;
   WeL = uL * uL * rhol * dh / sigma;
   ae = 1.5 * ap * pow(ReL, -0.2) * pow(FrL, -0.45) * pow(WeL, 0.75) / sqrt(ap * dh);
-  const Value R = V / L;
+}
 
-  if (masstransfer_calc.value() == "Design")
-    designMassTransfer_(VV, LL, R, dv);
-
-  VELTA_LOG(verbosity(), 2, name, "uV = " << uV);
+void HtuNtu::loadingAndFlooding_() {
+  VELTA_LOG(verbosity(), 2, goName, "uV = " << uV);
   calculateLoad_();
   uLS = rhov * massRatio_() * uVS / rhol;
   fractloadL = uL / uLS;
   fractloadV = uV / uVS;
   hLS = pow(12.0 * mul * uLS * ap * ap / (gravity() * rhol), 1.0 / 3.0);
-  VELTA_LOG(verbosity(), 2, name, "uVS = " << uVS << " uLS = " << uLS << " hLS = " << hLS);
+  VELTA_LOG(verbosity(), 2, goName, "uVS = " << uVS << " uLS = " << uLS << " hLS = " << hLS);
   uVFl = 2.0 * uVS;
   hLFl = 2.0 / 3.0 * epsilon;
   calculateFlood_();
   uLFl = rhov * massRatio_() * uVFl / rhol;
   fractfloodL = uL / uLFl;
   fractfloodV = uV / uVFl;
+}
 
-  VELTA_LOG(verbosity(), 2, name, "Rating computation in any case");
-  rateMassTransfer_(VV, LL, R, dv);
-
-  // The same mixture at the liquid feed's temperature and pressure; alone,
-  // it starts from the state of the first flash.
-  if (residualPass) {
+// The same mixture at the liquid feed's temperature and pressure; alone,
+// it starts from the state of the first flash.
+void HtuNtu::flashAtLiquidFeed_(Stream &work, Stream &workAtFeedT, const PhaseTotal &LL,
+                                SolutionMode mode, unsigned &offset) {
+  if (inSimultaneousSolution(mode)) {
     static_cast<Object &>(*workAtFeedT.Tphase) = static_cast<const Node &>(*work.Tphase);
   } else {
     workAtFeedT.assign(work);
@@ -494,18 +526,15 @@ void HtuNtu::go(SolutionMode mode, int) {
   workAtFeedT.P = liqin->P;
   workAtFeedT.setFlash(static_cast<int>(FlashMode::PT));
   flash_(workAtFeedT, mode, offset);
-  auto &atFeedTVapor = view<Phase::MassMolarProperties>(workAtFeedT, "Vphase", name);
-  auto &atFeedTLiquid = view<Phase::MassMolarProperties>(workAtFeedT, "Lphase", name);
-  VELTA_LOG(verbosity(), 2, name, "dummy.T = " << workAtFeedT.T);
-  VELTA_LOG(verbosity(), 2, name,
-            "dummy.Tphase.x = " << VectorLog{totalOf(workAtFeedT, name).x});
-  VELTA_LOG(verbosity(), 2, name, "dummy.Vphase.x = " << VectorLog{atFeedTVapor.x});
-  VELTA_LOG(verbosity(), 2, name, "dummy.Lphase.x = " << VectorLog{atFeedTLiquid.x});
-  VELTA_LOG(verbosity(), 2, name, "LL.x = " << VectorLog{LL.x});
-  fileMessages(workAtFeedT);
-  outlets_(workAtFeedT, LL, mode, offset);
-  incrementCalculations();
-  VELTA_TRACE_END(name)
+  auto &atFeedTVapor = view<Phase::MassMolarProperties>(workAtFeedT, "Vphase", goName);
+  auto &atFeedTLiquid = view<Phase::MassMolarProperties>(workAtFeedT, "Lphase", goName);
+  VELTA_LOG(verbosity(), 2, goName, "dummy.T = " << workAtFeedT.T);
+  VELTA_LOG(verbosity(), 2, goName,
+            "dummy.Tphase.x = " << VectorLog{totalOf(workAtFeedT, goName).x});
+  VELTA_LOG(verbosity(), 2, goName, "dummy.Vphase.x = " << VectorLog{atFeedTVapor.x});
+  VELTA_LOG(verbosity(), 2, goName, "dummy.Lphase.x = " << VectorLog{atFeedTLiquid.x});
+  VELTA_LOG(verbosity(), 2, goName, "LL.x = " << VectorLog{LL.x});
+  fileMessages_(workAtFeedT);
 }
 
 // Feeds with more gas in the liquid feed or more liquid in the gas feed

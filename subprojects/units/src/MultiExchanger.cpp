@@ -32,6 +32,8 @@ const char *const MultiExchanger::typeName = "MultiExchanger";
 
 namespace {
 
+constexpr const char *goName = "MultiExchanger::go";
+
 // The settings of the unit's Newton solves.
 constexpr NewtonOptions newtonOptions{
     .alf = 1e-8, .tolx = 1e-10, .tolf = 1e-11, .maxIterations = 100, .stepMax = 0.5};
@@ -438,7 +440,7 @@ void MultiExchanger::calculateResidualsLocal() {
 // ---------------------------------------------------------------- calculation
 
 double MultiExchanger::coupleDuty_(std::size_t i, double solid) {
-  static const char *const name = "MultiExchanger::go";
+  static const char *const name = goName;
   Stream &in = *inletStreams_[i];
   Stream &out = *outletStreams_[i];
   Phase::MassMolarProperties &outTotal = properties(out, name);
@@ -468,7 +470,7 @@ double MultiExchanger::coupleDuty_(std::size_t i, double solid) {
 }
 
 bool MultiExchanger::startFromSolidSearch_() {
-  static const char *const name = "MultiExchanger::go";
+  static const char *const name = goName;
   // Reaction heat and extents are not in the couples' own balances.
   if (hasEquilibria_ || !reactions.empty() || !multiReactions.empty())
     return false;
@@ -500,7 +502,7 @@ bool MultiExchanger::startFromSolidSearch_() {
 }
 
 bool MultiExchanger::startEquilibriaFromTheirConstants_(const std::vector<double> &estimates) {
-  VELTA_LOG(verbosity(), 2, "MultiExchanger::go",
+  VELTA_LOG(verbosity(), 2, goName,
             "Starting again from the extents of the equilibrium constants");
   setValues(estimates.data());
   // Each reaction meets the flows the reactions before it leave.
@@ -520,23 +522,46 @@ bool MultiExchanger::startEquilibriaFromTheirConstants_(const std::vector<double
 }
 
 void MultiExchanger::go(SolutionMode mode, int) {
-  static const char *const name = "MultiExchanger::go";
   VELTA_TRACE_BEGIN
   resetErrors();
-  VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
-  require(nStreams.value() > 1, name, "nStreams.value() > 1");
-  VELTA_LOG(verbosity(), 2, name,
-            "nStreams = " << nStreams.value() << " inlets = " << inlets_.size()
-                          << " outlets = " << outlets_.size());
-  require(nreactionEquilibriums.value() >= 0, name, "nreactionEquilibriums.value() >= 0");
-  require(nReactions.value() >= 0, name, "nReactions.value() >= 0");
-  require(nmultiReactions.value() >= 0, name, "nmultiReactions.value() >= 0");
-  checkSlots_(name, true);
+  VELTA_LOG(verbosity(), 1, goName, "Entered for " << fullTag());
+  checkCounts_();
   if (inletStreams_.size() != inlets_.size())
     setup();
+  takeInlets_();
+  // Whether the extents are unknowns does not depend on the history of the
+  // object: a unit read back from storage decides it here as well.
+  hasEquilibria_ = nreactionEquilibriums.value() > 0;
+  if (isPristine()) {
+    setup();
+    if (mode == SolutionMode::sequential)
+      startExtentsAndSolid_();
+  }
+  if (!hasEquilibria_)
+    computeReactionConversions_();
+  boundUnknowns_();
+  if (!inSimultaneousSolution(mode))
+    solveCouples_();
+  else
+    calculateResidualsLocal();
+  storeResults_();
+  incrementCalculations();
+  VELTA_TRACE_END(goName)
+}
 
-  const std::size_t n = inletStreams_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+void MultiExchanger::checkCounts_() const {
+  require(nStreams.value() > 1, goName, "nStreams.value() > 1");
+  VELTA_LOG(verbosity(), 2, goName,
+            "nStreams = " << nStreams.value() << " inlets = " << inlets_.size()
+                          << " outlets = " << outlets_.size());
+  require(nreactionEquilibriums.value() >= 0, goName, "nreactionEquilibriums.value() >= 0");
+  require(nReactions.value() >= 0, goName, "nReactions.value() >= 0");
+  require(nmultiReactions.value() >= 0, goName, "nmultiReactions.value() >= 0");
+  checkSlots_(goName, true);
+}
+
+void MultiExchanger::takeInlets_() {
+  for (std::size_t i = 0; i < inletStreams_.size(); ++i) {
     Stream &in = *inletStreams_[i];
     Stream &out = *outletStreams_[i];
     if (!(in.T < maxT))
@@ -546,83 +571,75 @@ void MultiExchanger::go(SolutionMode mode, int) {
     deltaPMax[i] = in.P;
     Node &target = *out.Tphase;
     target = static_cast<const Node &>(*in.Tphase);
-    Phase::MassMolarProperties &inTotal = properties(in, name);
+    Phase::MassMolarProperties &inTotal = properties(in, goName);
     pressureDrop(pressureOption[i].value(), deltaP[i], deltaPMax[i], beta, in.P, P[i],
-                 flowcoefficient[i], inTotal.vdot, name);
+                 flowcoefficient[i], inTotal.vdot, goName);
     hfluxin[i] = inTotal.mdot * inTotal.h;
   }
-  VELTA_LOG(verbosity(), 2, name, "maxT = " << maxT << " minT = " << minT);
+  VELTA_LOG(verbosity(), 2, goName, "maxT = " << maxT << " minT = " << minT);
+}
 
-  // Whether the extents are unknowns does not depend on the history of the
-  // object: a unit read back from storage decides it here as well.
-  hasEquilibria_ = nreactionEquilibriums.value() > 0;
-  if (isPristine()) {
-    setup();
-    if (mode == SolutionMode::sequential) {
-      for (std::size_t j = 0; j < reactions.size(); ++j) {
-        if (!reactionEquilibria_[j] || !sideValid_(j))
-          continue;
-        startEquilibriumExtent(*reactions[j], 0.001);
-        VELTA_LOG(verbosity(), 2, name,
-                  "reactions[i]->z = " << reactions[j]->z << " reactions[i]->conv = "
-                                       << reactions[j]->conv);
-      }
-      if (option.value() == "Ts")
-        Ts = TsSet;
-      else
-        Ts = maxT + Value(50.0, "K");
-    }
+void MultiExchanger::startExtentsAndSolid_() {
+  for (std::size_t j = 0; j < reactions.size(); ++j) {
+    if (!reactionEquilibria_[j] || !sideValid_(j))
+      continue;
+    startEquilibriumExtent(*reactions[j], 0.001);
+    VELTA_LOG(verbosity(), 2, goName,
+              "reactions[i]->z = " << reactions[j]->z << " reactions[i]->conv = "
+                                   << reactions[j]->conv);
   }
-  if (!hasEquilibria_)
-    computeReactionConversions_();
+  if (option.value() == "Ts")
+    Ts = TsSet;
+  else
+    Ts = maxT + Value(50.0, "K");
+}
 
+void MultiExchanger::boundUnknowns_() {
   setup_of();
   const Value oneK(1.0, "K");
   const double low = std::min((maxT - oneK).value(), minT.value());
   const double high = std::max(maxT.value(), (minT + oneK).value());
   scaler_[0].setup(ScalingMode::linear, low, high, 1.0, 10.0);
   solver_.resize(static_cast<int>(size()));
+}
 
-  if (!inSimultaneousSolution(mode)) {
-    for (std::size_t i = 0; i < n; ++i) {
-      Stream &out = *outletStreams_[i];
-      VELTA_LOG(verbosity(), 2, name, "P[" << i << "] = " << P[i]);
-      out.P = P[i];
-      out.T = inletStreams_[i]->T;
-      out.setFlash(static_cast<int>(FlashMode::PT));
-      out.estimate(P[i], inletStreams_[i]->T);
-      if (option.value() == "Ts")
-        outletApproach[i] = out.T - Ts;
-    }
-    init(solver_.x());
-    solver_.setVerbosity(0);
-    const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
-    const auto start = [this, &estimates] {
-      return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
-                            : startFromSolidSearch_();
-    };
-    const UnitSolve solve =
-        solveOrStartAgain(solver_, newtonOptions, *this, outletStreams_, start);
-    recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
-    NITER_Exchanger = solve.iterations;
-  } else {
-    calculateResidualsLocal();
+void MultiExchanger::solveCouples_() {
+  for (std::size_t i = 0; i < inletStreams_.size(); ++i) {
+    Stream &out = *outletStreams_[i];
+    VELTA_LOG(verbosity(), 2, goName, "P[" << i << "] = " << P[i]);
+    out.P = P[i];
+    out.T = inletStreams_[i]->T;
+    out.setFlash(static_cast<int>(FlashMode::PT));
+    out.estimate(P[i], inletStreams_[i]->T);
+    if (option.value() == "Ts")
+      outletApproach[i] = out.T - Ts;
   }
+  init(solver_.x());
+  solver_.setVerbosity(0);
+  const std::vector<double> estimates(solver_.x(), solver_.x() + solver_.size());
+  const auto start = [this, &estimates] {
+    return hasEquilibria_ ? startEquilibriaFromTheirConstants_(estimates)
+                          : startFromSolidSearch_();
+  };
+  const UnitSolve solve = solveOrStartAgain(solver_, newtonOptions, *this, outletStreams_, start);
+  recordUnitSolve(*this, solver_, solve, "MTD convergence failure;");
+  NITER_Exchanger = solve.iterations;
+}
 
+void MultiExchanger::storeResults_() {
+  const std::size_t n = inletStreams_.size();
   for (std::size_t i = 0; i < n; ++i) {
     T[i] = outletStreams_[i]->T;
     outletStreams_[i]->calculateX(MassBalanceMode::N);
   }
   apparentDuty = Value(0.0, "W");
-  VELTA_LOG(verbosity(), 2, name, "Ts = " << Ts);
+  VELTA_LOG(verbosity(), 2, goName, "Ts = " << Ts);
   if (option.value() != "Ts")
     TsSet = Ts;
   for (std::size_t i = 0; i < n; ++i) {
-    apparentDuty += enthalpyFlowOf(*outletStreams_[i], name) -
-                    enthalpyFlowOf(*inletStreams_[i], name);
-    VELTA_LOG(verbosity(), 2, name, "T[" << i << "] = " << T[i]);
+    apparentDuty += enthalpyFlowOf(*outletStreams_[i], goName) -
+                    enthalpyFlowOf(*inletStreams_[i], goName);
+    VELTA_LOG(verbosity(), 2, goName, "T[" << i << "] = " << T[i]);
     deltaT[i] = outletStreams_[i]->T - inletStreams_[i]->T;
   }
-  incrementCalculations();
-  VELTA_TRACE_END(name)
 }

@@ -38,6 +38,20 @@ public:
   static std::string gridProblem(const std::vector<ControlledVariable> &controlled);
 
 private:
+  // The checks before the first round: a defined study with a model, a
+  // valid grid and a starting round on it, and a quantity (in a unit of its
+  // dimension) at every variable's path and an iteration count in the
+  // model. Returns the model.
+  Model &requireRunnable_() const;
+  // Sets the controlled variables to the grid point of round i and logs
+  // them; returns their SI values.
+  std::vector<double> setRound_(Model &model, int i) const;
+  // Calculates the round quietly, files an error where the calculation
+  // replaced a value set, reports the messages; returns the seconds taken.
+  double calculateRound_(Model &model, const std::vector<double> &set) const;
+  // Appends the row of round i, calculated in t seconds.
+  const SensitivityResultRow &recordRow_(Model &model, int i, double t);
+
   Model *model_ = nullptr;
   std::unique_ptr<Ordering> ordering_;
   std::string resultsFile_;

@@ -91,6 +91,15 @@ private:
   // The merit at a trial point of the line search; infinite where a model
   // refuses the point with an error.
   double evaluateTrial_();
+  // The line search's steps. Shortens p to the longest step stpmax;
+  // returns the share of the Newton step that p then holds.
+  double limitStep_(double stpmax);
+  // The slope g . p of the merit function along p.
+  double slope_() const;
+  // The largest of |p_i| / max(|xold_i|, 1), NaN ratios left out.
+  double stepRatio_() const;
+  // x at xold + lambda p; returns the merit there.
+  double trial_(double lambda, double fold, double slope, const NewtonOptions &options);
   // The curved search along p, which holds share of the Newton step:
   // returns true with x and f at the accepted point, or false with x and F
   // restored at xold.

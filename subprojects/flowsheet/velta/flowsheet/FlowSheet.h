@@ -249,6 +249,8 @@ protected:
 
 private:
   struct Recycle;
+  // The pass of convergeRecycles with its recycles and their rounds.
+  class RecyclePass;
   // One calculation from the flowsheet's state: where it is new, the
   // passes and then the recycles' own rounds (convergeRecycles); then the
   // simultaneous solution; a root then checks its balances, its phases

@@ -222,6 +222,11 @@ private:
   void routeChannels();
   void placeLayers();
 
+  // The debug output of printSvg: the layers and their vertices on
+  // standard output, and a red frame round each layer in the drawing.
+  void listLayers_() const;
+  void layerFrames_(std::ostream &out, double height) const;
+
   Vertex &at(VertexIndex v) { return *graph_[v]; }
   template <class T> bool is(VertexIndex v) const {
     return dynamic_cast<const T *>(graph_[v]) != nullptr;

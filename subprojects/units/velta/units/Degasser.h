@@ -24,4 +24,17 @@ public:
 private:
   // The three streams, or false with an error filed.
   bool streams_(const char *caller, Stream *&in, Stream *&vapor, Stream *&condensate);
+  // The inlet's vapour phase; ErrorBrowsing without one.
+  Phase::Mass &inletVapor_(Stream &in);
+  // The inlet's phases into the outlets (its vapour fraction f): the vapour
+  // outlet's other phases emptied, the vapour phase to it, every other
+  // phase to the condensate, whose total phase follows them.
+  void splitPhases_(Stream &in, Stream &vapor, Stream &condensate, const Value &f);
+  // The inlet's vapour phase p into the vapour outlet, with fraction 1; the
+  // condensate's vapour phase cleared.
+  void toVaporOutlet_(const Phase::Mass &p, Stream &vapor, Stream &condensate, bool vaporTotal);
+  // The inlet's phase p into the condensate's phase of its index, with its
+  // share of the inlet's non-vapour part.
+  void toCondensate_(const Phase::Mass &p, Stream &condensate, bool condensateTotal,
+                     const Value &f);
 };

@@ -52,6 +52,9 @@
 class HtuNtu;
 class PhaseTotal;
 class Stream;
+namespace Phase {
+class MassMolarProperties;
+}
 
 // The loading point: uVScalc(x) - x = 0 in the loading velocity x, iterated
 // through a rational scaler (0 to 100 m/s onto 1 to 10).
@@ -158,6 +161,34 @@ private:
   void rateMassTransfer_(PhaseTotal &VV, PhaseTotal &LL, const Value &R, const Value &dv);
   // The feeds bypass the packing (mode as go's).
   void fallback_(SolutionMode mode);
+  // The steps of go. Logs the feeds' flows and bypassing fractions; false,
+  // with two warnings, where the gas feed is less than half vapour or the
+  // liquid feed more than half.
+  bool feedsConsistent_();
+  // Files the errors and warnings of a working stream's flash on the unit.
+  void fileMessages_(const Stream &stream);
+  // The flash of the mixed feeds in work at the column pressure; alone,
+  // from the stream defaults, with the outlets assigned from it first.
+  void flashMixedFeeds_(Stream &work, SolutionMode mode, unsigned &offset);
+  // The flows, densities and viscosities of the packing from the feeds'
+  // vapour VV and liquid LL and the flashed mixture work, and uVzero;
+  // returns work's liquid phase.
+  Phase::MassMolarProperties &flowsAndProperties_(Stream &work, const PhaseTotal &VV,
+                                                  const PhaseTotal &LL);
+  // Hydraulic design: the flooding point from its start values, and the
+  // diameter D at the approach to flooding fractfloodV.
+  void designDiameter_(const PhaseTotal &VV);
+  // At the diameter D: the cross-section, the velocities, the hold-up, the
+  // dimensionless numbers and the interfacial area ae (the surface tension
+  // of workLiquid, 0.03 N/m at least).
+  void packingHydraulics_(const PhaseTotal &VV, const PhaseTotal &LL,
+                          Phase::MassMolarProperties &workLiquid);
+  // The loading and flooding points and the fractions of both.
+  void loadingAndFlooding_();
+  // The mixture of work flashed in workAtFeedT at the liquid feed's
+  // temperature and pressure.
+  void flashAtLiquidFeed_(Stream &work, Stream &workAtFeedT, const PhaseTotal &LL,
+                          SolutionMode mode, unsigned &offset);
   void outlets_(Stream &work, PhaseTotal &LL, SolutionMode mode, unsigned &offset);
   void pressureDrop_();
   void balances_(SolutionMode mode, unsigned &offset);

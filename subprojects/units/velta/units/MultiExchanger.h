@@ -104,6 +104,23 @@ private:
   void computeReactionEquilibria_();
   // The preconditions of go; ErrorRunTime from function otherwise.
   void checkSlots_(const char *function, bool withInlets) const;
+  // The steps of go. The counts of streams and reactions and the slots.
+  void checkCounts_() const;
+  // Per couple: the inlets' temperature range (maxT, minT), the outlet's
+  // total phase from the inlet's, the outlet pressure P and the enthalpy
+  // flow in.
+  void takeInlets_();
+  // On a first sequential calculation: the equilibrium extents from
+  // z = 0.001 and the solid temperature, TsSet or 50 K above maxT.
+  void startExtentsAndSolid_();
+  // The unknowns declared, the solid temperature's scaling bounded by the
+  // inlets' range, the solver sized.
+  void boundUnknowns_();
+  // The outlets started at their inlets' temperatures and the unit's own
+  // Newton solve, started again where it fails.
+  void solveCouples_();
+  // The outlet temperatures, the apparent duty and the temperature changes.
+  void storeResults_();
   // Whether reaction j acts on an existing couple.
   bool sideValid_(std::size_t j) const;
   // Where Newton's method from the estimates fails: the solid temperature

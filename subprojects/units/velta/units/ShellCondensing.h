@@ -6,6 +6,11 @@
 // (ShellBundle). The shell-side inlet must be vapour and its outlet liquid.
 
 #include "velta/units/ShellAndTube.h"
+#include "velta/utility/SharedEnumerations.h"
+
+namespace Phase {
+class MassMolarProperties;
+}
 
 class ShellCondensing : public virtual ShellAndTube {
 public:
@@ -20,4 +25,15 @@ public:
   Quantity Pr_L2;
   Quantity Du_L2;
   Quantity deltaP_2;
+
+private:
+  // ErrorRunTime, naming the stream's role and the failed condition,
+  // unless the stream's total phase is of this kind.
+  void requirePhase_(const Phase::MassMolarProperties &phase, Velta::Utility::PhaseType kind,
+                     const Stream &stream, const char *role, const char *condition) const;
+  // The condensate film at the outlet: Re_L2, Pr_L2, the Dukler reading
+  // Du_L2 and the coefficient U2.
+  void condensingFilm_(Stream &out, Phase::MassMolarProperties &out2L);
+  // The inlet vapour's shell-side pressure drop deltaP_2.
+  void shellPressureDrop_(Stream &in, Phase::MassMolarProperties &in2V);
 };
