@@ -770,10 +770,11 @@ TEST_P(PersistencyOdbcIntegrityTest, VectorIdsNeverPassTheLargestId) {
       createPhase()->insert(store); // one string vector
       ADD_FAILURE() << "stored after SV id " << id;
     } catch (const ErrorOdbc &error) {
-      if (!postgresql)
+      if (!postgresql) {
         EXPECT_NE(error.message().find("Table SV has no free id left for 1 rows"),
                   std::string::npos)
             << error.message();
+      }
     }
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM N"), 0);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM SV"), postgresql ? 0 : 1);
