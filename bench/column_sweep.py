@@ -229,15 +229,8 @@ def draw(seed, n):
     cases = []
     for k in range(n):
         comps = rnd.sample(VOLATILE, rnd.choice([2, 2, 3]))
-        x = {}
-        if "H2" in comps:
-            x["H2"] = round(rnd.uniform(0.001, 0.05), 4)
-        rest = [c for c in comps if c != "H2"]
-        weights = [rnd.uniform(0.1, 1.0) for _ in rest]
-        left = 1.0 - x.get("H2", 0.0)
-        for c, w in zip(rest, weights):
-            x[c] = round(left * w / sum(weights), 4)
-        x[rest[-1]] = round(1.0 - sum(v for c, v in x.items() if c != rest[-1]), 4)
+        h2 = round(rnd.uniform(0.001, 0.05), 4) if "H2" in comps else 0.0
+        x = fractions(rnd, comps, h2)
         stages = rnd.randint(4, 40)
         feed = min(stages - 1, max(1, int(round(stages * rnd.uniform(0.3, 0.7)))))
         cases.append(dict(k=k, seed=seed * 1000 + k, model=rnd.choice(list(TYPES)), x=x,

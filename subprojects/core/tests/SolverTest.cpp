@@ -479,6 +479,15 @@ TEST(SolverNleRecipes, OnlyUnevaluableTrialsLeaveTheStartPoint) {
   EXPECT_TRUE(solver.notConverged());
 }
 
+// x1 = x0^2 and 1e-3 (x0 - 1) = 0: a valley along a parabola, whose
+// second residual falls only slowly along it (the tests below).
+namespace {
+void parabolaValley(const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
+  y[start] = x[1] - x[0] * x[0];
+  y[start + 1] = 1e-3 * (x[0] - 1.0);
+}
+} // namespace
+
 // x1 = x0^2 and 1e-3 (x0 - 1) = 0 from (-1, 1), on the parabola: the
 // Jacobian is nearly singular, and the Newton step (2, -4) leaves the
 // parabola by -4 l^2 at a share l of it, while the second residual falls
@@ -489,13 +498,8 @@ TEST(SolverNleRecipes, OnlyUnevaluableTrialsLeaveTheStartPoint) {
 // cuts the Newton step to a share 0.22 of it, so the curved steps reach
 // (1, 1) in a few iterations. Off by default.
 TEST(SolverNleRecipes, CurvedStepsFollowTheValleyThatStraightStepsCrawlAlong) {
-  const auto parabola = [](const TestSystem::Unknowns &x, std::vector<Value> &y,
-                           unsigned start) {
-    y[start] = x[1] - x[0] * x[0];
-    y[start + 1] = 1e-3 * (x[0] - 1.0);
-  };
   for (const bool curved : {false, true}) {
-    TestSystem system("parabola", {-1.0, 1.0}, parabola);
+    TestSystem system("parabola", {-1.0, 1.0}, parabolaValley);
     SolverNleRecipesAutomatic solver(2, &system);
     system.init(solver.x());
     const int code = solver.solve({.alf = 1e-4,
@@ -523,11 +527,7 @@ TEST(SolverNleRecipes, CurvedStepsFollowTheValleyThatStraightStepsCrawlAlong) {
 // converges quadratically halves it at every iteration and is not cut
 // short, even with a patience of one.
 TEST(SolverNleRecipes, PatienceEndsASolveThatCrawls) {
-  TestSystem crawling("parabola", {-1.0, 1.0},
-                      [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
-                        y[start] = x[1] - x[0] * x[0];
-                        y[start + 1] = 1e-3 * (x[0] - 1.0);
-                      });
+  TestSystem crawling("parabola", {-1.0, 1.0}, parabolaValley);
   SolverNleRecipesAutomatic solver(2, &crawling);
   crawling.init(solver.x());
   const int code = solver.solve({.alf = 1e-4,
@@ -560,17 +560,13 @@ TEST(SolverNleRecipes, PatienceEndsASolveThatCrawls) {
 // residual the near window never begins and the long one lets them run to
 // the iteration limit. A solve that converges is not cut short by it.
 TEST(SolverNleRecipes, PatienceNearTheSolutionEndsACrawlThere) {
-  const auto parabola = [](const TestSystem::Unknowns &x, std::vector<Value> &y, unsigned start) {
-    y[start] = x[1] - x[0] * x[0];
-    y[start + 1] = 1e-3 * (x[0] - 1.0);
-  };
   const struct {
     double nearResidual;
     int status, iterations;
   } cases[] = {{1e-2, SolverNleRecipes::noProgress, 8},
                {1e-4, SolverNleRecipes::exceededMaximumIterations, 30}};
   for (const auto &c : cases) {
-    TestSystem crawling("parabola", {-1.0, 1.0}, parabola);
+    TestSystem crawling("parabola", {-1.0, 1.0}, parabolaValley);
     SolverNleRecipesAutomatic solver(2, &crawling);
     crawling.init(solver.x());
     const int code = solver.solve({.alf = 1e-4,
