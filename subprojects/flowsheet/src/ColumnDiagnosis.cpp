@@ -293,10 +293,15 @@ void Column::endPassesWithSplitLiquids() {
     r.feedLiquidSplits = splits(models, models.feedLiquid(*p.F));
   const std::vector<ProfileStage> stages = profile();
   r.stageSplitPasses.resize(stages.size(), 0);
+  // A stage's split counts once the profile has stopped moving, and only
+  // where the stage holds a state (a failed stage can sit at a bound of
+  // the model, 50 K).
+  const bool stopped = seqErr.value() < tuning_.stageSplitChange;
   const ProfileStage *first = nullptr;
   for (std::size_t k = 0; k < stages.size(); ++k) {
     const bool split = splits(models, liquidOf(*stages[k].liquid));
-    r.stageSplitPasses[k] = split ? r.stageSplitPasses[k] + 1 : 0;
+    const bool held = stopped && stages[k].drum->errors.value().empty();
+    r.stageSplitPasses[k] = split && held ? r.stageSplitPasses[k] + 1 : 0;
     if (split && first == nullptr)
       first = &stages[k];
   }

@@ -180,7 +180,10 @@ Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
     return run_->noSteadyState;
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
   go(SolutionMode::simultaneous, level);
-  if (run_->profileSplitLiquid && failedAnywhere(*this)) {
+  // Newton's method from a stage profile holding a liquid that splits, which
+  // ended near it: the column's steady state there holds that liquid.
+  if (run_->profileSplitLiquid && failedAnywhere(*this) &&
+      convergenceLeft().residual <= tuning_.profileNewtonNear) {
     setError(*run_->profileSplitLiquid);
     return FailureCause::profileLiquidSplits;
   }

@@ -350,12 +350,12 @@ TEST_F(CubicColumnLibrary, SplitLiquidsEndThePassesWithTheFeedsCause) {
 }
 
 // The passes of the same column with the feed's rule taken out: its stage
-// 3 liquid splits pass after pass on their way to the vapour-liquid
+// 3 liquid splits pass after pass as they come to the vapour-liquid
 // profile that holds it. With the rule they end after ColumnTuning::
-// stageSplitPasses passes in a row in which the same stage liquid split,
-// and the column names a liquid that splits; without it they converge to
-// that profile, which the converged column names as no physical steady
-// state.
+// stageSplitPasses passes in a row, at changes below stageSplitChange, in
+// which the same stage liquid split, and the column names a liquid that
+// splits; without it they converge to that profile, which the converged
+// column names as no physical steady state.
 TEST_F(CubicColumnLibrary, SameStageLiquidSplittingEndsThePasses) {
   const CubicColumn &c = columns[0];
   struct Run {
@@ -382,7 +382,6 @@ TEST_F(CubicColumnLibrary, SameStageLiquidSplittingEndsThePasses) {
                                                        "second liquid phase \\(.+\\), which a "
                                                        "vapour-liquid column cannot hold")))
       << with.errors.front();
-  EXPECT_LE(with.passes, defaults.minCmoPasses + defaults.stageSplitPasses);
   ASSERT_EQ(without.errors.size(), 1u);
   EXPECT_EQ(without.errors.front().rfind("the liquid of stage 3 (", 0), 0u)
       << without.errors.front();

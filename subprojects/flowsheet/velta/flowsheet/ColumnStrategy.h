@@ -168,26 +168,35 @@ struct ColumnTuning {
   // and no other changes its class.
   int splitLiquidPasses = 5;
   // A column whose adiabatic passes carry the same stage liquid that the
-  // model splits in so many passes in a row ends them, whatever its feed,
-  // with that liquid's cause, and does not start again: such columns
-  // wandered for minutes, or converged to a profile holding that liquid.
-  // On their way to a steady state, the passes of the converged columns
-  // with water carried a split liquid in 3 passes in a row at most (90
-  // water columns of --draw water, 320 of the ordinary draws). Test:
-  // CubicColumnLibrary.SameStageLiquidSplittingEndsThePasses. Replay:
-  // --draw water --seed 1 --only 6 (a PR water/Chemical1 column of 23
-  // stages: 8 s; without the rule 47 s, 123 passes to the profile with the
-  // stage 4 liquid that splits).
-  int stageSplitPasses = 10;
-  // Where the stage profile solves the column's equations and one of its
-  // liquids splits, a failure of Newton's method from it ends the starts
-  // with that liquid's cause: the profile is the steady state that Newton's
-  // method polishes, and the starts again ended on the same one. Test:
-  // CubicColumnLibrary.SplitLiquidOfTheStageProfileEndsTheStarts. Replay:
-  // --draw water --seed 2 --only 2 (a PR water/Chemical1 column of 36
-  // stages: 6 s; without the rule 36 s, its second start's passes
-  // converging to the same profile).
+  // model splits in so many passes in a row, once the profile has stopped
+  // moving (the passes' change below stageSplitChange), ends them, whatever
+  // its feed, with that liquid's cause, and does not start again. A failed
+  // stage's liquid does not count. On their way to a steady state, the
+  // passes of converged water columns carried a split liquid for up to 11
+  // passes in a row at changes from 7.7e-5 to 1.1e-3 (--draw water --seed 4
+  // --only 5), and none of the 43 converged cubic columns of the water,
+  // pressure and ordinary draws carried one in 2 passes in a row below
+  // 1e-4. Test: CubicColumnLibrary.
+  // SameStageLiquidSplittingEndsThePasses. Replay: --draw water --seed 1
+  // --only 27 (a PR water/Chemical1 column of 22 stages: ... s; without the
+  // rule ... s, 87 passes to the profile with the stage 1 liquid that
+  // splits).
+  int stageSplitPasses = 5;
+  double stageSplitChange = 1e-4;
+  // Where the stage profile solves the column's equations with a liquid
+  // that splits, and Newton's method from it fails but ends near it (its
+  // largest residual at most profileNewtonNear), the starts end with that
+  // liquid's cause: the column's steady state there holds the liquid. Of 8
+  // such columns of the sweeps, the 6 whose Newton's method ended near the
+  // profile (largest residuals 1.3e-6 to 0.021) failed on the same liquid
+  // from every start; of the 2 whose Newton's method went far from it
+  // (residuals 30 and 661), one converged on its second start to another
+  // steady state (--draw water --seed 5 --only 17). Test: CubicColumnLibrary.
+  // SplitLiquidOfTheStageProfileEndsTheStarts. Replay: --draw water --seed 2
+  // --only 2 (a PR water/Chemical1 column of 36 stages: ... s; without the
+  // rule ... s, its second start's passes converging to the same profile).
   bool profileLiquidsTested = true;
+  double profileNewtonNear = 0.1;
 };
 
 // The passes' limit of a column of so many stages.
