@@ -178,9 +178,9 @@ struct ColumnTuning {
   // pressure and ordinary draws carried one in 2 passes in a row below
   // 1e-4. Test: CubicColumnLibrary.
   // SameStageLiquidSplittingEndsThePasses. Replay: --draw water --seed 1
-  // --only 27 (a PR water/Chemical1 column of 22 stages: ... s; without the
-  // rule ... s, 87 passes to the profile with the stage 1 liquid that
-  // splits).
+  // --only 27 (a PR water/Chemical1 column of 22 stages: 11.7 s, 35
+  // passes; without the rule 16.4 s, 87 passes to the profile with the
+  // stage 1 liquid that splits).
   int stageSplitPasses = 5;
   double stageSplitChange = 1e-4;
   // Where the stage profile solves the column's equations with a liquid
@@ -193,8 +193,8 @@ struct ColumnTuning {
   // (residuals 30 and 661), one converged on its second start to another
   // steady state (--draw water --seed 5 --only 17). Test: CubicColumnLibrary.
   // SplitLiquidOfTheStageProfileEndsTheStarts. Replay: --draw water --seed 2
-  // --only 2 (a PR water/Chemical1 column of 36 stages: ... s; without the
-  // rule ... s, its second start's passes converging to the same profile).
+  // --only 2 (a PR water/Chemical1 column of 36 stages: 5.1 s; without the
+  // rule 33.7 s, its second start's passes converging to the same profile).
   bool profileLiquidsTested = true;
   double profileNewtonNear = 0.1;
 };
