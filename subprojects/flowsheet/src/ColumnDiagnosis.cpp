@@ -236,13 +236,7 @@ std::vector<Column::ProfileStage> Column::profile() const {
 }
 
 void Column::checkLiquidsStable() {
-  if (parts_.B == nullptr || !liquidCanSplit(*parts_.B))
-    return;
-  Models models(typeU.value());
-  for (const ProfileStage &stage : profile())
-    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid),
-                    "; the column's vapour-liquid profile is not a physical steady state"))
-      return;
+  reportFirstSplitLiquid_("; the column's vapour-liquid profile is not a physical steady state");
 }
 
 void Column::checkStagesEquilibrium() {
@@ -344,27 +338,28 @@ std::optional<std::string> Column::firstSplitLiquidOf_(const ColumnProfile &prof
       l.x[static_cast<std::size_t>(active[k])] = flows[k] / total;
     return l;
   };
-  // The condenser condenses the top stage's vapour whole.
-  std::vector<std::pair<std::string, std::optional<Liquid>>> liquids{
-      {"the condenser liquid",
-       liquid(profile.stages.front().v, profile.condenserT, spec.condenserPressure)}};
+  // From the top down, as the column's own profile names them: the
+  // condenser's, which condenses the top stage's vapour whole, the stages'
+  // and the reboiler's.
+  std::vector<std::optional<Liquid>> liquids{
+      liquid(profile.stages.front().v, profile.condenserT, spec.condenserPressure)};
   for (std::size_t j = 0; j < profile.stages.size(); ++j)
-    liquids.emplace_back("the liquid of stage " + std::to_string(j + 1),
-                         liquid(profile.stages[j].l, profile.stages[j].T, spec.stagePressures[j]));
-  liquids.emplace_back("the reboiler liquid",
-                       liquid(profile.reboiler.l, profile.reboiler.T, spec.reboilerPressure));
-  for (const auto &[name, l] : liquids)
-    if (std::optional<std::string> error = splitError(models, name, l, cannotHold))
+    liquids.push_back(liquid(profile.stages[j].l, profile.stages[j].T, spec.stagePressures[j]));
+  liquids.push_back(liquid(profile.reboiler.l, profile.reboiler.T, spec.reboilerPressure));
+  const std::vector<ProfileStage> named = Column::profile();
+  for (std::size_t k = 0; k < liquids.size(); ++k)
+    if (std::optional<std::string> error =
+            splitError(models, named[k].liquidName, liquids[k], cannotHold))
       return error;
   return std::nullopt;
 }
 
-bool Column::reportFirstSplitLiquid_() {
+bool Column::reportFirstSplitLiquid_(const std::string &consequence) {
   if (parts_.B == nullptr || !liquidCanSplit(*parts_.B))
     return false;
   Models models(typeU.value());
   for (const ProfileStage &stage : profile())
-    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid), cannotHold))
+    if (reportSplit(*this, models, stage.liquidName, liquidOf(*stage.liquid), consequence))
       return true;
   return false;
 }
@@ -390,5 +385,5 @@ Column::FailureCause Column::explainFailure() {
     reportNoBubblePoint(l->x, l->P);
     return FailureCause::noCondensate;
   }
-  return reportFirstSplitLiquid_() ? FailureCause::profileLiquidSplits : FailureCause::unknown;
+  return reportFirstSplitLiquid_(cannotHold) ? FailureCause::profileLiquidSplits : FailureCause::unknown;
 }

@@ -291,10 +291,9 @@ private:
   };
   std::vector<ProfileStage> profile() const;
   // The error that the first liquid of the profile, from the condenser
-  // down, splits into two liquids, which a vapour-liquid column cannot hold,
-  // filed; whether there is one (never for liquid models that cannot
-  // split).
-  bool reportFirstSplitLiquid_();
+  // down, splits into two liquids, followed by consequence, filed; whether
+  // there is one (never for liquid models that cannot split).
+  bool reportFirstSplitLiquid_(const std::string &consequence);
   // That error of the liquids of a stage profile of the column, solved with
   // the components active taking part; nothing where none splits.
   std::optional<std::string> firstSplitLiquidOf_(const ColumnProfile &profile,
