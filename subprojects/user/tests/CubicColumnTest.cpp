@@ -120,6 +120,26 @@ void expectSplitError(Column &column, const CubicColumn &c) {
   EXPECT_NEAR(std::stod(m[6].str()), 1 - w, 5e-4 * (1 - w)) << error;
 }
 
+// How a column's calculation ended: its passes and its errors.
+struct PassesAndErrors {
+  int passes;
+  std::vector<std::string> errors;
+};
+
+// Column c of the table calculated from its passes alone (no stage
+// profile), which is where the split-liquid rules act, its tuning changed
+// by tune.
+PassesAndErrors calculateFromPasses(const CubicColumn &c,
+                                    const std::function<void(ColumnTuning &)> &tune) {
+  const std::unique_ptr<Column> column = newColumn(c.typeU, c.stages, c.feedStage);
+  ColumnTuning &t = column->tuning();
+  t.profileStart = false;
+  t.profileHandover = false;
+  tune(t);
+  feedAndCalculate(*column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
+  return {column->sequentialPasses(), column->errors.value()};
+}
+
 class CubicColumnLibrary : public ColumnTest {
 protected:
   // From the column's own start-up, with its tuning changed by tune where
@@ -318,23 +338,14 @@ TEST_F(CubicColumnLibrary, SectionPassesAtTheCmoFractionsAreLimited) {
 // vapour-liquid profile whose stage 3 liquid splits. Both from the passes
 // alone (no stage profile), which is where the rule acts.
 TEST_F(CubicColumnLibrary, SplitLiquidsEndThePassesWithTheFeedsCause) {
-  const CubicColumn &c = columns[0];
-  struct Run {
-    int passes;
-    std::vector<std::string> errors;
-  };
   const ColumnTuning defaults;
-  const auto calculate = [&c](int splitLiquidPasses) {
-    const std::unique_ptr<Column> column = newColumn(c.typeU, c.stages, c.feedStage);
-    ColumnTuning &t = column->tuning();
-    t.profileStart = false;
-    t.profileHandover = false;
-    t.splitLiquidPasses = splitLiquidPasses;
-    feedAndCalculate(*column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
-    return Run{column->sequentialPasses(), column->errors.value()};
+  const auto calculate = [](int splitLiquidPasses) {
+    return calculateFromPasses(columns[0], [splitLiquidPasses](ColumnTuning &t) {
+      t.splitLiquidPasses = splitLiquidPasses;
+    });
   };
-  const Run with = calculate(defaults.splitLiquidPasses);
-  const Run without = calculate(1000000);
+  const PassesAndErrors with = calculate(defaults.splitLiquidPasses);
+  const PassesAndErrors without = calculate(1000000);
   ASSERT_FALSE(with.errors.empty());
   EXPECT_TRUE(std::regex_match(
       with.errors.front(),
@@ -357,24 +368,15 @@ TEST_F(CubicColumnLibrary, SplitLiquidsEndThePassesWithTheFeedsCause) {
 // splits; without it they converge to that profile, which the converged
 // column names as no physical steady state.
 TEST_F(CubicColumnLibrary, SameStageLiquidSplittingEndsThePasses) {
-  const CubicColumn &c = columns[0];
-  struct Run {
-    int passes;
-    std::vector<std::string> errors;
-  };
   const ColumnTuning defaults;
-  const auto calculate = [&c](int stageSplitPasses) {
-    const std::unique_ptr<Column> column = newColumn(c.typeU, c.stages, c.feedStage);
-    ColumnTuning &t = column->tuning();
-    t.profileStart = false;
-    t.profileHandover = false;
-    t.splitLiquidPasses = 1000000;
-    t.stageSplitPasses = stageSplitPasses;
-    feedAndCalculate(*column, {{c.light, c.x}, {c.heavy, 1.0 - c.x}}, c.T, c.RR, c.BR);
-    return Run{column->sequentialPasses(), column->errors.value()};
+  const auto calculate = [](int stageSplitPasses) {
+    return calculateFromPasses(columns[0], [stageSplitPasses](ColumnTuning &t) {
+      t.splitLiquidPasses = 1000000;
+      t.stageSplitPasses = stageSplitPasses;
+    });
   };
-  const Run with = calculate(defaults.stageSplitPasses);
-  const Run without = calculate(1000000);
+  const PassesAndErrors with = calculate(defaults.stageSplitPasses);
+  const PassesAndErrors without = calculate(1000000);
   ASSERT_EQ(with.errors.size(), 1u);
   EXPECT_TRUE(
       std::regex_match(with.errors.front(), std::regex("the liquid of stage [1-4] \\(H2O .+\\) "
@@ -399,10 +401,6 @@ TEST_F(CubicColumnLibrary, SameStageLiquidSplittingEndsThePasses) {
 // again, from passes, and on its last start (without patience) converges
 // to a profile whose liquid it then names as no physical steady state.
 TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
-  struct Run {
-    int passes;
-    std::vector<std::string> errors;
-  };
   const auto calculate = [](bool profileLiquidsTested) {
     const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 8, 4);
     ColumnTuning &t = column->tuning();
@@ -414,10 +412,10 @@ TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
     feedAndSetUp(*column, {{"H2O", 0.8573}, {"Chemical1", 0.1427}}, 403.309326171875, 2.1, 2.1);
     column->Q("F.P").activeValue() = 339700.0;
     recalculate(*column, 2.1, 2.1);
-    return Run{column->sequentialPasses(), column->errors.value()};
+    return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
   };
-  const Run with = calculate(true);
-  const Run without = calculate(false);
+  const PassesAndErrors with = calculate(true);
+  const PassesAndErrors without = calculate(false);
   const std::regex splitLiquid("the (condenser liquid|liquid of stage [1-8]) \\(H2O .+\\) is "
                                "unstable: the model predicts a second liquid phase \\(.+\\), "
                                "which a vapour-liquid column cannot hold");
