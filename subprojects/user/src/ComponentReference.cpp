@@ -7,6 +7,7 @@
 #include "velta/components/DipprBundle.h"
 #include "velta/components/Formula.h"
 #include "velta/components/ListComponents.h"
+#include "velta/components/PeriodicTable.h"
 #include "velta/phases/ActivityParameters.h"
 #include "velta/phases/Gerg2004.h"
 #include "velta/phases/Iapws.h"
@@ -14,11 +15,13 @@
 #include "velta/phases/PcsaftParameters.h"
 #include "velta/utility/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <limits>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +60,19 @@ std::vector<std::string> checkedFormulas(const std::map<std::string, std::string
       throw ErrorRunTime(
           writerName,
           ("no \"@formula " + c.name() + " ...\" line for component " + std::to_string(i)).c_str());
-    const double mass = formulaMolarMass(parseFormula(found->second));
+    // The formula reader stops without a word at what it cannot read and
+    // weighs an unknown symbol nothing: a formula is read whole, of known
+    // elements, before it is weighed.
+    static const std::regex symbolsAndCounts("([A-Z][a-z]?[0-9]*)+");
+    const ParsedFormula parsed = parseFormula(found->second);
+    const bool known = std::all_of(parsed.begin(), parsed.end(), [](const auto &element) {
+      return periodicTable().count(element.first) == 1;
+    });
+    if (!std::regex_match(found->second, symbolsAndCounts) || !known)
+      throw ErrorRunTime(writerName, ("the formula " + found->second + " of " + c.name() +
+                                      " is not one of element symbols and counts")
+                                         .c_str());
+    const double mass = formulaMolarMass(parsed);
     const double held = c.MW().value();
     if (!(std::fabs(mass - held) <= formulaTolerance * held))
       throw ErrorRunTime(writerName, ("the formula " + found->second + " of " + c.name() +

@@ -5,6 +5,7 @@
 #include "QuietKernelComponents.h"
 #include "ReferencePageCheck.h"
 
+#include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/user/ComponentReference.h"
 #include "velta/utility/Error.h"
@@ -43,6 +44,28 @@ TEST_F(ComponentReference, BoilingPointsAreTheSubstances) {
     EXPECT_TRUE(std::isnan(Velta::User::normalBoilingPoint(components.lookup(solid)))) << solid;
 }
 
+// Critical constants, against published ones: water 647.096 K, 22.064 MPa
+// (IAPWS-95), normal hydrogen 33.145 K, 1.2964 MPa (NIST), hydrogen
+// fluoride 461 K, 6.48 MPa, hydrogen chloride 324.7 K, 8.31 MPa and silicon
+// tetrafluoride 259 K, 3.72 MPa (CRC Handbook of Chemistry and Physics).
+// The components carry correlation sets' own values, within 1.5 % of
+// these.
+TEST_F(ComponentReference, CriticalConstantsAreTheSubstances) {
+  const struct {
+    const char *name;
+    double Tc, Pc;
+  } fluids[] = {{"H2O", 647.096, 22.064e6},
+                {"H2", 33.145, 1.2964e6},
+                {"Chemical1", 461.0, 6.48e6},
+                {"Chemical2", 324.7, 8.31e6},
+                {"Salt1", 259.0, 3.72e6}};
+  for (const auto &fluid : fluids) {
+    const auto &c = *components[fluid.name];
+    EXPECT_NEAR(c.Tc().value(), fluid.Tc, 0.015 * fluid.Tc) << fluid.name;
+    EXPECT_NEAR(c.Pc().value(), fluid.Pc, 0.015 * fluid.Pc) << fluid.name;
+  }
+}
+
 // The formulas of the input are checked against the list.
 TEST_F(ComponentReference, FormulasMustWeighWhatTheirComponentsWeigh) {
   const std::string right = "@formula H2O H2O\n@formula H2 H2\n@formula Chemical1 HF\n"
@@ -60,7 +83,9 @@ TEST_F(ComponentReference, FormulasMustWeighWhatTheirComponentsWeigh) {
     const char *fault;
     std::string input;
   } faults[] = {
-      {"a formula of another molar mass", "@formula H2O D2O\n" + right.substr(17)},
+      {"a formula of another molar mass", "@formula H2O H2S\n" + right.substr(17)},
+      {"a symbol of no element", "@formula H2O H2OXy\n" + right.substr(17)},
+      {"a formula not read whole", "@formula H2O H2O(l)\n" + right.substr(17)},
       {"a component without formula", right.substr(17)},
       {"a formula for no component", right + "@formula Chemical5 HBr\n"},
       {"two formulas for one component", right + "@formula H2 H2\n"},
