@@ -66,7 +66,8 @@ std::string SolverNleRecipes::statusText(int code) const {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text << "no progress: the merit function did not fall below " << patience_.fall
-         << " times its value in " << patience_.iterations << " iterations";
+         << " times its value in "
+         << (nearWindowBegan_ ? patience_.nearIterations : patience_.iterations) << " iterations";
     return text.str();
   }
   case localMinimum:
@@ -105,6 +106,7 @@ int SolverNleRecipes::solve(const NewtonOptions &options) {
   iteration_ = 0;
   statistics_ = Statistics();
   patience_ = options.patience;
+  nearWindowBegan_ = false;
   objective_->scalex(x_.data());
   const int status = iterate_(options);
   // However the iterations end, the model gets its unknowns back unscaled.
@@ -140,6 +142,7 @@ int SolverNleRecipes::iterate_(const NewtonOptions &options) {
     if (!progress.nearSolution && options.patience.nearIterations > 0 &&
         progress.startResidual <= options.patience.nearResidual) {
       progress.nearSolution = true;
+      nearWindowBegan_ = true;
       progress.windowStart = iteration_;
       progress.windowMerit = progress.merit;
     }

@@ -580,6 +580,9 @@ TEST(SolverNleRecipes, PatienceNearTheSolutionEndsACrawlThere) {
                                                 .nearIterations = 8}});
     EXPECT_EQ(code, c.status) << c.nearResidual;
     EXPECT_EQ(solver.iterations(), c.iterations) << c.nearResidual;
+    if (code == SolverNleRecipes::noProgress)
+      EXPECT_NE(solver.statusText(code).find("in 8 iterations"), std::string::npos)
+          << solver.statusText(code);
   }
   TestSystem circle("circle", {1.0, 3.0}, circleAndDiagonal);
   SolverNleRecipesAutomatic converging(2, &circle);

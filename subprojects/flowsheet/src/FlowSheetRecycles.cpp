@@ -125,6 +125,9 @@ public:
     return std::any_of(recycles_.begin(), recycles_.end(),
                        [](const Recycle &r) { return r.alone; });
   }
+  // The tasks' costs and the unit runs allowed, before run, where a
+  // recycle is passed round alone.
+  void priceTasks();
   // The tasks in schedule order, each followed by the rounds of the
   // recycles it computes.
   void run();
@@ -137,9 +140,6 @@ private:
   // has not changed since the last pass assembled them), and the cuts
   // computed by each task.
   void findRecycles();
-  // The tasks' costs and the unit runs allowed, where a recycle is passed
-  // round alone.
-  void priceTasks();
   // Runs task t; returns its unit runs.
   std::size_t runTask(std::size_t t);
   // Steps recycle r and passes round it while its error falls, within the
@@ -173,8 +173,6 @@ FlowSheet::RecyclePass::RecyclePass(FlowSheet &sheet, int level)
     : sheet_(sheet), level_(level), tasks_(sheet.taskGraph()), order_(tasks_.taskLists().front()),
       extended_(sheet.accelerator_ == nullptr), computedBy_(order_.size()) {
   findRecycles();
-  if (anyAlone())
-    priceTasks();
 }
 
 void FlowSheet::RecyclePass::findRecycles() {
@@ -285,6 +283,7 @@ int FlowSheet::convergeRecycles(int level) {
   RecyclePass pass(*this, level);
   if (!pass.anyAlone())
     return 0;
+  pass.priceTasks();
   pre(SolutionMode::sequential, level);
   pass.run();
   post(SolutionMode::sequential, level);

@@ -381,7 +381,7 @@ std::optional<Split> Equilibrium::twoPhase(std::vector<double> K) {
   if (change > 1e-6)
     return std::nullopt;
   s.alfa = rachfordRice(K);
-  s.K = K;
+  s.K = std::move(K);
   if (!(s.alfa > 0.0 && s.alfa < 1.0) || !vaporLike_)
     return std::nullopt;
   return s;

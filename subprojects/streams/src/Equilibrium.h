@@ -20,10 +20,12 @@
 #include "velta/components/ListComponents.h"
 #include "velta/phases/EosInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tangentplane {

@@ -26,7 +26,7 @@ bool EquationOfStateStart::at(double T) {
     return false;
   flash_.FlashBase::T = Value(T, "K");
   flash_.FlashBase::P = Value(P_, "Pa");
-  secondLiquid_ = s->secondLiquid;
+  secondLiquid_ = std::move(s->secondLiquid);
   flash_.takeAlfa(Value(s->alfa));
   for (std::size_t i = 0; i < flash_.kVL_.size(); ++i)
     flash_.kVL_[i] = components[static_cast<int>(i)]->isSolid() ? Value(1e-100) : Value(s->K[i]);

@@ -89,7 +89,7 @@ void StreamIapwsLiquidVapor::fugacityKValues(const Value &other, const char *nam
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     // The IAPWS model prepares the fugacity of water alone.
-    kVL_[k] = components[i]->name() == "H2O"
+    kVL_[k] = Phase::Iapws::describes(*components[i])
                   ? exp(LphaseGeneric_->model().fugacity(i) - VphaseGeneric_->model().fugacity(i))
                   : other;
     VELTA_LOG(streamVerbosity(), 2, name, "kVL[" << i << "] = " << kVL_[k]);

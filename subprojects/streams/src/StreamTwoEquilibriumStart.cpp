@@ -29,6 +29,7 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
+#include "velta/core/NumericHelpers.h"
 #include "velta/core/ScopeExit.h"
 #include "velta/phases/ActivityLiquid.h"
 #include "velta/phases/EosInterface.h"

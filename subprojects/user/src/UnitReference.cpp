@@ -20,13 +20,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <iomanip>
 #include <istream>
-#include <locale>
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 

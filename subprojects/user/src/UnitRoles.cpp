@@ -345,12 +345,10 @@ const std::vector<Family> familyTable = {
       {"nCalculations", computed}}},
 };
 
-const std::vector<Family> &families() { return familyTable; }
-
 } // namespace
 
 const Role &roleOf(const Node &unit, const std::string &tag) {
-  for (const Family &family : families()) {
+  for (const Family &family : familyTable) {
     if (!family.holds(unit))
       continue;
     if (const auto found = family.roles.find(tag); found != family.roles.end())
@@ -370,10 +368,9 @@ std::optional<bool> givenNow(Object &unit, const Role &role) {
   const std::string &value = unit.S(role.optionTag);
   switch (role.test) {
   case Role::Test::beginsWith:
-    return value.rfind(role.value, 0) == 0;
+    return value.starts_with(role.value);
   case Role::Test::endsWith:
-    return value.size() >= role.value.size() &&
-           value.compare(value.size() - role.value.size(), role.value.size(), role.value) == 0;
+    return value.ends_with(role.value);
   case Role::Test::is:
     break;
   }

@@ -106,6 +106,7 @@ private:
   bool curvedStep_(double fold, double &f, double slope, double share, double alf);
 
   NewtonOptions::Patience patience_; // of the last solve
+  bool nearWindowBegan_ = false;     // whether its window near the solution began
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration

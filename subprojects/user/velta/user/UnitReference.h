@@ -15,9 +15,10 @@ namespace Velta::User {
 // Writes a line that marks the page as generated, then copies handText to
 // page, line by line, except three kinds of line:
 //   "@unit TYPE"  the generated section of the registered type TYPE: its
-//                 description, ports, options and variables, leaving out
-//                 the variables that every unit of the page has and the
-//                 connectivity's records that the ports line tells;
+//                 description, ports, options and variables with their
+//                 roles (unitRoles::roleOf), leaving out the variables
+//                 that every unit of the page has and the connectivity's
+//                 records that the ports line tells;
 //   "@common"     the table of those shared variables;
 //   "@#..."       a note of the input alone, left out.
 // Variables that differ only in their indices ("mdotcomps[0]" to
@@ -25,7 +26,8 @@ namespace Velta::User {
 // six significant digits; the order is that of the input and of the tags,
 // so the same registrations give the same page. The kernel must be
 // initialised (the units are built over its components). An unknown type
-// throws ErrorObjectFactory.
+// throws ErrorObjectFactory; a variable without a role (unitRoles::roleOf)
+// throws ErrorRunTime.
 void writeUnitReference(std::istream &handText, std::ostream &page);
 
 } // namespace Velta::User

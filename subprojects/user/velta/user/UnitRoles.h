@@ -4,8 +4,8 @@
 // The units' input and output flags do not tell it (the separator flags
 // its given temperature as an output, the divider its given fractions, and
 // most given parameters carry no flag at all), so the roles are kept here,
-// read from each unit's calculation, and a test holds them to what the
-// calculations write.
+// read from each unit's calculation; a test holds those of the units it
+// calculates (UnitRolesTest) to what their calculations write.
 
 #include <optional>
 #include <string>
