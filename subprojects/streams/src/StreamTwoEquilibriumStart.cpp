@@ -486,15 +486,14 @@ template <class F> bool StreamTwo<F>::startFromCondensingLiquid_() {
         const std::optional<LiquidStabilityTrial> t = condensing(T);
         return t ? t->sumY - 1.0 : notANumber;
       };
-      const double Tmin = 60.0, Tmax = 1490.0;
-      double a = std::clamp(FlashBase::T.value(), Tmin, Tmax), fa = excess(a);
+      double a = std::clamp(FlashBase::T.value(), searchTmin, searchTmax), fa = excess(a);
       if (!std::isfinite(fa))
         return false;
       double b = a, fb = fa;
       for (double step = 5.0; fa * fb > 0.0; step *= 1.6) {
         a = b;
         fa = fb;
-        b = std::clamp(b + (fb > 0.0 ? step : -step), Tmin, Tmax);
+        b = std::clamp(b + (fb > 0.0 ? step : -step), searchTmin, searchTmax);
         if (b == a)
           return false;
         fb = excess(b);

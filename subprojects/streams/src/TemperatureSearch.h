@@ -28,10 +28,13 @@ struct TemperatureFound {
 // when the residual has the same sign on both its edges; else the
 // specification lies in the gap, where no state of the stream meets it,
 // and nothing is found. Nothing either without a state in [60, 1490] K.
+// The temperatures at which the flash's starts look for a state (K).
+constexpr double searchTmin = 60.0, searchTmax = 1490.0;
+
 template <class Residual>
 std::optional<TemperatureFound> searchTemperature(const Residual &f, double estimate,
                                                   double rising) {
-  const double Tmin = 60.0, Tmax = 1490.0;
+  const double Tmin = searchTmin, Tmax = searchTmax;
   const double T0 = std::clamp(estimate, Tmin, Tmax);
   double step = std::max(5.0, 0.02 * T0);
   // The first state: at the estimate, else the nearest one on growing

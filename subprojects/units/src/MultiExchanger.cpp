@@ -440,10 +440,9 @@ void MultiExchanger::calculateResidualsLocal() {
 // ---------------------------------------------------------------- calculation
 
 double MultiExchanger::coupleDuty_(std::size_t i, double solid) {
-  static const char *const name = goName;
   Stream &in = *inletStreams_[i];
   Stream &out = *outletStreams_[i];
-  Phase::MassMolarProperties &outTotal = properties(out, name);
+  Phase::MassMolarProperties &outTotal = properties(out, goName);
   const Value solidT(solid, "K");
   inletApproach[i] = in.T - solidT;
   // The duty less what the area transfers (U A MTD + Qoffset) with the
@@ -470,18 +469,17 @@ double MultiExchanger::coupleDuty_(std::size_t i, double solid) {
 }
 
 bool MultiExchanger::startFromSolidSearch_() {
-  static const char *const name = goName;
   // Reaction heat and extents are not in the couples' own balances.
   if (hasEquilibria_ || !reactions.empty() || !multiReactions.empty())
     return false;
-  VELTA_LOG(verbosity(), 2, name,
+  VELTA_LOG(verbosity(), 2, goName,
             "Starting again from the solid temperature where the couples' own balances close "
             "the solid's");
   const std::function<double(double)> imbalance = [&](double solid) {
     double sum = 0.0;
     for (std::size_t i = 0; i < outletStreams_.size(); ++i)
       sum += coupleDuty_(i, solid);
-    VELTA_LOG(verbosity(), 3, name,
+    VELTA_LOG(verbosity(), 3, goName,
               "Ts = " << solid << " K: duties less netDuty " << sum - netDuty.value());
     return sum - netDuty.value();
   };
