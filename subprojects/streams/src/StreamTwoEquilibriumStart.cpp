@@ -407,10 +407,6 @@ template <class F> std::vector<double> StreamTwo<F>::feedFractions_() const {
   return z;
 }
 
-template <class F> void StreamTwo<F>::takeSplit_(const std::vector<double> &K, double beta) {
-  takeSplit(*this, K, beta);
-}
-
 template <class F> void StreamTwo<F>::warnOfSecondLiquid_(const std::vector<double> &second) {
   if constexpr (compositionDependent && !liquidLiquid) {
     // Once, although a flash that starts again tests its liquid again.
@@ -435,7 +431,7 @@ template <class F> bool StreamTwo<F>::startFromActivitySplit_() {
     if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(),
                                   FlashBase::P.value(), K, beta))
       return false;
-    takeSplit_(K, beta);
+    takeSplit(*this, K, beta);
     return true;
   }
 }
@@ -526,7 +522,7 @@ template <class F> bool StreamTwo<F>::startFromCondensingLiquid_() {
     if (!activityVaporLiquidSplit(*VphaseGeneric_, *LphaseGeneric_, z, FlashBase::T.value(), P, K,
                                   beta))
       return false;
-    takeSplit_(K, beta);
+    takeSplit(*this, K, beta);
     return true;
   }
 }
@@ -557,7 +553,7 @@ template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
       for (std::size_t i = 0; i < n && !trial->W.empty(); ++i)
         if (z[i] > 0.0)
           K[i] = std::max(trial->W[i] * trial->sumY, 1e-12) / z[i];
-      takeSplit_(K, 0.0);
+      takeSplit(*this, K, 0.0);
       return true;
     }
     // The second liquid's stationary point Y (sum Y > 1) against the
@@ -572,7 +568,7 @@ template <class F> bool StreamTwo<F>::startLiquidsApart_(bool evenIfApart) {
     if (activityLiquidSplit(*LphaseGeneric_, z, FlashBase::T.value(), FlashBase::P.value(),
                             settled, beta))
       K = settled;
-    takeSplit_(K, beta);
+    takeSplit(*this, K, beta);
     return true;
   }
 }
@@ -834,7 +830,6 @@ template <class F> std::vector<double> StreamTwo<F>::secondLiquidOfHeldState_(bo
   template bool StreamTwo<F>::oneFluidWithoutIncipientPhase_();                                    \
   template void StreamTwo<F>::warnOfSecondLiquid_(const std::vector<double> &);                    \
   template std::vector<double> StreamTwo<F>::feedFractions_() const;                               \
-  template void StreamTwo<F>::takeSplit_(const std::vector<double> &, double);                     \
   template std::vector<double> StreamTwo<F>::secondActivityLiquid_();                              \
   template bool StreamTwo<F>::startLiquidsApart_(bool);                                            \
   template bool StreamTwo<F>::startFromActivitySplit_();                                           \

@@ -64,10 +64,6 @@ std::optional<TemperatureFound> searchTemperature(const Residual &f, double esti
       }
     }
   };
-  // Walk towards the specification with a growing step until the residual
-  // changes sign. A gap is crossed only when the residual has the same sign
-  // on both its edges; else the specification lies in the gap, where no
-  // state of the stream meets it.
   // One growing step on from `from`; false at the end of the range.
   auto stepOn = [&](double from, double &to, double &fTo) {
     to = std::clamp(from + direction * step, Tmin, Tmax);

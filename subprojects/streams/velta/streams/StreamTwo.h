@@ -143,8 +143,9 @@ protected:
   // fluid, the solids held in the liquid), and some fluid in the feed.
   bool equilibriumTestsApply();
   // Sets every unknown to the equilibrium at the flash state (PT) or on
-  // the temperature that meets the enthalpy or entropy (PH, PS); false
-  // when no such state was found. The start is chooseStart_'s.
+  // the temperature that meets the enthalpy, entropy or vapour fraction
+  // (PH, PS, PA); false when no such state was found. The start is
+  // chooseStart_'s.
   bool equilibriumStart();
   // False when the stability test at the flash's T and P finds a split the
   // stream holds other than the flash's state; true too when it finds none
@@ -230,10 +231,8 @@ private:
   std::vector<double> secondActivityLiquid_();
   // The warning that names that second liquid, once.
   void warnOfSecondLiquid_(const std::vector<double> &second);
-  // The feed's mole fractions (negative ones as 0), and a split (K-values
-  // and vapour fraction) put in place as the flash's start.
+  // The feed's mole fractions (negative ones as 0).
   std::vector<double> feedFractions_() const;
-  void takeSplit_(const std::vector<double> &K, double beta);
   // For a liquid-liquid stream whose two liquids came out identical (the
   // trivial root that K = 1 starts on, without K-value estimates), or
   // evenIfApart after a failure: whether the feed splits by the activity
