@@ -4,7 +4,11 @@
 // parameters may predict that the liquids of a column split into two
 // liquids (water with Chemical1 or Chemical2), or that the condenser's
 // liquid boils at the column's pressure at every temperature (water with a
-// little hydrogen).
+// little hydrogen). An ideal liquid's enthalpy, its vapour's less the heat
+// of vaporisation of its vapour pressure, may fall with temperature (a
+// liquid rich in Chemical1 from about 370 to 440 K), where a liquid whose
+// temperature the column's energy balances set has none that Newton's
+// method can reach.
 // - A failed column gets one more error saying why, where the cause is one
 //   of these: then the column has no solution, and its other errors
 //   (unbalanced stages, a singular Newton matrix) do not say it.
@@ -26,6 +30,7 @@
 #include "velta/phases/Generic.h"
 #include "velta/streams/Flash.h"
 #include "velta/streams/LiquidStability.h"
+#include "velta/streams/PhaseStates.h"
 #include "velta/streams/Stream.h"
 #include "velta/units/FlashDrumBase.h"
 #include "velta/utility/Diagnostic.h"
@@ -116,6 +121,16 @@ public:
     return liquidStabilityTrial(*vapor_, *liquid_, l.x, l.T, l.P, vaporTrials);
   }
 
+  // The molar enthalpy (J/kmol) of the liquid x at T and P; nullopt where
+  // the model has no liquid there.
+  std::optional<double> liquidEnthalpy(const std::vector<double> &x, double T,
+                                       double P) {
+    if (liquid_ == nullptr)
+      return std::nullopt;
+    const std::optional<PhaseState> state = phaseStateAt(*liquid_, T, P, x);
+    return state ? std::optional<double>(state->h) : std::nullopt;
+  }
+
   // The temperatures the bubble-point test scans: from half the lowest
   // critical temperature of the components of x to the highest.
   struct Range {
@@ -188,6 +203,70 @@ bool reportSplit(Model &column, Models &models, const std::string &what,
   if (error)
     column.setError(*error);
   return error.has_value();
+}
+
+// How far from a temperature a fall of the liquid's enthalpy counts as
+// nearby (K).
+constexpr double nearby = 10.0;
+
+// The error that the liquid l, named what, whose temperature Newton's
+// method could not bring to the enthalpy its balance gives it, has a
+// negative heat capacity in the model, at its composition and pressure,
+// from somewhere between low and high K on; nothing where it has none. There
+// the model's liquid enthalpy turns over (the ideal liquid of Chemical1, whose
+// heat of vaporisation from its vapour pressure grows with temperature
+// faster than its vapour's enthalpy, from 344 to 448 K): Newton's method
+// stalls on its maximum where the balance asks for more, or slides down
+// its far side, and no temperature nearby meets it.
+std::optional<std::string>
+negativeHeatCapacityError(Models &models, const std::string &what,
+                          const std::optional<Liquid> &l, double low,
+                          double high) {
+  if (!l)
+    return std::nullopt;
+  // The enthalpy a kelvin apart; a fall of at least three steps in a row
+  // counts, not a root that jumps to another branch in one. A fall that
+  // begins just above high counts too: Newton's method stalls on the
+  // maximum before it.
+  constexpr double step = 1.0;
+  constexpr int fallingSteps = 3;
+  std::optional<double> previous;
+  double from = 0.0, to = 0.0, fall = 0.0;
+  int falls = 0;
+  for (double T = std::floor(low);
+       (T <= high + nearby || falls > 0) && falls < fallingSteps; T += step) {
+    const std::optional<double> h = models.liquidEnthalpy(l->x, T, l->P);
+    if (h && previous && *h < *previous) {
+      if (falls++ == 0)
+        from = T - step;
+      to = T;
+      fall += *previous - *h;
+    } else {
+      falls = 0;
+      fall = 0.0;
+    }
+    previous = h;
+  }
+  if (falls < fallingSteps)
+    return std::nullopt;
+  // Where the fall ends.
+  for (double T = to + step; T <= 1500.0; T += step) {
+    const std::optional<double> h = models.liquidEnthalpy(l->x, T, l->P);
+    if (!h || !(*h < *previous))
+      break;
+    fall += *previous - *h;
+    previous = h;
+    to = T;
+  }
+  return what + " (" + moleFractionsText(l->x) + " at " + sixDigits(l->P) +
+         " Pa, where Newton's method left it at " + sixDigits(l->T) +
+         " K) has no temperature it can reach for the enthalpy the column's "
+         "balances give it: "
+         "the model's liquid of that composition has a negative heat capacity "
+         "from " +
+         sixDigits(from) + " to " + sixDigits(to) +
+         " K, where its enthalpy falls by " + sixDigits(fall) +
+         " J/kmol, which no liquid's does";
 }
 
 // Whether the liquid of stream s follows an equation of state. An ideal
@@ -385,5 +464,52 @@ Column::FailureCause Column::explainFailure() {
     reportNoBubblePoint(l->x, l->P);
     return FailureCause::noCondensate;
   }
-  return reportFirstSplitLiquid_(cannotHold) ? FailureCause::profileLiquidSplits : FailureCause::unknown;
+  if (reportFirstSplitLiquid_(cannotHold))
+    return FailureCause::profileLiquidSplits;
+  return reportNegativeHeatCapacity_() ? FailureCause::negativeHeatCapacity
+                                       : FailureCause::unknown;
+}
+
+bool Column::reportNegativeHeatCapacity_() {
+  const Convergence left = convergenceLeft();
+  if (left.at < 0 || left.solved())
+    return false;
+  const Value *stalled = unknown(static_cast<unsigned>(left.at));
+  const Parts &p = parts_;
+  const std::pair<const char *, Stream *> liquids[] = {
+      {"the liquid feed to the stripping section", p.SF},
+      {"the feed liquid", p.FL},
+      {"the condenser liquid", p.DL},
+      {"the liquid distillate", p.D},
+      {"the stripping section's liquid", p.SL},
+      {"the bottom product", p.B}};
+  for (const auto &[what, stream] : liquids) {
+    auto *flash = dynamic_cast<FlashBase *>(stream);
+    if (flash == nullptr || &flash->T != stalled)
+      continue;
+    // Where Newton's method left that liquid, or, where it drove it off the
+    // model's temperatures, where the column's other liquids are.
+    const std::optional<Liquid> liquid = liquidOf(*stream);
+    const auto held = [](const std::optional<Liquid> &l) {
+      return l && l->T >= 50.0 && l->T <= 1500.0;
+    };
+    double low = std::numeric_limits<double>::infinity(), high = 0.0;
+    if (held(liquid)) {
+      low = liquid->T - nearby;
+      high = liquid->T;
+    } else {
+      for (const ProfileStage &stage : profile())
+        if (const std::optional<Liquid> l = liquidOf(*stage.liquid); held(l)) {
+          low = std::min(low, l->T);
+          high = std::max(high, l->T);
+        }
+    }
+    Models models(typeU.value());
+    const std::optional<std::string> error =
+        negativeHeatCapacityError(models, what, liquid, low, high);
+    if (error)
+      setError(*error);
+    return error.has_value();
+  }
+  return false;
 }

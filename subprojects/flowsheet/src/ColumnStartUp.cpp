@@ -102,6 +102,12 @@ void Column::calculateFromStartUp(int level) {
     if (&start != std::begin(columnStarts)) {
       if (start.gated && !startsAgain(explainFailure()))
         return;
+      // An ungated start follows whatever the failure's cause, but for a
+      // liquid's heat capacity that the model makes negative.
+      if (!start.gated && !startsAgain(reportNegativeHeatCapacity_()
+                                           ? FailureCause::negativeHeatCapacity
+                                           : FailureCause::unknown))
+        return;
       VELTA_LOG(verbosity(), -1, name, "Starting again: " << start.log);
       resetErrors();
       fresh.restore(*this);
@@ -130,8 +136,16 @@ bool Column::startsAgain(FailureCause cause) {
   // liquid splits but whose stage liquids do not converged on its first
   // start. A stage liquid that splits in the state a failed start left
   // says nothing of the steady state: only the passes' evidence ends the
-  // starts on it (runStart).
-  if (cause != FailureCause::noCondensate && cause != FailureCause::feedLiquidSplits)
+  // starts on it (runStart). A column whose Newton's method stalled on the
+  // temperature of a liquid to which the model gives a negative heat
+  // capacity does not start again either: the next start stalls on the
+  // same maximum of that liquid's enthalpy
+  // (ColumnTuning::negativeHeatCapacityEnds).
+  const bool final = cause == FailureCause::noCondensate ||
+                     cause == FailureCause::feedLiquidSplits ||
+                     (cause == FailureCause::negativeHeatCapacity &&
+                      tuning_.negativeHeatCapacityEnds);
+  if (!final)
     return true;
   logNotStartingAgain_(cause);
   return false;
@@ -153,6 +167,13 @@ void Column::logNotStartingAgain_(FailureCause cause) {
     VELTA_LOG(verbosity(), -1, name,
               "Not starting again: the model splits a liquid of the column's vapour-liquid "
               "profile into two liquids");
+    break;
+  case FailureCause::negativeHeatCapacity:
+    VELTA_LOG(verbosity(), -1, name,
+              "Not starting again: Newton's method stalled on the temperature "
+              "of a liquid "
+              "to which the model gives a negative heat capacity in the "
+              "column's temperatures");
     break;
   case FailureCause::unknown:
     break;

@@ -10,8 +10,10 @@
 // another start followed.
 #include "ColumnTestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,59 @@ TEST_F(HydrogenColumn, PatienceNearTheSolutionKeepsTheFirstStart) {
   EXPECT_LT(with.topStageFlashes + ColumnTuning().patienceIterations / 2, without.topStageFlashes);
   EXPECT_NEAR(with.D / without.D, 1.0, 1e-9);
   EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
+}
+
+// An ideal column of 8 stages fed on stage 3 with 0.01 kmol/s of H2 2.51 %,
+// Chemical1 38.54 %, water 58.95 % at its bubble point (368.7585 K at its
+// stage's pressure), RR 3.6, BR 5, the condenser at 3.302 bar, 4900 Pa
+// across it and 48100 Pa across the column (column_sweep.py --draw hydrogen
+// --seed 5 --only 0). Its stripping section's liquid feed, 88 % Chemical1,
+// has no temperature that Newton's method can reach: the ideal liquid of
+// that composition has a negative heat capacity. The liquid enthalpy of the
+// column's independent solution (ColumnReference.py, hL(("H2O",
+// "Chemical1"), (0.1211, 0.8789), T): the vapour's enthalpy less the
+// Clausius-Clapeyron heat of vaporisation of the vapour-pressure record)
+// has its maximum at 367.48 K and its minimum at 442.82 K; pure Chemical1's
+// at 344.04 and 447.10 K.
+
+std::vector<std::string>
+calculateHeatCapacityColumn(bool negativeHeatCapacityEnds) {
+  const std::unique_ptr<Column> column =
+      newColumn("StreamIdealLiquidVapor", 8, 3);
+  column->tuning().negativeHeatCapacityEnds = negativeHeatCapacityEnds;
+  const double P1 = 330200.0, dPc = 4900.0, dPcol = 48100.0;
+  column->P1.activeValue() = P1;
+  column->consenserDeltaP.activeValue() = dPc;
+  column->columnDeltaP.activeValue() = dPcol;
+  feedAndSetUp(*column,
+               {{"H2", 0.0251}, {"Chemical1", 0.3854}, {"H2O", 0.5895}},
+               368.758544921875, 3.6, 5.0);
+  column->Q("F.P").activeValue() = P1 + dPc + 3.0 * dPcol / 7.0;
+  recalculate(*column, 3.6, 5.0);
+  return column->errors.value();
+}
+
+bool namesNegativeHeatCapacity(const std::vector<std::string> &errors) {
+  return std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
+    return e.find("the liquid feed to the stripping section (") == 0 &&
+           e.find("has a negative heat capacity from 367 to 443 K") !=
+               std::string::npos;
+  });
+}
+
+// With the rule, the column fails on its first start with that cause;
+// without it, two more starts follow (2.7 s where the rule ends it in 0.7 s)
+// and the last fails elsewhere, on the enthalpy of its torn reflux, whose
+// errors do not name it.
+TEST_F(HydrogenColumn, NegativeLiquidHeatCapacityEndsTheStarts) {
+  const std::vector<std::string> with = calculateHeatCapacityColumn(true);
+  const std::vector<std::string> without = calculateHeatCapacityColumn(false);
+  EXPECT_TRUE(namesNegativeHeatCapacity(with))
+      << ::testing::PrintToString(with);
+  ASSERT_FALSE(without.empty());
+  EXPECT_FALSE(namesNegativeHeatCapacity(without))
+      << ::testing::PrintToString(without);
+  EXPECT_NE(without.front(), with.front()) << without.front();
 }
 
 } // namespace

@@ -160,7 +160,13 @@ private:
   // --- ColumnStartUp.cpp
   // What the diagnosis of a failed column found and filed as its error
   // (ColumnDiagnosis.cpp).
-  enum class FailureCause { unknown, feedLiquidSplits, noCondensate, profileLiquidSplits };
+  enum class FailureCause {
+    unknown,
+    feedLiquidSplits,
+    noCondensate,
+    profileLiquidSplits,
+    negativeHeatCapacity
+  };
   // The state of the start that runs, and its decisions before each pass.
   struct StartRun;
   // A calculated column: Newton's method from its last state, and else the
@@ -171,8 +177,8 @@ private:
   void calculateFromStartUp(int level);
   // After a failed start, whether the column starts again: not where its
   // failure's cause (explainFailure) is one that no start overcomes (a
-  // condenser liquid without a bubble point, a feed liquid that splits),
-  // which it logs.
+  // condenser liquid without a bubble point, a feed liquid that splits, a
+  // liquid whose heat capacity the model makes negative), which it logs.
   bool startsAgain(FailureCause cause);
   // Logs why the column does not start again after a failure of that
   // cause.
@@ -299,6 +305,10 @@ private:
   std::optional<std::string> firstSplitLiquidOf_(const ColumnProfile &profile,
                                                  const ColumnProfileSpec &spec,
                                                  const std::vector<int> &active);
+  // The error that the column's liquid stream whose temperature holds the
+  // largest residual Newton's method left has a negative heat capacity in
+  // the model next to that temperature, filed; whether there is one.
+  bool reportNegativeHeatCapacity_();
 
   // --- ColumnPasses.cpp
   // Throws ErrorBrowsing from caller unless both options can calculate.

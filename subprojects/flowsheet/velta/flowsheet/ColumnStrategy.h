@@ -44,7 +44,9 @@ struct ColumnStart {
   // and patienceFall): another start follows.
   bool patient;
   // The start runs only where the failure before it names no cause that no
-  // start overcomes (Column::startsAgain). Replay: --seed 2028 --only 9 (a
+  // start overcomes (Column::startsAgain); an ungated one runs whatever the
+  // cause, but for a liquid's negative heat capacity
+  // (ColumnTuning::negativeHeatCapacityEnds). Replay: --seed 2028 --only 9 (a
   // PR column whose feed liquid splits: 2-3 s; without the gate 4-8 s).
   bool gated;
 };
@@ -197,6 +199,17 @@ struct ColumnTuning {
   // rule 33.7 s, its second start's passes converging to the same profile).
   bool profileLiquidsTested = true;
   double profileNewtonNear = 0.1;
+  // A column whose Newton's method stalls on the temperature of a liquid to
+  // which the model gives a negative heat capacity, within the column's
+  // temperatures, does not start again (Column::startsAgain): the next start
+  // stalls on the same maximum of that liquid's enthalpy. Test:
+  // HydrogenColumn.NegativeLiquidHeatCapacityEndsTheStarts. Replay:
+  // --draw pressure --seed 2 --only 26 (an ideal hydrogen, Chemical1 and
+  // water column of 30 stages at 4.2 bar: 3.6 s; without the rule 18.6 s,
+  // its second start stalling on the same maximum and its third wandering
+  // far from it). Of the 800 columns of the sweeps, the 5 that end on it
+  // failed from every start without it, and no other changes its class.
+  bool negativeHeatCapacityEnds = true;
 };
 
 // The passes' limit of a column of so many stages.
