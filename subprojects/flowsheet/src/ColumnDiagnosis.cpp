@@ -123,8 +123,7 @@ public:
 
   // The molar enthalpy (J/kmol) of the liquid x at T and P; nullopt where
   // the model has no liquid there.
-  std::optional<double> liquidEnthalpy(const std::vector<double> &x, double T,
-                                       double P) {
+  std::optional<double> liquidEnthalpy(const std::vector<double> &x, double T, double P) {
     if (liquid_ == nullptr)
       return std::nullopt;
     const std::optional<PhaseState> state = phaseStateAt(*liquid_, T, P, x);
@@ -218,10 +217,9 @@ constexpr double nearby = 10.0;
 // faster than its vapour's enthalpy, from 344 to 448 K): Newton's method
 // stalls on its maximum where the balance asks for more, or slides down
 // its far side, and no temperature nearby meets it.
-std::optional<std::string>
-negativeHeatCapacityError(Models &models, const std::string &what,
-                          const std::optional<Liquid> &l, double low,
-                          double high) {
+std::optional<std::string> negativeHeatCapacityError(Models &models, const std::string &what,
+                                                     const std::optional<Liquid> &l, double low,
+                                                     double high) {
   if (!l)
     return std::nullopt;
   // The enthalpy a kelvin apart; a fall of at least three steps in a row
@@ -233,8 +231,8 @@ negativeHeatCapacityError(Models &models, const std::string &what,
   std::optional<double> previous;
   double from = 0.0, to = 0.0, fall = 0.0;
   int falls = 0;
-  for (double T = std::floor(low);
-       (T <= high + nearby || falls > 0) && falls < fallingSteps; T += step) {
+  for (double T = std::floor(low); (T <= high + nearby || falls > 0) && falls < fallingSteps;
+       T += step) {
     const std::optional<double> h = models.liquidEnthalpy(l->x, T, l->P);
     if (h && previous && *h < *previous) {
       if (falls++ == 0)
@@ -260,13 +258,10 @@ negativeHeatCapacityError(Models &models, const std::string &what,
   }
   return what + " (" + moleFractionsText(l->x) + " at " + sixDigits(l->P) +
          " Pa, where Newton's method left it at " + sixDigits(l->T) +
-         " K) has no temperature it can reach for the enthalpy the column's "
-         "balances give it: "
-         "the model's liquid of that composition has a negative heat capacity "
-         "from " +
-         sixDigits(from) + " to " + sixDigits(to) +
-         " K, where its enthalpy falls by " + sixDigits(fall) +
-         " J/kmol, which no liquid's does";
+         " K) has no temperature it can reach for the enthalpy the column's balances give it: "
+         "the model's liquid of that composition has a negative heat capacity from " +
+         sixDigits(from) + " to " + sixDigits(to) + " K, where its enthalpy falls by " +
+         sixDigits(fall) + " J/kmol, which no liquid's does";
 }
 
 // Whether the liquid of stream s follows an equation of state. An ideal
@@ -466,8 +461,7 @@ Column::FailureCause Column::explainFailure() {
   }
   if (reportFirstSplitLiquid_(cannotHold))
     return FailureCause::profileLiquidSplits;
-  return reportNegativeHeatCapacity_() ? FailureCause::negativeHeatCapacity
-                                       : FailureCause::unknown;
+  return reportNegativeHeatCapacity_() ? FailureCause::negativeHeatCapacity : FailureCause::unknown;
 }
 
 bool Column::reportNegativeHeatCapacity_() {

@@ -104,9 +104,9 @@ void Column::calculateFromStartUp(int level) {
         return;
       // An ungated start follows whatever the failure's cause, but for a
       // liquid's heat capacity that the model makes negative.
-      if (!start.gated && !startsAgain(reportNegativeHeatCapacity_()
-                                           ? FailureCause::negativeHeatCapacity
-                                           : FailureCause::unknown))
+      if (!start.gated &&
+          !startsAgain(reportNegativeHeatCapacity_() ? FailureCause::negativeHeatCapacity
+                                                     : FailureCause::unknown))
         return;
       VELTA_LOG(verbosity(), -1, name, "Starting again: " << start.log);
       resetErrors();
@@ -141,10 +141,9 @@ bool Column::startsAgain(FailureCause cause) {
   // capacity does not start again either: the next start stalls on the
   // same maximum of that liquid's enthalpy
   // (ColumnTuning::negativeHeatCapacityEnds).
-  const bool final = cause == FailureCause::noCondensate ||
-                     cause == FailureCause::feedLiquidSplits ||
-                     (cause == FailureCause::negativeHeatCapacity &&
-                      tuning_.negativeHeatCapacityEnds);
+  const bool final =
+      cause == FailureCause::noCondensate || cause == FailureCause::feedLiquidSplits ||
+      (cause == FailureCause::negativeHeatCapacity && tuning_.negativeHeatCapacityEnds);
   if (!final)
     return true;
   logNotStartingAgain_(cause);

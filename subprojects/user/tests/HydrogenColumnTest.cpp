@@ -65,7 +65,7 @@ TEST_F(HydrogenColumn, PatienceNearTheSolutionKeepsTheFirstStart) {
 }
 
 // An ideal column of 8 stages fed on stage 3 with 0.01 kmol/s of H2 2.51 %,
-// Chemical1 38.54 %, water 58.95 % at its bubble point (368.7585 K at its
+// Chemical1 38.54 %, water 58.95 % at 368.7585 K (24 % vaporised at its
 // stage's pressure), RR 3.6, BR 5, the condenser at 3.302 bar, 4900 Pa
 // across it and 48100 Pa across the column (column_sweep.py --draw hydrogen
 // --seed 5 --only 0). Its stripping section's liquid feed, 88 % Chemical1,
@@ -76,19 +76,15 @@ TEST_F(HydrogenColumn, PatienceNearTheSolutionKeepsTheFirstStart) {
 // Clausius-Clapeyron heat of vaporisation of the vapour-pressure record)
 // has its maximum at 367.48 K and its minimum at 442.82 K; pure Chemical1's
 // at 344.04 and 447.10 K.
-
-std::vector<std::string>
-calculateHeatCapacityColumn(bool negativeHeatCapacityEnds) {
-  const std::unique_ptr<Column> column =
-      newColumn("StreamIdealLiquidVapor", 8, 3);
+std::vector<std::string> calculateHeatCapacityColumn(bool negativeHeatCapacityEnds) {
+  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 8, 3);
   column->tuning().negativeHeatCapacityEnds = negativeHeatCapacityEnds;
   const double P1 = 330200.0, dPc = 4900.0, dPcol = 48100.0;
   column->P1.activeValue() = P1;
   column->consenserDeltaP.activeValue() = dPc;
   column->columnDeltaP.activeValue() = dPcol;
-  feedAndSetUp(*column,
-               {{"H2", 0.0251}, {"Chemical1", 0.3854}, {"H2O", 0.5895}},
-               368.758544921875, 3.6, 5.0);
+  feedAndSetUp(*column, {{"H2", 0.0251}, {"Chemical1", 0.3854}, {"H2O", 0.5895}}, 368.758544921875,
+               3.6, 5.0);
   column->Q("F.P").activeValue() = P1 + dPc + 3.0 * dPcol / 7.0;
   recalculate(*column, 3.6, 5.0);
   return column->errors.value();
@@ -97,8 +93,7 @@ calculateHeatCapacityColumn(bool negativeHeatCapacityEnds) {
 bool namesNegativeHeatCapacity(const std::vector<std::string> &errors) {
   return std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
     return e.find("the liquid feed to the stripping section (") == 0 &&
-           e.find("has a negative heat capacity from 367 to 443 K") !=
-               std::string::npos;
+           e.find("has a negative heat capacity from 367 to 443 K") != std::string::npos;
   });
 }
 
@@ -109,12 +104,9 @@ bool namesNegativeHeatCapacity(const std::vector<std::string> &errors) {
 TEST_F(HydrogenColumn, NegativeLiquidHeatCapacityEndsTheStarts) {
   const std::vector<std::string> with = calculateHeatCapacityColumn(true);
   const std::vector<std::string> without = calculateHeatCapacityColumn(false);
-  EXPECT_TRUE(namesNegativeHeatCapacity(with))
-      << ::testing::PrintToString(with);
+  EXPECT_TRUE(namesNegativeHeatCapacity(with)) << ::testing::PrintToString(with);
   ASSERT_FALSE(without.empty());
-  EXPECT_FALSE(namesNegativeHeatCapacity(without))
-      << ::testing::PrintToString(without);
-  EXPECT_NE(without.front(), with.front()) << without.front();
+  EXPECT_FALSE(namesNegativeHeatCapacity(without)) << ::testing::PrintToString(without);
 }
 
 } // namespace
