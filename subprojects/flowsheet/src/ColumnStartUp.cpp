@@ -98,15 +98,21 @@ void Column::calculateFromStartUp(int level) {
   // and its integers and strings (the streams' flash options, the units'
   // counts).
   const SavedState fresh(*this);
+  // The failed starts whose Newton's method stalled on a liquid to which
+  // the model gives a negative heat capacity.
+  int heatCapacityStalls = 0;
   for (const ColumnStart &start : columnStarts) {
     if (&start != std::begin(columnStarts)) {
-      if (start.gated && !startsAgain(explainFailure()))
-        return;
       // An ungated start follows whatever the failure's cause, but for a
       // liquid's heat capacity that the model makes negative.
-      if (!start.gated &&
-          !startsAgain(reportNegativeHeatCapacity_() ? FailureCause::negativeHeatCapacity
-                                                     : FailureCause::unknown))
+      FailureCause cause = FailureCause::unknown;
+      if (start.gated)
+        cause = explainFailure();
+      else if (reportNegativeHeatCapacity_())
+        cause = FailureCause::negativeHeatCapacity;
+      if (cause == FailureCause::negativeHeatCapacity)
+        ++heatCapacityStalls;
+      if (!startsAgain(cause, heatCapacityStalls))
         return;
       VELTA_LOG(verbosity(), -1, name, "Starting again: " << start.log);
       resetErrors();
@@ -123,7 +129,7 @@ void Column::calculateFromStartUp(int level) {
   explainFailure();
 }
 
-bool Column::startsAgain(FailureCause cause) {
+bool Column::startsAgain(FailureCause cause, int heatCapacityStalls) {
   // A top vapour that the model cannot condense at the column's pressure
   // leaves the column without a steady state from any start: the next start
   // would spend as long again as the first to fail the same way (where the
@@ -136,14 +142,15 @@ bool Column::startsAgain(FailureCause cause) {
   // liquid splits but whose stage liquids do not converged on its first
   // start. A stage liquid that splits in the state a failed start left
   // says nothing of the steady state: only the passes' evidence ends the
-  // starts on it (runStart). A column whose Newton's method stalled on the
+  // starts on it (runStart). Nor does one start that stalled on the
   // temperature of a liquid to which the model gives a negative heat
-  // capacity does not start again either: the next start stalls on the
-  // same maximum of that liquid's enthalpy
+  // capacity: a column whose first start stalled there converged on its
+  // second. Two starts that stalled there end them
   // (ColumnTuning::negativeHeatCapacityEnds).
-  const bool final =
-      cause == FailureCause::noCondensate || cause == FailureCause::feedLiquidSplits ||
-      (cause == FailureCause::negativeHeatCapacity && tuning_.negativeHeatCapacityEnds);
+  const bool final = cause == FailureCause::noCondensate ||
+                     cause == FailureCause::feedLiquidSplits ||
+                     (cause == FailureCause::negativeHeatCapacity &&
+                      tuning_.negativeHeatCapacityEnds && heatCapacityStalls >= 2);
   if (!final)
     return true;
   logNotStartingAgain_(cause);
@@ -169,10 +176,8 @@ void Column::logNotStartingAgain_(FailureCause cause) {
     break;
   case FailureCause::negativeHeatCapacity:
     VELTA_LOG(verbosity(), -1, name,
-              "Not starting again: Newton's method stalled on the temperature "
-              "of a liquid "
-              "to which the model gives a negative heat capacity in the "
-              "column's temperatures");
+              "Not starting again: Newton's method of two starts stalled on the temperature of a "
+              "liquid to which the model gives a negative heat capacity");
     break;
   case FailureCause::unknown:
     break;

@@ -64,49 +64,67 @@ TEST_F(HydrogenColumn, PatienceNearTheSolutionKeepsTheFirstStart) {
   EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
 }
 
-// An ideal column of 8 stages fed on stage 3 with 0.01 kmol/s of H2 2.51 %,
-// Chemical1 38.54 %, water 58.95 % at 368.7585 K (24 % vaporised at its
-// stage's pressure), RR 3.6, BR 5, the condenser at 3.302 bar, 4900 Pa
-// across it and 48100 Pa across the column (column_sweep.py --draw hydrogen
-// --seed 5 --only 0). Its stripping section's liquid feed, 88 % Chemical1,
-// has no temperature that Newton's method can reach: the ideal liquid of
-// that composition has a negative heat capacity. The liquid enthalpy of the
-// column's independent solution (ColumnReference.py, hL(("H2O",
-// "Chemical1"), (0.1211, 0.8789), T): the vapour's enthalpy less the
-// Clausius-Clapeyron heat of vaporisation of the vapour-pressure record)
-// has its maximum at 367.48 K and its minimum at 442.82 K; pure Chemical1's
-// at 344.04 and 447.10 K.
-std::vector<std::string> calculateHeatCapacityColumn(bool negativeHeatCapacityEnds) {
-  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 8, 3);
+// An ideal hydrogen, Chemical1 and water column under pressure, fed 0.01
+// kmol/s at T on stage feedStage of stages, from its own start-up, with the
+// errors it ends with.
+struct PressureColumn {
+  int stages, feedStage;
+  double H2, Chemical1, H2O, T, RR, BR, P1, dPc, dPcol;
+};
+
+std::vector<std::string> calculatePressureColumn(const PressureColumn &c,
+                                                 bool negativeHeatCapacityEnds) {
+  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
   column->tuning().negativeHeatCapacityEnds = negativeHeatCapacityEnds;
-  const double P1 = 330200.0, dPc = 4900.0, dPcol = 48100.0;
-  column->P1.activeValue() = P1;
-  column->consenserDeltaP.activeValue() = dPc;
-  column->columnDeltaP.activeValue() = dPcol;
-  feedAndSetUp(*column, {{"H2", 0.0251}, {"Chemical1", 0.3854}, {"H2O", 0.5895}}, 368.758544921875,
-               3.6, 5.0);
-  column->Q("F.P").activeValue() = P1 + dPc + 3.0 * dPcol / 7.0;
-  recalculate(*column, 3.6, 5.0);
+  column->P1.activeValue() = c.P1;
+  column->consenserDeltaP.activeValue() = c.dPc;
+  column->columnDeltaP.activeValue() = c.dPcol;
+  feedAndSetUp(*column, {{"H2", c.H2}, {"Chemical1", c.Chemical1}, {"H2O", c.H2O}}, c.T, c.RR,
+               c.BR);
+  // The feed at its stage's pressure.
+  column->Q("F.P").activeValue() = c.P1 + c.dPc + c.feedStage * c.dPcol / (c.stages - 1);
+  recalculate(*column, c.RR, c.BR);
   return column->errors.value();
 }
 
-bool namesNegativeHeatCapacity(const std::vector<std::string> &errors) {
-  return std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
+bool namesNegativeHeatCapacity(const std::vector<std::string> &errors, const std::string &range) {
+  return std::any_of(errors.begin(), errors.end(), [&range](const std::string &e) {
     return e.find("the liquid feed to the stripping section (") == 0 &&
-           e.find("has a negative heat capacity from 367 to 443 K") != std::string::npos;
+           e.find("has a negative heat capacity from " + range) != std::string::npos;
   });
 }
 
-// With the rule, the column fails on its first start with that cause;
-// without it, two more starts follow (2.7 s where the rule ends it in 0.7 s)
-// and the last fails elsewhere, on the enthalpy of its torn reflux, whose
-// errors do not name it.
+// Two starts of this column, 8 stages fed on stage 3 with H2 2.51 %,
+// Chemical1 38.54 % and water 58.95 % at 368.7585 K (24 % vaporised at its
+// stage's pressure; column_sweep.py --draw hydrogen --seed 5 --only 0),
+// stall on the temperature of the stripping section's liquid feed, 88 %
+// Chemical1, whose ideal liquid has a negative heat capacity. The liquid
+// enthalpy of the column's independent solution (ColumnReference.py,
+// hL(("H2O", "Chemical1"), (0.1211, 0.8789), T): the vapour's enthalpy less
+// the Clausius-Clapeyron heat of vaporisation of the vapour-pressure
+// record) has its maximum at 367.48 K and its minimum at 442.82 K; pure
+// Chemical1's at 344.04 and 447.10 K. With the rule, the column ends after
+// those two starts with that cause; without it, a third follows (2.6 s
+// where the rule ends it in 1.3 s) and fails elsewhere, on the enthalpy of
+// its torn reflux, and no error names the cause.
 TEST_F(HydrogenColumn, NegativeLiquidHeatCapacityEndsTheStarts) {
-  const std::vector<std::string> with = calculateHeatCapacityColumn(true);
-  const std::vector<std::string> without = calculateHeatCapacityColumn(false);
-  EXPECT_TRUE(namesNegativeHeatCapacity(with)) << ::testing::PrintToString(with);
+  const PressureColumn stalls{8,   3,   0.0251,   0.3854, 0.5895, 368.758544921875,
+                              3.6, 5.0, 330200.0, 4900.0, 48100.0};
+  const std::vector<std::string> with = calculatePressureColumn(stalls, true);
+  const std::vector<std::string> without = calculatePressureColumn(stalls, false);
+  EXPECT_TRUE(namesNegativeHeatCapacity(with, "367 to 443 K")) << ::testing::PrintToString(with);
   ASSERT_FALSE(without.empty());
-  EXPECT_FALSE(namesNegativeHeatCapacity(without)) << ::testing::PrintToString(without);
+  EXPECT_FALSE(namesNegativeHeatCapacity(without, "")) << ::testing::PrintToString(without);
+}
+
+// The first start of this column, 13 stages fed on stage 9 with H2 2.11 %,
+// Chemical1 42.25 % and water 55.64 % at 371.3074 K (--draw hydrogen --seed
+// 8 --only 12), stalls on the same liquid's enthalpy; its second start
+// converges, with the rule as without it.
+TEST_F(HydrogenColumn, OneStartStalledOnANegativeHeatCapacityDoesNotEndTheStarts) {
+  const PressureColumn converges{13,  9,   0.0211,   0.4225,  0.5564, 371.307373046875,
+                                 3.7, 4.8, 407800.0, 18000.0, 18400.0};
+  EXPECT_TRUE(calculatePressureColumn(converges, true).empty());
 }
 
 } // namespace

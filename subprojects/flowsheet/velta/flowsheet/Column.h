@@ -178,8 +178,9 @@ private:
   // After a failed start, whether the column starts again: not where its
   // failure's cause (explainFailure) is one that no start overcomes (a
   // condenser liquid without a bubble point, a feed liquid that splits, a
-  // liquid whose heat capacity the model makes negative), which it logs.
-  bool startsAgain(FailureCause cause);
+  // liquid whose heat capacity the model makes negative, where so many
+  // starts, heatCapacityStalls, stalled on it), which it logs.
+  bool startsAgain(FailureCause cause, int heatCapacityStalls);
   // Logs why the column does not start again after a failure of that
   // cause.
   void logNotStartingAgain_(FailureCause cause);

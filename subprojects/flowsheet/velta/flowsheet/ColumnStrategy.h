@@ -45,7 +45,7 @@ struct ColumnStart {
   bool patient;
   // The start runs only where the failure before it names no cause that no
   // start overcomes (Column::startsAgain); an ungated one runs whatever the
-  // cause, but for a liquid's negative heat capacity
+  // cause, but for a liquid's negative heat capacity on two starts
   // (ColumnTuning::negativeHeatCapacityEnds). Replay: --seed 2028 --only 9 (a
   // PR column whose feed liquid splits: 2-3 s; without the gate 4-8 s).
   bool gated;
@@ -199,16 +199,18 @@ struct ColumnTuning {
   // rule 33.7 s, its second start's passes converging to the same profile).
   bool profileLiquidsTested = true;
   double profileNewtonNear = 0.1;
-  // A column whose Newton's method stalls on the temperature of a liquid to
-  // which the model gives a negative heat capacity, within the column's
-  // temperatures, does not start again (Column::startsAgain): the next start
-  // stalls on the same maximum of that liquid's enthalpy. Test:
-  // HydrogenColumn.NegativeLiquidHeatCapacityEndsTheStarts. Replay:
-  // --draw pressure --seed 2 --only 26 (an ideal hydrogen, Chemical1 and
-  // water column of 30 stages at 4.2 bar: 3.6 s; without the rule 18.6 s,
-  // its second start stalling on the same maximum and its third wandering
-  // far from it). Of the 800 columns of the sweeps, the 5 that end on it
-  // failed from every start without it, and no other changes its class.
+  // A column whose Newton's method, from two starts, stalls on the
+  // temperature of a liquid to which the model gives a negative heat
+  // capacity does not start again (Column::startsAgain): the third stalls
+  // too or wanders off. One such start is not enough: a column whose first
+  // start stalled there converged on its second (--draw hydrogen --seed 8
+  // --only 12). Tests: HydrogenColumn.NegativeLiquidHeatCapacityEndsTheStarts
+  // and OneStartStalledOnANegativeHeatCapacityDoesNotEndTheStarts.
+  // Replay: --draw pressure --seed 2 --only 26 (an ideal hydrogen,
+  // Chemical1 and water column of 30 stages at 4.2 bar: 8.3 s; without the
+  // rule 18.6 s, its third start wandering far from the first two's
+  // profile). Of the 932 columns of the sweeps, 4 end on it, which failed
+  // from every start without it, and no other changes its class.
   bool negativeHeatCapacityEnds = true;
 };
 
