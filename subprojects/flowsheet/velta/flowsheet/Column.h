@@ -308,7 +308,9 @@ private:
                                                  const std::vector<int> &active);
   // The error that the column's liquid stream whose temperature holds the
   // largest residual Newton's method left has a negative heat capacity in
-  // the model next to that temperature, filed; whether there is one.
+  // the model within 10 K of that temperature (or, where Newton's method
+  // drove it off the model's temperatures, of the column's other liquids'),
+  // filed; whether there is one.
   bool reportNegativeHeatCapacity_();
 
   // --- ColumnPasses.cpp

@@ -44,10 +44,10 @@ struct ColumnStart {
   // and patienceFall): another start follows.
   bool patient;
   // The start runs only where the failure before it names no cause that no
-  // start overcomes (Column::startsAgain); an ungated one runs whatever the
-  // cause, but for a liquid's negative heat capacity on two starts
-  // (ColumnTuning::negativeHeatCapacityEnds). Replay: --seed 2028 --only 9 (a
-  // PR column whose feed liquid splits: 2-3 s; without the gate 4-8 s).
+  // start overcomes (Column::startsAgain). Replay: --seed 2028 --only 9 (a
+  // PR column whose feed liquid splits: 2-3 s; without the gate 4-8 s). An
+  // ungated one runs whatever the cause, but for a liquid's negative heat
+  // capacity on two starts (ColumnTuning::negativeHeatCapacityEnds).
   bool gated;
 };
 
