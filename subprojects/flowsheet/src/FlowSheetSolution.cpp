@@ -305,12 +305,11 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonO
   // before: its state is no solution to polish. One that ran out of
   // iterations, or of patience, near it is: the splits under correction
   // are what made it creep there.
-  constexpr double nearlySolved = 1e-6;
   if (status > 0 && status != SolverNleRecipes::exceededMaximumIterations &&
       status != SolverNleRecipes::noProgress)
     return status;
   const double firstLargest = largestResidual().value;
-  if (!(firstLargest <= nearlySolved))
+  if (!(firstLargest <= nearlySolved()))
     return status;
   std::vector<FlashVl *> splits;
   gatherSplitsUnderCorrection(*this, splits);

@@ -84,6 +84,8 @@ public:
   // creeps (ColumnTuning::patienceIterations, patienceFall); the last
   // start's runs to its limit.
   Patience newtonPatience() const override;
+  // ColumnTuning::nearlySolved.
+  double nearlySolved() const override { return tuning_.nearlySolved; }
   // The simultaneous solution is judged on the state it leaves
   // (ColumnConvergence.cpp).
   void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,

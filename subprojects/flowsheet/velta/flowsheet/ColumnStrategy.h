@@ -151,6 +151,25 @@ struct ColumnTuning {
   // largest residual of 8e-8).
   double patienceNearResidual = 1e-6;
   int patienceNearIterations = 8;
+  // A solve that stopped short (its patience, its iterations' limit, a
+  // dubious convergence) within this largest residual, with stage splits
+  // under that correction, is solved again without it
+  // (FlowSheet::solveSplitsPlain; another flowsheet's limit is 1e-6): an
+  // ideal column of near-pure stages stopped on a dubious convergence at
+  // 4.5e-6, in the enthalpy of its torn liquid, where the solve without
+  // the correction converges in two iterations, and its first start was
+  // thrown away. Test: NearlySolvedColumn.
+  // NearlySolvedSplitsKeepTheFirstStart. Replay: --seed 4343 --only 3 (an
+  // ideal Chemical2/Chemical1 column of 39 stages fed subcooled: 0.4 s;
+  // with 1e-6 12.1 s, its second start converging to the same steady
+  // state). Of the 950 columns of the sweeps, one other takes it: a PR
+  // Chemical2/Chemical1 column of 7 stages with two steady states (--draw
+  // pressure --seed 2 --only 38: 2.2 s, 5.0 s without) keeps its first
+  // start's, near the CMO flows (D 0.004917 kmol/s), where a later start
+  // found the other (D 0.005710 kmol/s, the top stage 42 K above the
+  // condenser); an independent stage-by-stage solution reaches both. No
+  // column changes its class.
+  double nearlySolved = 1e-5;
 
   // --- Failures.
   // A condenser that fails in so many passes in a row on a top vapour

@@ -223,6 +223,9 @@ protected:
   // may follow.
   using Patience = NewtonOptions::Patience;
   virtual Patience newtonPatience() const { return {}; }
+  // The largest residual of a solve that stopped short within which
+  // solveSplitsPlain takes its state for one near a solution (1e-6 here).
+  virtual double nearlySolved() const { return 1e-6; }
   // Files what the simultaneous solution ended with, its residuals those of
   // the state it left: the solver's status text (an error when positive, a
   // warning when negative) and an error when its merit is not converged.
@@ -238,12 +241,13 @@ protected:
     int at = -1;
   };
   LargestResidual largestResidual() const;
-  // After a simultaneous solve that ended within 1e-6 of a solution: where
-  // a two-phase stream's split ends under a single-phase correction (a
-  // nearly pure stage of a column, whose corrected residual lets T drift at
-  // residuals below the tolerance), the solve again without the
-  // corrections, kept when it converges or leaves the corrected residuals
-  // no larger. Returns the status of the solve whose state is kept.
+  // After a simultaneous solve that ended within nearlySolved() of a
+  // solution: where a two-phase stream's split ends under a single-phase
+  // correction (a nearly pure stage of a column, whose corrected residual
+  // lets T drift at residuals below the tolerance), the solve again without
+  // the corrections, kept when it converges or leaves the corrected
+  // residuals no larger. Returns the status of the solve whose state is
+  // kept.
   int solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
                        int status);
 
