@@ -161,10 +161,10 @@ struct ColumnTuning {
   // thrown away. Test: NearlySolvedColumn.
   // NearlySolvedSplitsKeepTheFirstStart. Replay: --seed 4343 --only 3 (an
   // ideal Chemical2/Chemical1 column of 39 stages fed subcooled: 0.4 s;
-  // with 1e-6 12.1 s, its second start converging to the same steady
+  // with 1e-6 8.0 s, its second start converging to the same steady
   // state). Of the 950 columns of the sweeps, one other takes it: a PR
   // Chemical2/Chemical1 column of 7 stages with two steady states (--draw
-  // pressure --seed 2 --only 38: 2.2 s, 5.0 s without) keeps its first
+  // pressure --seed 2 --only 38: 1.3 s, 3.1 s without) keeps its first
   // start's, near the CMO flows (D 0.004917 kmol/s), where a later start
   // found the other (D 0.005710 kmol/s, the top stage 42 K above the
   // condenser); an independent stage-by-stage solution reaches both. No
