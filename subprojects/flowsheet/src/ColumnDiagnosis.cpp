@@ -207,6 +207,10 @@ bool reportSplit(Model &column, Models &models, const std::string &what,
 // How far from a temperature a fall of the liquid's enthalpy counts as
 // nearby (K).
 constexpr double nearby = 10.0;
+// The temperatures at which the scan asks the model for a liquid's enthalpy
+// (K): a liquid that Newton's method left outside them is off the model's
+// temperatures.
+constexpr double lowestScanT = 50.0, highestScanT = 1500.0;
 
 // The error that the liquid l, named what, whose temperature Newton's
 // method could not bring to the enthalpy its balance gives it, has a
@@ -248,7 +252,7 @@ std::optional<std::string> negativeHeatCapacityError(Models &models, const std::
   if (falls < fallingSteps)
     return std::nullopt;
   // Where the fall ends.
-  for (double T = to + step; T <= 1500.0; T += step) {
+  for (double T = to + step; T <= highestScanT; T += step) {
     const std::optional<double> h = models.liquidEnthalpy(l->x, T, l->P);
     if (!h || !(*h < *previous))
       break;
@@ -485,7 +489,7 @@ bool Column::reportNegativeHeatCapacity_() {
     // model's temperatures, where the column's other liquids are.
     const std::optional<Liquid> liquid = liquidOf(*stream);
     const auto held = [](const std::optional<Liquid> &l) {
-      return l && l->T >= 50.0 && l->T <= 1500.0;
+      return l && l->T >= lowestScanT && l->T <= highestScanT;
     };
     double low = std::numeric_limits<double>::infinity(), high = 0.0;
     if (held(liquid)) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,18 +28,32 @@ struct HydrogenRun {
   double D, xH2;
 };
 
+// The condenser's pressure and the drops across the condenser and across
+// the column (Pa).
+struct Pressures {
+  double P1, dPc, dPcol;
+};
+
+// The column of stages stages fed on feedStage under those pressures, fed as
+// feedAndSetUp feeds it but at its feed stage's pressure, and calculated
+// from its own start-up.
+void feedUnderPressureAndCalculate(Column &column, int stages, int feedStage, const Pressures &p,
+                                   const std::vector<std::pair<std::string, double>> &feed,
+                                   double T, double RR, double BR) {
+  column.P1.activeValue() = p.P1;
+  column.consenserDeltaP.activeValue() = p.dPc;
+  column.columnDeltaP.activeValue() = p.dPcol;
+  feedAndSetUp(column, feed, T, RR, BR);
+  column.Q("F.P").activeValue() = p.P1 + p.dPc + feedStage * p.dPcol / (stages - 1);
+  recalculate(column, RR, BR);
+}
+
 HydrogenRun calculateHydrogenColumn(int patienceNearIterations) {
   const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 20, 8);
   column->tuning().patienceNearIterations = patienceNearIterations;
-  const double P1 = 358200.0, dPc = 2700.0, dPcol = 33400.0;
-  column->P1.activeValue() = P1;
-  column->consenserDeltaP.activeValue() = dPc;
-  column->columnDeltaP.activeValue() = dPcol;
-  feedAndSetUp(*column, {{"H2", 0.0247}, {"Chemical2", 0.246}, {"Chemical1", 0.7293}},
-               305.604248046875, 4.5, 3.8);
-  // The feed at its stage's pressure.
-  column->Q("F.P").activeValue() = P1 + dPc + 8.0 * dPcol / 19.0;
-  recalculate(*column, 4.5, 3.8);
+  feedUnderPressureAndCalculate(*column, 20, 8, {358200.0, 2700.0, 33400.0},
+                                {{"H2", 0.0247}, {"Chemical2", 0.246}, {"Chemical1", 0.7293}},
+                                305.604248046875, 4.5, 3.8);
   const std::string h2 = std::to_string(components.lookup("H2"));
   return HydrogenRun{column->sequentialPasses(), column->I("ENRICH:S[0].nCalculations"),
                      column->errors.value().empty() ? "" : column->errors.value().front(),
@@ -76,14 +91,9 @@ std::vector<std::string> calculatePressureColumn(const PressureColumn &c,
                                                  bool negativeHeatCapacityEnds) {
   const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
   column->tuning().negativeHeatCapacityEnds = negativeHeatCapacityEnds;
-  column->P1.activeValue() = c.P1;
-  column->consenserDeltaP.activeValue() = c.dPc;
-  column->columnDeltaP.activeValue() = c.dPcol;
-  feedAndSetUp(*column, {{"H2", c.H2}, {"Chemical1", c.Chemical1}, {"H2O", c.H2O}}, c.T, c.RR,
-               c.BR);
-  // The feed at its stage's pressure.
-  column->Q("F.P").activeValue() = c.P1 + c.dPc + c.feedStage * c.dPcol / (c.stages - 1);
-  recalculate(*column, c.RR, c.BR);
+  feedUnderPressureAndCalculate(*column, c.stages, c.feedStage, {c.P1, c.dPc, c.dPcol},
+                                {{"H2", c.H2}, {"Chemical1", c.Chemical1}, {"H2O", c.H2O}}, c.T,
+                                c.RR, c.BR);
   return column->errors.value();
 }
 
