@@ -337,11 +337,14 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonO
   }
   // The solver's residuals and the model's state are the corrected ones at
   // the state kept: the new one when it converged, or at least left the
-  // corrected residuals no larger.
+  // corrected residuals no larger, up to the share plainSlack() of them
+  // (where the largest of both lies in an equation the splits do not
+  // touch, and differs in its last digits only).
   solver.verifySolution();
   calculateResidualsLocal();
+  const double plainLargest = largestResidual().value;
   const bool kept = plain == SolverNleRecipes::convergedFine ||
-                    (plain <= 0 && largestResidual().value <= firstLargest);
+                    (plain <= 0 && plainLargest <= firstLargest * (1.0 + plainSlack()));
   if (!kept) {
     first.restore(*this);
     setValues(firstUnknowns.data());
@@ -349,7 +352,9 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonO
     calculateResidualsLocal();
   }
   VELTA_LOG(verbosity(), -1, "FlowSheet::go",
-            (kept ? "Kept: " : "Not kept: ") << solver.statusText(plain));
+            (kept ? "Kept: " : "Not kept: ")
+                << solver.statusText(plain) << ", largest residual " << plainLargest
+                << " (before: " << firstLargest << ")");
   return kept ? plain : status;
 }
 

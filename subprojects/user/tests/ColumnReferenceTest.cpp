@@ -239,15 +239,23 @@ using kerneltest::KernelStoreTest;
 
 class ColumnReferenceProgram : public KernelStoreTest {
 protected:
-  void calculateStored(const Case &c);
+  std::string calculateStored(const Case &c, const std::string &typeU = "StreamIdealLiquidVapor");
+  // The first "name = " value after the line holding block in a txt
+  // export ("TAG = D <<" for the stream D); NaN where there is none.
+  static double exportedAfter(const std::string &txt, const std::string &block,
+                              const std::string &name);
 };
 
 // A row through the program from the listed defaults (every fraction given,
 // RR and BR set): a stored, restored column runs other first passes than
-// one built in memory. Expects 0 errors and the row's distillate flow.
-void ColumnReferenceProgram::calculateStored(const Case &c) {
+// one built in memory. Expects 0 errors and the row's distillate flow;
+// returns the path of the column's txt export.
+std::string ColumnReferenceProgram::calculateStored(const Case &c, const std::string &typeU) {
   std::ostringstream quantities;
   quantities.imbue(std::locale::classic());
+  // Every digit of the feed temperature: the sweep's feeds are the model's
+  // own bubble points and vapour fractions.
+  quantities.precision(17);
   quantities << R"("F.T":)" << c.T << R"(,"F.P":101325,"F:Tphase.ndot":0.01,"RR":)" << c.RR
              << R"(,"BR":)" << c.BR;
   for (const char *n : {"H2O", "H2", "Chemical1", "Chemical2", "Chemical3", "Chemical4", "Inert",
@@ -258,31 +266,42 @@ void ColumnReferenceProgram::calculateStored(const Case &c) {
         z = fraction;
     quantities << R"(,"F:Tphase.x[)" << n << R"(]":)" << z;
   }
-  const KernelRun created = kernel(
-      {"new", "Column", "c", "column",
-       R"({"stringOptions":{"typeU":"StreamIdealLiquidVapor"},"integerOptions":{"stages":)" +
-           std::to_string(c.stages) + R"(,"feedStage":)" + std::to_string(c.feedStage) +
-           R"(},"quantities":{)" + quantities.str() + "}}"});
-  ASSERT_EQ(created.status, 0) << created.err;
+  const KernelRun created =
+      kernel({"new", "Column", "c", "column",
+              R"({"stringOptions":{"typeU":")" + typeU + R"("},"integerOptions":{"stages":)" +
+                  std::to_string(c.stages) + R"(,"feedStage":)" + std::to_string(c.feedStage) +
+                  R"(},"quantities":{)" + quantities.str() + "}}"});
+  EXPECT_EQ(created.status, 0) << created.err;
   const std::string id = created.lastLine();
   const KernelRun calculated = kernel({"calculate", id});
   EXPECT_EQ(calculated.status, 0) << calculated.err;
   EXPECT_NE(calculated.out.find("Computation complete with 0 errors"), std::string::npos)
       << calculated.out.substr(calculated.out.size() > 4000 ? calculated.out.size() - 4000 : 0);
-  ASSERT_EQ(kernel({"txt", id}).status, 0);
+  EXPECT_EQ(kernel({"txt", id}).status, 0);
+  const std::string txt = workFile(id + ".txt");
   // The distillate's molar flow: the first "ndot = " of the stream D.
-  std::ifstream txt(workFile(id + ".txt"));
+  EXPECT_NEAR(exportedAfter(txt, "TAG = D <<", "ndot") / c.D, 1.0, 1e-6);
+  return txt;
+}
+
+double ColumnReferenceProgram::exportedAfter(const std::string &txt, const std::string &block,
+                                             const std::string &name) {
+  std::ifstream in(txt);
   std::string line;
-  while (std::getline(txt, line) && line.find("TAG = D <<") == std::string::npos) {
+  while (std::getline(in, line) && line.find(block) == std::string::npos) {
   }
-  while (std::getline(txt, line) && line.rfind("ndot = ", 0) != 0) {
+  const std::string start = name + " = ";
+  while (std::getline(in, line) && line.rfind(start, 0) != 0) {
   }
-  ASSERT_EQ(line.rfind("ndot = ", 0), 0u) << "no molar flow of D in " << id << ".txt";
-  std::istringstream value(line.substr(7));
+  if (line.rfind(start, 0) != 0) {
+    ADD_FAILURE() << "no " << name << " after " << block << " in " << txt;
+    return std::nan("");
+  }
+  std::istringstream value(line.substr(start.size()));
   value.imbue(std::locale::classic());
-  double D = 0.0;
-  value >> D;
-  EXPECT_NEAR(D / c.D, 1.0, 1e-6);
+  double v = std::nan("");
+  value >> v;
+  return v;
 }
 
 // It used to fail there with "objective function insensitive".
@@ -300,6 +319,41 @@ TEST_P(ColumnReferenceProgram, FrontOnTheFeedStagesFromTheListedDefaults) {
 // the set-up of a new column had set.
 TEST_P(ColumnReferenceProgram, HydrogenInChemical1FromTheListedDefaults) {
   calculateStored(hydrogenInChemical1);
+}
+
+// A PR water/Chemical2 column whose stripping stages are almost pure water
+// (the feed and ratios of column_sweep.py --draw water --seed 4 --only 5,
+// whose 27 stages are fed on 14). Its first start converges with those
+// stages under the flash's single-phase correction; solved again without
+// it, Newton's method stops on a dubious convergence at a largest residual
+// of 2.35318e-11, in the feed flash's vapour fraction, which those stages
+// do not touch, against the first solve's 2.35282e-11. Within
+// ColumnTuning::plainSolved that solve is kept, and the first start's state
+// is the column's: that of CubicColumnReference.py, solved from the
+// program's profile to a residual of 2.8e-13, whose liquids
+// LiquidStabilityReference.py's tangent-plane test finds stable (largest
+// sum 0.557, stage 1). Without the rule the corrected state's energy
+// balance was 8e-9 of its largest term, the start was thrown away, and the
+// next one ended after 11 s on another profile, whose stage-7 liquid
+// splits.
+TEST_P(ColumnReferenceProgram, NearPureWaterStagesSolvedPlainKeepTheFirstStart) {
+  const Case water{{{"H2O", 0.3448}, {"Chemical2", 0.6552}},
+                   197.1728515625,
+                   20,
+                   10,
+                   4,
+                   3.4,
+                   0.00655201216526,
+                   0.00344798783474,
+                   {1.85672155815e-06, 0.999998143278},
+                   {1, 0},
+                   188.651867491,
+                   374.632083514};
+  const std::string txt = calculateStored(water, "StreamPengRobinsonLiquidVapor");
+  EXPECT_NEAR(exportedAfter(txt, "TAG = D <<", "ndot") / water.D, 1.0, 1e-9);
+  // Water is the first component.
+  EXPECT_NEAR(exportedAfter(txt, "TAG = D <<", "x[0]") / water.xD[0], 1.0, 1e-8);
+  EXPECT_NEAR(exportedAfter(txt, "TAG = B <<", "T"), water.Treboiler, 1e-8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ColumnReferenceProgram,

@@ -86,6 +86,8 @@ public:
   Patience newtonPatience() const override;
   // ColumnTuning::nearlySolved.
   double nearlySolved() const override { return tuning_.nearlySolved; }
+  // ColumnTuning::plainSlack.
+  double plainSlack() const override { return tuning_.plainSlack; }
   // The simultaneous solution is judged on the state it leaves
   // (ColumnConvergence.cpp).
   void recordSimultaneousSolve(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,

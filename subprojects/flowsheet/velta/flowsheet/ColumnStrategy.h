@@ -170,6 +170,25 @@ struct ColumnTuning {
   // condenser); an independent stage-by-stage solution reaches both. No
   // column changes its class.
   double nearlySolved = 1e-5;
+  // That solve without the correction is kept where its largest residual
+  // exceeds the first solve's by at most this share: there the largest of
+  // both lies in an equation the splits do not touch, and differs in its
+  // last digits only. A PR water/Chemical2 column (27 stages, fed on 14)
+  // converged with its near-pure water stages under the correction; solved
+  // without it, Newton's method stopped on a dubious convergence at
+  // 2.35318e-11 against 2.35282e-11, both in the feed flash's vapour
+  // fraction, and the corrected state was kept: its stages' temperatures
+  // 1e-7 K apart around water's boiling point, its energy balance 8.2e-9 of
+  // its largest term. That start was thrown away, and the next one took 35
+  // s. Test: ColumnReferenceProgram.
+  // NearPureWaterStagesSolvedPlainKeepTheFirstStart (the same column of 20
+  // stages fed on 10: 3.3 s; without the rule 14 s and "physical", its
+  // next start ending on a profile whose stage-7 liquid splits, where the
+  // first start's state is the independent stage-by-stage solution's).
+  // Replay: --draw water --seed 4 --only 5 (10 s; without it 46 s, with
+  // the distillate's water 9.8e-8 from the independent solution's, which
+  // it now matches to 1e-11).
+  double plainSlack = 1e-3;
 
   // --- Failures.
   // A condenser that fails in so many passes in a row on a top vapour

@@ -226,6 +226,10 @@ protected:
   // The largest residual of a solve that stopped short within which
   // solveSplitsPlain takes its state for one near a solution (1e-6 here).
   virtual double nearlySolved() const { return 1e-6; }
+  // The share by which the largest residual of solveSplitsPlain's solve
+  // without the corrections may exceed the first solve's for its state to
+  // be kept (none here).
+  virtual double plainSlack() const { return 0.0; }
   // Files what the simultaneous solution ended with, its residuals those of
   // the state it left: the solver's status text (an error when positive, a
   // warning when negative) and an error when its merit is not converged.
@@ -246,8 +250,8 @@ protected:
   // correction (a nearly pure stage of a column, whose corrected residual
   // lets T drift at residuals below the tolerance), the solve again without
   // the corrections, kept when it converges or leaves the corrected
-  // residuals no larger. Returns the status of the solve whose state is
-  // kept.
+  // residuals no larger (up to plainSlack()). Returns the status of
+  // the solve whose state is kept.
   int solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
                        int status);
 
