@@ -179,15 +179,19 @@ struct ColumnTuning {
   // 2.35318e-11 against 2.35282e-11, both in the feed flash's vapour
   // fraction, and the corrected state was kept: its stages' temperatures
   // 1e-7 K apart around water's boiling point, its energy balance 8.2e-9 of
-  // its largest term. That start was thrown away, and the next one took 35
-  // s. Test: ColumnReferenceProgram.
+  // its largest term. That start was thrown away, and the next one took
+  // 30 s. Test: ColumnReferenceProgram.
   // NearPureWaterStagesSolvedPlainKeepTheFirstStart (the same column of 20
-  // stages fed on 10: 3.3 s; without the rule 14 s and "physical", its
+  // stages fed on 10: 3-5 s; without the rule 14-16 s and "physical", its
   // next start ending on a profile whose stage-7 liquid splits, where the
   // first start's state is the independent stage-by-stage solution's).
-  // Replay: --draw water --seed 4 --only 5 (10 s; without it 46 s, with
-  // the distillate's water 9.8e-8 from the independent solution's, which
-  // it now matches to 1e-11).
+  // Replay: --draw water --seed 4 --only 5 (9-10 s; without it 37-46 s,
+  // with the distillate's water 9.8e-8 from the independent solution's,
+  // which it now matches to 1e-11). An absolute limit of 1e-10 in its place
+  // kept the solves of three ideal hydrogen columns whose largest residual
+  // it doubled, with energy balances of 7e-10 to 9e-10 where their later
+  // starts closed to 1e-12, and moved their duties by up to 3.5e-9. Of the
+  // 950 columns of the sweeps, no other result moves and no class changes.
   double plainSlack = 1e-3;
 
   // --- Failures.
