@@ -337,9 +337,8 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonO
   }
   // The solver's residuals and the model's state are the corrected ones at
   // the state kept: the new one when it converged, or at least left the
-  // corrected residuals no larger, up to the share plainSlack() of them
-  // (where the largest of both lies in an equation the splits do not
-  // touch, and differs in its last digits only).
+  // corrected residuals no larger, up to the share plainSlack() of them (a
+  // difference in the last digits of a residual that sits at rounding).
   solver.verifySolution();
   calculateResidualsLocal();
   const double plainLargest = largestResidual().value;

@@ -171,9 +171,8 @@ struct ColumnTuning {
   // column changes its class.
   double nearlySolved = 1e-5;
   // That solve without the correction is kept where its largest residual
-  // exceeds the first solve's by at most this share: there the largest of
-  // both lies in an equation the splits do not touch, and differs in its
-  // last digits only. A PR water/Chemical2 column (27 stages, fed on 14)
+  // exceeds the first solve's by at most this share, a difference in the
+  // last digits of a residual that sits at rounding. A PR water/Chemical2 column (27 stages, fed on 14)
   // converged with its near-pure water stages under the correction; solved
   // without it, Newton's method stopped on a dubious convergence at
   // 2.35318e-11 against 2.35282e-11, both in the feed flash's vapour
