@@ -377,6 +377,8 @@ void Column::endPassesWithSplitLiquids() {
     if (split && first == nullptr)
       first = &stages[k];
   }
+  r.splitPassesInARow = first != nullptr ? r.splitPassesInARow + 1 : 0;
+  r.adiabaticChanges.record(seqErr.value());
   if (*r.feedLiquidSplits) {
     r.passesWithSplitLiquid = first != nullptr ? r.passesWithSplitLiquid + 1 : 0;
     if (r.passesWithSplitLiquid == tuning_.splitLiquidPasses)
@@ -386,6 +388,22 @@ void Column::endPassesWithSplitLiquids() {
                                                << first->liquidName << " last): the passes end");
     if (r.passesWithSplitLiquid >= tuning_.splitLiquidPasses)
       return;
+  }
+  // Passes that keep carrying split liquids while they come no closer to a
+  // fixed point are wandering among profiles that hold them: the liquid
+  // named is the last pass's, a state of the passes, which the error says.
+  const int wandering = tuning_.wanderingSplitPasses;
+  if (r.splitPassesInARow >= wandering && r.adiabaticChanges.passesSince >= wandering) {
+    r.stageSplitError = splitError(
+        models, first->liquidName, liquidOf(*first->liquid),
+        std::string(cannotHold) + "; the column's passes carried a liquid that splits in " +
+            std::to_string(wandering) +
+            " passes in a row, none of them closer to a steady state than before");
+    VELTA_LOG(verbosity(), -1, "Column::post",
+              "A liquid has split in " << wandering << " passes in a row that came no closer to a "
+                                       << "steady state (" << first->liquidName
+                                       << " last): the passes end");
+    return;
   }
   const auto longest = std::max_element(r.stageSplitPasses.begin(), r.stageSplitPasses.end());
   if (*longest < tuning_.stageSplitPasses)

@@ -109,6 +109,12 @@ struct Column::StartRun {
   // reached ColumnTuning::stageSplitPasses, the error that its liquid
   // splits: the passes end on it.
   std::vector<int> stageSplitPasses;
+  // The passes in a row that carried any stage liquid that splits, and the
+  // adiabatic passes' smallest change with the passes since it: where both
+  // counts reach ColumnTuning::wanderingSplitPasses, the passes end on the
+  // last pass's split liquid.
+  int splitPassesInARow = 0;
+  SmallestChange adiabaticChanges;
   std::optional<std::string> stageSplitError;
   // The cause filed when the passes ended on that top vapour: the column
   // has no steady state from any start.

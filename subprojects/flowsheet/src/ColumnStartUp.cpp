@@ -394,6 +394,8 @@ void Column::go(SolutionMode mode, int level) {
     r.feedLiquidSplits.reset();
     r.passesWithSplitLiquid = 0;
     r.stageSplitPasses.clear();
+    r.splitPassesInARow = 0;
+    r.adiabaticChanges = StartRun::SmallestChange();
     r.stageSplitError.reset();
     setStallingPasses(sequential() / 2);
   }

@@ -390,6 +390,46 @@ TEST_F(CubicColumnLibrary, SameStageLiquidSplittingEndsThePasses) {
   EXPECT_GT(without.passes, with.passes);
 }
 
+// A PR Chemical2/water column of 6 stages fed on stage 3 (Chemical2
+// 0.5133, 57.8 % vaporised at 323.729 K, RR 1.3, BR 2.6; column_sweep.py
+// --draw pressure --seed 1 --only 1), from the start-up a user gets. Its
+// adiabatic passes carry a condenser liquid that the cubic splits, pass
+// after pass, without coming closer to a steady state. With the rule they
+// end after ColumnTuning::wanderingSplitPasses such passes, on the last
+// one's condenser liquid (H2O 0.3166, Chemical2 0.6834 at 184.839 K:
+// LiquidStabilityReference.py's tangent-plane test of it finds a second
+// liquid of H2O 0.99998, Chemical2 1.863e-5, sum Y 11.59); without it they
+// run on, and the stage profile from them solves the column's equations
+// with a condenser liquid that splits.
+TEST_F(CubicColumnLibrary, WanderingSplitLiquidsEndThePasses) {
+  const auto calculate = [](int wanderingSplitPasses) {
+    const std::unique_ptr<Column> column = newColumn("StreamPengRobinsonLiquidVapor", 6, 3);
+    column->tuning().wanderingSplitPasses = wanderingSplitPasses;
+    feedAndCalculate(*column, {{"Chemical2", 0.5133}, {"H2O", 0.4867}}, 323.729248046875, 1.3,
+                     2.6);
+    return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
+  };
+  const int passes = ColumnTuning().wanderingSplitPasses;
+  const PassesAndErrors with = calculate(passes);
+  const PassesAndErrors without = calculate(1000000);
+  ASSERT_EQ(with.errors.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      with.errors.front(),
+      std::regex("the condenser liquid \\(H2O 0\\.3166, Chemical2 0\\.6834 at 184\\.839 K\\) is "
+                 "unstable: the model predicts a second liquid phase \\(H2O 1, Chemical2 "
+                 "1\\.863e-05\\), which a vapour-liquid column cannot hold; the column's passes "
+                 "carried a liquid that splits in " +
+                 std::to_string(passes) +
+                 " passes in a row, none of them closer to a steady state than before")))
+      << with.errors.front();
+  ASSERT_EQ(without.errors.size(), 1u);
+  EXPECT_EQ(without.errors.front().rfind("the condenser liquid (", 0), 0u)
+      << without.errors.front();
+  EXPECT_NE(without.errors.front().find("not a physical steady state"), std::string::npos)
+      << without.errors.front();
+  EXPECT_GT(without.passes, with.passes);
+}
+
 // An SRK water/Chemical1 column of 8 stages (H2O 0.8573, fed on stage 4,
 // RR = BR = 2.1) at 3.205 bar, 0.192 bar across its condenser, fed 60.9 %
 // vaporised at 403.309 K (the feed of column_sweep.py --draw water --seed 1

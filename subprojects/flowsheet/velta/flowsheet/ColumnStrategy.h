@@ -171,15 +171,15 @@ struct ColumnTuning {
   // column changes its class.
   double nearlySolved = 1e-5;
   // That solve without the correction is kept where its largest residual
-  // exceeds the first solve's by at most this share, a difference in the
-  // last digits of a residual that sits at rounding. A PR water/Chemical2 column (27 stages, fed on 14)
-  // converged with its near-pure water stages under the correction; solved
-  // without it, Newton's method stopped on a dubious convergence at
-  // 2.35318e-11 against 2.35282e-11, both in the feed flash's vapour
-  // fraction, and the corrected state was kept: its stages' temperatures
-  // 1e-7 K apart around water's boiling point, its energy balance 8.2e-9 of
-  // its largest term. That start was thrown away, and the next one took
-  // 30 s. Test: ColumnReferenceProgram.
+  // exceeds the first solve's by at most this share, a difference in the last
+  // digits of a residual that sits at rounding. A PR water/Chemical2 column
+  // (27 stages, fed on 14) converged with its near-pure water stages under
+  // the correction; solved without it, Newton's method stopped on a dubious
+  // convergence at 2.35318e-11 against 2.35282e-11, both in the feed flash's
+  // vapour fraction, and the corrected state was kept: its stages'
+  // temperatures 1e-7 K apart around water's boiling point, its energy
+  // balance 8.2e-9 of its largest term. That start was thrown away, and the
+  // next one took 30 s. Test: ColumnReferenceProgram.
   // NearPureWaterStagesSolvedPlainKeepTheFirstStart (the same column of 20
   // stages fed on 10: 3-5 s; without the rule 14-16 s and "physical", its
   // next start ending on a profile whose stage-7 liquid splits, where the
@@ -226,6 +226,25 @@ struct ColumnTuning {
   // stage 1 liquid that splits).
   int stageSplitPasses = 5;
   double stageSplitChange = 1e-4;
+  // A column whose adiabatic passes carry a liquid that the model splits
+  // (any stage's, the condenser's or the reboiler's) in so many passes in a
+  // row, none of whose changes is a new smallest of its passes, ends them
+  // with the last pass's liquid that splits, and does not start again:
+  // such passes wander among profiles that hold split liquids, where the
+  // same-stage rule above waits for a profile that stops moving. On their
+  // way to a steady state, the passes of converged water columns carried
+  // split liquids in up to 18 passes in a row, but while coming closer to
+  // it: without a new smallest change, in up to 8 (--draw water --seed 5
+  // --only 17). Test: CubicColumnLibrary.WanderingSplitLiquidsEndThePasses.
+  // Replay: --draw water --seed 1 --only 6 (a PR water/Chemical1 column of
+  // 23 stages at 1 atm fed at its bubble point: 8.1 s; without the rule
+  // 26.8 s, 43 s under the sweep's load, its split wandering from stage 9
+  // to stages 5-8 before the passes stop moving). Of the 550 cubic columns
+  // of the sweeps (water seeds 1-7, pressure 1-3 and 13, the eight ordinary
+  // seeds and 4343), it ends the passes of 6, all of them failing on a
+  // liquid that splits with it and without it; no class changes, and no
+  // converged result moves.
+  int wanderingSplitPasses = 12;
   // Where the stage profile solves the column's equations with a liquid
   // that splits, and Newton's method from it fails but ends near it (its
   // largest residual at most profileNewtonNear), the starts end with that
