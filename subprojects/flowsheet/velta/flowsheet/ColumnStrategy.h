@@ -243,7 +243,12 @@ struct ColumnTuning {
   // of the sweeps (water seeds 1-7, pressure 1-3 and 13, the eight ordinary
   // seeds and 4343), it ends the passes of 6, all of them failing on a
   // liquid that splits with it and without it; no class changes, and no
-  // converged result moves.
+  // converged result moves. On new seeds (water 21-24, pressure 22-23,
+  // ordinary 8181 and 9292) it ends 4 more: two that failed on a split
+  // liquid either way, a PR column that ended without a cause after 44.5 s
+  // (--draw pressure --seed 22 --only 18: 12.0 s) and an SRK one that ran
+  // past 120 s (--draw water --seed 22 --only 10: 6.5 s), both now on a
+  // liquid that an independent tangent-plane test splits too.
   int wanderingSplitPasses = 12;
   // Where the stage profile solves the column's equations with a liquid
   // that splits, and Newton's method from it fails but ends near it (its
