@@ -357,7 +357,7 @@ void Column::endPassesWithoutCondensate() {
 void Column::endPassesWithSplitLiquids() {
   StartRun &r = run();
   const Parts &p = parts_;
-  if (r.cmoStages || r.passesWithSplitLiquid >= tuning_.splitLiquidPasses || r.stageSplitError ||
+  if (r.cmoStages || r.endsOnFeedLiquid(tuning_.splitLiquidPasses) || r.stageSplitError ||
       p.B == nullptr || !liquidCanSplit(*p.B))
     return;
   Models models(typeU.value());
@@ -377,23 +377,20 @@ void Column::endPassesWithSplitLiquids() {
     if (split && first == nullptr)
       first = &stages[k];
   }
-  r.splitPassesInARow = first != nullptr ? r.splitPassesInARow + 1 : 0;
+  r.passesWithSplitLiquid = first != nullptr ? r.passesWithSplitLiquid + 1 : 0;
   r.adiabaticChanges.record(seqErr.value());
-  if (*r.feedLiquidSplits) {
-    r.passesWithSplitLiquid = first != nullptr ? r.passesWithSplitLiquid + 1 : 0;
-    if (r.passesWithSplitLiquid == tuning_.splitLiquidPasses)
-      VELTA_LOG(verbosity(), -1, "Column::post",
-                "A stage liquid has split in " << tuning_.splitLiquidPasses
-                                               << " passes in a row, as the feed liquid does ("
-                                               << first->liquidName << " last): the passes end");
-    if (r.passesWithSplitLiquid >= tuning_.splitLiquidPasses)
-      return;
+  if (r.endsOnFeedLiquid(tuning_.splitLiquidPasses)) {
+    VELTA_LOG(verbosity(), -1, "Column::post",
+              "A stage liquid has split in " << tuning_.splitLiquidPasses
+                                             << " passes in a row, as the feed liquid does ("
+                                             << first->liquidName << " last): the passes end");
+    return;
   }
   // Passes that keep carrying split liquids while they come no closer to a
   // fixed point are wandering among profiles that hold them: the liquid
   // named is the last pass's, a state of the passes, which the error says.
   const int wandering = tuning_.wanderingSplitPasses;
-  if (r.splitPassesInARow >= wandering && r.adiabaticChanges.passesSince >= wandering) {
+  if (r.passesWithSplitLiquid >= wandering && r.adiabaticChanges.passesSince >= wandering) {
     r.stageSplitError = splitError(
         models, first->liquidName, liquidOf(*first->liquid),
         std::string(cannotHold) + "; the column's passes carried a liquid that splits in " +

@@ -99,21 +99,24 @@ struct Column::StartRun {
   std::vector<double> hopelessTop;
   double hopelessTopP = 0.0;
   // Whether the model splits the feed's liquid (asked once in a run of
-  // passes, after its first adiabatic one), and the passes in a row that
-  // carried a stage liquid that splits too: once there are enough of them
-  // (ColumnTuning::splitLiquidPasses), the passes end.
+  // passes, after its first adiabatic one), and the adiabatic passes in a
+  // row that carried a stage liquid that splits.
   std::optional<bool> feedLiquidSplits;
   int passesWithSplitLiquid = 0;
+  // Whether the passes end on the feed's liquid: it splits, and so many
+  // passes in a row (ColumnTuning::splitLiquidPasses) carried a stage
+  // liquid that splits too.
+  bool endsOnFeedLiquid(int passes) const {
+    return feedLiquidSplits.value_or(false) && passesWithSplitLiquid >= passes;
+  }
   // For each of the condenser, the stages and the reboiler from the top,
   // the passes in a row whose liquid there split, and, once one count
   // reached ColumnTuning::stageSplitPasses, the error that its liquid
   // splits: the passes end on it.
   std::vector<int> stageSplitPasses;
-  // The passes in a row that carried any stage liquid that splits, and the
-  // adiabatic passes' smallest change with the passes since it: where both
-  // counts reach ColumnTuning::wanderingSplitPasses, the passes end on the
-  // last pass's split liquid.
-  int splitPassesInARow = 0;
+  // The adiabatic passes' smallest change and the passes since it: where
+  // this count and passesWithSplitLiquid both reach ColumnTuning::
+  // wanderingSplitPasses, the passes end on the last pass's split liquid.
   SmallestChange adiabaticChanges;
   std::optional<std::string> stageSplitError;
   // The cause filed when the passes ended on that top vapour: the column

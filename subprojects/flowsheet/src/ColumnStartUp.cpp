@@ -269,7 +269,7 @@ Column::PassDecision Column::beforePass(int level) {
       r.noSteadyState = FailureCause::noCondensate;
     }
     decision = PassDecision::endPasses;
-  } else if (r.passesWithSplitLiquid >= tuning_.splitLiquidPasses) {
+  } else if (r.endsOnFeedLiquid(tuning_.splitLiquidPasses)) {
     // The passes end on stage liquids that split as the feed's does, with
     // the cause that the state shows first: the feed's liquid.
     r.noSteadyState = explainFailure();
@@ -394,7 +394,6 @@ void Column::go(SolutionMode mode, int level) {
     r.feedLiquidSplits.reset();
     r.passesWithSplitLiquid = 0;
     r.stageSplitPasses.clear();
-    r.splitPassesInARow = 0;
     r.adiabaticChanges = StartRun::SmallestChange();
     r.stageSplitError.reset();
     setStallingPasses(sequential() / 2);
