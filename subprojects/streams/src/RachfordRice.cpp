@@ -1,6 +1,6 @@
 #include "RachfordRice.h"
 
-#include "velta/core/NumericHelpers.h"
+#include "velta/core/RootBetween.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +36,6 @@ double rachfordRiceRoot(const std::vector<double> &z, const std::vector<double> 
     gb = g(b);
   }
   const double nearer = std::fabs(ga) < std::fabs(gb) ? a : b;
-  return rootBetween(g, a, b, ga, gb, 52).value_or(nearer);
+  return rootBetweenOf(g, a, b, ga, gb, 52).value_or(nearer);
 }
 

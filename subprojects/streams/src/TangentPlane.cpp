@@ -5,7 +5,7 @@
 
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
-#include "velta/core/NumericHelpers.h"
+#include "velta/core/RootBetween.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Pcsaft.h"
 #include "velta/streams/LiquidStability.h"
@@ -24,6 +24,11 @@ bool realRoot(Phase::EosInterface &eos, double P) {
   return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
 }
 
+Side::Side(Phase::Generic::Interface *model, Phase::EosInterface *eos, int type, double lo,
+           double hi)
+    : model(model), eos(eos), type(type), lo(lo), hi(hi),
+      pcsaft(dynamic_cast<Phase::Pcsaft *>(model)) {}
+
 std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, double P,
                                      const std::vector<double> &w) {
   std::vector<Value> wv(n_);
@@ -39,7 +44,7 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   // ideal-gas start over the vapour root of n-butane at 250 K and 0.5 bar
   // onto the liquid's. It starts on the root of the side's kind, where
   // there is one, and widens its steps from there.
-  auto *pcsaft = dynamic_cast<Phase::Pcsaft *>(side.model);
+  Phase::Pcsaft *const pcsaft = side.pcsaft;
   const bool onItsRoot = pcsaft && pcsaft->startOnTheRootOfItsKind(Pv, Tv, view);
   auto f = [&](double b) {
     double p;
@@ -75,7 +80,7 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   // A start on its root may hold the pressure exactly.
   const std::optional<double> root = fa == 0.0   ? std::optional<double>(a)
                                      : fb == 0.0 ? std::optional<double>(b)
-                                                 : rootBetween(f, a, b, fa, fb, 52);
+                                                 : rootBetweenOf(f, a, b, fa, fb, 52);
   if (!root)
     return std::nullopt;
   const double beta = *root;

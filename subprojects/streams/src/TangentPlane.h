@@ -16,6 +16,7 @@
 
 namespace Phase {
 class EosInterface;
+class Pcsaft;
 }
 
 namespace tangentplane {
@@ -29,10 +30,16 @@ bool realRoot(Phase::EosInterface &eos, double P);
 // One side of the split: its model, its engine, its phase type and the
 // bounds of its packing fraction.
 struct Side {
+  Side(Phase::Generic::Interface *model, Phase::EosInterface *eos, int type, double lo,
+       double hi);
+
   Phase::Generic::Interface *model;
   Phase::EosInterface *eos;
   int type;
   double lo, hi;
+  // The model as PC-SAFT, or null: looked up once, not at each of the
+  // millions of fugacity evaluations of a column's flashes.
+  Phase::Pcsaft *pcsaft;
 };
 
 // ln phi of every component and the packing fraction of a side at one
