@@ -379,6 +379,12 @@ void Column::endPassesWithSplitLiquids() {
   }
   r.passesWithSplitLiquid = first != nullptr ? r.passesWithSplitLiquid + 1 : 0;
   r.adiabaticChanges.record(seqErr.value());
+  // Each rule below ends on a liquid that splits in this pass: a pass
+  // without one ends nothing, whatever counts a caller's tuning asks for
+  // (0 included; the liquid named was a null stage, or none of an empty
+  // profile).
+  if (first == nullptr)
+    return;
   if (r.endsOnFeedLiquid(tuning_.splitLiquidPasses)) {
     VELTA_LOG(verbosity(), -1, "Column::post",
               "A stage liquid has split in " << tuning_.splitLiquidPasses

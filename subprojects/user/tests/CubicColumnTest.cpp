@@ -430,6 +430,22 @@ TEST_F(CubicColumnLibrary, WanderingSplitLiquidsEndThePasses) {
   EXPECT_GT(without.passes, with.passes);
 }
 
+// Counts of 0 for the split-liquid rules (a caller's tuning) on a column
+// whose liquids do not split: a pass without a split liquid ends nothing,
+// and the column converges on the same passes as with the listed counts.
+// The rules used to read the liquid of no stage there, and crashed.
+TEST_F(CubicColumnLibrary, SplitLiquidRulesOfZeroPassesLeaveAColumnWithoutSplitLiquids) {
+  const PassesAndErrors listed = calculateFromPasses(columns[1], [](ColumnTuning &) {});
+  const PassesAndErrors zero = calculateFromPasses(columns[1], [](ColumnTuning &t) {
+    t.splitLiquidPasses = 0;
+    t.stageSplitPasses = 0;
+    t.wanderingSplitPasses = 0;
+  });
+  EXPECT_TRUE(listed.errors.empty()) << listed.errors.front();
+  EXPECT_TRUE(zero.errors.empty()) << zero.errors.front();
+  EXPECT_EQ(zero.passes, listed.passes);
+}
+
 // An SRK water/Chemical1 column of 8 stages (H2O 0.8573, fed on stage 4,
 // RR = BR = 2.1) at 3.205 bar, 0.192 bar across its condenser, fed 60.9 %
 // vaporised at 403.309 K (the feed of column_sweep.py --draw water --seed 1
