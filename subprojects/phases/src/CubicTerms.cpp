@@ -603,14 +603,18 @@ public:
   }
 
   bool plainPressure(double T, double beta, double sumx, int phaseType, double betac,
-                     double betamin, double betamax, double &P) override {
+                     double betamin, double betamax, double &P, double &Pcalc) override {
     if constexpr (std::is_same_v<N, double>) {
-      P = pressures(T, beta, sumx, phaseType, betac, betamin, betamax).P;
+      const Pressures p = pressures(T, beta, sumx, phaseType, betac, betamin, betamax);
+      P = p.P;
+      Pcalc = p.Pcalc;
       return true;
     } else {
       return false;
     }
   }
+
+  double covolumeValue() const override { return valueOf(B_); }
 
   Value density(const Value &betaValue, const Value &sumxValue,
                 const UnitArray &units) const override {
@@ -662,30 +666,14 @@ public:
     const N sumxn = numberOf<N>(sumxValue.activeValue());
     const N *const inputs[slots] = {&Tn, &betan, &sumxn, &Pn, &Pcalcn,
                                     &A_, &dA_,   &d2A_,  &B_, &S0_};
-    const Formulas<L> f = formulas();
-    const L T = In::in(Tn, slotT), beta = In::in(betan, slotBeta);
-    const L sumx = In::in(sumxn, slotSumx), P = In::in(Pn, slotP);
-    const L &A = f.A, &B = f.B;
-    const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx);
-    L common = -lnZ(keptPositive(P));
-    if (phaseType == static_cast<int>(PhaseType::liquid) &&
-        PcalcValue.value() > Pvalue.value() * liquidExcessFrom) {
-      // The liquid carries the excess of its uncorrected pressure over P,
-      // counted from a hair above P (see liquidExcessFrom).
-      const L Pcalc = In::in(Pcalcn, slotPcalc);
-      common += log(keptPositive(Pcalc) / (keptPositive(P) * liquidExcessFrom));
-    }
-    // dF/dn_i = repulsion + b_i covolumeFactor - attractionFactor amix_i,
-    // amix_i = s_i S0, with s_i a function of T; dI/dV = -1 / (R V1 V2).
-    const L &I = s.I;
-    common += s.repulsion;
-    const L covolumeFactor =
-        sumx * s.inverseVB + A * (I - s.V * s.inverseV12 / R) * s.inverseT / B;
-    const L attraction = 2.0 * I * s.inverseT * In::in(S0_, slotS0);
-    const N commonn = In::out(common, inputs);
-    const N covolumeFactorn = In::out(covolumeFactor, inputs);
-    const N attractionn = In::out(attraction, inputs);
-    const double attractionValue = valueOf(attraction);
+    const LnphiParts p = lnphiParts(
+        In::in(Pn, slotP), In::in(Pcalcn, slotPcalc),
+        liquidExcess(phaseType, PcalcValue.value(), Pvalue.value()), In::in(Tn, slotT),
+        In::in(betan, slotBeta), In::in(sumxn, slotSumx));
+    const N commonn = In::out(p.common, inputs);
+    const N covolumeFactorn = In::out(p.covolumeFactor, inputs);
+    const N attractionn = In::out(p.attraction, inputs);
+    const double attractionValue = valueOf(p.attraction);
     const int count = static_cast<int>(root_.size());
     bool laid = false;
     if constexpr (std::is_same_v<N, Active>)
@@ -712,7 +700,53 @@ public:
     }
   }
 
+  bool plainLnphi(double P, double Pcalc, double T, double beta, double sumx, int phaseType,
+                  std::vector<double> &lnphi) override {
+    if constexpr (std::is_same_v<N, double>) {
+      const LnphiParts p =
+          lnphiParts(P, Pcalc, liquidExcess(phaseType, Pcalc, P), T, beta, sumx);
+      // The terms of each component in the order lnphi adds them.
+      lnphi.resize(root_.size());
+      for (std::size_t k = 0; k < root_.size(); ++k) {
+        double r = p.common;
+        addScaled(r, p.covolumeFactor, covolume_[k]);
+        addScaled(r, p.attraction, -root_[k].v);
+        lnphi[k] = r;
+      }
+      return true;
+    } else {
+      return false;
+    }
+  }
+
 private:
+  // ln phi_i = common + b_i covolumeFactor - s_i attraction: dF/dn_i =
+  // repulsion + b_i covolumeFactor - attractionFactor amix_i, amix_i = s_i
+  // S0, with s_i a function of T; dI/dV = -1 / (R V1 V2).
+  struct LnphiParts {
+    L common, covolumeFactor, attraction;
+  };
+  // Whether a liquid carries the excess of its uncorrected pressure over P,
+  // counted from a hair above P (see liquidExcessFrom).
+  static bool liquidExcess(int phaseType, double Pcalc, double P) {
+    return phaseType == static_cast<int>(PhaseType::liquid) && Pcalc > P * liquidExcessFrom;
+  }
+  LnphiParts lnphiParts(const L &P, const L &Pcalc, bool excess, const L &T, const L &beta,
+                        const L &sumx) {
+    const Formulas<L> f = formulas();
+    const L &A = f.A, &B = f.B;
+    const typename Formulas<L>::Volume &s = volume(f, T, beta, sumx);
+    L common = -lnZ(keptPositive(P));
+    if (excess)
+      common += log(keptPositive(Pcalc) / (keptPositive(P) * liquidExcessFrom));
+    const L &I = s.I;
+    common += s.repulsion;
+    const L covolumeFactor =
+        sumx * s.inverseVB + A * (I - s.V * s.inverseV12 / R) * s.inverseT / B;
+    const L attraction = 2.0 * I * s.inverseT * In::in(S0_, slotS0);
+    return {common, covolumeFactor, attraction};
+  }
+
   // s_i = sqrt(a_i), a_i' and a_i'' of every component at T, with their
   // slopes in T (0 unless asked for): s_i' = a_i' / (2 s_i), then a_i''
   // and a_i''' of the temperature function.

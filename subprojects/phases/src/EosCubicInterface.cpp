@@ -378,29 +378,43 @@ bool Interface::estimatePlain(const Value &P, const Value &T, Vector x, int phas
   for (int i = 0; i < n; ++i)
     if (!(x[i].units() == dimensionless))
       return false;
-  double sumx = 0.0;
-  for (int i = 0; i < n; ++i)
-    sumx += x[i].value();
-  double estimate;
-  if (phaseType == static_cast<int>(PhaseType::vapor)) {
+  const bool vapor = phaseType == static_cast<int>(PhaseType::vapor);
+  if (vapor) {
     precompute(T, x);
     if (!(B_.units() == covolumeUnits()))
       return false;
-    const double rho = 1.0 * sumx / B_.value();
-    estimate = P.value() / (rho * gasConstant.value() * T.value());
-  } else {
-    double meanTc = 0.0;
-    for (int i = 0; i < NCOMPONENTS; ++i) {
-      const Value &Tc = components[i]->Tc();
-      if (!(Tc.units() == kelvinUnits()))
-        return false;
-      meanTc += x[i].value() * Tc.value();
-    }
-    const double Tr = T.value() * sumx / meanTc;
-    estimate = 2.0 / (2.0 + Tr);
   }
-  beta = Value(estimate);
+  const std::optional<double> estimate =
+      plainEstimate(P.value(), T.value(), x, phaseType, vapor ? B_.value() : 0.0, false);
+  if (!estimate)
+    return false;
+  beta = Value(*estimate);
   return true;
+}
+
+std::optional<double> Interface::plainEstimate(double P, double T, Vector x, int phaseType,
+                                               double covolume, bool fromPure) const {
+  const int n = x.size();
+  double sumx = 0.0;
+  for (int i = 0; i < n; ++i)
+    sumx += x[i].value();
+  if (phaseType == static_cast<int>(PhaseType::vapor)) {
+    const double rho = 1.0 * sumx / covolume;
+    return P / (rho * gasConstant.value() * T);
+  }
+  double meanTc = 0.0;
+  for (int i = 0; i < NCOMPONENTS; ++i) {
+    if (fromPure) {
+      meanTc += x[i].value() * pure_[at(i)].Tc;
+      continue;
+    }
+    const Value &Tc = components[i]->Tc();
+    if (!(Tc.units() == kelvinUnits()))
+      return std::nullopt;
+    meanTc += x[i].value() * Tc.value();
+  }
+  const double Tr = T * sumx / meanTc;
+  return 2.0 / (2.0 + Tr);
 }
 
 Value Interface::rho_(const Value &beta, const Value &sumx) {
@@ -519,8 +533,54 @@ bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseT
   // The argument in a kept value: a search calls this many times.
   plainSumx_.activeValue().value() = sumx;
   const double betacValue = betac(plainSumx_).value();
+  double Pcalc;
   return current_->plainPressure(T, beta, sumx, pressurePhaseType(T, plainSumx_, phaseType),
-                                 betacValue, betamin_, betamax_, P);
+                                 betacValue, betamin_, betamax_, P, Pcalc);
+}
+
+// ---------------------------------------------------------------- search
+
+bool Interface::searchesOnPlainNumbers(int phaseType) const {
+  return numdir <= 0 && !traced() && !linesRun_ &&
+         !(oneFluidRoot && phaseType == static_cast<int>(PhaseType::liquid));
+}
+
+bool Interface::searchBegin(int phaseType) {
+  if (!searchesOnPlainNumbers(phaseType))
+    return false;
+  refreshPureParameters();
+  for (int i = 0; i < NCOMPONENTS; ++i)
+    if (!(components[i]->Tc().units() == kelvinUnits()))
+      return false;
+  return true;
+}
+
+void Interface::searchPrecompute(const Value &T, Vector x) {
+  // Terms made without directions: the search runs on plain numbers only.
+  if (!searchTerms_)
+    searchTerms_ = makeCubicTerms();
+  searchTerms_->precompute(equation(), pure_, pureVersion_, T, x);
+}
+
+std::optional<double> Interface::searchEstimate(double P, double T, Vector x, int phaseType) {
+  bool empty = true;
+  for (int i = 0; i < NCOMPONENTS && empty; ++i)
+    empty = !(x[i].value() > 0.0);
+  if (empty)
+    return std::nullopt;
+  return plainEstimate(P, T, x, phaseType, searchTerms_->covolumeValue(), true);
+}
+
+void Interface::searchPressure(double T, double beta, int phaseType, double &P, double &Pcalc) {
+  plainSumx_.activeValue().value() = 1.0;
+  const double betacValue = betac(plainSumx_).value();
+  searchTerms_->plainPressure(T, beta, 1.0, pressurePhaseType(T, plainSumx_, phaseType),
+                              betacValue, betamin_, betamax_, P, Pcalc);
+}
+
+void Interface::searchLnphi(double P, double Pcalc, double T, double beta, int phaseType,
+                            std::vector<double> &lnphi) {
+  searchTerms_->plainLnphi(P, Pcalc, T, beta, 1.0, phaseType, lnphi);
 }
 
 void Interface::calculateResiduals(const Value &P, const Value &T, const Value &sumx) {

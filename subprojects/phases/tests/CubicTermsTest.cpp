@@ -262,6 +262,80 @@ TEST_F(CubicPass, AnAbsentComponentsDerivativesAreTheDifferencesThroughZero) {
   }
 }
 
+namespace {
+
+// The numbers of a tangent-plane search (the amount 1) on values and on
+// plain numbers: the estimate of beta, the pressure and the uncorrected
+// pressure at the case's beta, and every ln phi. The search runs on an
+// engine whose own state (its last precompute, at another composition)
+// must stay as it was.
+template <class C> void expectSearchOnPlainNumbersGivesTheValues(const PassCase &c) {
+  std::vector<Value> x{Value(c.x[0]), Value(c.x[1]), Value(c.x[2])};
+  const Value T(c.T, "K"), P(c.P, "Pa"), one(1.0);
+  C onValues;
+  onValues.estimate(P, T, Vector(&x), c.phaseType);
+  const double estimate = onValues.beta.value();
+  onValues.beta = Value(c.beta);
+  Value pressure(0.0, "Pa");
+  std::vector<Value> lnphi(3);
+  onValues.calculatePressureEos_(T, Vector(&x), one, c.phaseType, pressure);
+  onValues.preparefugacity_eos(P, T, Vector(&x), one, c.phaseType, lnphi);
+
+  C searching;
+  std::vector<Value> other{Value(0.2), Value(0.2), Value(0.6)};
+  searching.precompute(T, Vector(&other));
+  const double A = searching.A().value(), B = searching.B().value();
+  ASSERT_TRUE(searching.searchBegin(c.phaseType));
+  searching.searchPrecompute(T, Vector(&x));
+  EXPECT_EQ(searching.searchEstimate(c.P, c.T, Vector(&x), c.phaseType), estimate);
+  double plainPressure = 0.0, Pcalc = 0.0;
+  searching.searchPressure(c.T, c.beta, c.phaseType, plainPressure, Pcalc);
+  EXPECT_EQ(plainPressure, pressure.value());
+  EXPECT_EQ(Pcalc, onValues.Pcalc_.value());
+  std::vector<double> plainLnphi;
+  searching.searchLnphi(c.P, Pcalc, c.T, c.beta, c.phaseType, plainLnphi);
+  ASSERT_EQ(plainLnphi.size(), lnphi.size());
+  for (std::size_t i = 0; i < lnphi.size(); ++i)
+    EXPECT_EQ(plainLnphi[i], lnphi[i].value()) << "ln phi " << i;
+  EXPECT_EQ(searching.A().value(), A);
+  EXPECT_EQ(searching.B().value(), B);
+}
+
+} // namespace
+
+// The search on plain numbers gives the numbers of the quiet engine on
+// values to the last bit: the tangent-plane test's substitutions, which
+// can run for thousands of steps near three phases, end where they ended.
+TEST_P(CubicPass, SearchOnPlainNumbersGivesTheValuesToTheLastBit) {
+  ScopedContext context(0);
+  const PassCase &c = GetParam();
+  switch (c.equation) {
+  case Equation::vdW:
+    return expectSearchOnPlainNumbersGivesTheValues<VanDerWaals>(c);
+  case Equation::SRK:
+    return expectSearchOnPlainNumbersGivesTheValues<KwongRedlichSoave>(c);
+  default:
+    return expectSearchOnPlainNumbersGivesTheValues<PengRobinson>(c);
+  }
+}
+
+// Where derivatives are carried or the engine logs, the search is not
+// begun: those numbers come from the values.
+TEST_F(CubicPass, NoSearchOnPlainNumbersWithDerivativesOrLines) {
+  useTernary();
+  {
+    ScopedContext context(3);
+    PengRobinson engine;
+    EXPECT_FALSE(engine.searchBegin(1));
+  }
+  ScopedContext context(0);
+  PengRobinson logging;
+  logging.setVerbosity(3 - verbosityGlobal);
+  EXPECT_FALSE(logging.searchBegin(1));
+  PengRobinson quiet;
+  EXPECT_TRUE(quiet.searchBegin(2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Eos, CubicPass, testing::ValuesIn(passCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

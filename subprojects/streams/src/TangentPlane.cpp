@@ -6,6 +6,7 @@
 #include "velta/components/ComponentGeneric.h"
 #include "velta/components/ListComponents.h"
 #include "velta/core/RootBetween.h"
+#include "velta/phases/EosCubicInterface.h"
 #include "velta/phases/EosInterface.h"
 #include "velta/phases/Pcsaft.h"
 #include "velta/streams/LiquidStability.h"
@@ -20,39 +21,17 @@
 
 namespace tangentplane {
 
-bool realRoot(Phase::EosInterface &eos, double P) {
-  return std::fabs(eos.Pcalc_.value() / P - 1.0) < 1e-6;
-}
+namespace {
 
-Side::Side(Phase::Generic::Interface *model, Phase::EosInterface *eos, int type, double lo,
-           double hi)
-    : model(model), eos(eos), type(type), lo(lo), hi(hi),
-      pcsaft(dynamic_cast<Phase::Pcsaft *>(model)) {}
+// Whether an uncorrected pressure is the equation's own at P.
+bool realRootAt(double Pcalc, double P) { return std::fabs(Pcalc / P - 1.0) < 1e-6; }
 
-std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, double P,
-                                     const std::vector<double> &w) {
-  std::vector<Value> wv(n_);
-  for (std::size_t i = 0; i < n_; ++i)
-    wv[i] = Value(w[i]);
-  const Vector view(&wv);
-  const Value Tv(T, "K"), Pv(P, "Pa"), sum(1.0);
-  static const Value anyDensity(1.0, "kmol/m3");
-  side.model->prepare(Tv, view);
-  side.eos->estimate(Pv, Tv, view, side.type);
-  // PC-SAFT's sides both span the packing fraction up to close packing,
-  // across the loop between its spinodals: the walk below stepped from the
-  // ideal-gas start over the vapour root of n-butane at 250 K and 0.5 bar
-  // onto the liquid's. It starts on the root of the side's kind, where
-  // there is one, and widens its steps from there.
-  Phase::Pcsaft *const pcsaft = side.pcsaft;
-  const bool onItsRoot = pcsaft && pcsaft->startOnTheRootOfItsKind(Pv, Tv, view);
-  auto f = [&](double b) {
-    double p;
-    if (side.model->plainPressure(T, b, 1.0, p))
-      return p / P - 1.0;
-    side.eos->beta = Value(b);
-    return side.model->calculate_P_(anyDensity, Tv, view, sum).value() / P - 1.0;
-  };
+// The packing fraction in the side's bounds at which f(beta) = pressure /
+// P - 1 is 0, from the engine's beta (the estimate). A start on the root
+// of the side's kind widens its steps from there; any other halves the
+// distance left to the bound on the side of the root.
+template <class F>
+std::optional<double> rootInBounds(const Side &side, bool onItsRoot, const F &f) {
   const double lo = std::max(side.lo, 1e-14), hi = side.hi;
   double b0 = std::clamp(side.eos->beta.value(), lo + 1e-9 * (hi - lo), hi - 1e-9 * (hi - lo));
   if (!std::isfinite(b0))
@@ -78,9 +57,56 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   if (!(std::isfinite(fa) && std::isfinite(fb)) || fa * fb > 0.0)
     return std::nullopt;
   // A start on its root may hold the pressure exactly.
-  const std::optional<double> root = fa == 0.0   ? std::optional<double>(a)
-                                     : fb == 0.0 ? std::optional<double>(b)
-                                                 : rootBetweenOf(f, a, b, fa, fb, 52);
+  if (fa == 0.0)
+    return a;
+  if (fb == 0.0)
+    return b;
+  return rootBetweenOf(f, a, b, fa, fb, 52);
+}
+
+} // namespace
+
+bool realRoot(Phase::EosInterface &eos, double P) { return realRootAt(eos.Pcalc_.value(), P); }
+
+Side::Side(Phase::Generic::Interface *model, Phase::EosInterface *eos, int type, double lo,
+           double hi)
+    : model(model), eos(eos), type(type), lo(lo), hi(hi),
+      pcsaft(dynamic_cast<Phase::Pcsaft *>(model)),
+      cubic(dynamic_cast<Phase::EosCubic::Interface *>(eos)),
+      searchReady(cubic != nullptr && cubic->searchBegin(model->phaseType())) {}
+
+std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, double P,
+                                                   const std::vector<double> &w) {
+  if (side.searchReady && side.cubic->searchesOnPlainNumbers(side.model->phaseType()))
+    return fugacitiesOnPlainNumbers(side, T, P, w);
+  return fugacitiesOnValues(side, T, P, w);
+}
+
+std::optional<Fugacities> TangentPlane::fugacitiesOnValues(const Side &side, double T, double P,
+                                                           const std::vector<double> &w) {
+  std::vector<Value> wv(n_);
+  for (std::size_t i = 0; i < n_; ++i)
+    wv[i] = Value(w[i]);
+  const Vector view(&wv);
+  const Value Tv(T, "K"), Pv(P, "Pa"), sum(1.0);
+  static const Value anyDensity(1.0, "kmol/m3");
+  side.model->prepare(Tv, view);
+  side.eos->estimate(Pv, Tv, view, side.type);
+  // PC-SAFT's sides both span the packing fraction up to close packing,
+  // across the loop between its spinodals: the walk below stepped from the
+  // ideal-gas start over the vapour root of n-butane at 250 K and 0.5 bar
+  // onto the liquid's. It starts on the root of the side's kind, where
+  // there is one, and widens its steps from there.
+  Phase::Pcsaft *const pcsaft = side.pcsaft;
+  const bool onItsRoot = pcsaft && pcsaft->startOnTheRootOfItsKind(Pv, Tv, view);
+  auto f = [&](double b) {
+    double p;
+    if (side.model->plainPressure(T, b, 1.0, p))
+      return p / P - 1.0;
+    side.eos->beta = Value(b);
+    return side.model->calculate_P_(anyDensity, Tv, view, sum).value() / P - 1.0;
+  };
+  const std::optional<double> root = rootInBounds(side, onItsRoot, f);
   if (!root)
     return std::nullopt;
   const double beta = *root;
@@ -90,11 +116,49 @@ std::optional<Fugacities> TangentPlane::fugacities(const Side &side, double T, d
   result.beta = beta;
   result.vaporLike = realRoot(*side.eos, P);
   result.lnphi.resize(n_);
-  for (std::size_t i = 0; i < n_; ++i) {
+  for (std::size_t i = 0; i < n_; ++i)
     result.lnphi[i] = side.model->fugacity(static_cast<int>(i)).value();
+  return finite(std::move(result));
+}
+
+std::optional<Fugacities> TangentPlane::fugacitiesOnPlainNumbers(const Side &side, double T,
+                                                                 double P,
+                                                                 const std::vector<double> &w) {
+  static const UnitArray kelvin = Value(0.0, "K").units();
+  searchComposition_.resize(n_);
+  for (std::size_t i = 0; i < n_; ++i)
+    searchComposition_[i] = Value(w[i]);
+  const Vector view(&searchComposition_);
+  Phase::EosCubic::Interface &engine = *side.cubic;
+  engine.searchPrecompute(Value(T, kelvin), view);
+  const std::optional<double> estimate = engine.searchEstimate(P, T, view, side.type);
+  if (!estimate)
+    return fugacitiesOnValues(side, T, P, w);
+  // The engine's beta as the estimate and the root leave it.
+  side.eos->beta = Value(*estimate);
+  const int phaseType = side.model->phaseType();
+  double pressure, Pcalc;
+  const auto f = [&](double b) {
+    engine.searchPressure(T, b, phaseType, pressure, Pcalc);
+    return pressure / P - 1.0;
+  };
+  const std::optional<double> root = rootInBounds(side, false, f);
+  if (!root)
+    return std::nullopt;
+  side.eos->beta = Value(*root);
+  engine.searchPressure(T, *root, phaseType, pressure, Pcalc);
+  Fugacities result;
+  result.beta = *root;
+  result.vaporLike = realRootAt(Pcalc, P);
+  engine.searchLnphi(P, Pcalc, T, *root, phaseType, result.lnphi);
+  result.lnphi.resize(n_);
+  return finite(std::move(result));
+}
+
+std::optional<Fugacities> TangentPlane::finite(Fugacities result) const {
+  for (std::size_t i = 0; i < n_; ++i)
     if (z_[i] > 0.0 && !std::isfinite(result.lnphi[i]))
       return std::nullopt;
-  }
   return result;
 }
 

@@ -17,7 +17,10 @@
 namespace Phase {
 class EosInterface;
 class Pcsaft;
+namespace EosCubic {
+class Interface;
 }
+} // namespace Phase
 
 namespace tangentplane {
 
@@ -37,9 +40,14 @@ struct Side {
   Phase::EosInterface *eos;
   int type;
   double lo, hi;
-  // The model as PC-SAFT, or null: looked up once, not at each of the
-  // millions of fugacity evaluations of a column's flashes.
+  // The model as PC-SAFT and the engine as a cubic's, or null: looked up
+  // once, not at each of the millions of fugacity evaluations of a
+  // column's flashes.
   Phase::Pcsaft *pcsaft;
+  Phase::EosCubic::Interface *cubic;
+  // The cubic engine's search on plain numbers was readied (its pure
+  // parameters taken) when the side was made.
+  bool searchReady;
 };
 
 // ln phi of every component and the packing fraction of a side at one
@@ -67,6 +75,19 @@ public:
   // metastable at (T, P): the equation also has a liquid root there whose
   // Gibbs energy is lower, so that a phase of that composition is a liquid.
   bool liquidRootBelowVapor(double T, double P, const std::vector<double> &y);
+
+private:
+  // fugacities through the model's operations on values, and through a
+  // cubic engine's search on plain numbers (the same numbers, without the
+  // values' units, derivatives and kept states).
+  std::optional<Fugacities> fugacitiesOnValues(const Side &side, double T, double P,
+                                               const std::vector<double> &w);
+  std::optional<Fugacities> fugacitiesOnPlainNumbers(const Side &side, double T, double P,
+                                                     const std::vector<double> &w);
+  // result, or none where ln phi of a component of the feed is not finite.
+  std::optional<Fugacities> finite(Fugacities result) const;
+
+  std::vector<Value> searchComposition_; // w as values, for the plain search
 
 protected:
   struct Trial {

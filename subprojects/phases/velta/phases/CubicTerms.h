@@ -88,10 +88,11 @@ public:
   virtual void pressure(const Value &T, const Value &beta, const Value &sumx, int phaseType,
                         const Value &betac, double betamin, double betamax,
                         const PressureResults &results) = 0;
-  // The pressure of the phase (as pressure writes into P) on plain
-  // numbers, for terms made without directions; false for the others.
+  // The pressure of the phase and the uncorrected pressure (as pressure
+  // writes into P and Pcalc) on plain numbers, for terms made without
+  // directions; false for the others.
   virtual bool plainPressure(double T, double beta, double sumx, int phaseType, double betac,
-                             double betamin, double betamax, double &P) = 0;
+                             double betamin, double betamax, double &P, double &Pcalc) = 0;
   // beta sumx / B of the last precompute (the molar density), in the given units.
   virtual Value density(const Value &beta, const Value &sumx, const UnitArray &units) const = 0;
   // Residual entropy, enthalpy and isobaric heat capacity of the amount n at
@@ -102,6 +103,12 @@ public:
   // whose uncorrected pressure Pcalc exceeds P also carries ln(Pcalc / P).
   virtual void lnphi(const Value &P, const Value &Pcalc, const Value &T, const Value &beta,
                      const Value &sumx, int phaseType, std::vector<Value> &lnphi) = 0;
+  // lnphi on plain numbers, one per component, for terms made without
+  // directions; false for the others.
+  virtual bool plainLnphi(double P, double Pcalc, double T, double beta, double sumx,
+                          int phaseType, std::vector<double> &lnphi) = 0;
+  // B of the last precompute (m3/kmol) as a plain number.
+  virtual double covolumeValue() const = 0;
   // The number of directions the terms were made for.
   virtual int directions() const = 0;
 };

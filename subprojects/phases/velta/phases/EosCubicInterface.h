@@ -42,6 +42,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Phase::EosCubic {
@@ -87,6 +88,32 @@ public:
   // These two reuse integral_ of the last helmholtz or helmholtzi.
   Value helmholtzT(const Value &n, const Value &T, const Value &beta) override;
   Value helmholtzT2(const Value &n, const Value &T, const Value &beta) override;
+
+  // --- A search over compositions at one T and P on plain numbers: the
+  // tangent-plane test runs millions of fugacity evaluations in a column's
+  // flashes. The numbers are those that prepare, estimate, the pressure and
+  // preparefugacity give on values (with sumx 1), from terms of the
+  // search's own: the engine's state stays as it was.
+  // Whether the search runs for a phase of this type: nothing carries
+  // derivatives, the object does not log, and the pressure is the phase
+  // type's own (not a liquid on the one fluid root). An engine that
+  // replaces the cubic's operations has no such search.
+  virtual bool searchesOnPlainNumbers(int phaseType) const;
+  // Readies a search: the components' pure parameters as they are now,
+  // which each of its compositions then takes. False where the search
+  // cannot run, or a critical temperature is in other units than K.
+  bool searchBegin(int phaseType);
+  // The mixture of x (dimensionless) at T (K).
+  void searchPrecompute(const Value &T, Vector x);
+  // estimate's packing fraction of x at P (Pa) and T (K) after
+  // searchPrecompute; none for an empty x, which estimate takes as the
+  // equimolar mixture.
+  std::optional<double> searchEstimate(double P, double T, Vector x, int phaseType);
+  // The pressure of the phase at beta and its uncorrected pressure (Pa).
+  void searchPressure(double T, double beta, int phaseType, double &P, double &Pcalc);
+  // ln phi of every component at beta, P the specified pressure.
+  void searchLnphi(double P, double Pcalc, double T, double beta, int phaseType,
+                   std::vector<double> &lnphi);
 
   // --- the engine operations of each equation
   // a_i at T (Pa*m6/kmol2); writes da_i/dT and d2a_i/dT2.
@@ -165,6 +192,12 @@ private:
   // estimate on plain numbers where nothing carries derivatives or logs
   // and the units are the usual ones; false otherwise.
   bool estimatePlain(const Value &P, const Value &T, Vector x, int phaseType);
+  // estimatePlain's packing fraction of x at P (Pa) and T (K), a vapour's
+  // from the mixture's covolume (m3/kmol), a liquid's from the components'
+  // critical temperatures: those of pure_ (a search's), or the components'
+  // own, none where one is in other units than K.
+  std::optional<double> plainEstimate(double P, double T, Vector x, int phaseType,
+                                      double covolume, bool fromPure) const;
   // precompute on values, writing its log lines.
   void precomputeValues(const Value &T, Vector x);
   // Tc, Pc, omega, m and b of every component, refreshed where they changed.
@@ -193,6 +226,7 @@ private:
   // numbers, or is null after a precompute on values.
   std::array<std::unique_ptr<CubicTerms>, 7> terms_;
   CubicTerms *current_ = nullptr;
+  std::unique_ptr<CubicTerms> searchTerms_; // the plain search's, made when first needed
   Value plainSumx_{0.0}; // sumx of the last plainPressureEos_ (dimensionless)
   bool valuesCurrent_ = false; // the per-component values belong to current_
   bool linesRun_ = false;      // running on values for the log lines only

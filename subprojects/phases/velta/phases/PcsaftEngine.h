@@ -59,6 +59,9 @@ public:
   // and x with their derivatives, the same tables) keeps its sums and only
   // forgets the last ln phi.
   void precompute(const Value &T, Vector x) override;
+  // Its operations are PC-SAFT's, not the cubic terms' that the search
+  // on plain numbers takes.
+  bool searchesOnPlainNumbers(int) const override { return false; }
   // Molar density at beta with the last precompute, kmol/m3.
   Value rho_(const Value &beta, const Value &sumx) override;
   // pressure(beta); T and sumx are those of the last precompute.
