@@ -40,6 +40,13 @@ const UnitArray &covolumeUnits() {
   static const UnitArray units = Value(0.0, "m3/kmol").units();
   return units;
 }
+// No component present: estimate takes the equimolar mixture instead.
+bool emptyComposition(Vector x) {
+  bool empty = true;
+  for (int i = 0; i < NCOMPONENTS && empty; ++i)
+    empty = !(x[i].value() > 0.0);
+  return empty;
+}
 } // namespace
 
 Interface::Interface(double OmegaA, double OmegaB, double betac)
@@ -344,10 +351,7 @@ void Interface::estimate(const Value &P, const Value &T, Vector x, int phaseType
   VELTA_TRACE_BEGIN
   // An empty phase starts as the equimolar mixture instead of 0 / 0.
   std::vector<Value> equimolar;
-  bool empty = true;
-  for (int i = 0; i < NCOMPONENTS && empty; ++i)
-    empty = !(x[i].value() > 0.0);
-  if (empty && NCOMPONENTS > 0) {
+  if (emptyComposition(x) && NCOMPONENTS > 0) {
     equimolar.assign(at(NCOMPONENTS), Value(1.0 / NCOMPONENTS));
     x = Vector(&equimolar);
   }
@@ -530,12 +534,17 @@ void Interface::calculatePressureEos_(const Value &T, Vector x, const Value &sum
 bool Interface::plainPressureEos_(double T, double beta, double sumx, int phaseType, double &P) {
   if (!current_ || linesRun_)
     return false;
+  double Pcalc;
+  return plainPressureOf(*current_, T, beta, sumx, phaseType, P, Pcalc);
+}
+
+bool Interface::plainPressureOf(CubicTerms &terms, double T, double beta, double sumx,
+                                int phaseType, double &P, double &Pcalc) {
   // The argument in a kept value: a search calls this many times.
   plainSumx_.activeValue().value() = sumx;
   const double betacValue = betac(plainSumx_).value();
-  double Pcalc;
-  return current_->plainPressure(T, beta, sumx, pressurePhaseType(T, plainSumx_, phaseType),
-                                 betacValue, betamin_, betamax_, P, Pcalc);
+  return terms.plainPressure(T, beta, sumx, pressurePhaseType(T, plainSumx_, phaseType),
+                             betacValue, betamin_, betamax_, P, Pcalc);
 }
 
 // ---------------------------------------------------------------- search
@@ -555,27 +564,21 @@ bool Interface::searchBegin(int phaseType) {
   return true;
 }
 
-void Interface::searchPrecompute(const Value &T, Vector x) {
+void Interface::searchPrecompute(double T, Vector x) {
   // Terms made without directions: the search runs on plain numbers only.
   if (!searchTerms_)
     searchTerms_ = makeCubicTerms();
-  searchTerms_->precompute(equation(), pure_, pureVersion_, T, x);
+  searchTerms_->precompute(equation(), pure_, pureVersion_, Value(T, kelvinUnits()), x);
 }
 
 std::optional<double> Interface::searchEstimate(double P, double T, Vector x, int phaseType) {
-  bool empty = true;
-  for (int i = 0; i < NCOMPONENTS && empty; ++i)
-    empty = !(x[i].value() > 0.0);
-  if (empty)
+  if (emptyComposition(x))
     return std::nullopt;
   return plainEstimate(P, T, x, phaseType, searchTerms_->covolumeValue(), true);
 }
 
 void Interface::searchPressure(double T, double beta, int phaseType, double &P, double &Pcalc) {
-  plainSumx_.activeValue().value() = 1.0;
-  const double betacValue = betac(plainSumx_).value();
-  searchTerms_->plainPressure(T, beta, 1.0, pressurePhaseType(T, plainSumx_, phaseType),
-                              betacValue, betamin_, betamax_, P, Pcalc);
+  plainPressureOf(*searchTerms_, T, beta, 1.0, phaseType, P, Pcalc);
 }
 
 void Interface::searchLnphi(double P, double Pcalc, double T, double beta, int phaseType,

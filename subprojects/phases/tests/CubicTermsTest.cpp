@@ -286,7 +286,7 @@ template <class C> void expectSearchOnPlainNumbersGivesTheValues(const PassCase 
   searching.precompute(T, Vector(&other));
   const double A = searching.A().value(), B = searching.B().value();
   ASSERT_TRUE(searching.searchBegin(c.phaseType));
-  searching.searchPrecompute(T, Vector(&x));
+  searching.searchPrecompute(c.T, Vector(&x));
   EXPECT_EQ(searching.searchEstimate(c.P, c.T, Vector(&x), c.phaseType), estimate);
   double plainPressure = 0.0, Pcalc = 0.0;
   searching.searchPressure(c.T, c.beta, c.phaseType, plainPressure, Pcalc);

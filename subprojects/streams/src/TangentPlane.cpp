@@ -124,17 +124,17 @@ std::optional<Fugacities> TangentPlane::fugacitiesOnValues(const Side &side, dou
 std::optional<Fugacities> TangentPlane::fugacitiesOnPlainNumbers(const Side &side, double T,
                                                                  double P,
                                                                  const std::vector<double> &w) {
-  static const UnitArray kelvin = Value(0.0, "K").units();
   searchComposition_.resize(n_);
   for (std::size_t i = 0; i < n_; ++i)
     searchComposition_[i] = Value(w[i]);
   const Vector view(&searchComposition_);
   Phase::EosCubic::Interface &engine = *side.cubic;
-  engine.searchPrecompute(Value(T, kelvin), view);
+  engine.searchPrecompute(T, view);
   const std::optional<double> estimate = engine.searchEstimate(P, T, view, side.type);
   if (!estimate)
     return fugacitiesOnValues(side, T, P, w);
-  // The engine's beta as the estimate and the root leave it.
+  // The engine's beta where the values path leaves it: the estimate, then
+  // the root (none where the root search fails).
   side.eos->beta = Value(*estimate);
   const int phaseType = side.model->phaseType();
   double pressure, Pcalc;

@@ -104,7 +104,7 @@ public:
   // cannot run, or a critical temperature is in other units than K.
   bool searchBegin(int phaseType);
   // The mixture of x (dimensionless) at T (K).
-  void searchPrecompute(const Value &T, Vector x);
+  void searchPrecompute(double T, Vector x);
   // estimate's packing fraction of x at P (Pa) and T (K) after
   // searchPrecompute; none for an empty x, which estimate takes as the
   // equimolar mixture.
@@ -198,6 +198,10 @@ private:
   // own, none where one is in other units than K.
   std::optional<double> plainEstimate(double P, double T, Vector x, int phaseType,
                                       double covolume, bool fromPure) const;
+  // The pressure of the phase and the uncorrected pressure from terms on
+  // plain numbers (false for terms with directions).
+  bool plainPressureOf(CubicTerms &terms, double T, double beta, double sumx, int phaseType,
+                       double &P, double &Pcalc);
   // precompute on values, writing its log lines.
   void precomputeValues(const Value &T, Vector x);
   // Tc, Pc, omega, m and b of every component, refreshed where they changed.
