@@ -5,7 +5,11 @@
 #include "velta/value/Constants.h"
 #include "velta/value/DerivativeContext.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -33,6 +37,63 @@ Value pascals(Value dimensionlessPressure) {
   return dimensionlessPressure;
 }
 
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Whether two numbers carry the same value and, in the current derivative
+// context, the same derivatives, bit for bit: a function of them then gives
+// the same number.
+bool sameNumber(const GenericActive<double> &a, const GenericActive<double> &b) {
+  if (!sameBits(a.value(), b.value()))
+    return false;
+  if (GenericActive<double>::sparseMode()) {
+    const auto &x = a.sparseDerivatives(), &y = b.sparseDerivatives();
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto &e, const auto &f) {
+      return e.direction == f.direction && sameBits(e.derivative, f.derivative);
+    });
+  }
+  for (int i = 0; i < numdir; ++i)
+    if (!sameBits(a.denseDerivatives()[i], b.denseDerivatives()[i]))
+      return false;
+  return true;
+}
+
+// The vapour pressure last computed on this thread for each of a few
+// records: the flash asks for it with each K-value, and the liquid's
+// enthalpy, entropy and heat capacity (the Clapeyron equation) ask again at
+// the same temperature.
+struct PsatAt {
+  const DipprBundle *bundle = nullptr;
+  ParametersAntoine antoine{0, 0, 0, 0, 0, 0, 0, 0, 0};
+  double dhvl0 = 0.0;
+  int directions = -1;
+  Value T, psat;
+  double first = 0.0, second = 0.0;
+
+  bool holds(const ParametersAntoine &a, double h, const Value &t) const {
+    for (int i = 0; i < 9; ++i)
+      if (!sameBits(antoine[i], a[i]))
+        return false;
+    return sameBits(dhvl0, h) && directions == numdir &&
+           sameNumber(T.activeValue(), t.activeValue());
+  }
+};
+
+PsatAt &psatSlot(const DipprBundle *bundle) {
+  constexpr std::size_t slots = 16;
+  thread_local std::array<PsatAt, slots> last;
+  thread_local std::size_t next = 0;
+  for (PsatAt &slot : last)
+    if (slot.bundle == bundle)
+      return slot;
+  PsatAt &slot = last[next];
+  next = (next + 1) % slots;
+  slot = PsatAt();
+  slot.bundle = bundle;
+  return slot;
+}
+
 } // namespace
 
 DipprBundle::DipprBundle(const Value &dhvl0, const ParametersAntoine &antoine)
@@ -45,6 +106,14 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
   VELTA_ROUTE_ASSERT(a[7] > 0.0, "antoine_[7] > 0.0");
   VELTA_ROUTE_ASSERT(a[8] > 0.0, "antoine_[8] > 0.0");
   routeSupport::requireKelvin(T);
+  PsatAt &last = psatSlot(this);
+  if (last.holds(a, dhvl0_, T)) {
+    if (d1)
+      *d1 = last.first;
+    if (d2)
+      *d2 = last.second;
+    return last.psat;
+  }
   const double Tv = T.value();
   const double tmin = a[7], tmax = a[8];
   double first = 0.0, second = 0.0;
@@ -81,6 +150,13 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
     *d1 = first;
   if (d2)
     *d2 = second;
+  last.antoine = a;
+  last.dhvl0 = dhvl0_;
+  last.directions = numdir;
+  last.T = T;
+  last.psat = psat;
+  last.first = first;
+  last.second = second;
   return psat;
 }
 

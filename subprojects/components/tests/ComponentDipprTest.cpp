@@ -116,6 +116,47 @@ TEST(DipprComponents, WithoutHenryRecordRatioIsVapourPressureOverPressure) {
   EXPECT_EQ(noVapour->kvli(kelvin(300), pascal(101325)).value(), 0.0);
 }
 
+// The vapour pressure asked again at one temperature (a flash's K-value,
+// then the liquid's enthalpy) follows that temperature's derivatives, the
+// derivative context and the record, not the last answer: a temperature of
+// the same value seeded in another direction, in a context of more
+// directions (the sparse store) or of none, and another component asked in
+// between. Each answer is checked against the slope the correlation gives
+// at T (dpsat/dT, the out-parameter) and against the first answer's value.
+TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
+  const auto water = makeDippr(ParametersHenry());
+  const auto other = makePdippr(ParametersHenry());
+  const auto shifted = makeDippr(ParametersHenry(), molarDhvl0, waterAntoine(74.0));
+  const double T = 360.0;
+  double slope = 0.0;
+  const double psat = water->psat(kelvin(T), &slope).value();
+  ASSERT_GT(slope, 0.0);
+  struct Case {
+    int directions, seeded;
+  };
+  for (const Case c : {Case{2, 0}, Case{2, 1}, Case{8, 6}, Case{8, 2}, Case{0, -1}}) {
+    pushDerivativeContext(c.directions);
+    {
+      Value t = kelvin(T);
+      if (c.seeded >= 0)
+        t.activeValue().setActive(c.seeded);
+      for (int again = 0; again < 2; ++again) {
+        const Value p = water->psat(t);
+        EXPECT_EQ(p.value(), psat) << c.directions << " " << c.seeded;
+        for (int d = 0; d < c.directions; ++d)
+          EXPECT_NEAR(p.activeValue().derivative(d), d == c.seeded ? slope : 0.0, 1e-12 * slope)
+              << c.directions << " " << c.seeded << " " << d;
+        // Other records at the same temperature in between.
+        EXPECT_NE(other->psat(t).value(), 0.0);
+        EXPECT_GT(shifted->psat(t).value(), psat);
+      }
+      if (c.seeded >= 0)
+        t.activeValue().setInactive(c.seeded);
+    }
+    popDerivativeContext();
+  }
+}
+
 TEST(DipprComponents, HeatOfVaporisationConstantIsMolar) {
   // The constant must be given per kmol; per kg is refused.
   EXPECT_THROW(makeDippr(ParametersHenry(), Value(2.889e6, "J/kg")), ErrorUnit);

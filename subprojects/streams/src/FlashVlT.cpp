@@ -43,11 +43,17 @@ Value FlashVlT::calculateResidualsFlashMode() {
 }
 
 void FlashVlT::fillkvl(const Value &P, const Value &T, bool all) {
+  fillkvlOf_(P, T, all ? Among::every : Among::present);
+}
+
+void FlashVlT::fillkvlOf_(const Value &P, const Value &T, Among among) {
   static const char *const name = "FlashVlT::fillkvl";
   VELTA_LOG(flashVerbosity(), 1, name, "Entered with P = " << P << " T = " << T);
   for (int i = 0; i < NCOMPONENTS; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    if (all || x[k].value() > 0.0 || y[k].value() > 0.0)
+    const bool wanted = among == Among::every || (among == Among::feed && feedMayHold(i)) ||
+                        x[k].value() > 0.0 || y[k].value() > 0.0;
+    if (wanted)
       kVL_[k] = components[i]->kvli(T, P);
     else
       kVL_[k] = Value(1.0);
@@ -59,5 +65,8 @@ void FlashVlT::fillkvl(const Value &P, const Value &T, bool all) {
 
 void FlashVlT::prepare_Flash_residuals() {
   VELTA_LOG(flashVerbosity(), 1, "FlashVlT::prepare_Flash_residuals", "Entered");
-  fillkvl(P, T, mode != static_cast<int>(FlashMode::PT));
+  // Outside PT x and y may not hold the feed's components yet. A stream of
+  // a few of the case's many components asks only for theirs: each K-value
+  // is a vapour-pressure correlation with its derivatives.
+  fillkvlOf_(P, T, mode == static_cast<int>(FlashMode::PT) ? Among::present : Among::feed);
 }

@@ -35,6 +35,10 @@ Value derivativesOnly(const Value &lnK) {
 
 template <class F> Vector StreamTwo<F>::feed() { return Vector(&TphaseProperties_->x); }
 
+template <class F> bool StreamTwo<F>::feedMayHold(int i) {
+  return TphaseProperties_->x[static_cast<std::size_t>(i)].value() > 0.0;
+}
+
 template <class F>
 int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &residuals, unsigned first) {
   static const std::string name = qualified("calculateResidualsEquilibrium");
@@ -177,6 +181,7 @@ template <class F> const Value &StreamTwo<F>::calculateTotalS() {
 
 #define VELTA_STREAMTWO_EQUILIBRIUM(F)                                                             \
   template Vector StreamTwo<F>::feed();                                                            \
+  template bool StreamTwo<F>::feedMayHold(int);                                                    \
   template int StreamTwo<F>::calculateResidualsEquilibrium(std::vector<Value> &, unsigned);        \
   template void StreamTwo<F>::estimateEquilibrium(const Value &, const Value &);                  \
   template bool StreamTwo<F>::continueBeyondBound_(Value &, bool);                                 \

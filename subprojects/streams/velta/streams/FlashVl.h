@@ -31,6 +31,10 @@ public:
   // on either side; nothing here (a stream that uses FlashVl directly fills
   // kVL_ itself).
   virtual void fillkvl(const Value &P, const Value &T, bool all);
+  // Whether the feed of the split may hold component i: the split reads no
+  // K-value of a component that its feed lacks (calculateSplit leaves it
+  // out of both sides). Every component where the owner does not say.
+  virtual bool feedMayHold(int) { return true; }
 
   // x, y, the sums and the bounds of alfa for the feed z at the current
   // alfa and K-values, with the derivatives of all three.

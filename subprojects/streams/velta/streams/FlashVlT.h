@@ -16,7 +16,8 @@ public:
 
   Value calculateResidualsFlashMode() override;
   void fillkvl(const Value &P, const Value &T, bool all) override;
-  // K-values of every component outside PT, of the present ones in PT.
+  // K-values outside PT of every component the feed may hold (x and y may
+  // not hold them yet), in PT of the present ones.
   void prepare_Flash_residuals() override;
   // Flash's set points, plus PA (s1 a pressure, s2 dimensionless) and SA
   // (s1 a molar entropy, s2 dimensionless); strict is ignored.
@@ -24,4 +25,11 @@ public:
 
   // The vapour-fraction set point of PA and SA.
   Value alfaset;
+
+private:
+  // The components whose K-values fillkvlOf_ computes (the others get 1):
+  // every one, those the feed may hold or either side holds, those either
+  // side holds.
+  enum class Among { every, feed, present };
+  void fillkvlOf_(const Value &P, const Value &T, Among among);
 };

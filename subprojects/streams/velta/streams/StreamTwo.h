@@ -135,6 +135,8 @@ protected:
                                    Persistency *persistency);
   // The feed of the split: Tphase's mole fractions.
   Vector feed();
+  // Whether the feed holds component i (a fraction above 0).
+  bool feedMayHold(int i) override;
   // kVL_[i] from each component's own ratio at the flash T and P (1e-100
   // for solids), logged.
   void idealKValues();
