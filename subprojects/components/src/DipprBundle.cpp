@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -59,45 +62,63 @@ bool sameNumber(const GenericActive<double> &a, const GenericActive<double> &b) 
   return true;
 }
 
-// The vapour pressure last computed on this thread for each of a few
-// records: the flash asks for it with each K-value, and the liquid's
-// enthalpy, entropy and heat capacity (the Clapeyron equation) ask again at
-// the same temperature.
-struct PsatAt {
-  const DipprBundle *bundle = nullptr;
-  ParametersAntoine antoine{0, 0, 0, 0, 0, 0, 0, 0, 0};
-  double dhvl0 = 0.0;
-  int directions = -1;
-  Value T, psat;
-  double first = 0.0, second = 0.0;
+// What a record's function last gave on this thread at a temperature, for
+// each of a few records: the flash asks for the vapour pressure with each
+// K-value, and the liquid's enthalpy, entropy and heat capacity ask for it
+// and for the heat of vaporisation again at the same temperature. A record
+// never changes once made, and its owner number is its own.
+template <class Result> struct LastAt {
+  struct Entry {
+    int directions;
+    Value T;
+    Result result;
+  };
+  std::uint64_t owner = 0;
+  // Made anew at each keep: an assignment of values would check their
+  // units against the ones they replace.
+  std::optional<Entry> entry;
 
-  bool holds(const ParametersAntoine &a, double h, const Value &t) const {
-    for (int i = 0; i < 9; ++i)
-      if (!sameBits(antoine[i], a[i]))
-        return false;
-    return sameBits(dhvl0, h) && directions == numdir &&
-           sameNumber(T.activeValue(), t.activeValue());
+  bool at(const Value &t) const {
+    return entry && entry->directions == numdir &&
+           sameNumber(entry->T.activeValue(), t.activeValue());
   }
+  const Result &result() const { return entry->result; }
+  void keep(const Value &t, Result r) { entry.emplace(Entry{numdir, t, std::move(r)}); }
 };
 
-PsatAt &psatSlot(const DipprBundle *bundle) {
+template <class Result> LastAt<Result> &lastOf(std::uint64_t owner) {
   constexpr std::size_t slots = 16;
-  thread_local std::array<PsatAt, slots> last;
+  thread_local std::array<LastAt<Result>, slots> last;
   thread_local std::size_t next = 0;
-  for (PsatAt &slot : last)
-    if (slot.bundle == bundle)
+  for (LastAt<Result> &slot : last)
+    if (slot.owner == owner)
       return slot;
-  PsatAt &slot = last[next];
+  LastAt<Result> &slot = last[next];
   next = (next + 1) % slots;
-  slot = PsatAt();
-  slot.bundle = bundle;
+  slot.owner = owner;
+  slot.entry.reset();
   return slot;
+}
+
+struct Psat {
+  Value psat;
+  double first = 0.0, second = 0.0;
+};
+
+struct Dhvl {
+  Value dhvl;
+  std::optional<double> derT;
+};
+
+std::uint64_t newOwner() {
+  static std::atomic<std::uint64_t> owners{0};
+  return ++owners;
 }
 
 } // namespace
 
 DipprBundle::DipprBundle(const Value &dhvl0, const ParametersAntoine &antoine)
-    : antoine_(antoine), dhvl0_(dhvl0.value()) {
+    : antoine_(antoine), dhvl0_(dhvl0.value()), owner_(newOwner()) {
   dhvl0.checkuom("J/kmol");
 }
 
@@ -106,13 +127,13 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
   VELTA_ROUTE_ASSERT(a[7] > 0.0, "antoine_[7] > 0.0");
   VELTA_ROUTE_ASSERT(a[8] > 0.0, "antoine_[8] > 0.0");
   routeSupport::requireKelvin(T);
-  PsatAt &last = psatSlot(this);
-  if (last.holds(a, dhvl0_, T)) {
+  LastAt<Psat> &last = lastOf<Psat>(owner_);
+  if (last.at(T)) {
     if (d1)
-      *d1 = last.first;
+      *d1 = last.result().first;
     if (d2)
-      *d2 = last.second;
-    return last.psat;
+      *d2 = last.result().second;
+    return last.result().psat;
   }
   const double Tv = T.value();
   const double tmin = a[7], tmax = a[8];
@@ -150,17 +171,32 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
     *d1 = first;
   if (d2)
     *d2 = second;
-  last.antoine = a;
-  last.dhvl0 = dhvl0_;
-  last.directions = numdir;
-  last.T = T;
-  last.psat = psat;
-  last.first = first;
-  last.second = second;
+  last.keep(T, Psat{psat, first, second});
   return psat;
 }
 
 Value DipprBundle::computeDhvl(const char *name, const Value &T, double *derT) const {
+  // With the route's lines logged, each call writes its own.
+  if (Velta::Utility::logEnabled(verbosity() - 9, 2))
+    return computeDhvlAnew(name, T, derT);
+  LastAt<Dhvl> &last = lastOf<Dhvl>(owner_);
+  if (last.at(T) && (!derT || last.result().derT)) {
+    if (derT)
+      *derT = *last.result().derT;
+    return last.result().dhvl;
+  }
+  // The slope only where it is asked for: it costs a density derivative of
+  // its own.
+  double slope = 0.0;
+  const Value dhvl = computeDhvlAnew(name, T, derT ? &slope : nullptr);
+  std::optional<double> kept;
+  if (derT)
+    kept = *derT = slope;
+  last.keep(T, Dhvl{dhvl, kept});
+  return dhvl;
+}
+
+Value DipprBundle::computeDhvlAnew(const char *name, const Value &T, double *derT) const {
   double d1 = 0.0, d2 = 0.0;
   const Value P = psat(T, &d1, &d2);
   VELTA_ROUTE_LOG(2, name,

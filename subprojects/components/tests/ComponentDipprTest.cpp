@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +156,30 @@ TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
     }
     popDerivativeContext();
   }
+}
+
+// More records than the memory of the last answers holds, asked in turn
+// twice over at two temperatures: each gives its own vapour pressure (a0
+// shifts ln psat by its step exactly) and the heat of vaporisation that a
+// record of its own made afresh gives, and a record that takes another's
+// place in the memory is no error.
+TEST(DipprComponents, ManyRecordsInTurnGiveTheirOwnVapourPressures) {
+  const auto antoine = [](int k) { return waterAntoine(73.649 + 0.01 * k); };
+  std::vector<std::unique_ptr<ComponentGeneric>> records;
+  for (int k = 0; k < 40; ++k)
+    records.push_back(makeDippr(ParametersHenry(), molarDhvl0, antoine(k)));
+  const double first = records.front()->psat(kelvin(350)).value();
+  for (int round = 0; round < 2; ++round)
+    for (double T : {350.0, 350.0, 360.0})
+      for (int k = 0; k < 40; ++k) {
+        const ComponentGeneric &record = *records[static_cast<std::size_t>(k)];
+        const double p = record.psat(kelvin(T)).value();
+        if (T == 350.0)
+          EXPECT_NEAR(std::log(p / first), 0.01 * k, 1e-12) << k;
+        const double dhvl = record.dhvl(kelvin(T)).value();
+        EXPECT_EQ(dhvl, makeDippr(ParametersHenry(), molarDhvl0, antoine(k))->dhvl(kelvin(T)).value())
+            << k << " " << T;
+      }
 }
 
 TEST(DipprComponents, HeatOfVaporisationConstantIsMolar) {

@@ -20,6 +20,8 @@
 #include "velta/components/RouteVolumeLiquid.h"
 #include "velta/components/RouteVolumeVaporIdeal.h"
 
+#include <cstdint>
+
 class DipprBundle : public virtual ComponentInterface,
                     public virtual RouteSaturation,
                     public virtual RouteHeatLiquid,
@@ -52,4 +54,12 @@ protected:
 
   ParametersAntoine antoine_;
   double dhvl0_; // J/kmol
+
+private:
+  // computeDhvl without its memory of the last temperature.
+  Value computeDhvlAnew(const char *name, const Value &T, double *derT) const;
+  // Names this record in the memory of its last vapour pressure and heat of
+  // vaporisation (DipprBundle.cpp): unique to the record, which never
+  // changes once made.
+  std::uint64_t owner_;
 };
