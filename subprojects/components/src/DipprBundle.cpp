@@ -1,16 +1,12 @@
 #include "velta/components/DipprBundle.h"
 
+#include "RouteMemory.h"
 #include "RouteSupport.h"
 
 #include "velta/value/Constants.h"
 #include "velta/value/DerivativeContext.h"
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -40,66 +36,6 @@ Value pascals(Value dimensionlessPressure) {
   return dimensionlessPressure;
 }
 
-bool sameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-// Whether two numbers carry the same value and, in the current derivative
-// context, the same derivatives, bit for bit: a function of them then gives
-// the same number.
-bool sameNumber(const GenericActive<double> &a, const GenericActive<double> &b) {
-  if (!sameBits(a.value(), b.value()))
-    return false;
-  if (GenericActive<double>::sparseMode()) {
-    const auto &x = a.sparseDerivatives(), &y = b.sparseDerivatives();
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto &e, const auto &f) {
-      return e.direction == f.direction && sameBits(e.derivative, f.derivative);
-    });
-  }
-  for (int i = 0; i < numdir; ++i)
-    if (!sameBits(a.denseDerivatives()[i], b.denseDerivatives()[i]))
-      return false;
-  return true;
-}
-
-// What a record's function last gave on this thread at a temperature, for
-// each of a few records: the flash asks for the vapour pressure with each
-// K-value, and the liquid's enthalpy, entropy and heat capacity ask for it
-// and for the heat of vaporisation again at the same temperature. A record
-// never changes once made, and its owner number is its own.
-template <class Result> struct LastAt {
-  struct Entry {
-    int directions;
-    Value T;
-    Result result;
-  };
-  std::uint64_t owner = 0;
-  // Made anew at each keep: an assignment of values would check their
-  // units against the ones they replace.
-  std::optional<Entry> entry;
-
-  bool at(const Value &t) const {
-    return entry && entry->directions == numdir &&
-           sameNumber(entry->T.activeValue(), t.activeValue());
-  }
-  const Result &result() const { return entry->result; }
-  void keep(const Value &t, Result r) { entry.emplace(Entry{numdir, t, std::move(r)}); }
-};
-
-template <class Result> LastAt<Result> &lastOf(std::uint64_t owner) {
-  constexpr std::size_t slots = 16;
-  thread_local std::array<LastAt<Result>, slots> last;
-  thread_local std::size_t next = 0;
-  for (LastAt<Result> &slot : last)
-    if (slot.owner == owner)
-      return slot;
-  LastAt<Result> &slot = last[next];
-  next = (next + 1) % slots;
-  slot.owner = owner;
-  slot.entry.reset();
-  return slot;
-}
-
 struct Psat {
   Value psat;
   double first = 0.0, second = 0.0;
@@ -110,15 +46,11 @@ struct Dhvl {
   std::optional<double> derT;
 };
 
-std::uint64_t newOwner() {
-  static std::atomic<std::uint64_t> owners{0};
-  return ++owners;
-}
 
 } // namespace
 
 DipprBundle::DipprBundle(const Value &dhvl0, const ParametersAntoine &antoine)
-    : antoine_(antoine), dhvl0_(dhvl0.value()), owner_(newOwner()) {
+    : antoine_(antoine), dhvl0_(dhvl0.value()), owner_(routeMemory::newOwner()) {
   dhvl0.checkuom("J/kmol");
 }
 
@@ -127,7 +59,7 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
   VELTA_ROUTE_ASSERT(a[7] > 0.0, "antoine_[7] > 0.0");
   VELTA_ROUTE_ASSERT(a[8] > 0.0, "antoine_[8] > 0.0");
   routeSupport::requireKelvin(T);
-  LastAt<Psat> &last = lastOf<Psat>(owner_);
+  routeMemory::LastAt<Psat> &last = routeMemory::lastOf<Psat>(owner_);
   if (last.at(T)) {
     if (d1)
       *d1 = last.result().first;
@@ -179,7 +111,7 @@ Value DipprBundle::computeDhvl(const char *name, const Value &T, double *derT) c
   // With the route's lines logged, each call writes its own.
   if (Velta::Utility::logEnabled(verbosity() - 9, 2))
     return computeDhvlAnew(name, T, derT);
-  LastAt<Dhvl> &last = lastOf<Dhvl>(owner_);
+  routeMemory::LastAt<Dhvl> &last = routeMemory::lastOf<Dhvl>(owner_);
   if (last.at(T) && (!derT || last.result().derT)) {
     if (derT)
       *derT = *last.result().derT;

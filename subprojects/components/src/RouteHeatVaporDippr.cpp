@@ -1,7 +1,9 @@
 #include "velta/components/RouteHeatVaporDippr.h"
 
+#include "RouteMemory.h"
 #include "RouteSupport.h"
 
+#include "velta/utility/Diagnostic.h"
 #include "velta/utility/Error.h"
 #include "velta/value/Constants.h"
 
@@ -10,6 +12,11 @@
 namespace {
 
 const double t0 = 298.15;
+
+// hv - dh0 (J/kmol) at a temperature.
+struct IdealGasEnthalpy {
+  Value dh;
+};
 
 // The formulas below raise e to +C3/t, +C5/t or twice these. Past this
 // exponent they are evaluated in e to the minus exponent instead: exp(600) is
@@ -108,7 +115,7 @@ template <class X> X overCosh(const X &x) {
 
 RouteHeatVaporDippr::RouteHeatVaporDippr(const ComponentInterface *component,
                                          const ParametersDippr &cpig)
-    : cpig_(cpig), component_(component) {}
+    : cpig_(cpig), component_(component), owner_(routeMemory::newOwner()) {}
 
 Value RouteHeatVaporDippr::cpv(const Value &T, const Value &) const {
   VELTA_TRACE_BEGIN
@@ -133,6 +140,14 @@ Value RouteHeatVaporDippr::hv(const Value &T, const Value &P) const {
   routeSupport::requirePascal(P);
   // The closed form divides by t: no enthalpy at or below 0 K.
   routeSupport::requirePositiveTemperature("RouteHeatVaporDippr::hv", T);
+  // The liquid's enthalpy asks again at the vapour's temperature. With the
+  // route's lines logged, each call writes its own.
+  routeMemory::LastAt<IdealGasEnthalpy> *last = nullptr;
+  if (!Velta::Utility::logEnabled(verbosity() - 9, 2)) {
+    last = &routeMemory::lastOf<IdealGasEnthalpy>(owner_);
+    if (last->at(T))
+      return last->result().dh + component_->dh0();
+  }
   const Value t = routeSupport::reduced(T);
   Value dh;
   if (cpig_[1] != 0.0)
@@ -141,6 +156,8 @@ Value RouteHeatVaporDippr::hv(const Value &T, const Value &P) const {
     dh = cpig_[0] * (t - t0);
   VELTA_ROUTE_LOG(2, "RouteHeatVaporDippr::hv", "Done, hv - dh0 = " << dh << " J/kmol");
   dh.setUnits(routeSupport::joulePerKmol);
+  if (last)
+    last->keep(T, IdealGasEnthalpy{dh});
   return dh + component_->dh0();
   VELTA_TRACE_END("RouteHeatVaporDippr::hv")
 }

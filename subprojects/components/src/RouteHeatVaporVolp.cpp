@@ -1,5 +1,6 @@
 #include "velta/components/RouteHeatVaporVolp.h"
 
+#include "RouteMemory.h"
 #include "RouteSupport.h"
 
 #include "velta/utility/Error.h"
@@ -10,6 +11,11 @@
 namespace {
 
 const double t0 = 298.15;
+
+// hv - dh0 (J/kmol) at a temperature.
+struct IdealGasEnthalpy {
+  Value dh;
+};
 
 ParametersLnPolynomial enthalpyPolynomial(const ParametersLnPolynomial &c) {
   ParametersLnPolynomial d(c);
@@ -39,7 +45,8 @@ ParametersLnPolynomial entropyPolynomial(const ParametersLnPolynomial &c) {
 RouteHeatVaporVolp::RouteHeatVaporVolp(const ComponentInterface *component,
                                        ParametersLnPolynomial coefficients)
     : cpPoly_(std::move(coefficients)), hPoly_(enthalpyPolynomial(cpPoly_)),
-      sPoly_(entropyPolynomial(cpPoly_)), component_(component) {}
+      sPoly_(entropyPolynomial(cpPoly_)), component_(component),
+      owner_(routeMemory::newOwner()) {}
 
 Value RouteHeatVaporVolp::cpv(const Value &T, const Value &) const {
   VELTA_TRACE_BEGIN
@@ -52,9 +59,14 @@ Value RouteHeatVaporVolp::hv(const Value &T, const Value &) const {
   VELTA_TRACE_BEGIN
   routeSupport::requireKelvin(T);
   routeSupport::requirePositiveTemperature("RouteHeatVaporVolp::hv", T);
+  // The liquid's enthalpy asks again at the vapour's temperature.
+  routeMemory::LastAt<IdealGasEnthalpy> &last = routeMemory::lastOf<IdealGasEnthalpy>(owner_);
+  if (last.at(T))
+    return last.result().dh + component_->dh0();
   const Value t = routeSupport::reduced(T);
   Value dh = 1000.0 * (t * hPoly_(t) - t0 * hPoly_(t0));
   dh.setUnits(routeSupport::joulePerKmol);
+  last.keep(T, IdealGasEnthalpy{dh});
   return dh + component_->dh0();
   VELTA_TRACE_END("RouteHeatVaporVolp::hv")
 }

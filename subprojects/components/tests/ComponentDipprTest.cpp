@@ -117,13 +117,14 @@ TEST(DipprComponents, WithoutHenryRecordRatioIsVapourPressureOverPressure) {
   EXPECT_EQ(noVapour->kvli(kelvin(300), pascal(101325)).value(), 0.0);
 }
 
-// The vapour pressure asked again at one temperature (a flash's K-value,
-// then the liquid's enthalpy) follows that temperature's derivatives, the
-// derivative context and the record, not the last answer: a temperature of
-// the same value seeded in another direction, in a context of more
-// directions (the sparse store) or of none, and another component asked in
-// between. Each answer is checked against the slope the correlation gives
-// at T (dpsat/dT, the out-parameter) and against the first answer's value.
+// The vapour pressure and the ideal-gas enthalpy asked again at one
+// temperature (a flash's K-value and vapour, then the liquid's enthalpy)
+// follow that temperature's derivatives, the derivative context and the
+// record, not the last answer: a temperature of the same value seeded in
+// another direction, in a context of more directions (the sparse store) or
+// of none, and another component asked in between. Each answer is checked
+// against the slope the correlation gives at T (dpsat/dT, the
+// out-parameter; cpv for hv) and against the first answer's value.
 TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
   const auto water = makeDippr(ParametersHenry());
   const auto other = makePdippr(ParametersHenry());
@@ -132,6 +133,8 @@ TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
   double slope = 0.0;
   const double psat = water->psat(kelvin(T), &slope).value();
   ASSERT_GT(slope, 0.0);
+  const double hv = water->hv(kelvin(T), pascal(1e5)).value();
+  const double cpv = water->cpv(kelvin(T), pascal(1e5)).value();
   struct Case {
     int directions, seeded;
   };
@@ -144,9 +147,14 @@ TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
       for (int again = 0; again < 2; ++again) {
         const Value p = water->psat(t);
         EXPECT_EQ(p.value(), psat) << c.directions << " " << c.seeded;
-        for (int d = 0; d < c.directions; ++d)
+        const Value h = water->hv(t, pascal(2e5 + again));
+        EXPECT_EQ(h.value(), hv);
+        for (int d = 0; d < c.directions; ++d) {
           EXPECT_NEAR(p.activeValue().derivative(d), d == c.seeded ? slope : 0.0, 1e-12 * slope)
               << c.directions << " " << c.seeded << " " << d;
+          EXPECT_NEAR(h.activeValue().derivative(d), d == c.seeded ? cpv : 0.0, 1e-9 * cpv)
+              << c.directions << " " << c.seeded << " " << d;
+        }
         // Other records at the same temperature in between.
         EXPECT_NE(other->psat(t).value(), 0.0);
         EXPECT_GT(shifted->psat(t).value(), psat);

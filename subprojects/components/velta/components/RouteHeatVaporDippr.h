@@ -8,6 +8,8 @@
 #include "velta/components/ParametersDippr.h"
 #include "velta/components/RouteHeatVapor.h"
 
+#include <cstdint>
+
 class RouteHeatVaporDippr : public virtual RouteHeatVapor {
 public:
   // component may be null here; the owning component points it at itself
@@ -23,4 +25,6 @@ public:
 private:
   ParametersDippr cpig_;
   const ComponentInterface *component_; // not owned
+  // Names this route in the memory of its last enthalpy (RouteMemory.h).
+  std::uint64_t owner_;
 };

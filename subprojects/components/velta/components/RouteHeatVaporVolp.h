@@ -8,6 +8,8 @@
 #include "velta/components/ParametersLnPolynomial.h"
 #include "velta/components/RouteHeatVapor.h"
 
+#include <cstdint>
+
 class RouteHeatVaporVolp : public virtual RouteHeatVapor {
 public:
   RouteHeatVaporVolp(const ComponentInterface *component, ParametersLnPolynomial coefficients);
@@ -26,4 +28,6 @@ private:
   // sPoly_(ln T) is the integral of cpPoly_ / T from 298.15 K to T.
   ParametersLnPolynomial sPoly_;
   const ComponentInterface *component_; // not owned
+  // Names this route in the memory of its last enthalpy (RouteMemory.h).
+  std::uint64_t owner_;
 };
