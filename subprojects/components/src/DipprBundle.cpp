@@ -46,27 +46,9 @@ struct Dhvl {
   std::optional<double> derT;
 };
 
-
-} // namespace
-
-DipprBundle::DipprBundle(const Value &dhvl0, const ParametersAntoine &antoine)
-    : antoine_(antoine), dhvl0_(dhvl0.value()), owner_(routeMemory::newOwner()) {
-  dhvl0.checkuom("J/kmol");
-}
-
-Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
-  const ParametersAntoine &a = antoine_;
-  VELTA_ROUTE_ASSERT(a[7] > 0.0, "antoine_[7] > 0.0");
-  VELTA_ROUTE_ASSERT(a[8] > 0.0, "antoine_[8] > 0.0");
-  routeSupport::requireKelvin(T);
-  routeMemory::LastAt<Psat> &last = routeMemory::lastOf<Psat>(owner_);
-  if (last.at(T)) {
-    if (d1)
-      *d1 = last.result().first;
-    if (d2)
-      *d2 = last.result().second;
-    return last.result().psat;
-  }
+// The vapour pressure of the record a (heat-of-vaporisation constant A,
+// J/kmol) at T in K, with its first and second derivatives in T.
+Psat psatAt(const ParametersAntoine &a, double A, const Value &T) {
   const double Tv = T.value();
   const double tmin = a[7], tmax = a[8];
   double first = 0.0, second = 0.0;
@@ -76,7 +58,6 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
   if (a[0] == 0.0 || Tv <= 0.0) {
     psat = Value(0.0, routeSupport::pascal);
   } else if (Tv < tmin) {
-    const double A = dhvl0_;
     const double P1 = std::exp(lnPsat(a, tmin));
     const double X = R * tmin * tmin * lnPsatSlope(a, tmin);
     const double b = (X - A) / tmin;
@@ -99,12 +80,27 @@ Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
     first = psat.value() * B / (Tv * Tv);
     second = psat.value() * (B * B / (Tv * Tv * Tv * Tv) - 2.0 * B / (Tv * Tv * Tv));
   }
+  return Psat{psat, first, second};
+}
+
+} // namespace
+
+DipprBundle::DipprBundle(const Value &dhvl0, const ParametersAntoine &antoine)
+    : antoine_(antoine), dhvl0_(dhvl0.value()), owner_(routeMemory::newOwner()) {
+  dhvl0.checkuom("J/kmol");
+}
+
+Value DipprBundle::computePsat(const Value &T, double *d1, double *d2) const {
+  VELTA_ROUTE_ASSERT(antoine_[7] > 0.0, "antoine_[7] > 0.0");
+  VELTA_ROUTE_ASSERT(antoine_[8] > 0.0, "antoine_[8] > 0.0");
+  routeSupport::requireKelvin(T);
+  const Psat &p = routeMemory::lastOf<Psat>(owner_).recall(
+      T, [&] { return psatAt(antoine_, dhvl0_, T); });
   if (d1)
-    *d1 = first;
+    *d1 = p.first;
   if (d2)
-    *d2 = second;
-  last.keep(T, Psat{psat, first, second});
-  return psat;
+    *d2 = p.second;
+  return p.psat;
 }
 
 Value DipprBundle::computeDhvl(const char *name, const Value &T, double *derT) const {

@@ -13,11 +13,6 @@ namespace {
 
 const double t0 = 298.15;
 
-// hv - dh0 (J/kmol) at a temperature.
-struct IdealGasEnthalpy {
-  Value dh;
-};
-
 // The formulas below raise e to +C3/t, +C5/t or twice these. Past this
 // exponent they are evaluated in e to the minus exponent instead: exp(600) is
 // 3.8e260, so up to there the values and their automatic slopes (products of
@@ -140,25 +135,23 @@ Value RouteHeatVaporDippr::hv(const Value &T, const Value &P) const {
   routeSupport::requirePascal(P);
   // The closed form divides by t: no enthalpy at or below 0 K.
   routeSupport::requirePositiveTemperature("RouteHeatVaporDippr::hv", T);
+  const auto fromReference = [&] {
+    const Value t = routeSupport::reduced(T);
+    Value dh;
+    if (cpig_[1] != 0.0)
+      dh = enthalpyIntegral(cpig_, t) - enthalpyIntegral(cpig_, t0);
+    else
+      dh = cpig_[0] * (t - t0);
+    VELTA_ROUTE_LOG(2, "RouteHeatVaporDippr::hv", "Done, hv - dh0 = " << dh << " J/kmol");
+    dh.setUnits(routeSupport::joulePerKmol);
+    return routeMemory::IdealGasEnthalpy{dh};
+  };
   // The liquid's enthalpy asks again at the vapour's temperature. With the
   // route's lines logged, each call writes its own.
-  routeMemory::LastAt<IdealGasEnthalpy> *last = nullptr;
-  if (!Velta::Utility::logEnabled(verbosity() - 9, 2)) {
-    last = &routeMemory::lastOf<IdealGasEnthalpy>(owner_);
-    if (last->at(T))
-      return last->result().dh + component_->dh0();
-  }
-  const Value t = routeSupport::reduced(T);
-  Value dh;
-  if (cpig_[1] != 0.0)
-    dh = enthalpyIntegral(cpig_, t) - enthalpyIntegral(cpig_, t0);
-  else
-    dh = cpig_[0] * (t - t0);
-  VELTA_ROUTE_LOG(2, "RouteHeatVaporDippr::hv", "Done, hv - dh0 = " << dh << " J/kmol");
-  dh.setUnits(routeSupport::joulePerKmol);
-  if (last)
-    last->keep(T, IdealGasEnthalpy{dh});
-  return dh + component_->dh0();
+  if (Velta::Utility::logEnabled(verbosity() - 9, 2))
+    return fromReference().dh + component_->dh0();
+  return routeMemory::lastOf<routeMemory::IdealGasEnthalpy>(owner_).recall(T, fromReference).dh +
+         component_->dh0();
   VELTA_TRACE_END("RouteHeatVaporDippr::hv")
 }
 

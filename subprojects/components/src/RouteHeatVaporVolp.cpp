@@ -12,11 +12,6 @@ namespace {
 
 const double t0 = 298.15;
 
-// hv - dh0 (J/kmol) at a temperature.
-struct IdealGasEnthalpy {
-  Value dh;
-};
-
 ParametersLnPolynomial enthalpyPolynomial(const ParametersLnPolynomial &c) {
   ParametersLnPolynomial d(c);
   // d5 = c5, dk = ck - (k + 1) d(k+1): d/dt [t sum dk x^k] = sum ck x^k.
@@ -60,14 +55,14 @@ Value RouteHeatVaporVolp::hv(const Value &T, const Value &) const {
   routeSupport::requireKelvin(T);
   routeSupport::requirePositiveTemperature("RouteHeatVaporVolp::hv", T);
   // The liquid's enthalpy asks again at the vapour's temperature.
-  routeMemory::LastAt<IdealGasEnthalpy> &last = routeMemory::lastOf<IdealGasEnthalpy>(owner_);
-  if (last.at(T))
-    return last.result().dh + component_->dh0();
-  const Value t = routeSupport::reduced(T);
-  Value dh = 1000.0 * (t * hPoly_(t) - t0 * hPoly_(t0));
-  dh.setUnits(routeSupport::joulePerKmol);
-  last.keep(T, IdealGasEnthalpy{dh});
-  return dh + component_->dh0();
+  const routeMemory::IdealGasEnthalpy &kept =
+      routeMemory::lastOf<routeMemory::IdealGasEnthalpy>(owner_).recall(T, [&] {
+        const Value t = routeSupport::reduced(T);
+        Value dh = 1000.0 * (t * hPoly_(t) - t0 * hPoly_(t0));
+        dh.setUnits(routeSupport::joulePerKmol);
+        return routeMemory::IdealGasEnthalpy{dh};
+      });
+  return kept.dh + component_->dh0();
   VELTA_TRACE_END("RouteHeatVaporVolp::hv")
 }
 

@@ -58,6 +58,17 @@ template <class Result> struct LastAt {
   }
   const Result &result() const { return entry->result; }
   void keep(const Value &t, Result r) { entry.emplace(Entry{numdir, t, std::move(r)}); }
+  // The result at t: the one kept, or else compute()'s, kept.
+  template <class Compute> const Result &recall(const Value &t, Compute compute) {
+    if (!at(t))
+      keep(t, compute());
+    return result();
+  }
+};
+
+// What both ideal-gas enthalpy routes keep: hv - dh0 (J/kmol).
+struct IdealGasEnthalpy {
+  Value dh;
 };
 
 // The slot of owner among the thread's few of this kind of result; a new
