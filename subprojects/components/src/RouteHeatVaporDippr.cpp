@@ -163,13 +163,19 @@ Value RouteHeatVaporDippr::sv(const Value &T, const Value &P) const {
   VELTA_ROUTE_ASSERT(std::exp(cpig_[2] / t0) + 1 > 0.0, "exp(cpig_[2] / t0) + 1 > 0.0");
   routeSupport::requireKelvin(T);
   routeSupport::requirePascal(P);
-  const Value t = routeSupport::reduced(T);
-  Value ds;
-  if (cpig_[1] != 0.0)
-    ds = entropyIntegral(cpig_, t) - entropyIntegral(cpig_, t0);
-  else
-    ds = cpig_[0] * log(t / t0);
-  ds = ds - 8314.4 * log(P / referencePressure);
+  // The liquid's entropy asks again at the vapour's temperature, at its
+  // vapour pressure.
+  const routeMemory::IdealGasEntropy &kept =
+      routeMemory::lastOf<routeMemory::IdealGasEntropy>(owner_).recall(T, [&] {
+        const Value t = routeSupport::reduced(T);
+        Value ds;
+        if (cpig_[1] != 0.0)
+          ds = entropyIntegral(cpig_, t) - entropyIntegral(cpig_, t0);
+        else
+          ds = cpig_[0] * log(t / t0);
+        return routeMemory::IdealGasEntropy{ds};
+      });
+  Value ds = kept.ds - 8314.4 * log(P / referencePressure);
   ds.setUnits(routeSupport::joulePerKmolKelvin);
   return ds + (component_->dh0() - component_->dg0()) / referenceTemperature;
   VELTA_TRACE_END("RouteHeatVaporDippr::sv")

@@ -71,8 +71,11 @@ Value RouteHeatVaporVolp::sv(const Value &T, const Value &P) const {
   routeSupport::requirePositivePressure("RouteHeatVaporVolp::sv", P);
   routeSupport::requireKelvin(T);
   routeSupport::requirePositiveTemperature("RouteHeatVaporVolp::sv", T);
-  const Value t = routeSupport::reduced(T);
-  Value ds = 1000.0 * sPoly_(t) - 8314.4 * log(P / referencePressure);
+  const routeMemory::IdealGasEntropy &kept =
+      routeMemory::lastOf<routeMemory::IdealGasEntropy>(owner_).recall(T, [&] {
+        return routeMemory::IdealGasEntropy{1000.0 * sPoly_(routeSupport::reduced(T))};
+      });
+  Value ds = kept.ds - 8314.4 * log(P / referencePressure);
   ds.setUnits(routeSupport::joulePerKmolKelvin);
   return ds + (component_->dh0() - component_->dg0()) / referenceTemperature;
   VELTA_TRACE_END("RouteHeatVaporVolp::sv")

@@ -1,9 +1,9 @@
 #pragma once
 // What a route's function last gave on this thread at a temperature, for
 // each of a few routes: in a flash the vapour's enthalpy and the liquid's
-// enthalpy, entropy and heat capacity ask for the same vapour pressure, heat
-// of vaporisation and ideal-gas enthalpy at one temperature in turn, each
-// with its derivatives. A temperature counts as the same where its value
+// enthalpy, entropy, heat capacity and density ask for the same vapour
+// pressure, heat of vaporisation, ideal-gas enthalpy and entropy and liquid
+// density at one temperature in turn, each with its derivatives. A temperature counts as the same where its value
 // and its derivatives in the current context are the same bit for bit: the
 // function then gives the same number. A route never changes once made,
 // and the owner number it takes when made (newOwner) is its own.
@@ -69,6 +69,19 @@ template <class Result> struct LastAt {
 // What both ideal-gas enthalpy routes keep: hv - dh0 (J/kmol).
 struct IdealGasEnthalpy {
   Value dh;
+};
+
+// What both ideal-gas entropy routes keep: the integral of cp / T from the
+// reference temperature, before the pressure's term and the units.
+struct IdealGasEntropy {
+  Value ds;
+};
+
+// What a liquid density route keeps: the density (kmol/m3) and its slope in
+// temperature (kmol/m3/K).
+struct LiquidDensity {
+  Value rho;
+  double dRho;
 };
 
 // The slot of owner among the thread's few of this kind of result; a new

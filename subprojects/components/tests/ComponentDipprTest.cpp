@@ -135,6 +135,10 @@ TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
   ASSERT_GT(slope, 0.0);
   const double hv = water->hv(kelvin(T), pascal(1e5)).value();
   const double cpv = water->cpv(kelvin(T), pascal(1e5)).value();
+  const double sv = water->sv(kelvin(T), pascal(1e5)).value();
+  double densitySlope = 0.0;
+  const double rho = water->rhol(kelvin(T), pascal(1e5), &densitySlope).value();
+  ASSERT_LT(densitySlope, 0.0);
   struct Case {
     int directions, seeded;
   };
@@ -149,14 +153,31 @@ TEST(DipprComponents, RepeatedVapourPressureFollowsTheTemperaturesDerivatives) {
         EXPECT_EQ(p.value(), psat) << c.directions << " " << c.seeded;
         const Value h = water->hv(t, pascal(2e5 + again));
         EXPECT_EQ(h.value(), hv);
+        // The ideal gas's entropy at twice the pressure: R ln 2 less.
+        const Value s = water->sv(t, pascal(1e5 * (1 + again)));
+        EXPECT_NEAR(s.value(), sv - 8314.4 * std::log(1.0 + again), 1e-9 * std::fabs(sv));
+        // The correlation's density does not depend on the pressure.
+        double slope2 = 0.0;
+        const Value r = water->rhol(t, pascal(3e5 + again), again ? &slope2 : nullptr);
+        EXPECT_EQ(r.value(), rho);
+        if (again)
+          EXPECT_EQ(slope2, densitySlope);
         for (int d = 0; d < c.directions; ++d) {
           EXPECT_NEAR(p.activeValue().derivative(d), d == c.seeded ? slope : 0.0, 1e-12 * slope)
               << c.directions << " " << c.seeded << " " << d;
           EXPECT_NEAR(h.activeValue().derivative(d), d == c.seeded ? cpv : 0.0, 1e-9 * cpv)
               << c.directions << " " << c.seeded << " " << d;
+          // ds/dT = cp / T at constant pressure.
+          EXPECT_NEAR(s.activeValue().derivative(d), d == c.seeded ? cpv / T : 0.0, 1e-9 * cpv / T)
+              << c.directions << " " << c.seeded << " " << d;
+          EXPECT_NEAR(r.activeValue().derivative(d), d == c.seeded ? densitySlope : 0.0,
+                      -1e-9 * densitySlope)
+              << c.directions << " " << c.seeded << " " << d;
         }
         // Other records at the same temperature in between.
         EXPECT_NE(other->psat(t).value(), 0.0);
+        EXPECT_NE(other->sv(t, pascal(1e5)).value(), sv);
+        EXPECT_GT(other->rhol(t, pascal(1e5)).value(), 0.0);
         EXPECT_GT(shifted->psat(t).value(), psat);
       }
       if (c.seeded >= 0)

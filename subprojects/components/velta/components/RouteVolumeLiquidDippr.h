@@ -7,6 +7,8 @@
 #include "velta/components/ParametersDippr.h"
 #include "velta/components/RouteVolumeLiquid.h"
 
+#include <cstdint>
+
 class RouteVolumeLiquidDippr : public virtual RouteVolumeLiquid {
 public:
   // component may be null here; the owning component points it at itself.
@@ -22,4 +24,6 @@ private:
 
   ParametersDippr dnldip_;
   const ComponentInterface *component_; // not owned
+  // Its slot in the thread's memory of the last density (RouteMemory.h).
+  std::uint64_t owner_;
 };
