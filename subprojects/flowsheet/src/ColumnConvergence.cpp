@@ -78,7 +78,8 @@ Column::Convergence Column::convergenceLeft() {
 // with a code that reads as convergence or as a dubious one. What the user
 // gets is the state it leaves, so that state is judged: a column whose
 // residuals and balances are not solved goes on with Newton iterations from
-// where the solver stopped, and if they do not solve it either, it ends
+// where the solver stopped (from an iteration limit only near a solution,
+// ColumnTuning::goOnAfterIterationLimit), and if they do not solve it either, it ends
 // with an error that says what is left. The iterations that go on also
 // follow the residuals' curvature where a full step fails: a column whose
 // composition front sits on its feed stages moves it far for a small change
@@ -99,12 +100,14 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver,
               "Largest residual " << left.residual << ", component balance " << left.balance);
     return;
   }
-  if (!left.solved() &&
-      (status <= 0 || status == SolverNleRecipes::exceededMaximumIterations)) {
+  const bool nearAtItsLimit = status == SolverNleRecipes::exceededMaximumIterations &&
+                              left.residual <= tuning_.goOnAfterIterationLimit;
+  if (!left.solved() && (status <= 0 || nearAtItsLimit)) {
     VELTA_LOG(verbosity(), -1, name,
               "Largest residual " << left.residual << ", component balance " << left.balance
                                   << " after \"" << solver.statusText(status)
                                   << "\": going on from there");
+    ++solvesGoneOn_;
     init(solver.x());
     NewtonOptions curved = options;
     curved.curvedSteps = true;

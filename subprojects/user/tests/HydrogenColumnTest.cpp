@@ -11,6 +11,7 @@
 #include "ColumnTestSupport.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -135,6 +136,47 @@ TEST_F(HydrogenColumn, OneStartStalledOnANegativeHeatCapacityDoesNotEndTheStarts
   const PressureColumn converges{13,  9,   0.0211,   0.4225,  0.5564, 371.307373046875,
                                  3.7, 4.8, 407800.0, 18000.0, 18400.0};
   EXPECT_TRUE(calculatePressureColumn(converges, true).empty());
+}
+
+// An ideal column of 8 stages fed on stage 4 at 4.7 bar: 0.01 kmol/s of H2
+// 1.94 %, Chemical1 41.39 %, water 56.67 %, 19.5 % vaporised at 375.308 K,
+// RR 1.5, BR 3.2, 200 Pa across the condenser and 9300 Pa across the column
+// (column_sweep.py --draw hydrogen --seed 5 --only 14). Its first start's
+// Newton's method reaches its iterations' limit at a largest residual of
+// 0.63, far from a solution; the column fails from every start.
+struct IterationLimitRun {
+  int passes, solvesGoneOn;
+  std::string lastError;
+};
+
+IterationLimitRun calculateColumnAtItsLimit(double goOnAfterIterationLimit) {
+  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 8, 4);
+  column->tuning().goOnAfterIterationLimit = goOnAfterIterationLimit;
+  feedUnderPressureAndCalculate(*column, 8, 4, {471800.0, 200.0, 9300.0},
+                                {{"H2", 0.0194}, {"Chemical1", 0.4139}, {"H2O", 0.5667}},
+                                375.3076171875, 1.5, 3.2);
+  const std::vector<std::string> &errors = column->errors.value();
+  // The error that says what the last start left.
+  const auto left = std::find_if(errors.begin(), errors.end(), [](const std::string &e) {
+    return e.find("is not converged") != std::string::npos;
+  });
+  return IterationLimitRun{column->sequentialPasses(), column->solvesGoneOn(),
+                           left == errors.end() ? "" : *left};
+}
+
+// With ColumnTuning::goOnAfterIterationLimit, a solve that reached its
+// limit far from a solution ends there; without it (an infinite limit), it
+// goes on for another run of its whole limit. The other starts and the
+// failure stay: the second start's solve goes on from a dubious
+// convergence either way, and the third ends at the same state.
+TEST_F(HydrogenColumn, IterationLimitFarFromASolutionEndsTheSolve) {
+  const IterationLimitRun with = calculateColumnAtItsLimit(ColumnTuning().goOnAfterIterationLimit);
+  const IterationLimitRun without =
+      calculateColumnAtItsLimit(std::numeric_limits<double>::infinity());
+  EXPECT_NE(with.lastError.find("left a residual of 44.99"), std::string::npos) << with.lastError;
+  EXPECT_EQ(with.lastError, without.lastError);
+  EXPECT_EQ(with.passes, without.passes);
+  EXPECT_EQ(with.solvesGoneOn + 1, without.solvesGoneOn);
 }
 
 } // namespace

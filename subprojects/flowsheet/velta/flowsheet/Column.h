@@ -95,6 +95,9 @@ public:
   void setup() override;
   // The sequential passes the column has run since it was built.
   int sequentialPasses() const { return sequentialPasses_; }
+  // Its simultaneous solves that went on from where the solver stopped
+  // (recordSimultaneousSolve) since it was built.
+  int solvesGoneOn() const { return solvesGoneOn_; }
   // Binds the children of a restored column (and of its sections).
   void initializeNonPersistents() override;
   int locationFromPort(std::string port) override;
@@ -347,4 +350,5 @@ private:
   ColumnTuning tuning_;
   std::unique_ptr<StartRun> run_;
   int sequentialPasses_ = 0;
+  int solvesGoneOn_ = 0;
 };

@@ -192,6 +192,21 @@ struct ColumnTuning {
   // starts closed to 1e-12, and moved their duties by up to 3.5e-9. Of the
   // 950 columns of the sweeps, no other result moves and no class changes.
   double plainSlack = 1e-3;
+  // A solve that reached its iterations' limit goes on from there, with
+  // curved steps (Column::recordSimultaneousSolve), only within this largest
+  // residual: far from a solution, a second run of the whole limit ends
+  // where the first did. In the logs of the hydrogen draws (seeds 1-13),
+  // the pressure draws (1, 2, 3, 13, 22, 23) and some 780 columns of the
+  // ordinary and water draws, three columns reached the limit, at 0.627,
+  // 34.2 and 105.6, and went on to 0.626, 34.17 and 105.635, failing either
+  // way. Test: HydrogenColumn.IterationLimitFarFromASolutionEndsTheSolve.
+  // Replay: --draw pressure --seed 13 --only 16 (an SRK column of 9 stages:
+  // 10.6 s; without the rule 20.6 s), --draw hydrogen --seed 5 --only 14
+  // (an ideal hydrogen, Chemical1 and water column of 8 stages at 4.7 bar:
+  // 3.3 s; without it 4.7 s) and --draw hydrogen --seed 12 --only 47 (16
+  // stages at 3.2 bar: 9.6 s; without it 16.3 s), each with as many errors,
+  // its residual the one where the limit left it.
+  double goOnAfterIterationLimit = 1e-5;
 
   // --- Failures.
   // A condenser that fails in so many passes in a row on a top vapour
