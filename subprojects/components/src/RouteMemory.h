@@ -3,10 +3,11 @@
 // each of a few routes: in a flash the vapour's enthalpy and the liquid's
 // enthalpy, entropy, heat capacity and density ask for the same vapour
 // pressure, heat of vaporisation, ideal-gas enthalpy and entropy and liquid
-// density at one temperature in turn, each with its derivatives. A temperature counts as the same where its value
-// and its derivatives in the current context are the same bit for bit: the
-// function then gives the same number. A route never changes once made,
-// and the owner number it takes when made (newOwner) is its own.
+// density at one temperature in turn, each with its derivatives. A
+// temperature counts as the same where its value and its derivatives in the
+// current context are the same bit for bit: the function then gives the
+// same number. A route never changes once made, and the owner number it
+// takes when made (newOwner) is its own.
 
 #include "velta/value/DerivativeContext.h"
 #include "velta/value/Value.h"

@@ -19,11 +19,10 @@ Value RouteVolumeLiquidDippr::rhol(const Value &T, const Value &, double *derT) 
   const double C1 = dnldip_[0], C2 = dnldip_[1], C3 = dnldip_[2], C4 = dnldip_[3];
   const double tmin = dnldip_[5], tmax = dnldip_[6];
   routeSupport::requireKelvin(T);
-  const Value t = routeSupport::reduced(T);
   VELTA_ROUTE_LOG(1, "RouteVolumeLiquidDippr::rhol",
                   "Entered T = " << T.activeValue().toString() << " TT = "
-                                 << t.activeValue().toString() << " [" << tmin << ", " << tmax
-                                 << "]");
+                                 << routeSupport::reduced(T).activeValue().toString() << " ["
+                                 << tmin << ", " << tmax << "]");
   // The heat of vaporisation asks at the liquid's temperature too, at the
   // vapour pressure, which the correlation does not use.
   const routeMemory::LiquidDensity &kept =
@@ -40,7 +39,7 @@ Value RouteVolumeLiquidDippr::rhol(const Value &T, const Value &, double *derT) 
           rho = Value(densityAt(tmax), routeSupport::kmolPerCubicMetre);
         } else {
           // C1 / C2^(1 + u^C4), u = 1 - t/C3, with the derivatives of T.
-          const Value exponent = 1.0 + pow(1.0 - t / C3, C4);
+          const Value exponent = 1.0 + pow(1.0 - routeSupport::reduced(T) / C3, C4);
           rho = C1 * exp(-std::log(C2) * exponent);
           rho.setUnits(routeSupport::kmolPerCubicMetre);
           const double u = 1.0 - T.value() / C3;

@@ -79,15 +79,15 @@ Column::Convergence Column::convergenceLeft() {
 // gets is the state it leaves, so that state is judged: a column whose
 // residuals and balances are not solved goes on with Newton iterations from
 // where the solver stopped (from an iteration limit only near a solution,
-// ColumnTuning::goOnAfterIterationLimit), and if they do not solve it either, it ends
-// with an error that says what is left. The iterations that go on also
-// follow the residuals' curvature where a full step fails: a column whose
-// composition front sits on its feed stages moves it far for a small change
-// of its residuals, and straight steps then crawl along it. A state that is
-// solved is a solution, whatever the solver's code said about how it got
-// there: a dubious convergence, or its iteration limit reached at a largest
-// residual of 1.6e-8 (filed as an error, that threw a solved column away
-// and started it again from scratch).
+// ColumnTuning::goOnAfterIterationLimit), and if they do not solve it
+// either, it ends with an error that says what is left. The iterations that
+// go on also follow the residuals' curvature where a full step fails: a
+// column whose composition front sits on its feed stages moves it far for a
+// small change of its residuals, and straight steps then crawl along it. A
+// state that is solved is a solution, whatever the solver's code said about
+// how it got there: a dubious convergence, or its iteration limit reached at
+// a largest residual of 1.6e-8 (filed as an error, that threw a solved
+// column away and started it again from scratch).
 void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver,
                                      const NewtonOptions &options, int status) {
   static const char *const name = "Column::recordSimultaneousSolve";

@@ -25,6 +25,7 @@ public:
 private:
   ParametersDippr cpig_;
   const ComponentInterface *component_; // not owned
-  // Names this route in the memory of its last enthalpy (RouteMemory.h).
+  // Names this route in the memory of its last enthalpy and entropy
+  // (RouteMemory.h).
   std::uint64_t owner_;
 };

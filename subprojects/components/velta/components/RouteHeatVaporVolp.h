@@ -28,6 +28,7 @@ private:
   // sPoly_(ln T) is the integral of cpPoly_ / T from 298.15 K to T.
   ParametersLnPolynomial sPoly_;
   const ComponentInterface *component_; // not owned
-  // Names this route in the memory of its last enthalpy (RouteMemory.h).
+  // Names this route in the memory of its last enthalpy and entropy
+  // (RouteMemory.h).
   std::uint64_t owner_;
 };
