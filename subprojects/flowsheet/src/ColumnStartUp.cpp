@@ -42,9 +42,22 @@ const ColumnStart columnStarts[3] = {
     // the 131 columns that take the passes keep their classes): it stays for
     // the columns whose stage profile cannot be had, as that 33-stage column
     // without it (CubicColumnLibrary.LongColumnAtItsBubblePointConvergesOnItsLastStart).
+    // Its Newton's method ends where it creeps too: far from a solution, a
+    // solve ran on to its limit of 200 iterations, and from a plateau for
+    // another whole run, and ended no nearer. Of the 14 columns of the
+    // sweeps that reached this start (hydrogen seeds 1-13, pressure 1-3, 13,
+    // 22 and 23, and some 420 older logs of every draw), one converged on
+    // it, in 9 iterations; the solves that crept on ended at largest
+    // residuals of 34 to 1300. Test: HydrogenColumn.
+    // LastStartEndsWhereItsNewtonCreeps. Replay: --draw pressure --seed 3
+    // --only 10 (a PR column of 4 stages: 11.4 s; running on 12.9 s) and
+    // --draw hydrogen --seed 12 --only 47 (an ideal column of 16 stages at
+    // 3.2 bar: 8.8 s; running on 11.8 s), each failing as before. In the
+    // sweeps of the hydrogen, pressure, water (1-7) and ordinary draws, no
+    // column changes its class and no converged result moves.
     {"passes without their step limit, at the CMO vapour fractions until their profile stops "
      "changing",
-     false, true, false, true, true, false, false},
+     false, true, false, true, true, true, false},
 };
 
 namespace {

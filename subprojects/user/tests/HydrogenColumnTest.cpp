@@ -49,17 +49,22 @@ void feedUnderPressureAndCalculate(Column &column, int stages, int feedStage, co
   recalculate(column, RR, BR);
 }
 
+// What the calculation of column did and reached.
+HydrogenRun runOf(Column &column) {
+  const std::string h2 = std::to_string(components.lookup("H2"));
+  return HydrogenRun{column.sequentialPasses(), column.I("ENRICH:S[0].nCalculations"),
+                     column.errors.value().empty() ? "" : column.errors.value().front(),
+                     column.Q("D:Tphase.ndot").value(),
+                     column.Q("D:Tphase.x[" + h2 + "]").value()};
+}
+
 HydrogenRun calculateHydrogenColumn(int patienceNearIterations) {
   const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 20, 8);
   column->tuning().patienceNearIterations = patienceNearIterations;
   feedUnderPressureAndCalculate(*column, 20, 8, {358200.0, 2700.0, 33400.0},
                                 {{"H2", 0.0247}, {"Chemical2", 0.246}, {"Chemical1", 0.7293}},
                                 305.604248046875, 4.5, 3.8);
-  const std::string h2 = std::to_string(components.lookup("H2"));
-  return HydrogenRun{column->sequentialPasses(), column->I("ENRICH:S[0].nCalculations"),
-                     column->errors.value().empty() ? "" : column->errors.value().front(),
-                     column->Q("D:Tphase.ndot").value(),
-                     column->Q("D:Tphase.x[" + h2 + "]").value()};
+  return runOf(*column);
 }
 
 // With the short window of patience near the solution (ColumnTuning::
@@ -177,6 +182,61 @@ TEST_F(HydrogenColumn, IterationLimitFarFromASolutionEndsTheSolve) {
   EXPECT_EQ(with.lastError, without.lastError);
   EXPECT_EQ(with.passes, without.passes);
   EXPECT_EQ(with.solvesGoneOn + 1, without.solvesGoneOn);
+}
+
+// An ideal column of 12 stages fed on stage 7 at 3 bar: 0.01 kmol/s of H2
+// 2.79 %, Chemical1 25.72 %, Chemical2 71.49 %, 42 % vaporised at 222.13 K,
+// RR 2.7, BR 4.9, 5800 Pa across the condenser and 300 Pa across the column
+// (column_sweep.py --draw hydrogen --seed 2 --only 18). Its passes wander
+// at changes of 1e-3 to 1e-2 for dozens of passes before they fall to
+// 1e-4; the stage profile from their state at the first change below 1e-2
+// is not solved, from the first below 1e-3 it is.
+HydrogenRun calculateWanderingColumn(bool handoverAtAThousandth) {
+  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 12, 7);
+  ColumnTuning &t = column->tuning();
+  if (!handoverAtAThousandth)
+    t.handoverErrors[1] = t.handoverErrors[2];
+  feedUnderPressureAndCalculate(*column, 12, 7, {298500.0, 5800.0, 300.0},
+                                {{"H2", 0.0279}, {"Chemical1", 0.2572}, {"Chemical2", 0.7149}},
+                                222.130126953125, 2.7, 4.9);
+  return runOf(*column);
+}
+
+// With the hand-over at a change of 1e-3 (ColumnTuning::handoverErrors),
+// the passes end there on the stage profile; without it they wander on to
+// 1e-4. Both reach the same steady state.
+TEST_F(HydrogenColumn, HandoverAtAThousandthEndsTheWanderingPasses) {
+  const HydrogenRun with = calculateWanderingColumn(true);
+  const HydrogenRun without = calculateWanderingColumn(false);
+  EXPECT_EQ(with.firstError, "");
+  EXPECT_EQ(without.firstError, "");
+  EXPECT_LT(2 * with.passes, without.passes) << with.passes << " against " << without.passes;
+  EXPECT_NEAR(with.D / without.D, 1.0, 1e-9);
+  EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
+}
+
+// A PR column of 4 stages fed on stage 3 at 2.9 bar: 0.01 kmol/s of H2
+// 1.34 %, Chemical1 9.82 %, water 68.74 %, Chemical2 20.1 %, 43 % vaporised
+// at 368.83 K, RR 1.1, BR 4.5, 7400 Pa across the column (column_sweep.py
+// --draw pressure --seed 2 --only 25). It fails from every start, its
+// condenser's vapour fraction far from solved (a largest residual near
+// 1060). Its last start's Newton's method ends where it creeps, as the
+// others' do. Without the rule, that solve stopped on a plateau after 94
+// iterations, went on from there for a whole run of its limit (200), and
+// failed at the same residual, on that limit.
+TEST_F(HydrogenColumn, LastStartEndsWhereItsNewtonCreeps) {
+  const std::unique_ptr<Column> column = newColumn("StreamPengRobinsonLiquidVapor", 4, 3);
+  feedUnderPressureAndCalculate(
+      *column, 4, 3, {287900.0, 0.0, 7400.0},
+      {{"H2", 0.0134}, {"Chemical1", 0.0982}, {"H2O", 0.6874}, {"Chemical2", 0.201}},
+      368.829345703125, 1.1, 4.5);
+  const std::vector<std::string> &errors = column->errors.value();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front().rfind("no progress: the merit function did not fall below 0.9", 0), 0u)
+      << ::testing::PrintToString(errors);
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
+    return e.find("is not converged") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
 }
 
 } // namespace

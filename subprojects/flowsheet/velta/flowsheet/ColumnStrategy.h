@@ -41,7 +41,8 @@ struct ColumnStart {
   // profile of its CMO passes before its adiabatic passes.
   bool newtonFromCmoProfile;
   // Its Newton solves end where they creep (ColumnTuning::patienceIterations
-  // and patienceFall): another start follows.
+  // and patienceFall): another start follows, or, after the last, the
+  // column fails with the state the solve left.
   bool patient;
   // The start runs only where the failure before it names no cause that no
   // start overcomes (Column::startsAgain). Replay: --seed 2028 --only 9 (a
@@ -123,8 +124,21 @@ struct ColumnTuning {
   // state and (ideal columns) Newton's method: near the solution each
   // converges in a few iterations, where the passes would need dozens more.
   // Tests: ColumnStartUpRule.ProfileHandoverEndsThePassesEarly and
-  // NewtonTrialsEndThePassesEarly (14 passes for 97).
-  double handoverErrors[2] = {1e-2, 1e-4};
+  // NewtonTrialsEndThePassesEarly (14 passes for 97). After a failed hand-over
+  // at 1e-2, the passes of ideal columns with hydrogen under pressure wander
+  // at changes of 1e-4 to 1e-2 for up to a hundred passes before one falls
+  // below 1e-4, where the stage profile from their state at their first change
+  // below 1e-3 is solved already. Test:
+  // HydrogenColumn.HandoverAtAThousandthEndsTheWanderingPasses (30 passes for
+  // 95). Replay: --draw hydrogen --seed 5 --only 37 (33 stages at 2.9 bar:
+  // 1.3 s, 79 passes; without the change of 1e-3 2.0 s, 116 passes) and --seed
+  // 10 --only 19 (39 stages at 2.6 bar: 6.3 s, 186 passes; without it 6.6 s,
+  // 249 passes). Of the 650 hydrogen columns of seeds 1-13, 19 failed their
+  // hand-over at 1e-2; the change of 1e-3 spared 8 % of the flashes of the 19
+  // together (64 % of one, 13-32 % of seven others). In the sweeps of the
+  // hydrogen, pressure (1-3, 13, 22, 23), water (1-7) and ordinary draws, no
+  // column changes its class and no converged result moves.
+  double handoverErrors[3] = {1e-2, 1e-3, 1e-4};
   // Newton's method tried from the passes: at most so many iterations, each
   // taking the largest residual below this share of the last one's.
   bool newtonTrials = true;
