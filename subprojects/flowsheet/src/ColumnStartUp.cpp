@@ -18,8 +18,8 @@
 
 const ColumnStart columnStarts[3] = {
     // log, profile, cmoUntilConverged, stepLimit, rebuildNonPersistents,
-    // newtonFromCmoProfile, patient, gated
-    {"", true, false, true, false, false, true, false},
+    // newtonFromCmoProfile, gated
+    {"", true, false, true, false, false, false},
     // A column with several steady states (RR and BR given, components of
     // very different heats of vaporisation) can head from a half-converged
     // CMO profile for one that does not exist at its feed and wander; from
@@ -27,7 +27,7 @@ const ColumnStart columnStarts[3] = {
     // Replay: column_sweep.py --seed 2027 --only 33 (an ideal column that
     // converges on this start; with the first start alone it fails).
     {"passes at the CMO vapour fractions until their profile stops changing", false, true, true,
-     false, false, true, true},
+     false, false, true},
     // Some columns reach their steady state only with whole steps: the
     // passes of a subcooled SRK Chemical1/Chemical2 column wander with the
     // limit, and a short hydrogen/Chemical1 column ends a hair short of
@@ -42,22 +42,9 @@ const ColumnStart columnStarts[3] = {
     // the 131 columns that take the passes keep their classes): it stays for
     // the columns whose stage profile cannot be had, as that 33-stage column
     // without it (CubicColumnLibrary.LongColumnAtItsBubblePointConvergesOnItsLastStart).
-    // Its Newton's method ends where it creeps too: far from a solution, a
-    // solve ran on to its limit of 200 iterations, and from a plateau for
-    // another whole run, and ended no nearer. Of the 14 columns of the
-    // sweeps that reached this start (hydrogen seeds 1-13, pressure 1-3, 13,
-    // 22 and 23, and some 420 older logs of every draw), one converged on
-    // it, in 9 iterations; the solves that crept on ended at largest
-    // residuals of 34 to 1300. Test: HydrogenColumn.
-    // LastStartEndsWhereItsNewtonCreeps. Replay: --draw pressure --seed 3
-    // --only 10 (a PR column of 4 stages: 11.4 s; running on 12.9 s) and
-    // --draw hydrogen --seed 12 --only 47 (an ideal column of 16 stages at
-    // 3.2 bar: 8.8 s; running on 11.8 s), each failing as before. In the
-    // sweeps of the hydrogen, pressure, water (1-7) and ordinary draws, no
-    // column changes its class and no converged result moves.
     {"passes without their step limit, at the CMO vapour fractions until their profile stops "
      "changing",
-     false, true, false, true, true, true, false},
+     false, true, false, true, true, false},
 };
 
 namespace {
@@ -452,8 +439,6 @@ int Column::maxIterations() const {
 }
 
 FlowSheet::Patience Column::newtonPatience() const {
-  if (run_ && !run_->start.patient)
-    return {};
   return {tuning_.patienceIterations, tuning_.patienceFall, tuning_.patienceNearResidual,
           tuning_.patienceNearIterations};
 }

@@ -11,6 +11,7 @@
 #include "ColumnTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -35,18 +36,39 @@ struct Pressures {
   double P1, dPc, dPcol;
 };
 
-// The column of stages stages fed on feedStage under those pressures, fed as
-// feedAndSetUp feeds it but at its feed stage's pressure, and calculated
-// from its own start-up.
-void feedUnderPressureAndCalculate(Column &column, int stages, int feedStage, const Pressures &p,
-                                   const std::vector<std::pair<std::string, double>> &feed,
-                                   double T, double RR, double BR) {
-  column.P1.activeValue() = p.P1;
-  column.consenserDeltaP.activeValue() = p.dPc;
-  column.columnDeltaP.activeValue() = p.dPcol;
-  feedAndSetUp(column, feed, T, RR, BR);
-  column.Q("F.P").activeValue() = p.P1 + p.dPc + feedStage * p.dPcol / (stages - 1);
-  recalculate(column, RR, BR);
+// A column of the sweeps' draws: its stream type, stages and feed stage,
+// its pressures, and its feed of 0.01 kmol/s at T.
+struct DrawnColumn {
+  const char *type;
+  int stages, feedStage;
+  Pressures p;
+  std::vector<std::pair<std::string, double>> feed;
+  double T, RR, BR;
+};
+
+// The column tuned by tune, fed as feedAndSetUp feeds it but at its feed
+// stage's pressure, and calculated from its own start-up.
+std::unique_ptr<Column> calculateDrawn(const DrawnColumn &c,
+                                       const std::function<void(ColumnTuning &)> &tune = {}) {
+  std::unique_ptr<Column> column = newColumn(c.type, c.stages, c.feedStage);
+  if (tune)
+    tune(column->tuning());
+  column->P1.activeValue() = c.p.P1;
+  column->consenserDeltaP.activeValue() = c.p.dPc;
+  column->columnDeltaP.activeValue() = c.p.dPcol;
+  feedAndSetUp(*column, c.feed, c.T, c.RR, c.BR);
+  column->Q("F.P").activeValue() =
+      c.p.P1 + c.p.dPc + c.feedStage * c.p.dPcol / (c.stages - 1);
+  recalculate(*column, c.RR, c.BR);
+  return column;
+}
+
+// The first of errors that holds text, or none.
+std::string errorHolding(const std::vector<std::string> &errors, const std::string &text) {
+  const auto found = std::find_if(errors.begin(), errors.end(), [&text](const std::string &e) {
+    return e.find(text) != std::string::npos;
+  });
+  return found == errors.end() ? "" : *found;
 }
 
 // What the calculation of column did and reached.
@@ -59,12 +81,16 @@ HydrogenRun runOf(Column &column) {
 }
 
 HydrogenRun calculateHydrogenColumn(int patienceNearIterations) {
-  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 20, 8);
-  column->tuning().patienceNearIterations = patienceNearIterations;
-  feedUnderPressureAndCalculate(*column, 20, 8, {358200.0, 2700.0, 33400.0},
-                                {{"H2", 0.0247}, {"Chemical2", 0.246}, {"Chemical1", 0.7293}},
-                                305.604248046875, 4.5, 3.8);
-  return runOf(*column);
+  const DrawnColumn creeps{"StreamIdealLiquidVapor",
+                           20,
+                           8,
+                           {358200.0, 2700.0, 33400.0},
+                           {{"H2", 0.0247}, {"Chemical2", 0.246}, {"Chemical1", 0.7293}},
+                           305.604248046875,
+                           4.5,
+                           3.8};
+  return runOf(*calculateDrawn(
+      creeps, [&](ColumnTuning &t) { t.patienceNearIterations = patienceNearIterations; }));
 }
 
 // With the short window of patience near the solution (ColumnTuning::
@@ -95,12 +121,17 @@ struct PressureColumn {
 
 std::vector<std::string> calculatePressureColumn(const PressureColumn &c,
                                                  bool negativeHeatCapacityEnds) {
-  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", c.stages, c.feedStage);
-  column->tuning().negativeHeatCapacityEnds = negativeHeatCapacityEnds;
-  feedUnderPressureAndCalculate(*column, c.stages, c.feedStage, {c.P1, c.dPc, c.dPcol},
-                                {{"H2", c.H2}, {"Chemical1", c.Chemical1}, {"H2O", c.H2O}}, c.T,
-                                c.RR, c.BR);
-  return column->errors.value();
+  const DrawnColumn drawn{"StreamIdealLiquidVapor",
+                          c.stages,
+                          c.feedStage,
+                          {c.P1, c.dPc, c.dPcol},
+                          {{"H2", c.H2}, {"Chemical1", c.Chemical1}, {"H2O", c.H2O}},
+                          c.T,
+                          c.RR,
+                          c.BR};
+  return calculateDrawn(drawn, [&](ColumnTuning &t) {
+           t.negativeHeatCapacityEnds = negativeHeatCapacityEnds;
+         })->errors.value();
 }
 
 bool namesNegativeHeatCapacity(const std::vector<std::string> &errors, const std::string &range) {
@@ -155,18 +186,19 @@ struct IterationLimitRun {
 };
 
 IterationLimitRun calculateColumnAtItsLimit(double goOnAfterIterationLimit) {
-  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 8, 4);
-  column->tuning().goOnAfterIterationLimit = goOnAfterIterationLimit;
-  feedUnderPressureAndCalculate(*column, 8, 4, {471800.0, 200.0, 9300.0},
-                                {{"H2", 0.0194}, {"Chemical1", 0.4139}, {"H2O", 0.5667}},
-                                375.3076171875, 1.5, 3.2);
-  const std::vector<std::string> &errors = column->errors.value();
+  const DrawnColumn atItsLimit{"StreamIdealLiquidVapor",
+                               8,
+                               4,
+                               {471800.0, 200.0, 9300.0},
+                               {{"H2", 0.0194}, {"Chemical1", 0.4139}, {"H2O", 0.5667}},
+                               375.3076171875,
+                               1.5,
+                               3.2};
+  const std::unique_ptr<Column> column = calculateDrawn(
+      atItsLimit, [&](ColumnTuning &t) { t.goOnAfterIterationLimit = goOnAfterIterationLimit; });
   // The error that says what the last start left.
-  const auto left = std::find_if(errors.begin(), errors.end(), [](const std::string &e) {
-    return e.find("is not converged") != std::string::npos;
-  });
   return IterationLimitRun{column->sequentialPasses(), column->solvesGoneOn(),
-                           left == errors.end() ? "" : *left};
+                           errorHolding(column->errors.value(), "is not converged")};
 }
 
 // With ColumnTuning::goOnAfterIterationLimit, a solve that reached its
@@ -190,16 +222,25 @@ TEST_F(HydrogenColumn, IterationLimitFarFromASolutionEndsTheSolve) {
 // (column_sweep.py --draw hydrogen --seed 2 --only 18). Its passes wander
 // at changes of 1e-3 to 1e-2 for dozens of passes before they fall to
 // 1e-4; the stage profile from their state at the first change below 1e-2
-// is not solved, from the first below 1e-3 it is.
+// is not solved, from the first below 1e-3 it is. Its steady state, from
+// the stage-by-stage solution of ColumnReference.py's models with each
+// stage at its own pressure (P1 + dPc + j dPcol / 11 on stage j, the
+// reboiler at the last stage's, the condenser at P1; hybr, residuals
+// 4.2e-13): D 0.00751618701912763 kmol/s, H2 in the distillate
+// 0.0371198852942302.
 HydrogenRun calculateWanderingColumn(bool handoverAtAThousandth) {
-  const std::unique_ptr<Column> column = newColumn("StreamIdealLiquidVapor", 12, 7);
-  ColumnTuning &t = column->tuning();
-  if (!handoverAtAThousandth)
-    t.handoverErrors[1] = t.handoverErrors[2];
-  feedUnderPressureAndCalculate(*column, 12, 7, {298500.0, 5800.0, 300.0},
-                                {{"H2", 0.0279}, {"Chemical1", 0.2572}, {"Chemical2", 0.7149}},
-                                222.130126953125, 2.7, 4.9);
-  return runOf(*column);
+  const DrawnColumn wanders{"StreamIdealLiquidVapor",
+                            12,
+                            7,
+                            {298500.0, 5800.0, 300.0},
+                            {{"H2", 0.0279}, {"Chemical1", 0.2572}, {"Chemical2", 0.7149}},
+                            222.130126953125,
+                            2.7,
+                            4.9};
+  return runOf(*calculateDrawn(wanders, [&](ColumnTuning &t) {
+    if (!handoverAtAThousandth)
+      t.handoverErrors[1] = t.handoverErrors[2];
+  }));
 }
 
 // With the hand-over at a change of 1e-3 (ColumnTuning::handoverErrors),
@@ -213,6 +254,8 @@ TEST_F(HydrogenColumn, HandoverAtAThousandthEndsTheWanderingPasses) {
   EXPECT_LT(2 * with.passes, without.passes) << with.passes << " against " << without.passes;
   EXPECT_NEAR(with.D / without.D, 1.0, 1e-9);
   EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
+  EXPECT_NEAR(with.D / 0.00751618701912763, 1.0, 1e-9);
+  EXPECT_NEAR(with.xH2 / 0.0371198852942302, 1.0, 1e-9);
 }
 
 // A PR column of 4 stages fed on stage 3 at 2.9 bar: 0.01 kmol/s of H2
@@ -225,18 +268,20 @@ TEST_F(HydrogenColumn, HandoverAtAThousandthEndsTheWanderingPasses) {
 // iterations, went on from there for a whole run of its limit (200), and
 // failed at the same residual, on that limit.
 TEST_F(HydrogenColumn, LastStartEndsWhereItsNewtonCreeps) {
-  const std::unique_ptr<Column> column = newColumn("StreamPengRobinsonLiquidVapor", 4, 3);
-  feedUnderPressureAndCalculate(
-      *column, 4, 3, {287900.0, 0.0, 7400.0},
+  const DrawnColumn creeps{
+      "StreamPengRobinsonLiquidVapor",
+      4,
+      3,
+      {287900.0, 0.0, 7400.0},
       {{"H2", 0.0134}, {"Chemical1", 0.0982}, {"H2O", 0.6874}, {"Chemical2", 0.201}},
-      368.829345703125, 1.1, 4.5);
-  const std::vector<std::string> &errors = column->errors.value();
+      368.829345703125,
+      1.1,
+      4.5};
+  const std::vector<std::string> errors = calculateDrawn(creeps)->errors.value();
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.front().rfind("no progress: the merit function did not fall below 0.9", 0), 0u)
       << ::testing::PrintToString(errors);
-  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string &e) {
-    return e.find("is not converged") != std::string::npos;
-  })) << ::testing::PrintToString(errors);
+  EXPECT_NE(errorHolding(errors, "is not converged"), "") << ::testing::PrintToString(errors);
 }
 
 } // namespace

@@ -80,8 +80,8 @@ public:
   // One iteration at a time while Newton's method is tried from passes
   // that have not converged yet.
   int maxIterations() const override;
-  // A Newton solve of a patient start ends where it creeps
-  // (ColumnTuning::patienceIterations, patienceFall).
+  // A Newton solve ends where it creeps (ColumnTuning::patienceIterations,
+  // patienceFall).
   Patience newtonPatience() const override;
   // ColumnTuning::nearlySolved.
   double nearlySolved() const override { return tuning_.nearlySolved; }

@@ -40,10 +40,6 @@ struct ColumnStart {
   // A column of an equation of state tries Newton's method from the closest
   // profile of its CMO passes before its adiabatic passes.
   bool newtonFromCmoProfile;
-  // Its Newton solves end where they creep (ColumnTuning::patienceIterations
-  // and patienceFall): another start follows, or, after the last, the
-  // column fails with the state the solve left.
-  bool patient;
   // The start runs only where the failure before it names no cause that no
   // start overcomes (Column::startsAgain). Replay: --seed 2028 --only 9 (a
   // PR column whose feed liquid splits: 2-3 s; without the gate 4-8 s). An
@@ -150,9 +146,21 @@ struct ColumnTuning {
   int cmoTrialPatience = 40;
 
   // --- Newton's method.
-  // A solve of a start that another may follow ends where its merit has not
-  // fallen to this share in so many iterations. Replay: --seed 4242
-  // --only 31 (an SRK column: 9 s; without it 15 s).
+  // A solve of any start ends where its merit has not fallen to this share
+  // in so many iterations. Replay: --seed 4242 --only 31 (an SRK column:
+  // 9 s; without it 15 s). That of the last start too: far from a solution,
+  // a solve ran on to its limit of 200 iterations, and from a plateau for
+  // another whole run, and ended no nearer. Of the 14 columns of the sweeps
+  // that reached the last start (hydrogen seeds 1-13, pressure 1-3, 13, 22
+  // and 23, and some 420 older logs of every draw), one converged on it, in
+  // 9 iterations; the solves that crept on ended at largest residuals of 34
+  // to 1300. Test: HydrogenColumn.LastStartEndsWhereItsNewtonCreeps.
+  // Replay: --draw pressure --seed 3 --only 10 (a PR column of 4 stages:
+  // 11.4 s; its last start running on 12.9 s) and --draw hydrogen --seed 12
+  // --only 47 (an ideal column of 16 stages at 3.2 bar: 8.8 s; running on
+  // 11.8 s), each failing as before. In the sweeps of the hydrogen,
+  // pressure, water (1-7) and ordinary draws, no column changes its class
+  // and no converged result moves.
   int patienceIterations = 40;
   double patienceFall = 0.9;
   // Near the solution, from a largest residual of patienceNearResidual,
