@@ -223,10 +223,8 @@ TEST_F(HydrogenColumn, IterationLimitFarFromASolutionEndsTheSolve) {
 // at changes of 1e-3 to 1e-2 for dozens of passes before they fall to
 // 1e-4; the stage profile from their state at the first change below 1e-2
 // is not solved, from the first below 1e-3 it is. Its steady state, from
-// the stage-by-stage solution of ColumnReference.py's models with each
-// stage at its own pressure (P1 + dPc + j dPcol / 11 on stage j, the
-// reboiler at the last stage's, the condenser at P1; hybr, residuals
-// 4.2e-13): D 0.00751618701912763 kmol/s, H2 in the distillate
+// the independent stage-by-stage solution of PressureColumnReference.py
+// (residuals 4.2e-13): D 0.00751618701912763 kmol/s, H2 in the distillate
 // 0.0371198852942302.
 HydrogenRun calculateWanderingColumn(bool handoverAtAThousandth) {
   const DrawnColumn wanders{"StreamIdealLiquidVapor",
