@@ -365,15 +365,19 @@ void Column::endPassesWithSplitLiquids() {
     r.feedLiquidSplits = splits(models, models.feedLiquid(*p.F));
   const std::vector<ProfileStage> stages = profile();
   r.stageSplitPasses.resize(stages.size(), 0);
+  r.failedStageSplitPasses.resize(stages.size(), 0);
   // A stage's split counts once the profile has stopped moving, and only
   // where the stage holds a state (a failed stage can sit at a bound of
-  // the model, 50 K).
+  // the model, 50 K). A failed stage's counts apart, once the profile has
+  // come near a steady state.
   const bool stopped = seqErr.value() < tuning_.stageSplitChange;
+  const bool near = seqErr.value() < tuning_.failedStageSplitChange;
   const ProfileStage *first = nullptr;
   for (std::size_t k = 0; k < stages.size(); ++k) {
     const bool split = splits(models, liquidOf(*stages[k].liquid));
-    const bool held = stopped && stages[k].drum->errors.value().empty();
-    r.stageSplitPasses[k] = split && held ? r.stageSplitPasses[k] + 1 : 0;
+    const bool failed = !stages[k].drum->errors.value().empty();
+    r.stageSplitPasses[k] = split && stopped && !failed ? r.stageSplitPasses[k] + 1 : 0;
+    r.failedStageSplitPasses[k] = split && near && failed ? r.failedStageSplitPasses[k] + 1 : 0;
     if (split && first == nullptr)
       first = &stages[k];
   }
@@ -408,14 +412,30 @@ void Column::endPassesWithSplitLiquids() {
                                        << " last): the passes end");
     return;
   }
-  const auto longest = std::max_element(r.stageSplitPasses.begin(), r.stageSplitPasses.end());
-  if (*longest < tuning_.stageSplitPasses)
-    return;
-  const ProfileStage &stage =
-      stages[static_cast<std::size_t>(longest - r.stageSplitPasses.begin())];
-  r.stageSplitError = splitError(models, stage.liquidName, liquidOf(*stage.liquid), cannotHold);
-  VELTA_LOG(verbosity(), -1, "Column::post",
-            stage.liquidName << " has split in " << *longest << " passes in a row: the passes end");
+  // The stage whose count has reached its rule's, if one has.
+  const auto reached = [&stages](const std::vector<int> &counts,
+                                 int passes) -> const ProfileStage * {
+    const auto longest = std::max_element(counts.begin(), counts.end());
+    return *longest >= passes ? &stages[static_cast<std::size_t>(longest - counts.begin())]
+                              : nullptr;
+  };
+  if (const ProfileStage *stage = reached(r.stageSplitPasses, tuning_.stageSplitPasses)) {
+    r.stageSplitError =
+        splitError(models, stage->liquidName, liquidOf(*stage->liquid), cannotHold);
+    VELTA_LOG(verbosity(), -1, "Column::post",
+              stage->liquidName << " has split in " << tuning_.stageSplitPasses
+                                << " passes in a row: the passes end");
+  } else if (const ProfileStage *failed =
+                 reached(r.failedStageSplitPasses, tuning_.failedStageSplitPasses)) {
+    const std::string passes = std::to_string(tuning_.failedStageSplitPasses);
+    r.stageSplitError = splitError(
+        models, failed->liquidName, liquidOf(*failed->liquid),
+        std::string(cannotHold) + "; the column's passes carried it, on a stage that failed to " +
+            "solve, in " + passes + " passes in a row near a steady state");
+    VELTA_LOG(verbosity(), -1, "Column::post",
+              failed->liquidName << " has split on its failed stage in " << passes
+                                 << " passes in a row: the passes end");
+  }
 }
 
 std::optional<std::string> Column::firstSplitLiquidOf_(const ColumnProfile &profile,

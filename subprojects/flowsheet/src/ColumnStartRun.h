@@ -114,6 +114,9 @@ struct Column::StartRun {
   // reached ColumnTuning::stageSplitPasses, the error that its liquid
   // splits: the passes end on it.
   std::vector<int> stageSplitPasses;
+  // The same for a stage whose own solve failed, counted once the passes
+  // are near a steady state (ColumnTuning::failedStageSplitPasses).
+  std::vector<int> failedStageSplitPasses;
   // The adiabatic passes' smallest change and the passes since it: where
   // this count and passesWithSplitLiquid both reach ColumnTuning::
   // wanderingSplitPasses, the passes end on the last pass's split liquid.

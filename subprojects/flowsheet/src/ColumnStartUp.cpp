@@ -394,6 +394,7 @@ void Column::go(SolutionMode mode, int level) {
     r.feedLiquidSplits.reset();
     r.passesWithSplitLiquid = 0;
     r.stageSplitPasses.clear();
+    r.failedStageSplitPasses.clear();
     r.adiabaticChanges = StartRun::SmallestChange();
     r.stageSplitError.reset();
     setStallingPasses(sequential() / 2);

@@ -430,6 +430,45 @@ TEST_F(CubicColumnLibrary, WanderingSplitLiquidsEndThePasses) {
   EXPECT_GT(without.passes, with.passes);
 }
 
+// An SRK water/Chemical2 column of 8 stages fed on stage 4 (H2O 0.3785,
+// 67.5 % vaporised at 341.288 K, RR 4.4, BR 1.7) at 3.119 bar, 0.036 bar
+// across its condenser: the feed of column_sweep.py --draw water --seed 1
+// --only 33, whose column has 10 stages. From the start-up a user gets, one
+// of its stages fails to solve pass after pass near a steady state, with a
+// liquid that the cubic splits. With the rule the passes end after
+// ColumnTuning::failedStageSplitPasses such passes, on that liquid; without
+// it they run on until the wandering-split rule ends them on a split
+// liquid too.
+TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
+  const auto calculate = [](int failedStageSplitPasses) {
+    const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 8, 4);
+    column->tuning().failedStageSplitPasses = failedStageSplitPasses;
+    column->P1.activeValue() = 311900.0;
+    column->consenserDeltaP.activeValue() = 3600.0;
+    feedAndSetUp(*column, {{"H2O", 0.3785}, {"Chemical2", 0.6215}}, 341.287841796875, 4.4, 1.7);
+    column->Q("F.P").activeValue() = 315500.0;
+    recalculate(*column, 4.4, 1.7);
+    return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
+  };
+  const int passes = ColumnTuning().failedStageSplitPasses;
+  const PassesAndErrors with = calculate(passes);
+  const PassesAndErrors without = calculate(1000000);
+  ASSERT_EQ(with.errors.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      with.errors.front(),
+      std::regex("the liquid of stage [1-8] \\(H2O .+\\) is unstable: the model predicts a "
+                 "second liquid phase \\(.+\\), which a vapour-liquid column cannot hold; the "
+                 "column's passes carried it, on a stage that failed to solve, in " +
+                 std::to_string(passes) + " passes in a row near a steady state")))
+      << with.errors.front();
+  ASSERT_EQ(without.errors.size(), 1u);
+  EXPECT_NE(without.errors.front().find("second liquid phase"), std::string::npos)
+      << without.errors.front();
+  EXPECT_EQ(without.errors.front().find("on a stage that failed to solve"), std::string::npos)
+      << without.errors.front();
+  EXPECT_GT(without.passes, with.passes);
+}
+
 // Counts of 0 for the split-liquid rules (a caller's tuning) on a column
 // whose liquids do not split: a pass without a split liquid ends nothing,
 // and the column converges on the same passes as with the listed counts.

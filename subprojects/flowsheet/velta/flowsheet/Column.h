@@ -279,8 +279,9 @@ private:
   // no vapour-liquid steady state near them: one whose feed liquid splits
   // too, after a few such passes in a row (ColumnTuning::splitLiquidPasses),
   // any other after more in which the same stage's liquid splits
-  // (stageSplitPasses), or in which some liquid splits while the passes
-  // come no closer to a steady state (wanderingSplitPasses). The start then
+  // (stageSplitPasses; failedStageSplitPasses on a stage that fails to
+  // solve), or in which some liquid splits while the passes come no closer
+  // to a steady state (wanderingSplitPasses). The start then
   // records it, and the passes end (beforePass) with the column's failure.
   void endPassesWithSplitLiquids();
   // The liquid of the first of the condenser, the stages and the reboiler

@@ -263,6 +263,27 @@ struct ColumnTuning {
   // stage 1 liquid that splits).
   int stageSplitPasses = 5;
   double stageSplitChange = 1e-4;
+  // Where the stage whose liquid splits is one that fails to solve, pass
+  // after pass (its own Newton's method and then the outlet's flash, each
+  // to its iterations' limit), the same rule counts once the passes'
+  // change is below failedStageSplitChange, and ends them after
+  // failedStageSplitPasses: such passes need not stop moving, the failed
+  // stage stirs the profile, and each pass spends seconds on that stage's
+  // flashes. Of the converged cubic columns of the water (seeds 1-7),
+  // pressure and ordinary draws, two carried a failed stage's split liquid
+  // below 1e-2, in at most 2 passes in a row (--draw water --seed 4 --only
+  // 17); one other, in 6, at changes of 0.12 to 0.22 (--seed 5 --only 17).
+  // Test: CubicColumnLibrary.FailedStageLiquidSplittingEndsThePasses.
+  // Replay: --draw water --seed 1 --only 35 (an SRK water/Chemical1 column
+  // of 30 stages at 1 atm fed at its bubble point: 24 s, 18 passes; without
+  // the rule 66 s, 30 passes, ended by the wandering-split rule on the same
+  // stage's liquid), --seed 5 --only 42 (a PR one of 39 stages: 26 s;
+  // without it 58-86 s) and --seed 1 --only 33 (SRK water/Chemical2, 10
+  // stages at 3.1 bar: 14 s; without it 20 s), each failing on a liquid
+  // that an independent tangent-plane test splits. No other column of those
+  // sweeps reaches the count, so none changes.
+  int failedStageSplitPasses = 5;
+  double failedStageSplitChange = 1e-2;
   // A column whose adiabatic passes carry a liquid that the model splits
   // (any stage's, the condenser's or the reboiler's) in so many passes in a
   // row, none of whose changes is a new smallest of its passes, ends them
