@@ -368,8 +368,8 @@ void Column::endPassesWithSplitLiquids() {
   r.failedStageSplitPasses.resize(stages.size(), 0);
   // A stage's split counts once the profile has stopped moving, and only
   // where the stage holds a state (a failed stage can sit at a bound of
-  // the model, 50 K). A failed stage's counts apart, once the profile has
-  // come near a steady state.
+  // the model, 50 K). A failed stage's split counts on its own, once the
+  // passes' change is below failedStageSplitChange.
   const bool stopped = seqErr.value() < tuning_.stageSplitChange;
   const bool near = seqErr.value() < tuning_.failedStageSplitChange;
   const ProfileStage *first = nullptr;
@@ -412,12 +412,14 @@ void Column::endPassesWithSplitLiquids() {
                                        << " last): the passes end");
     return;
   }
-  // The stage whose count has reached its rule's, if one has.
+  // The stage whose count has reached its rule's, if one has: a stage
+  // counted in this pass, whatever count a caller's tuning asks for.
   const auto reached = [&stages](const std::vector<int> &counts,
                                  int passes) -> const ProfileStage * {
     const auto longest = std::max_element(counts.begin(), counts.end());
-    return *longest >= passes ? &stages[static_cast<std::size_t>(longest - counts.begin())]
-                              : nullptr;
+    return *longest >= passes && *longest > 0
+               ? &stages[static_cast<std::size_t>(longest - counts.begin())]
+               : nullptr;
   };
   if (const ProfileStage *stage = reached(r.stageSplitPasses, tuning_.stageSplitPasses)) {
     r.stageSplitError =

@@ -430,18 +430,18 @@ TEST_F(CubicColumnLibrary, WanderingSplitLiquidsEndThePasses) {
   EXPECT_GT(without.passes, with.passes);
 }
 
-// An SRK water/Chemical2 column of 8 stages fed on stage 4 (H2O 0.3785,
+// An SRK water/Chemical2 column of 4 stages fed on stage 2 (H2O 0.3785,
 // 67.5 % vaporised at 341.288 K, RR 4.4, BR 1.7) at 3.119 bar, 0.036 bar
 // across its condenser: the feed of column_sweep.py --draw water --seed 1
 // --only 33, whose column has 10 stages. From the start-up a user gets, one
 // of its stages fails to solve pass after pass near a steady state, with a
 // liquid that the cubic splits. With the rule the passes end after
-// ColumnTuning::failedStageSplitPasses such passes, on that liquid; without
-// it they run on until the wandering-split rule ends them on a split
-// liquid too.
+// ColumnTuning::failedStageSplitPasses such passes, on that liquid (46
+// passes); without it they run on until the wandering-split rule ends them
+// on a split liquid too (57 passes).
 TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
   const auto calculate = [](int failedStageSplitPasses) {
-    const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 8, 4);
+    const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 4, 2);
     column->tuning().failedStageSplitPasses = failedStageSplitPasses;
     column->P1.activeValue() = 311900.0;
     column->consenserDeltaP.activeValue() = 3600.0;
@@ -456,7 +456,7 @@ TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
   ASSERT_EQ(with.errors.size(), 1u);
   EXPECT_TRUE(std::regex_match(
       with.errors.front(),
-      std::regex("the liquid of stage [1-8] \\(H2O .+\\) is unstable: the model predicts a "
+      std::regex("the liquid of stage [1-4] \\(H2O .+\\) is unstable: the model predicts a "
                  "second liquid phase \\(.+\\), which a vapour-liquid column cannot hold; the "
                  "column's passes carried it, on a stage that failed to solve, in " +
                  std::to_string(passes) + " passes in a row near a steady state")))
@@ -478,6 +478,7 @@ TEST_F(CubicColumnLibrary, SplitLiquidRulesOfZeroPassesLeaveAColumnWithoutSplitL
   const PassesAndErrors zero = calculateFromPasses(columns[1], [](ColumnTuning &t) {
     t.splitLiquidPasses = 0;
     t.stageSplitPasses = 0;
+    t.failedStageSplitPasses = 0;
     t.wanderingSplitPasses = 0;
   });
   EXPECT_TRUE(listed.errors.empty()) << listed.errors.front();

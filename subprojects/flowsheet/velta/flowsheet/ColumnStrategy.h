@@ -281,7 +281,7 @@ struct ColumnTuning {
   // without it 58-86 s) and --seed 1 --only 33 (SRK water/Chemical2, 10
   // stages at 3.1 bar: 14 s; without it 20 s), each failing on a liquid
   // that an independent tangent-plane test splits. No other column of those
-  // sweeps reaches the count, so none changes.
+  // sweeps, nor of water seeds 8-10, reaches the count, so none changes.
   int failedStageSplitPasses = 5;
   double failedStageSplitChange = 1e-2;
   // A column whose adiabatic passes carry a liquid that the model splits
