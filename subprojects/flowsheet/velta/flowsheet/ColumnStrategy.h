@@ -277,10 +277,10 @@ struct ColumnTuning {
   // Replay: --draw water --seed 1 --only 35 (an SRK water/Chemical1 column
   // of 30 stages at 1 atm fed at its bubble point: 24 s, 18 passes; without
   // the rule 66 s, 30 passes, ended by the wandering-split rule on the same
-  // stage's liquid), --seed 5 --only 42 (a PR one of 39 stages: 26 s;
-  // without it 58-86 s) and --seed 1 --only 33 (SRK water/Chemical2, 10
-  // stages at 3.1 bar: 14 s; without it 20 s), each failing on a liquid
-  // that an independent tangent-plane test splits. No other column of those
+  // stage's liquid), --seed 5 --only 42 (a PR one of 39 stages: 26 s, 13
+  // passes; without it 71 s, 23 passes) and --seed 1 --only 33 (SRK
+  // water/Chemical2, 10 stages at 3.1 bar: 11 s; without it 15 s), each
+  // failing on a liquid that an independent tangent-plane test splits. No other column of those
   // sweeps, nor of water seeds 8-10, reaches the count, so none changes.
   int failedStageSplitPasses = 5;
   double failedStageSplitChange = 1e-2;
