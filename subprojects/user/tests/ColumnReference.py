@@ -11,7 +11,8 @@
 #     vl from the DIPPR 105 density (clamped to its range) or the water
 #     density correlation at psat;
 #   - ideal mixtures: h = sum x h_i.
-# The column: N adiabatic stages at 1 atm, the feed flashed at its own
+# The column: N adiabatic stages at 1 atm (or at given pressures, as
+# PressureColumnReference.py gives them), the feed flashed at its own
 # temperature, its vapour entering stage f and its liquid stage f + 1; a
 # total condenser (bubble-point condensate, reflux = RR distillate) and a
 # partial reboiler boiling up BR times the bottoms. The equations (component
@@ -122,11 +123,11 @@ def hl(c, T):
     return hv(c, T) - dp * T * (R * T / p - 1 / rhol(c, T, p))
 
 
-def K(c, T):
+def K(c, T, p=P):
     if "henry" in COMP[c]:
         k, B = COMP[c]["henry"]
-        return 1e8 / (k * 18.0153 * exp(B * (1 / T - 1 / T0))) / P
-    return psat(c, T)[0] / P
+        return 1e8 / (k * 18.0153 * exp(B * (1 / T - 1 / T0))) / p
+    return psat(c, T)[0] / p
 
 
 def hL(comps, x, T):
@@ -137,8 +138,8 @@ def hV(comps, y, T):
     return sum(yi * hv(c, T) for c, yi in zip(comps, y))
 
 
-def feed_flash(comps, z, T):
-    k = np.array([K(c, T) for c in comps])
+def feed_flash(comps, z, T, p=P):
+    k = np.array([K(c, T, p) for c in comps])
     rr = lambda a: np.sum(z * (k - 1) / (1 + a * (k - 1)))
     if rr(0.0) <= 0:
         return 0.0, z, k * z
@@ -147,10 +148,14 @@ def feed_flash(comps, z, T):
     return a, x, k * x
 
 
-def column(comps, z, TF, N, f, RR, BR, F=0.01, u0=None):
+def column(comps, z, TF, N, f, RR, BR, F=0.01, u0=None, pressures=None):
+    """pressures, where given: those of the stages from the top and the
+    condenser's (the reboiler at the last stage's, the feed flashed at
+    that of the stage its liquid enters); 1 atm everywhere by default."""
     nc = len(comps)
     z = np.array(z)
-    alfa, xF, yF = feed_flash(comps, z, TF)
+    Ps, Pc = pressures if pressures is not None else ([P] * N, P)
+    alfa, xF, yF = feed_flash(comps, z, TF, Ps[f])
     FV, FL = alfa * F, (1 - alfa) * F
     a = BR / (1 + BR)
 
@@ -163,8 +168,8 @@ def column(comps, z, TF, N, f, RR, BR, F=0.01, u0=None):
 
     def residuals(u):
         x, T, V, L, xB, TR, Tc = unpack(u)
-        y = np.array([[K(c, t) for c in comps] for t in T]) * x
-        yB = np.array([K(c, TR) for c in comps]) * xB
+        y = np.array([[K(c, t, Ps[j]) for c in comps] for j, t in enumerate(T)]) * x
+        yB = np.array([K(c, TR, Ps[-1]) for c in comps]) * xB
         L0 = RR / (1 + RR) * V[0]
         VR = a * L[-1]
         r = []
@@ -181,7 +186,7 @@ def column(comps, z, TF, N, f, RR, BR, F=0.01, u0=None):
                       L[j] * hL(comps, x[j], T[j]) - V[j] * hV(comps, y[j], T[j])) / F / 1e7)
         r.extend((L[-1] * x[-1] - VR * yB - (1 - a) * L[-1] * xB) / F)
         r.append(np.sum(yB) - np.sum(xB))
-        r.append(sum(K(c, Tc) * xi for c, xi in zip(comps, y[0])) - 1)
+        r.append(sum(K(c, Tc, Pc) * xi for c, xi in zip(comps, y[0])) - 1)
         return np.array(r)
 
     if u0 is None:
@@ -202,7 +207,7 @@ def column(comps, z, TF, N, f, RR, BR, F=0.01, u0=None):
         sol = root(residuals, sol.x, method="lm",
                    options=dict(xtol=1e-15, ftol=1e-15, maxiter=200000))
     x, T, V, L, xB, TR, Tc = unpack(sol.x)
-    xD = np.array([K(c, T[0]) for c in comps]) * x[0]
+    xD = np.array([K(c, T[0], Ps[0]) for c in comps]) * x[0]
     D, B = V[0] / (1 + RR), (1 - a) * L[-1]
     return dict(res=np.max(np.abs(residuals(sol.x))), u=sol.x, D=D, B=B, xD=xD, xB=xB, Tc=Tc,
                 TR=TR, alfa=alfa)

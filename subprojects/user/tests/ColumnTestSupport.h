@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,6 +82,39 @@ inline double feedAndCalculate(Column &column,
   const double F = feedAndSetUp(column, feed, T, RR, BR);
   recalculate(column, RR, BR);
   return F;
+}
+
+// The condenser's pressure and the drops across the condenser and across
+// the column (Pa).
+struct Pressures {
+  double P1, dPc, dPcol;
+};
+
+// A column of the sweeps' draws: its stream type, stages and feed stage,
+// its pressures, and its feed of 0.01 kmol/s at T.
+struct DrawnColumn {
+  const char *type;
+  int stages, feedStage;
+  Pressures p;
+  std::vector<std::pair<std::string, double>> feed;
+  double T, RR, BR;
+};
+
+// The column tuned by tune, fed as feedAndSetUp feeds it but at its feed
+// stage's pressure, and calculated from its own start-up.
+inline std::unique_ptr<Column> calculateDrawn(const DrawnColumn &c,
+                                              const std::function<void(ColumnTuning &)> &tune = {}) {
+  std::unique_ptr<Column> column = newColumn(c.type, c.stages, c.feedStage);
+  if (tune)
+    tune(column->tuning());
+  column->P1.activeValue() = c.p.P1;
+  column->consenserDeltaP.activeValue() = c.p.dPc;
+  column->columnDeltaP.activeValue() = c.p.dPcol;
+  feedAndSetUp(*column, c.feed, c.T, c.RR, c.BR);
+  column->Q("F.P").activeValue() =
+      c.p.P1 + c.p.dPc + c.feedStage * c.p.dPcol / (c.stages - 1);
+  recalculate(*column, c.RR, c.BR);
+  return column;
 }
 
 // The column's energy balance as its results show it: the feed's enthalpy

@@ -440,14 +440,17 @@ TEST_F(CubicColumnLibrary, WanderingSplitLiquidsEndThePasses) {
 // passes); without it they run on until the wandering-split rule ends them
 // on a split liquid too (57 passes).
 TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
-  const auto calculate = [](int failedStageSplitPasses) {
-    const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 4, 2);
-    column->tuning().failedStageSplitPasses = failedStageSplitPasses;
-    column->P1.activeValue() = 311900.0;
-    column->consenserDeltaP.activeValue() = 3600.0;
-    feedAndSetUp(*column, {{"H2O", 0.3785}, {"Chemical2", 0.6215}}, 341.287841796875, 4.4, 1.7);
-    column->Q("F.P").activeValue() = 315500.0;
-    recalculate(*column, 4.4, 1.7);
+  const DrawnColumn drawn{"StreamKwongRedlichSoaveLiquidVapor",
+                          4,
+                          2,
+                          {311900.0, 3600.0, 0.0},
+                          {{"H2O", 0.3785}, {"Chemical2", 0.6215}},
+                          341.287841796875,
+                          4.4,
+                          1.7};
+  const auto calculate = [&drawn](int failedStageSplitPasses) {
+    const std::unique_ptr<Column> column = calculateDrawn(
+        drawn, [&](ColumnTuning &t) { t.failedStageSplitPasses = failedStageSplitPasses; });
     return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
   };
   const int passes = ColumnTuning().failedStageSplitPasses;
@@ -497,17 +500,20 @@ TEST_F(CubicColumnLibrary, SplitLiquidRulesOfZeroPassesLeaveAColumnWithoutSplitL
 // again, from passes, and on its last start (without patience) converges
 // to a profile whose liquid it then names as no physical steady state.
 TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
-  const auto calculate = [](bool profileLiquidsTested) {
-    const std::unique_ptr<Column> column = newColumn("StreamKwongRedlichSoaveLiquidVapor", 8, 4);
-    ColumnTuning &t = column->tuning();
-    t.profileLiquidsTested = profileLiquidsTested;
-    t.patienceIterations = 1;
-    t.patienceFall = 1e-300;
-    column->P1.activeValue() = 320500.0;
-    column->consenserDeltaP.activeValue() = 19200.0;
-    feedAndSetUp(*column, {{"H2O", 0.8573}, {"Chemical1", 0.1427}}, 403.309326171875, 2.1, 2.1);
-    column->Q("F.P").activeValue() = 339700.0;
-    recalculate(*column, 2.1, 2.1);
+  const DrawnColumn drawn{"StreamKwongRedlichSoaveLiquidVapor",
+                          8,
+                          4,
+                          {320500.0, 19200.0, 0.0},
+                          {{"H2O", 0.8573}, {"Chemical1", 0.1427}},
+                          403.309326171875,
+                          2.1,
+                          2.1};
+  const auto calculate = [&drawn](bool profileLiquidsTested) {
+    const std::unique_ptr<Column> column = calculateDrawn(drawn, [&](ColumnTuning &t) {
+      t.profileLiquidsTested = profileLiquidsTested;
+      t.patienceIterations = 1;
+      t.patienceFall = 1e-300;
+    });
     return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
   };
   const PassesAndErrors with = calculate(true);

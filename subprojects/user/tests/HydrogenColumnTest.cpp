@@ -30,39 +30,6 @@ struct HydrogenRun {
   double D, xH2;
 };
 
-// The condenser's pressure and the drops across the condenser and across
-// the column (Pa).
-struct Pressures {
-  double P1, dPc, dPcol;
-};
-
-// A column of the sweeps' draws: its stream type, stages and feed stage,
-// its pressures, and its feed of 0.01 kmol/s at T.
-struct DrawnColumn {
-  const char *type;
-  int stages, feedStage;
-  Pressures p;
-  std::vector<std::pair<std::string, double>> feed;
-  double T, RR, BR;
-};
-
-// The column tuned by tune, fed as feedAndSetUp feeds it but at its feed
-// stage's pressure, and calculated from its own start-up.
-std::unique_ptr<Column> calculateDrawn(const DrawnColumn &c,
-                                       const std::function<void(ColumnTuning &)> &tune = {}) {
-  std::unique_ptr<Column> column = newColumn(c.type, c.stages, c.feedStage);
-  if (tune)
-    tune(column->tuning());
-  column->P1.activeValue() = c.p.P1;
-  column->consenserDeltaP.activeValue() = c.p.dPc;
-  column->columnDeltaP.activeValue() = c.p.dPcol;
-  feedAndSetUp(*column, c.feed, c.T, c.RR, c.BR);
-  column->Q("F.P").activeValue() =
-      c.p.P1 + c.p.dPc + c.feedStage * c.p.dPcol / (c.stages - 1);
-  recalculate(*column, c.RR, c.BR);
-  return column;
-}
-
 // The first of errors that holds text, or none.
 std::string errorHolding(const std::vector<std::string> &errors, const std::string &text) {
   const auto found = std::find_if(errors.begin(), errors.end(), [&text](const std::string &e) {
@@ -224,7 +191,7 @@ TEST_F(HydrogenColumn, IterationLimitFarFromASolutionEndsTheSolve) {
 // 1e-4; the stage profile from their state at the first change below 1e-2
 // is not solved, from the first below 1e-3 it is. Its steady state, from
 // the independent stage-by-stage solution of PressureColumnReference.py
-// (residuals 4.2e-13): D 0.00751618701912763 kmol/s, H2 in the distillate
+// (residuals 3.4e-13): D 0.00751618701912763 kmol/s, H2 in the distillate
 // 0.0371198852942302.
 HydrogenRun calculateWanderingColumn(bool handoverAtAThousandth) {
   const DrawnColumn wanders{"StreamIdealLiquidVapor",
