@@ -128,6 +128,14 @@ struct Column::StartRun {
   // The next hand-over: the index of its change in the list, or -1 when the
   // passes run to their own tolerance.
   int handover = -1;
+  // The passes since the stage profile from the passes last failed (-1:
+  // none has); an ideal column's passes retry it every ColumnTuning::
+  // profileRetryPasses.
+  int passesSinceFailedProfile = -1;
+  void stopHandovers() {
+    handover = -1;
+    passesSinceFailedProfile = -1;
+  }
   // After the stage profile was put into the column: the passes left before
   // Newton's method takes over (-1: none asked), and the error that a liquid
   // of that profile splits, if one does.

@@ -227,7 +227,7 @@ void Column::sequentialPasses(int level) {
   setDamping(0.0);
   r.handover = !equationOfState_ || tuning_.profileHandover ? 0 : -1;
   const ScopeExit forget([&r] {
-    r.handover = -1;
+    r.stopHandovers();
     r.closestCmo.state.reset();
   });
   const bool fromProfile = r.start.profile && tuning_.profileStart && startFromProfile();
@@ -243,7 +243,7 @@ void Column::sequentialPasses(int level) {
   if (r.ended == PassDecision::solvedByNewton || r.passesLeft >= 0 ||
       r.noSteadyState != FailureCause::unknown)
     return;
-  r.handover = -1;
+  r.stopHandovers();
   convergeRecycles(level);
 }
 
@@ -285,7 +285,7 @@ Column::PassDecision Column::beforePass(int level) {
     decision = r.passesLeft-- > 0 ? PassDecision::goOn : PassDecision::endPasses;
   } else if (r.cmoStages) {
     decision = leaveCmoStagesWhenConverged(level);
-  } else if (r.handover >= 0) {
+  } else if (r.handover >= 0 || r.passesSinceFailedProfile >= 0) {
     decision = handOverEarly(level);
   }
   r.ended = decision;
@@ -343,21 +343,35 @@ Column::PassDecision Column::handOverEarly(int level) {
   StartRun &r = run();
   const ColumnTuning &t = tuning_;
   const double error = seqErr.value();
-  const auto at = static_cast<std::size_t>(r.handover);
-  if (!(error < t.handoverErrors[at]) || error < FlowSheet::sequentialTolerance())
+  if (r.passesSinceFailedProfile >= 0)
+    ++r.passesSinceFailedProfile;
+  if (error < FlowSheet::sequentialTolerance())
+    return PassDecision::goOn;
+  const bool atLevel = r.handover >= 0 && error < t.handoverErrors[r.handover];
+  // After a failed hand-over, the passes of an ideal column retry the stage
+  // profile from their state, below the first hand-over's change, every so
+  // many passes.
+  const bool retryDue = !equationOfState_ && t.profileRetryPasses > 0 &&
+                        r.passesSinceFailedProfile >= t.profileRetryPasses &&
+                        error < t.handoverErrors[0];
+  if (!atLevel && !retryDue)
     return PassDecision::goOn;
   if (t.profileHandover) {
     const ColumnProfile now = currentProfile(feedComponents());
     if (solveProfile(&now)) {
       // This pass runs every unit from the profile, Newton's method then.
-      r.handover = -1;
+      r.stopHandovers();
       r.passesLeft = 0;
       return PassDecision::goOn;
     }
+    r.passesSinceFailedProfile = 0;
   }
+  if (!atLevel)
+    return PassDecision::goOn;
   if (t.newtonTrials && !equationOfState_ && newtonSolvesEarly(level))
     return PassDecision::solvedByNewton;
   // The next hand-over waits for the passes to reach the next change.
+  const auto at = static_cast<std::size_t>(r.handover);
   r.handover = -1;
   for (std::size_t next = at + 1; next < std::size(t.handoverErrors) && r.handover < 0; ++next)
     if (error >= t.handoverErrors[next])

@@ -203,6 +203,7 @@ HydrogenRun calculateWanderingColumn(bool handoverAtAThousandth) {
                             2.7,
                             4.9};
   return runOf(*calculateDrawn(wanders, [&](ColumnTuning &t) {
+    t.profileRetryPasses = 0;
     if (!handoverAtAThousandth)
       t.handoverErrors[1] = t.handoverErrors[2];
   }));
@@ -210,7 +211,9 @@ HydrogenRun calculateWanderingColumn(bool handoverAtAThousandth) {
 
 // With the hand-over at a change of 1e-3 (ColumnTuning::handoverErrors),
 // the passes end there on the stage profile; without it they wander on to
-// 1e-4. Both reach the same steady state.
+// 1e-4. Both reach the same steady state. Neither retries the profile
+// between the changes of the list (ColumnTuning::profileRetryPasses),
+// which would end both near where the hand-over at 1e-3 does.
 TEST_F(HydrogenColumn, HandoverAtAThousandthEndsTheWanderingPasses) {
   const HydrogenRun with = calculateWanderingColumn(true);
   const HydrogenRun without = calculateWanderingColumn(false);
@@ -247,6 +250,45 @@ TEST_F(HydrogenColumn, LastStartEndsWhereItsNewtonCreeps) {
   EXPECT_EQ(errors.front().rfind("no progress: the merit function did not fall below 0.9", 0), 0u)
       << ::testing::PrintToString(errors);
   EXPECT_NE(errorHolding(errors, "is not converged"), "") << ::testing::PrintToString(errors);
+}
+
+// An ideal column of 15 stages fed on stage 6 at 2.6 bar: 0.01 kmol/s of H2
+// 1.39 %, water 52.87 %, Chemical1 45.74 %, 41 % vaporised at 364.8999 K,
+// RR 4.2, BR 4.7, 14700 Pa across the condenser and 32400 Pa across the
+// column (column_sweep.py --draw hydrogen --seed 1 --only 8). The stage
+// profile from its passes fails at their first change below 1e-2: there
+// the water front still stands stages above where the steady state has it,
+// and the passes move it a little in each. From their state some passes
+// later it is solved. Its steady state, from the independent stage-by-stage
+// solution of PressureColumnReference.py (residuals 1.2e-12): D
+// 0.0025289934812832 kmol/s, H2 in the distillate 0.0549625774161632.
+HydrogenRun calculateColumnWithAMovingFront(int profileRetryPasses) {
+  const DrawnColumn front{"StreamIdealLiquidVapor",
+                          15,
+                          6,
+                          {242600.0, 14700.0, 32400.0},
+                          {{"H2", 0.0139}, {"H2O", 0.5287}, {"Chemical1", 0.4574}},
+                          364.89990234375,
+                          4.2,
+                          4.7};
+  return runOf(*calculateDrawn(
+      front, [&](ColumnTuning &t) { t.profileRetryPasses = profileRetryPasses; }));
+}
+
+// Retried every few passes (ColumnTuning::profileRetryPasses), the stage
+// profile ends the passes once the front is near its place; without the
+// retry they go on to the next change of the hand-over list (48 passes for
+// 84). Both reach the same steady state, the reference's.
+TEST_F(HydrogenColumn, RetriedStageProfileEndsThePassesOfAMovingFront) {
+  const HydrogenRun with = calculateColumnWithAMovingFront(ColumnTuning().profileRetryPasses);
+  const HydrogenRun without = calculateColumnWithAMovingFront(0);
+  EXPECT_EQ(with.firstError, "");
+  EXPECT_EQ(without.firstError, "");
+  EXPECT_LT(with.passes + 20, without.passes) << with.passes << " against " << without.passes;
+  EXPECT_NEAR(with.D / without.D, 1.0, 1e-9);
+  EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
+  EXPECT_NEAR(with.D / 0.0025289934812832, 1.0, 1e-9);
+  EXPECT_NEAR(with.xH2 / 0.0549625774161632, 1.0, 1e-9);
 }
 
 } // namespace

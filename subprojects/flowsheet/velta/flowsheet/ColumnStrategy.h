@@ -135,6 +135,31 @@ struct ColumnTuning {
   // hydrogen, pressure (1-3, 13, 22, 23), water (1-7) and ordinary draws, no
   // column changes its class and no converged result moves.
   double handoverErrors[3] = {1e-2, 1e-3, 1e-4};
+  // After a failed hand-over, the passes of an ideal column retry the stage
+  // profile from their state every so many passes while their change is
+  // below the first hand-over's. What fails the profile is not how small
+  // the change is but where a composition front stands: the passes of ideal
+  // hydrogen columns under pressure move a water front by a little in each
+  // pass, at changes that wander between 1e-3 and 3e-2, and from a front
+  // stages away from its place the profile's inner loop stalls (its
+  // boil-up share left 0.12 off); once the front is near, the profile is
+  // solved from every pass. Test: HydrogenColumn.
+  // RetriedStageProfileEndsThePassesOfAMovingFront (48 passes for 84).
+  // Replay (CPU time, each column alone on a core): --draw hydrogen --seed
+  // 10 --only 19 (39 stages at 2.6 bar: 4.7 s, 115 passes; without the
+  // retry 5.8 s, 186 passes), --seed 7 --only 13 (32 stages at 3.8 bar:
+  // 3.6 s, 126 passes; without it 5.7 s, 320 passes), --draw pressure
+  // --seed 22 --only 14 (37 stages with H2 at 1 atm: 3.7 s, 116 passes;
+  // without it 6.9 s, 326 passes) and --draw hydrogen --seed 4 --only 20
+  // (31 stages at 4.2 bar, failing either way: 4.9 s, 141 passes; without
+  // it 6.3 s, 237 passes). A failed retry costs up to a third of a pass:
+  // --seed 12 --only 47 (16 stages at 3.2 bar), whose profile is solved
+  // from none of its passes, fails in 9.2 s, 8.7 s without the retry. In
+  // cubic columns the retry sped none of the slow columns, and one
+  // converged water column (--draw water --seed 5 --only 20) ended 2.2e-8
+  // away in its distillate's water, its energy balance 7.2e-10 open where
+  // the hand-over at 1e-2 closes it to 2e-12: they do not retry.
+  int profileRetryPasses = 5;
   // Newton's method tried from the passes: at most so many iterations, each
   // taking the largest residual below this share of the last one's.
   bool newtonTrials = true;
