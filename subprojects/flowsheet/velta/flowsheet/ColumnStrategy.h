@@ -13,7 +13,8 @@
 //      Newton's method solves the column's own equations; where it cannot,
 //      the passes: a few at the CMO vapour fractions, then adiabatic ones,
 //      which hand over to the stage profile from their own state (and an
-//      ideal column to Newton's method) once their change is small;
+//      ideal column to Newton's method) once their change is small, an
+//      ideal column's again every few passes after that;
 //   2. again, the passes at the CMO vapour fractions until their profile
 //      stops changing;
 //   3. again, without the passes' step limit, with the non-persistent state
