@@ -159,7 +159,10 @@ struct ColumnTuning {
   // cubic columns the retry sped none of the slow columns, and one
   // converged water column (--draw water --seed 5 --only 20) ended 2.2e-8
   // away in its distillate's water, its energy balance 7.2e-10 open where
-  // the hand-over at 1e-2 closes it to 2e-12: they do not retry.
+  // the hand-over at 1e-2 closes it to 2e-12: they do not retry. Of the
+  // 650 columns of the hydrogen draws (seeds 1-13) and the ideal columns of
+  // the pressure (1-3, 13, 22, 23) and ordinary draws, none changes its
+  // class and no converged result moves.
   int profileRetryPasses = 5;
   // Newton's method tried from the passes: at most so many iterations, each
   // taking the largest residual below this share of the last one's.
