@@ -153,7 +153,7 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   if (!water && cubic && vaporOrLiquid)
     return splitTested(solveFlashCubic(*cubic));
   if (!water)
-    return splitTested(Flash::solveFlash(simultaneous, skip));
+    return splitTested(solveFlashOnTheRisingBranch());
   const auto stateOfWater = [&](int status) { return status <= 0 && checkHeldState() == 0; };
   // Above the critical temperature a PT set point whose fluid lies beyond
   // the phase type's bounds has no root within them: the solve starts there.
@@ -179,6 +179,45 @@ int StreamOne::solveFlash(bool simultaneous, bool skip) {
   const int held = checkHeldState();
   return held != 0 ? held : beyondSpinodal;
   VELTA_TRACE_END(name)
+}
+
+std::vector<Value> StreamOne::unknownValues_() {
+  std::vector<Value> values;
+  for (unsigned i = 0; i < size(); ++i)
+    values.push_back(*unknown(i));
+  return values;
+}
+
+void StreamOne::restoreUnknowns_(const std::vector<Value> &values) {
+  for (unsigned i = 0; i < size(); ++i)
+    *unknown(i) = values[i];
+  prepare_residuals();
+}
+
+int StreamOne::solveFlashOnTheRisingBranch() {
+  const int status = Flash::solveFlash(false, false);
+  if (status <= 0 || !(is(mode, FlashMode::PH) || is(mode, FlashMode::PS)))
+    return status;
+  // Where the walk finds no bracket, or the solve from it fails too, the
+  // first solve's state stands, to be judged as it was.
+  const std::vector<Value> failed = unknownValues_();
+  // An ideal liquid's enthalpy, from its vapour's less the heat of
+  // vaporisation of the vapour-pressure record, can fall with T over a
+  // range (a hydrogen column's stripping feed, 77 % Chemical1 in water at
+  // 3.5 bar: a maximum at 405 K, a minimum at 430 K). Newton's method from
+  // above that range stalls at the maximum, short of a set point below it,
+  // whose state lies on the rising branch underneath: a walk in T from the
+  // last state to a bracket of the set point, and the solve from there.
+  const bool liquid = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
+  if (startAtTheSetPoint([] { return true; }, liquid)) {
+    VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlash",
+              "Starting again from the set point's bracket in temperature");
+    const int again = Flash::solveFlash(false, false);
+    if (again <= 0)
+      return again;
+  }
+  restoreUnknowns_(failed);
+  return status;
 }
 
 int StreamOne::solveFlashPcsaft(Phase::Pcsaft &pcsaft) {
@@ -233,17 +272,8 @@ bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot,
 }
 
 int StreamOne::solveFlashCubic(Phase::EosCubic::Interface &cubic) {
-  const auto unknowns = [&] {
-    std::vector<Value> values;
-    for (unsigned i = 0; i < size(); ++i)
-      values.push_back(*unknown(i));
-    return values;
-  };
-  const auto restore = [&](const std::vector<Value> &values) {
-    for (unsigned i = 0; i < size(); ++i)
-      *unknown(i) = values[i];
-    prepare_residuals();
-  };
+  const auto unknowns = [&] { return unknownValues_(); };
+  const auto restore = [&](const std::vector<Value> &values) { restoreUnknowns_(values); };
   // A state held on the one fluid root beyond the phase's own bound (a
   // stored one, or the last solve's) solves from that root first: from
   // within the bound, a check of SRK Chemical1 stored at 480 K and 150 bar

@@ -101,86 +101,73 @@ std::vector<std::string> calculatePressureColumn(const PressureColumn &c,
          })->errors.value();
 }
 
-bool namesNegativeHeatCapacity(const std::vector<std::string> &errors, const std::string &range) {
-  return std::any_of(errors.begin(), errors.end(), [&range](const std::string &e) {
-    return e.find("the liquid feed to the stripping section (") == 0 &&
-           e.find("has a negative heat capacity from " + range) != std::string::npos;
-  });
-}
-
-// Two starts of this column, 8 stages fed on stage 3 with H2 2.51 %,
-// Chemical1 38.54 % and water 58.95 % at 368.7585 K (24 % vaporised at its
-// stage's pressure; column_sweep.py --draw hydrogen --seed 5 --only 0),
-// stall on the temperature of the stripping section's liquid feed, 88 %
-// Chemical1, whose ideal liquid has a negative heat capacity. The liquid
-// enthalpy of the column's independent solution (ColumnReference.py,
-// hL(("H2O", "Chemical1"), (0.1211, 0.8789), T): the vapour's enthalpy less
-// the Clausius-Clapeyron heat of vaporisation of the vapour-pressure
-// record) has its maximum at 367.48 K and its minimum at 442.82 K; pure
-// Chemical1's at 344.04 and 447.10 K. With the rule, the column ends after
-// those two starts with that cause; without it, a third follows (2.6 s
-// where the rule ends it in 1.3 s) and fails elsewhere, on the enthalpy of
-// its torn reflux, and no error names the cause.
-TEST_F(HydrogenColumn, NegativeLiquidHeatCapacityEndsTheStarts) {
-  const PressureColumn stalls{8,   3,   0.0251,   0.3854, 0.5895, 368.758544921875,
-                              3.6, 5.0, 330200.0, 4900.0, 48100.0};
-  const std::vector<std::string> with = calculatePressureColumn(stalls, true);
-  const std::vector<std::string> without = calculatePressureColumn(stalls, false);
-  EXPECT_TRUE(namesNegativeHeatCapacity(with, "367 to 443 K")) << ::testing::PrintToString(with);
-  ASSERT_FALSE(without.empty());
-  EXPECT_FALSE(namesNegativeHeatCapacity(without, "")) << ::testing::PrintToString(without);
-}
-
 // The first start of this column, 13 stages fed on stage 9 with H2 2.11 %,
 // Chemical1 42.25 % and water 55.64 % at 371.3074 K (--draw hydrogen --seed
-// 8 --only 12), stalls on the same liquid's enthalpy; its second start
-// converges, with the rule as without it.
+// 8 --only 12), stalled on the temperature of its stripping section's liquid
+// feed, whose ideal liquid has a negative heat capacity there; it converges,
+// with the rule (ColumnTuning::negativeHeatCapacityEnds) as without it.
 TEST_F(HydrogenColumn, OneStartStalledOnANegativeHeatCapacityDoesNotEndTheStarts) {
   const PressureColumn converges{13,  9,   0.0211,   0.4225,  0.5564, 371.307373046875,
                                  3.7, 4.8, 407800.0, 18000.0, 18400.0};
   EXPECT_TRUE(calculatePressureColumn(converges, true).empty());
 }
 
-// An ideal column of 8 stages fed on stage 4 at 4.7 bar: 0.01 kmol/s of H2
-// 1.94 %, Chemical1 41.39 %, water 56.67 %, 19.5 % vaporised at 375.308 K,
-// RR 1.5, BR 3.2, 200 Pa across the condenser and 9300 Pa across the column
-// (column_sweep.py --draw hydrogen --seed 5 --only 14). Its first start's
-// Newton's method reaches its iterations' limit at a largest residual of
-// 0.63, far from a solution; the column fails from every start.
-struct IterationLimitRun {
-  int passes, solvesGoneOn;
-  std::string lastError;
-};
-
-IterationLimitRun calculateColumnAtItsLimit(double goOnAfterIterationLimit) {
-  const DrawnColumn atItsLimit{"StreamIdealLiquidVapor",
-                               8,
-                               4,
-                               {471800.0, 200.0, 9300.0},
-                               {{"H2", 0.0194}, {"Chemical1", 0.4139}, {"H2O", 0.5667}},
-                               375.3076171875,
-                               1.5,
-                               3.2};
-  const std::unique_ptr<Column> column = calculateDrawn(
-      atItsLimit, [&](ColumnTuning &t) { t.goOnAfterIterationLimit = goOnAfterIterationLimit; });
-  // The error that says what the last start left.
-  return IterationLimitRun{column->sequentialPasses(), column->solvesGoneOn(),
-                           errorHolding(column->errors.value(), "is not converged")};
-}
-
-// With ColumnTuning::goOnAfterIterationLimit, a solve that reached its
-// limit far from a solution ends there; without it (an infinite limit), it
-// goes on for another run of its whole limit. The other starts and the
-// failure stay: the second start's solve goes on from a dubious
-// convergence either way, and the third ends at the same state.
-TEST_F(HydrogenColumn, IterationLimitFarFromASolutionEndsTheSolve) {
-  const IterationLimitRun with = calculateColumnAtItsLimit(ColumnTuning().goOnAfterIterationLimit);
-  const IterationLimitRun without =
-      calculateColumnAtItsLimit(std::numeric_limits<double>::infinity());
-  EXPECT_NE(with.lastError.find("left a residual of 44.99"), std::string::npos) << with.lastError;
-  EXPECT_EQ(with.lastError, without.lastError);
-  EXPECT_EQ(with.passes, without.passes);
-  EXPECT_EQ(with.solvesGoneOn + 1, without.solvesGoneOn);
+// Two columns that failed from every start while the stripping section's
+// liquid feed (C:SF, one ideal liquid) stalled at a maximum of its
+// enthalpy, which falls with T over a range (IdealLiquidEnthalpyTest.cpp):
+// now that the flash finds that liquid's state on the rising branch, both
+// converge from their own start-up, whatever the rules that ended them:
+// - 8 stages fed on stage 3 with H2 2.51 %, Chemical1 38.54 % and water
+//   58.95 % at 368.7585 K (column_sweep.py --draw hydrogen --seed 5 --only
+//   0), two of whose starts stalled on that liquid's temperature and
+//   ended on ColumnTuning::negativeHeatCapacityEnds;
+// - 8 stages fed on stage 4 at 4.7 bar with H2 1.94 %, Chemical1 41.39 %
+//   and water 56.67 % at 375.3076 K (--seed 5 --only 14), whose first
+//   start's Newton's method reached its iterations' limit at a largest
+//   residual of 0.63 (ColumnTuning::goOnAfterIterationLimit).
+// Their steady states, from the independent stage-by-stage solution of
+// PressureColumnReference.column, started from the feed's composition,
+// 300 K at the top and the end temperatures below (residuals 7.5e-13 and
+// 8.4e-13): D 0.00314527969380536 and 0.00425065955796215 kmol/s, H2 in
+// the distillate 0.0798021239555723 and 0.0456399759506987.
+TEST_F(HydrogenColumn, StrippingFeedOnItsRisingBranchLetsStalledColumnsConverge) {
+  const struct {
+    DrawnColumn column;
+    std::function<void(ColumnTuning &)> withoutTheRule;
+    double D, xH2;
+  } cases[] = {
+      {{"StreamIdealLiquidVapor",
+        8,
+        3,
+        {330200.0, 4900.0, 48100.0},
+        {{"H2", 0.0251}, {"Chemical1", 0.3854}, {"H2O", 0.5895}},
+        368.758544921875,
+        3.6,
+        5.0},
+       [](ColumnTuning &t) { t.negativeHeatCapacityEnds = false; },
+       0.00314527969380536,
+       0.0798021239555723},
+      {{"StreamIdealLiquidVapor",
+        8,
+        4,
+        {471800.0, 200.0, 9300.0},
+        {{"H2", 0.0194}, {"Chemical1", 0.4139}, {"H2O", 0.5667}},
+        375.3076171875,
+        1.5,
+        3.2},
+       [](ColumnTuning &t) { t.goOnAfterIterationLimit = std::numeric_limits<double>::infinity(); },
+       0.00425065955796215,
+       0.0456399759506987},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column.stages << " stages fed on " << c.column.feedStage);
+    for (const HydrogenRun &run :
+         {runOf(*calculateDrawn(c.column)), runOf(*calculateDrawn(c.column, c.withoutTheRule))}) {
+      EXPECT_EQ(run.firstError, "");
+      EXPECT_NEAR(run.D / c.D, 1.0, 1e-9);
+      EXPECT_NEAR(run.xH2 / c.xH2, 1.0, 1e-9);
+    }
+  }
 }
 
 // An ideal column of 12 stages fed on stage 7 at 3 bar: 0.01 kmol/s of H2

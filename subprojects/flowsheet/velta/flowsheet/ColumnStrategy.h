@@ -250,13 +250,15 @@ struct ColumnTuning {
   // the pressure draws (1, 2, 3, 13, 22, 23) and some 780 columns of the
   // ordinary and water draws, three columns reached the limit, at 0.627,
   // 34.2 and 105.6, and went on to 0.626, 34.17 and 105.635, failing either
-  // way. Test: HydrogenColumn.IterationLimitFarFromASolutionEndsTheSolve.
-  // Replay: --draw pressure --seed 13 --only 16 (an SRK column of 9 stages:
-  // 10.6 s; without the rule 20.6 s), --draw hydrogen --seed 5 --only 14
-  // (an ideal hydrogen, Chemical1 and water column of 8 stages at 4.7 bar:
-  // 3.3 s; without it 4.7 s) and --draw hydrogen --seed 12 --only 47 (16
-  // stages at 3.2 bar: 9.6 s; without it 16.3 s), each with as many errors,
-  // its residual the one where the limit left it.
+  // way. Replay: --draw pressure --seed 13 --only 16 (an SRK column of 9
+  // stages: 10.6 s; without the rule 20.6 s) and --draw hydrogen --seed 12
+  // --only 47 (16 stages at 3.2 bar: 9.6 s; without it 16.3 s), each with
+  // as many errors, its residual the one where the limit left it. The third,
+  // --draw hydrogen --seed 5 --only 14 (8 stages at 4.7 bar), converges
+  // since its stripping feed's liquid is flashed on the rising branch of its
+  // enthalpy (StreamOne::solveFlashOnTheRisingBranch), with the rule as
+  // without it. Test: HydrogenColumn.
+  // StrippingFeedOnItsRisingBranchLetsStalledColumnsConverge.
   double goOnAfterIterationLimit = 1e-5;
 
   // --- Failures.
@@ -356,13 +358,19 @@ struct ColumnTuning {
   // capacity does not start again (Column::startsAgain): the third stalls
   // too or wanders off. One such start is not enough: a column whose first
   // start stalled there converged on its second (--draw hydrogen --seed 8
-  // --only 12). Tests: HydrogenColumn.NegativeLiquidHeatCapacityEndsTheStarts
-  // and OneStartStalledOnANegativeHeatCapacityDoesNotEndTheStarts.
-  // Replay: --draw pressure --seed 2 --only 26 (an ideal hydrogen,
-  // Chemical1 and water column of 30 stages at 4.2 bar: 8.3 s; without the
-  // rule 18.6 s, its third start wandering far from the first two's
-  // profile). Of the 932 columns of the sweeps, 4 end on it, which failed
-  // from every start without it, and no other changes its class.
+  // --only 12). Test: HydrogenColumn.
+  // OneStartStalledOnANegativeHeatCapacityDoesNotEndTheStarts. The 12
+  // columns of the hydrogen (1-13) and pressure draws that ended on it (10
+  // and 2) stalled where the stripping section's liquid feed sat at a
+  // maximum of its ideal liquid's enthalpy, short of its set point, whose
+  // state lay on the rising branch below it. Since that liquid is flashed
+  // there (StreamOne::solveFlashOnTheRisingBranch), they converge to the
+  // independent stage-by-stage solution's steady state (--draw pressure
+  // --seed 2 --only 26 and --draw hydrogen --seed 5 --only 0, with the rule
+  // as without it: HydrogenColumn.
+  // StrippingFeedOnItsRisingBranchLetsStalledColumnsConverge), and no column
+  // of the ideal sweeps ends on the rule. It stays for a liquid whose set
+  // point has no state near the stall.
   bool negativeHeatCapacityEnds = true;
 };
 

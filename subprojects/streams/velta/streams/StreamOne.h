@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Phase {
 namespace EosCubic {
@@ -99,6 +100,14 @@ protected:
   // such start the first solve's state stands. A state held on that root
   // beyond the phase's bound (stored, or solved last) solves there first.
   int solveFlashCubic(Phase::EosCubic::Interface &cubic);
+  // The flash of a phase whose model is neither an equation of state nor
+  // water's, PH and PS started again from a bracket of the set point in T
+  // where Newton's method fails.
+  int solveFlashOnTheRisingBranch();
+  // The flash's unknowns, and their values put back (with what follows
+  // from them).
+  std::vector<Value> unknownValues_();
+  void restoreUnknowns_(const std::vector<Value> &values);
   // The solve from the one fluid root, with the phase's bound on beta
   // lifted (a dense supercritical vapour has its root beyond it, a gas-like
   // liquid below it) and a liquid on the equation's own pressure
