@@ -152,8 +152,11 @@ struct ColumnTuning {
   // 3.6 s, 126 passes; without it 5.7 s, 320 passes), --draw pressure
   // --seed 22 --only 14 (37 stages with H2 at 1 atm: 3.7 s, 116 passes;
   // without it 6.9 s, 326 passes) and --draw hydrogen --seed 4 --only 20
-  // (31 stages at 4.2 bar, failing either way: 4.9 s, 141 passes; without
-  // it 6.3 s, 237 passes). A failed retry costs up to a third of a pass:
+  // (31 stages at 4.2 bar, failing either way then: 4.9 s, 141 passes;
+  // without it 6.3 s, 237 passes; it converges in 38 passes since its
+  // stripping feed's liquid is flashed on the rising branch of its
+  // enthalpy, StreamOne::solveFlashOnTheRisingBranch). A failed retry costs
+  // up to a third of a pass:
   // --seed 12 --only 47 (16 stages at 3.2 bar), whose profile is solved
   // from none of its passes, fails in 9.2 s, 8.7 s without the retry. In
   // cubic columns the retry sped none of the slow columns, and one
