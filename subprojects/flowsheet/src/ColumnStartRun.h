@@ -128,9 +128,9 @@ struct Column::StartRun {
   // The next hand-over: the index of its change in the list, or -1 when the
   // passes run to their own tolerance.
   int handover = -1;
-  // The passes since the stage profile from the passes last failed (-1:
-  // none has); an ideal column's passes retry it every ColumnTuning::
-  // profileRetryPasses.
+  // In an ideal column that retries it (ColumnTuning::profileRetryPasses),
+  // the passes since the stage profile from the passes last failed; -1
+  // where none has, or the column does not retry.
   int passesSinceFailedProfile = -1;
   void stopHandovers() {
     handover = -1;

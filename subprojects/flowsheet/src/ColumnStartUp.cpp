@@ -350,8 +350,8 @@ Column::PassDecision Column::handOverEarly(int level) {
   const bool atLevel = r.handover >= 0 && error < t.handoverErrors[r.handover];
   // After a failed hand-over, the passes of an ideal column retry the stage
   // profile from their state, below the first hand-over's change, every so
-  // many passes.
-  const bool retryDue = !equationOfState_ && t.profileRetryPasses > 0 &&
+  // many passes (the count runs only where they do).
+  const bool retryDue = r.passesSinceFailedProfile >= 0 &&
                         r.passesSinceFailedProfile >= t.profileRetryPasses &&
                         error < t.handoverErrors[0];
   if (!atLevel && !retryDue)
@@ -364,7 +364,8 @@ Column::PassDecision Column::handOverEarly(int level) {
       r.passesLeft = 0;
       return PassDecision::goOn;
     }
-    r.passesSinceFailedProfile = 0;
+    if (!equationOfState_ && t.profileRetryPasses > 0)
+      r.passesSinceFailedProfile = 0;
   }
   if (!atLevel)
     return PassDecision::goOn;

@@ -205,9 +205,10 @@ int StreamOne::solveFlashOnTheRisingBranch() {
   // vaporisation of the vapour-pressure record, can fall with T over a
   // range (a hydrogen column's stripping feed, 77 % Chemical1 in water at
   // 3.5 bar: a maximum at 405 K, a minimum at 430 K). Newton's method from
-  // above that range stalls at the maximum, short of a set point below it,
-  // whose state lies on the rising branch underneath: a walk in T from the
-  // last state to a bracket of the set point, and the solve from there.
+  // a last state in or above that range stalls at the maximum or the
+  // minimum, short of a set point below them whose state lies on the rising
+  // branch underneath: a walk in T from the last state to a bracket of the
+  // set point, and the solve from there.
   const bool liquid = phase_->phaseType() == static_cast<int>(Velta::Utility::PhaseType::liquid);
   if (startAtTheSetPoint([] { return true; }, liquid)) {
     VELTA_LOG(streamVerbosity(), 2, "StreamOne::solveFlash",
@@ -272,14 +273,12 @@ bool StreamOne::startAtTheSetPoint(const std::function<bool()> &startOnTheRoot,
 }
 
 int StreamOne::solveFlashCubic(Phase::EosCubic::Interface &cubic) {
-  const auto unknowns = [&] { return unknownValues_(); };
-  const auto restore = [&](const std::vector<Value> &values) { restoreUnknowns_(values); };
   // A state held on the one fluid root beyond the phase's own bound (a
   // stored one, or the last solve's) solves from that root first: from
   // within the bound, a check of SRK Chemical1 stored at 480 K and 150 bar
   // ran 500 iterations before it got there. Where that fails the solve goes
   // on as for any other state.
-  const std::vector<Value> held = unknowns();
+  const std::vector<Value> held = unknownValues_();
   const auto heldOnTheFluidRoot = [&] {
     try {
       prepare_residuals();
@@ -292,7 +291,7 @@ int StreamOne::solveFlashCubic(Phase::EosCubic::Interface &cubic) {
     const std::optional<int> fluid = solveOnTheFluidRoot(cubic);
     if (fluid && *fluid <= 0)
       return *fluid;
-    restore(held);
+    restoreUnknowns_(held);
   }
   // Every solve starts within the phase's own bound, which keeps it off the
   // other kind's root where the equation has three.
@@ -302,12 +301,12 @@ int StreamOne::solveFlashCubic(Phase::EosCubic::Interface &cubic) {
   const int status = Flash::solveFlash(false, false);
   if (status <= 0 && !(eachSolveTested() && offItsRoot()))
     return status;
-  const std::vector<Value> solved = unknowns();
+  const std::vector<Value> solved = unknownValues_();
   const std::optional<int> again = solveOnTheFluidRoot(cubic);
   if (again)
     return *again;
   // The first solve's state stands, to be judged as it was.
-  restore(solved);
+  restoreUnknowns_(solved);
   return status;
 }
 

@@ -140,6 +140,14 @@ PassesAndErrors calculateFromPasses(const CubicColumn &c,
   return {column->sequentialPasses(), column->errors.value()};
 }
 
+// A drawn column calculated from its own start-up, its tuning changed by
+// tune.
+PassesAndErrors calculateDrawnColumn(const DrawnColumn &drawn,
+                                     const std::function<void(ColumnTuning &)> &tune) {
+  const std::unique_ptr<Column> column = calculateDrawn(drawn, tune);
+  return {column->sequentialPasses(), column->errors.value()};
+}
+
 class CubicColumnLibrary : public ColumnTest {
 protected:
   // From the column's own start-up, with its tuning changed by tune where
@@ -449,9 +457,8 @@ TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
                           4.4,
                           1.7};
   const auto calculate = [&drawn](int failedStageSplitPasses) {
-    const std::unique_ptr<Column> column = calculateDrawn(
+    return calculateDrawnColumn(
         drawn, [&](ColumnTuning &t) { t.failedStageSplitPasses = failedStageSplitPasses; });
-    return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
   };
   const int passes = ColumnTuning().failedStageSplitPasses;
   const PassesAndErrors with = calculate(passes);
@@ -509,12 +516,11 @@ TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
                           2.1,
                           2.1};
   const auto calculate = [&drawn](bool profileLiquidsTested) {
-    const std::unique_ptr<Column> column = calculateDrawn(drawn, [&](ColumnTuning &t) {
+    return calculateDrawnColumn(drawn, [&](ColumnTuning &t) {
       t.profileLiquidsTested = profileLiquidsTested;
       t.patienceIterations = 1;
       t.patienceFall = 1e-300;
     });
-    return PassesAndErrors{column->sequentialPasses(), column->errors.value()};
   };
   const PassesAndErrors with = calculate(true);
   const PassesAndErrors without = calculate(false);

@@ -35,6 +35,7 @@
 #include "velta/utility/Diagnostic.h"
 #include "velta/utility/SharedEnumerations.h"
 
+#include "StreamSpecification.h"
 #include "TestFlowSheet.h"
 
 #include <gtest/gtest.h>
@@ -305,18 +306,7 @@ TEST_F(CubicDrum, StateOffTheModelsRootsIsAnError) {
 // agree: the PT state's T back to 1e-6 K.
 TEST_F(CubicDrum, PhReachesACompressedLiquidNearItsPseudoCriticalTemperature) {
   const auto stream = [](const char *type, double T) {
-    std::unique_ptr<Node> node =
-        NodeFactory().create(type, Defaults("S", "stream"), 0, nullptr, nullptr, nullptr);
-    auto &s = dynamic_cast<Stream &>(*node);
-    auto &total = dynamic_cast<Phase::MassMolar &>(*s.Tphase);
-    total.ndot = Value(0.01, "kmol/s");
-    for (int i = 0; i < components.count(); ++i)
-      total.x[i] = Value(0.0);
-    total.x[components.lookup("Chemical1")] = Value(0.5);
-    total.x[components.lookup("Chemical2")] = Value(0.5);
-    s.T = Value(T, "K");
-    s.P = Value(100.0e5, "Pa");
-    return node;
+    return kerneltest::newStreamOf(type, {{"Chemical1", 0.5}, {"Chemical2", 0.5}}, T, 100.0e5);
   };
   const VerbosityScope quiet(-20);
   for (const char *type : {"StreamPengRobinsonLiquidVapor", "StreamKwongRedlichSoaveLiquidVapor"})

@@ -7,9 +7,8 @@
 // /usr/bin/python3: -294079402 J/kmol at 400 K, -294114941 J/kmol at
 // 430 K). A hydrogen column's stripping feed, mixed from two liquids, is
 // such a liquid (column_sweep.py --draw hydrogen --seed 4 --only 20).
-#include "velta/components/ListComponents.h"
-#include "velta/persistency/NodeFactory.h"
-#include "velta/phases/MassMolar.h"
+#include "StreamSpecification.h"
+
 #include "velta/phases/MassMolarProperties.h"
 #include "velta/streams/Stream.h"
 #include "velta/user/KernelInitialization.h"
@@ -27,20 +26,10 @@ protected:
   static void SetUpTestSuite() { initializeKernel(); }
   static void TearDownTestSuite() { uninitializeKernel(); }
 
-  // 0.01 kmol/s of the liquid at T and 3.5 bar, flashed by mode.
+  // 0.01 kmol/s of the liquid at T and 3.5 bar.
   static std::unique_ptr<Node> liquid(double T) {
-    std::unique_ptr<Node> node =
-        NodeFactory().create("StreamLiquid", Defaults("S", "liquid"), 0, nullptr, nullptr, nullptr);
-    auto &s = dynamic_cast<Stream &>(*node);
-    auto &total = dynamic_cast<Phase::MassMolar &>(*s.Tphase);
-    total.ndot = Value(0.01, "kmol/s");
-    for (int i = 0; i < components.count(); ++i)
-      total.x[i] = Value(0.0);
-    total.x[components.lookup("H2O")] = Value(0.237);
-    total.x[components.lookup("Chemical1")] = Value(0.763);
-    s.T = Value(T, "K");
-    s.P = Value(3.5e5, "Pa");
-    return node;
+    return kerneltest::newStreamOf("StreamLiquid", {{"H2O", 0.237}, {"Chemical1", 0.763}}, T,
+                                   3.5e5);
   }
   static Value &enthalpy(Node &node) {
     return dynamic_cast<Phase::MassMolarProperties &>(*dynamic_cast<Stream &>(node).Tphase).H;

@@ -2,10 +2,14 @@
 // Feeds of the recycle tests given as a user gives them: temperature,
 // pressure and component flows, and component flows read back.
 
+#include "velta/components/ListComponents.h"
 #include "velta/flowsheet/FlowSheet.h"
+#include "velta/persistency/NodeFactory.h"
+#include "velta/phases/MassMolar.h"
 #include "velta/streams/Stream.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -21,6 +25,25 @@ void specifyFlows(FlowSheet &fs, const std::string &stream, double T, double P,
   dynamic_cast<Stream &>(fs.at(stream)).clearComposition();
   for (const auto &[component, flow] : flows)
     fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
+}
+
+// A stream "S" of the type given, alone: 0.01 kmol/s of the mole fractions
+// given (every other component 0) at T in K and P in Pa.
+inline std::unique_ptr<Node>
+newStreamOf(const std::string &type,
+            std::initializer_list<std::pair<const char *, double>> fractions, double T, double P) {
+  std::unique_ptr<Node> node =
+      NodeFactory().create(type, Defaults("S", "stream"), 0, nullptr, nullptr, nullptr);
+  auto &s = dynamic_cast<Stream &>(*node);
+  auto &total = dynamic_cast<Phase::MassMolar &>(*s.Tphase);
+  total.ndot = Value(0.01, "kmol/s");
+  for (int i = 0; i < components.count(); ++i)
+    total.x[i] = Value(0.0);
+  for (const auto &[component, x] : fractions)
+    total.x[components.lookup(component)] = Value(x);
+  s.T = Value(T, "K");
+  s.P = Value(P, "Pa");
+  return node;
 }
 
 // A component's flow in kmol/s.
