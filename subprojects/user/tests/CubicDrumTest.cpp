@@ -85,14 +85,7 @@ protected:
         NodeFactory().create("CubicDrums", Defaults("FS", "drums"), 0, nullptr, nullptr, nullptr);
     std::unique_ptr<FlowSheet> fs(dynamic_cast<FlowSheet *>(node.release()));
     auto &feed = dynamic_cast<Stream &>(fs->child("F"));
-    auto &total = dynamic_cast<Phase::MassMolar &>(*feed.Tphase);
-    total.ndot = Value(0.01, "kmol/s");
-    for (int i = 0; i < components.count(); ++i)
-      total.x[i] = Value(0.0);
-    for (const auto &[component, x] : z)
-      total.x[components.lookup(component)] = Value(x);
-    feed.T = Value(300.0, "K");
-    feed.P = Value(P, "Pa");
+    kerneltest::specifyFractions(feed, z, 300.0, P);
     feed.setFlash(static_cast<int>(Velta::Utility::FlashMode::PT));
     for (const char *tag : {"C", "DR"}) {
       auto &drum = dynamic_cast<FlashDrumBase &>(fs->child(tag));

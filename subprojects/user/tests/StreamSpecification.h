@@ -27,14 +27,10 @@ void specifyFlows(FlowSheet &fs, const std::string &stream, double T, double P,
     fs.Q(stream + ":Tphase.ndotcomps", component).set(flow, "kmol/h");
 }
 
-// A stream "S" of the type given, alone: 0.01 kmol/s of the mole fractions
-// given (every other component 0) at T in K and P in Pa.
-inline std::unique_ptr<Node>
-newStreamOf(const std::string &type,
-            std::initializer_list<std::pair<const char *, double>> fractions, double T, double P) {
-  std::unique_ptr<Node> node =
-      NodeFactory().create(type, Defaults("S", "stream"), 0, nullptr, nullptr, nullptr);
-  auto &s = dynamic_cast<Stream &>(*node);
+// 0.01 kmol/s of the mole fractions given (every other component 0) at T
+// in K and P in Pa.
+template <class Fractions = std::initializer_list<std::pair<const char *, double>>>
+void specifyFractions(Stream &s, const Fractions &fractions, double T, double P) {
   auto &total = dynamic_cast<Phase::MassMolar &>(*s.Tphase);
   total.ndot = Value(0.01, "kmol/s");
   for (int i = 0; i < components.count(); ++i)
@@ -43,6 +39,15 @@ newStreamOf(const std::string &type,
     total.x[components.lookup(component)] = Value(x);
   s.T = Value(T, "K");
   s.P = Value(P, "Pa");
+}
+
+// A stream "S" of the type given, alone, so specified.
+inline std::unique_ptr<Node>
+newStreamOf(const std::string &type,
+            std::initializer_list<std::pair<const char *, double>> fractions, double T, double P) {
+  std::unique_ptr<Node> node =
+      NodeFactory().create(type, Defaults("S", "stream"), 0, nullptr, nullptr, nullptr);
+  specifyFractions(dynamic_cast<Stream &>(*node), fractions, T, P);
   return node;
 }
 
