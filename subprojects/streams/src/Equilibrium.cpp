@@ -16,6 +16,21 @@ namespace tangentplane {
 
 namespace {
 
+// The substitution of the split from a second liquid (stable) ends once
+// its smallest change of ln K has not halved over so many steps, and keeps
+// the first split, as where it runs out of its 2000 steps. Near three
+// phases, where no split of its own follows from that liquid, it ran all
+// 2000 in vain: 96 % of the substitutions of an SRK water/Chemical1 column
+// at 3.4 bar (4515 of its 7283 such splits), two thirds of its 34 s; with
+// the stop 17 s, its passes and failure the same. Over the cubic columns
+// of the sweeps (water seeds 1-10, pressure 1-3, 13, 22 and 23, the eight
+// ordinary seeds): 116774 reached a split of their own, in up to 326
+// steps, their smallest change falling 500-fold or more in every window of
+// 100 steps; 26821 crept back to the first split, in up to 2000; 25916
+// never settled, and the stop saves 94 % of their 45 million steps. No
+// column's class, result or failure changed.
+constexpr int secondSplitStallSteps = 100;
+
 // test() with the side's model put back after it: the trials of a second
 // liquid leave the liquid's model where the trials before them left it,
 // where Newton's method from the estimate starts.
@@ -333,7 +348,7 @@ Split Equilibrium::stable(Split s) {
   for (std::size_t i = 0; i < n_; ++i)
     if (z_[i] > 0.0)
       k0[i] = y[i] / first.secondLiquid.W[i];
-  if (auto other = twoPhase(k0)) {
+  if (auto other = twoPhase(k0, secondSplitStallSteps)) {
     const Verdict second = test(*other);
     if (second.gibbs < first.gibbs || !second.secondLiquid.splits()) {
       if (second.secondLiquid.splits())
@@ -345,9 +360,11 @@ Split Equilibrium::stable(Split s) {
   return s;
 }
 
-std::optional<Split> Equilibrium::twoPhase(std::vector<double> K) {
+std::optional<Split> Equilibrium::twoPhase(std::vector<double> K, int stallSteps) {
   Split s;
   double change = 1.0;
+  // The smallest change after each step, for the stall test.
+  std::vector<double> smallest;
   for (int iteration = 0; iteration < 2000 && change > 1e-11; ++iteration) {
     ++substitutions_;
     const double a = rachfordRice(K);
@@ -377,6 +394,12 @@ std::optional<Split> Equilibrium::twoPhase(std::vector<double> K) {
     s.betaV = phiV->beta;
     if (!std::isfinite(change) || spread < 1e-6)
       return std::nullopt;
+    if (stallSteps > 0) {
+      smallest.push_back(smallest.empty() ? change : std::min(smallest.back(), change));
+      const std::size_t steps = smallest.size(), window = static_cast<std::size_t>(stallSteps);
+      if (steps > window && smallest.back() > 0.5 * smallest[steps - 1 - window])
+        return std::nullopt;
+    }
   }
   if (change > 1e-6)
     return std::nullopt;

@@ -168,8 +168,9 @@ private:
   Split stable(Split s);
 
   // Successive substitution on ln K from k0; nullopt when it ends beyond
-  // [0, 1] or at the trivial split.
-  std::optional<Split> twoPhase(std::vector<double> K);
+  // [0, 1] or at the trivial split, and, where stallSteps is above 0, when
+  // its smallest change of ln K so far has not halved over that many steps.
+  std::optional<Split> twoPhase(std::vector<double> K, int stallSteps = 0);
 
   // The fluid's share of the whole feed.
   double fluidFraction() const {

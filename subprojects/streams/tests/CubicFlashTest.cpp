@@ -24,6 +24,8 @@
 
 #include "StreamTwoTestSupport.h"
 
+#include "../src/Equilibrium.h"
+
 #include "velta/components/ComponentDippr.h"
 #include "velta/components/PureComponents.h"
 #include "velta/core/SolverNleRecipes.h"
@@ -39,8 +41,10 @@
 #include <array>
 #include <cmath>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace streamtwotest;
 
@@ -783,6 +787,59 @@ TEST_F(CubicFlashStability, OneLiquidThatWouldSplitIsHeldWithAWarning) {
     EXPECT_EQ(u.phases()[0]->fraction.value(), 0.0);
     EXPECT_EQ(dynamic_cast<Phase::MassMolarProperties &>(*u.Tphase).H.value(), H);
   }
+}
+
+// A split near three phases whose liquid splits, and from whose second
+// liquid no split of its own follows: 64.7 % water in Chemical1 (SRK) at
+// 329.09 K and 3.4986 bar, from the temperature search of a flash in an
+// SRK column, which met such states thousands of times. The equilibrium keeps
+// the first split, with its liquid's second liquid, and the flash fails on
+// the second liquid, as before. The substitution of a split from that
+// second liquid never settled there and ran out its 2000 steps each time;
+// it stops once its smallest change has not halved over 100 steps.
+// Reference: CubicFlashStabilityReference.py's substitution and
+// largest_sum for the two components give the first split and its
+// liquid's second liquid (sum Y 1.11864); from that liquid against the
+// split's vapour, one step puts both K-values below 1: no split of its own.
+TEST_F(CubicFlashStability, ThreePhasesKeepTheFirstSplitWithoutSubstitutingInVain) {
+  useFluids({&kernelFluids[0], &kernelFluids[2], &kernelFluids[3]});
+  registerStreamTwoTypes();
+  const std::array<double, 3> z{0.64653019770311615, 0.35346980229688385, 0.0};
+  const double T = 329.08981921408116, P = 349858.33333333331;
+  const double alfa = 0.36643249346824;
+  const std::array<double, 3> x{0.997145539069813, 0.00285446093018721, 0.0};
+  const std::array<double, 3> y{0.0403107942900462, 0.959689205709954, 0.0};
+  const std::array<double, 3> W{0.10809927, 0.89190073, 0.0};
+  std::unique_ptr<Node> node = NodeFactory().create("StreamKwongRedlichSoaveLiquidVapor",
+                                                    Defaults("S01", "test stream"), 0, nullptr,
+                                                    nullptr, nullptr);
+  auto &s = dynamic_cast<Stream &>(*node);
+  setFeed(s, {z[0], z[1], z[2]}, T, P);
+  s.flashoption = "PT";
+  s.go(SolutionMode::sequential);
+  ASSERT_EQ(s.errors.size(), 1u);
+  EXPECT_EQ(s.errors[0],
+            "the feed splits into two liquids, which a vapour-liquid stream does not hold");
+
+  auto &vapor = dynamic_cast<Phase::Generic &>(*s.phases()[0]);
+  auto &liquid = dynamic_cast<Phase::Generic &>(*s.phases()[1]);
+  const std::vector<Value> feed{Value(z[0]), Value(z[1]), Value(z[2])};
+  std::optional<tangentplane::Equilibrium> equilibrium = tangentplane::equilibriumOf(
+      vapor.model(), vapor.phaseType(), liquid.model(), liquid.phaseType(), feed, 3);
+  ASSERT_TRUE(equilibrium.has_value());
+  const std::optional<tangentplane::Split> split = equilibrium->at(T, P);
+  ASSERT_TRUE(split.has_value());
+  EXPECT_NEAR(split->alfa, alfa, 1e-8);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const double xi = z[i] / (1.0 + split->alfa * (split->K[i] - 1.0));
+    EXPECT_NEAR(xi, x[i], 1e-8) << "x[" << i << "]";
+    EXPECT_NEAR(split->K[i] * xi, y[i], 1e-8) << "y[" << i << "]";
+  }
+  ASSERT_EQ(split->secondLiquid.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_NEAR(split->secondLiquid[i], W[i], 1e-3 * W[i]) << "W[" << i << "]";
+  // 135 substitutions; 2031 without the stop.
+  EXPECT_LT(equilibrium->substitutions(), 400);
 }
 
 std::string rowName(const testing::TestParamInfo<Row> &info) {
