@@ -28,7 +28,9 @@ namespace {
 // steps, their smallest change falling 500-fold or more in every window of
 // 100 steps; 26821 crept back to the first split, in up to 2000; 25916
 // never settled, and the stop saves 94 % of their 45 million steps. No
-// column's class, result or failure changed.
+// column's class or converged result changed; three failing columns name
+// the same cause at a liquid up to 0.04 apart in composition, and one that
+// failed without a named cause still does, with another solver message.
 constexpr int secondSplitStallSteps = 100;
 
 // test() with the side's model put back after it: the trials of a second
