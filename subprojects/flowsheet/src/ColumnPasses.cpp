@@ -192,10 +192,7 @@ void Column::loosenSections() {
 
 // ---------------------------------------------------------------- pre
 
-void Column::pre(SolutionMode mode, int) {
-  static const char *const name = "Column::pre";
-  VELTA_TRACE_BEGIN
-  VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
+void Column::setPressures() {
   const Parts &p = parts_;
   const Value dP = stageStep();
   p.condenser->P = P1;
@@ -203,6 +200,14 @@ void Column::pre(SolutionMode mode, int) {
   p.feedFlash->P = P1 + consenserDeltaP + static_cast<double>(feedStage_) * columnDeltaP /
                                              static_cast<double>(stages_ - 1);
   p.strip->setPressureProfile(p.feedFlash->P, dP);
+}
+
+void Column::pre(SolutionMode mode, int) {
+  static const char *const name = "Column::pre";
+  VELTA_TRACE_BEGIN
+  VELTA_LOG(verbosity(), 1, name, "Entered for " << fullTag());
+  const Parts &p = parts_;
+  setPressures();
   if (isPristine() && mode == SolutionMode::sequential) {
     initialize(name);
     run().beginCmoPasses();

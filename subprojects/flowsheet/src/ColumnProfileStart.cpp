@@ -151,6 +151,8 @@ bool Column::startFromProfile() {
   // initialisation; without a profile the column goes back to before it,
   // and its passes initialise it as ever.
   const SavedState before(*this);
+  // The feed flash splits the feed at its stage's pressure, as the passes do.
+  setPressures();
   initialize("Column::pre");
   incrementCalculations();
   if (solveProfile(nullptr))

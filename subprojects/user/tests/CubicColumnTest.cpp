@@ -496,25 +496,25 @@ TEST_F(CubicColumnLibrary, SplitLiquidRulesOfZeroPassesLeaveAColumnWithoutSplitL
   EXPECT_EQ(zero.passes, listed.passes);
 }
 
-// An SRK water/Chemical1 column of 8 stages (H2O 0.8573, fed on stage 4,
-// RR = BR = 2.1) at 3.205 bar, 0.192 bar across its condenser, fed 60.9 %
-// vaporised at 403.309 K (the feed of column_sweep.py --draw water --seed 1
-// --only 12, whose column has 24 stages). Its stage profile solves its
-// equations with liquids that the cubic splits. Where Newton's method
-// fails from that profile (here made to, by a patience of one iteration),
-// the column names the first of those liquids with the rule and does not
-// start again: its one pass is the profile's. Without the rule it starts
-// again, from passes, and on its last start (without patience) converges
-// to a profile whose liquid it then names as no physical steady state.
+// An SRK water/Chemical2 column of 5 stages (H2O 0.3974, fed on stage 3,
+// RR 5, BR 2.4) at 3.211 bar, 0.195 bar across its condenser, fed 61.2 %
+// vaporised at 311.056 K (column_sweep.py --draw pressure --seed 22 --only
+// 43). Its stage profile solves its equations with a liquid that the cubic
+// splits (stage 3's, nearly pure Chemical2 at 213 K). Where Newton's method
+// fails from that profile (in the program it stalls at a largest residual
+// of 3e-5; here it is made to fail, by a patience of one iteration), the
+// column names that liquid with the rule and does not start again: its one
+// pass is the profile's. Without the rule it starts again, from passes,
+// which wander among profiles holding split liquids (50 passes).
 TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
   const DrawnColumn drawn{"StreamKwongRedlichSoaveLiquidVapor",
-                          8,
-                          4,
-                          {320500.0, 19200.0, 0.0},
-                          {{"H2O", 0.8573}, {"Chemical1", 0.1427}},
-                          403.309326171875,
-                          2.1,
-                          2.1};
+                          5,
+                          3,
+                          {321100.0, 19500.0, 0.0},
+                          {{"H2O", 0.3974}, {"Chemical2", 0.6026}},
+                          311.055908203125,
+                          5.0,
+                          2.4};
   const auto calculate = [&drawn](bool profileLiquidsTested) {
     return calculateDrawnColumn(drawn, [&](ColumnTuning &t) {
       t.profileLiquidsTested = profileLiquidsTested;
@@ -524,15 +524,15 @@ TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
   };
   const PassesAndErrors with = calculate(true);
   const PassesAndErrors without = calculate(false);
-  const std::regex splitLiquid("the (condenser liquid|liquid of stage [1-8]) \\(H2O .+\\) is "
-                               "unstable: the model predicts a second liquid phase \\(.+\\), "
-                               "which a vapour-liquid column cannot hold");
+  const std::regex splitLiquid("the liquid of stage 3 \\(H2O .+\\) is unstable: the model "
+                               "predicts a second liquid phase \\(.+\\), which a vapour-liquid "
+                               "column cannot hold");
   EXPECT_TRUE(std::any_of(with.errors.begin(), with.errors.end(), [&](const std::string &e) {
     return std::regex_match(e, splitLiquid);
   }));
   EXPECT_EQ(with.passes, 1);
   ASSERT_FALSE(without.errors.empty());
-  EXPECT_NE(without.errors.back().find("not a physical steady state"), std::string::npos)
+  EXPECT_NE(without.errors.back().find("second liquid phase"), std::string::npos)
       << without.errors.back();
   EXPECT_GT(without.passes, with.passes);
 }

@@ -278,4 +278,31 @@ TEST_F(HydrogenColumn, RetriedStageProfileEndsThePassesOfAMovingFront) {
   EXPECT_NEAR(with.xH2 / 0.0549625774161632, 1.0, 1e-9);
 }
 
+// The stage profile of the first start splits the feed at its stage's
+// pressure, as the passes do: it used to split it at 1 atm, for a profile
+// of a feed the column does not have. An ideal column of 19 stages fed on
+// stage 8 at 3.8 bar: 0.01 kmol/s of H2 2.17 %, Chemical1 97.83 %, 24.3 %
+// vaporised at 332.79 K, RR 1.8, BR 1.1, 500 Pa across the condenser and
+// 34600 Pa across the column (column_sweep.py --draw hydrogen --seed 11
+// --only 23). From the profile of the feed at 1 atm, its Newton's method
+// stopped 2.8e-9 away from the steady state in D and in the distillate's
+// H2; from the feed at its stage's pressure it ends on it. The steady
+// state, from the independent stage-by-stage solution of
+// PressureColumnReference.column (residual below 1e-11): D
+// 0.00151812223724363 kmol/s, distillate H2 0.142939741396579.
+TEST_F(HydrogenColumn, FirstStartSplitsTheFeedAtItsStagesPressure) {
+  const DrawnColumn column{"StreamIdealLiquidVapor",
+                           19,
+                           8,
+                           {378300.0, 500.0, 34600.0},
+                           {{"H2", 0.0217}, {"Chemical1", 0.9783}},
+                           332.791748046875,
+                           1.8,
+                           1.1};
+  const HydrogenRun run = runOf(*calculateDrawn(column));
+  EXPECT_EQ(run.firstError, "");
+  EXPECT_NEAR(run.D / 0.00151812223724363, 1.0, 1e-9);
+  EXPECT_NEAR(run.xH2 / 0.142939741396579, 1.0, 1e-9);
+}
+
 } // namespace

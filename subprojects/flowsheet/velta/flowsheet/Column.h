@@ -327,6 +327,9 @@ private:
   // The first sequential pass of a never calculated column: the internal
   // streams from the CMO estimates and a sweep of the feed flash.
   void initialize(const char *caller);
+  // The pressures of the condenser, the stages and the feed flash from P1
+  // and the pressure drops.
+  void setPressures();
   void startEnrichment(double vfMin, double vfMax, const char *caller);
   void startStripping(double vfMax, const char *caller);
   // Sets the feed flash to the vapour fraction vf and calculates it.
