@@ -352,8 +352,8 @@ struct ColumnTuning {
   // (residuals 30 and 661), one converged on its second start to another
   // steady state (--draw water --seed 5 --only 17). Test: CubicColumnLibrary.
   // SplitLiquidOfTheStageProfileEndsTheStarts. Replay: --draw water --seed 2
-  // --only 2 (a PR water/Chemical1 column of 36 stages: 5.1 s; without the
-  // rule 33.7 s, its second start's passes converging to the same profile).
+  // --only 2 (a PR water/Chemical1 column of 36 stages: 4.7 s; without the
+  // rule 27.4 s, its later starts' passes ending on the same stage's liquid).
   bool profileLiquidsTested = true;
   double profileNewtonNear = 0.1;
   // A column whose Newton's method, from two starts, stalls on the
