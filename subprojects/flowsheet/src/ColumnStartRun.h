@@ -121,6 +121,10 @@ struct Column::StartRun {
   // this count and passesWithSplitLiquid both reach ColumnTuning::
   // wanderingSplitPasses, the passes end on the last pass's split liquid.
   SmallestChange adiabaticChanges;
+  // The same for every adiabatic pass, whatever its liquids
+  // (ColumnTuning::wanderingPasses).
+  SmallestChange passChanges;
+  bool passesWandered = false;
   std::optional<std::string> stageSplitError;
   // The cause filed when the passes ended on that top vapour: the column
   // has no steady state from any start.

@@ -203,6 +203,13 @@ Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
   // ended on it with the cause filed (beforePass).
   if (run_->noSteadyState != FailureCause::unknown)
     return run_->noSteadyState;
+  // Newton's method from passes that wandered crept on from far away.
+  if (run_->passesWandered) {
+    setError("flowsheet sequential convergence failure: the passes came no closer to a steady "
+             "state in " +
+             std::to_string(tuning_.wanderingPasses) + " passes;");
+    return FailureCause::unknown;
+  }
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
   go(SolutionMode::simultaneous, level);
   // Newton's method from a stage profile holding a liquid that splits, which
@@ -285,11 +292,29 @@ Column::PassDecision Column::beforePass(int level) {
     decision = r.passesLeft-- > 0 ? PassDecision::goOn : PassDecision::endPasses;
   } else if (r.cmoStages) {
     decision = leaveCmoStagesWhenConverged(level);
-  } else if (r.handover >= 0 || r.passesSinceFailedProfile >= 0) {
-    decision = handOverEarly(level);
+  } else {
+    if (r.handover >= 0 || r.passesSinceFailedProfile >= 0)
+      decision = handOverEarly(level);
+    if (decision == PassDecision::goOn && wanderedOff())
+      decision = PassDecision::endPasses;
   }
   r.ended = decision;
   return decision;
+}
+
+bool Column::wanderedOff() {
+  StartRun &r = run();
+  const int passes = tuning_.wanderingPasses;
+  if (!equationOfState_ || passes <= 0 || !std::isfinite(seqErr.value()))
+    return false;
+  r.passChanges.record(seqErr.value());
+  if (r.passChanges.passesSince < passes)
+    return false;
+  r.passesWandered = true;
+  VELTA_LOG(verbosity(), -1, "Column::pre",
+            "The passes have come no closer to a steady state in " << passes
+                                                                    << " passes: they end");
+  return true;
 }
 
 Column::PassDecision Column::leaveCmoStagesWhenConverged(int level) {
@@ -411,6 +436,7 @@ void Column::go(SolutionMode mode, int level) {
     r.stageSplitPasses.clear();
     r.failedStageSplitPasses.clear();
     r.adiabaticChanges = StartRun::SmallestChange();
+    r.passChanges = StartRun::SmallestChange();
     r.stageSplitError.reset();
     setStallingPasses(sequential() / 2);
   }

@@ -537,6 +537,34 @@ TEST_F(CubicColumnLibrary, SplitLiquidOfTheStageProfileEndsTheStarts) {
   EXPECT_GT(without.passes, with.passes);
 }
 
+// A PR H2/Chemical2/Chemical1 column of 5 stages at 2.674 bar (H2 1.47 %,
+// Chemical2 48.37 %, fed on stage 2 at 229.423 K, RR 2.8, BR 4.2;
+// column_sweep.py --draw pressure --seed 1 --only 9), which no start brings
+// to a steady state: each start's passes wander at changes of 5e-4 to 0.55
+// until their limit of 100, which leaves no room for the listed count of
+// 100. With the rule at 50 passes, the first start's passes end once they
+// have come no closer in 50, and the start ends there; the later starts
+// fail as they did, and the column ends with the same errors.
+TEST_F(CubicColumnLibrary, PassesComingNoCloserEndTheirStart) {
+  const DrawnColumn drawn{"StreamPengRobinsonLiquidVapor",
+                          5,
+                          2,
+                          {267400.0, 0.0, 0.0},
+                          {{"H2", 0.0147}, {"Chemical2", 0.4837}, {"Chemical1", 0.5016}},
+                          229.422607421875,
+                          2.8,
+                          4.2};
+  const auto calculate = [&drawn](int wanderingPasses) {
+    return calculateDrawnColumn(drawn,
+                                [&](ColumnTuning &t) { t.wanderingPasses = wanderingPasses; });
+  };
+  const PassesAndErrors with = calculate(50);
+  const PassesAndErrors without = calculate(0);
+  EXPECT_LT(with.passes, without.passes);
+  ASSERT_FALSE(with.errors.empty());
+  EXPECT_EQ(with.errors, without.errors);
+}
+
 using kerneltest::KernelRun;
 using kerneltest::KernelStoreTest;
 

@@ -208,6 +208,11 @@ private:
   // solution.
   PassDecision leaveCmoStagesWhenConverged(int level);
   PassDecision handOverEarly(int level);
+  // After an adiabatic pass of a column of an equation of state: whether
+  // the passes have come no closer to a steady state in
+  // ColumnTuning::wanderingPasses passes; the start then ends with them
+  // (runStart).
+  bool wanderedOff();
   // Flashes every torn copy of the column and of its sections afresh, from
   // an estimate at its pressure and temperature, at the pressure, enthalpy
   // and flows that the passes gave it.

@@ -342,6 +342,27 @@ struct ColumnTuning {
   // past 120 s (--draw water --seed 22 --only 10: 6.5 s), both now on a
   // liquid that an independent tangent-plane test splits too.
   int wanderingSplitPasses = 12;
+  // A column of an equation of state whose adiabatic passes have come no
+  // closer to a steady state (no new smallest change) in so many passes
+  // ends its start there, without Newton's method from their state: such
+  // passes wander among far-apart profiles until their limit, and Newton's
+  // method from where they stopped crept from far away and failed (from a
+  // largest residual of 512 to 116 in 78 iterations). The passes of the
+  // converged cubic columns of the sweeps came closer within 49 passes at
+  // most (--seed 2027 --only 40, in its second start). Ideal columns are
+  // left out: one converged after its passes had come no closer in some
+  // 118 (--draw pressure --seed 2 --only 32), their hand-overs retried
+  // meanwhile. Test: CubicColumnLibrary.PassesComingNoCloserEndTheirStart.
+  // Replay (each alone on a core, the others loaded): --draw pressure
+  // --seed 13 --only 8 (an SRK H2/Chemical2/water column of 34 stages at
+  // 4.4 bar: 18.1 s, 258 passes; without the rule 25.2 s, 403 passes, its
+  // first start wandering at changes of 2.5e-3 to 0.43 for 246 passes after
+  // its smallest). Of the 960 cubic columns of the sweeps (water 1-10,
+  // pressure 1-3, 13, 22 and 23, the eight ordinary seeds), it ends starts
+  // of three, all failing as before on the same message: that one,
+  // --seed 23 --only 35 (7.7 s to 5.1 s) and --only 0 (17.8 s to 16.8 s).
+  // No class changes and no converged result moves.
+  int wanderingPasses = 100;
   // Where the stage profile solves the column's equations with a liquid
   // that splits, and Newton's method from it fails but ends near it (its
   // largest residual at most profileNewtonNear), the starts end with that
