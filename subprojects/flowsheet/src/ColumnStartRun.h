@@ -121,8 +121,8 @@ struct Column::StartRun {
   // this count and passesWithSplitLiquid both reach ColumnTuning::
   // wanderingSplitPasses, the passes end on the last pass's split liquid.
   SmallestChange adiabaticChanges;
-  // The same for every adiabatic pass, whatever its liquids
-  // (ColumnTuning::wanderingPasses).
+  // The same for every adiabatic pass, whatever its liquids, and whether
+  // the passes ended on it (ColumnTuning::wanderingPasses).
   SmallestChange passChanges;
   bool passesWandered = false;
   std::optional<std::string> stageSplitError;

@@ -203,13 +203,10 @@ Column::FailureCause Column::runStart(const ColumnStart &start, int level) {
   // ended on it with the cause filed (beforePass).
   if (run_->noSteadyState != FailureCause::unknown)
     return run_->noSteadyState;
-  // Newton's method from passes that wandered crept on from far away.
-  if (run_->passesWandered) {
-    setError("flowsheet sequential convergence failure: the passes came no closer to a steady "
-             "state in " +
-             std::to_string(tuning_.wanderingPasses) + " passes;");
+  // Newton's method from passes that wandered crept on from far away: the
+  // start ends with their error (wanderedOff).
+  if (run_->passesWandered)
     return FailureCause::unknown;
-  }
   VELTA_LOG(verbosity(), -1, "FlowSheet::calculate", "Switch to simultaneous computation");
   go(SolutionMode::simultaneous, level);
   // Newton's method from a stage profile holding a liquid that splits, which
@@ -246,9 +243,9 @@ void Column::sequentialPasses(int level) {
   }
   go(SolutionMode::sequential, level);
   // A solved column has no recycle left to converge, nor one whose passes
-  // ended on the stage profile.
+  // ended on the stage profile, on a cause, or far from a steady state.
   if (r.ended == PassDecision::solvedByNewton || r.passesLeft >= 0 ||
-      r.noSteadyState != FailureCause::unknown)
+      r.noSteadyState != FailureCause::unknown || r.passesWandered)
     return;
   r.stopHandovers();
   convergeRecycles(level);
@@ -314,6 +311,11 @@ bool Column::wanderedOff() {
   VELTA_LOG(verbosity(), -1, "Column::pre",
             "The passes have come no closer to a steady state in " << passes
                                                                     << " passes: they end");
+  // Set here, not by the start, so that a nested column's passes, which
+  // run outside its starts, do not end as if they had converged.
+  setError("flowsheet sequential convergence failure: the passes came no closer to a steady "
+           "state in " +
+           std::to_string(passes) + " passes;");
   return true;
 }
 
@@ -437,6 +439,7 @@ void Column::go(SolutionMode mode, int level) {
     r.failedStageSplitPasses.clear();
     r.adiabaticChanges = StartRun::SmallestChange();
     r.passChanges = StartRun::SmallestChange();
+    r.passesWandered = false;
     r.stageSplitError.reset();
     setStallingPasses(sequential() / 2);
   }
