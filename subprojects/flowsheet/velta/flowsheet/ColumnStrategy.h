@@ -353,15 +353,16 @@ struct ColumnTuning {
   // left out: one converged after its passes had come no closer in some
   // 118 (--draw pressure --seed 2 --only 32), their hand-overs retried
   // meanwhile. Test: CubicColumnLibrary.PassesComingNoCloserEndTheirStart.
-  // Replay (each alone on a core, the others loaded): --draw pressure
-  // --seed 13 --only 8 (an SRK H2/Chemical2/water column of 34 stages at
-  // 4.4 bar: 18.1 s, 258 passes; without the rule 25.2 s, 403 passes, its
-  // first start wandering at changes of 2.5e-3 to 0.43 for 246 passes after
-  // its smallest). Of the 960 cubic columns of the sweeps (water 1-10,
-  // pressure 1-3, 13, 22 and 23, the eight ordinary seeds), it ends starts
-  // of three, all failing as before on the same message: that one,
-  // --seed 23 --only 35 (7.7 s to 5.1 s) and --only 0 (17.8 s to 16.8 s).
-  // No class changes and no converged result moves.
+  // Replay (with and without the rule in turn on one core): --draw
+  // pressure --seed 13 --only 8 (an SRK H2/Chemical2/water column of 34
+  // stages at 4.4 bar: 26.4 s, 258 passes; without the rule 35.7 s, 403
+  // passes, its first start wandering at changes of 2.5e-3 to 0.43 for 246
+  // passes after its smallest). Of the 960 cubic columns of the sweeps
+  // (water 1-10, pressure 1-3, 13, 22 and 23, the eight ordinary seeds), it
+  // ends starts of three, all failing as before on the same message: that
+  // one, --seed 23 --only 35 (7.1 s; without it 10.2 s) and --only 0
+  // (17.2 s; without it 18.2 s). No class changes and no converged result
+  // moves.
   int wanderingPasses = 100;
   // Where the stage profile solves the column's equations with a liquid
   // that splits, and Newton's method from it fails but ends near it (its
