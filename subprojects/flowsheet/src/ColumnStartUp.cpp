@@ -302,7 +302,8 @@ Column::PassDecision Column::beforePass(int level) {
 bool Column::wanderedOff() {
   StartRun &r = run();
   const int passes = tuning_.wanderingPasses;
-  if (!equationOfState_ || passes <= 0 || !std::isfinite(seqErr.value()))
+  if (!equationOfState_ || !tuning_.profileHandover || passes <= 0 ||
+      !std::isfinite(seqErr.value()))
     return false;
   r.passChanges.record(seqErr.value());
   if (r.passChanges.passesSince < passes)

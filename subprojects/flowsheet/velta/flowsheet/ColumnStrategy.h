@@ -352,7 +352,12 @@ struct ColumnTuning {
   // most (--seed 2027 --only 40, in its second start). Ideal columns are
   // left out: one converged after its passes had come no closer in some
   // 118 (--draw pressure --seed 2 --only 32), their hand-overs retried
-  // meanwhile. Test: CubicColumnLibrary.PassesComingNoCloserEndTheirStart.
+  // meanwhile. So are passes without hand-overs to the stage profile
+  // (profileHandover off), which are all such a column has: the last start
+  // of a 33-stage SRK column without them came no closer for over 100
+  // passes and then converged (CubicColumnLibrary.LongColumnAtItsBubble
+  // PointConvergesOnItsLastStart). Test: CubicColumnLibrary.
+  // PassesComingNoCloserEndTheirStart.
   // Replay (with and without the rule in turn on one core): --draw
   // pressure --seed 13 --only 8 (an SRK H2/Chemical2/water column of 34
   // stages at 4.4 bar: 26.4 s, 258 passes; without the rule 35.7 s, 403
