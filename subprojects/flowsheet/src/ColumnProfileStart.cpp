@@ -15,6 +15,7 @@
 #include "velta/utility/Diagnostic.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -143,7 +144,18 @@ bool Column::solveProfile(const ColumnProfile *from) {
   for (int i = 1; i < strippingStages_; ++i)
     placeCopy(p.strip->gasCutFrom(i), stage(feedStage_ + i).T, pressure(feedStage_ + i), active,
               stage(feedStage_ + i).v);
+  if (!equationOfState_)
+    startStagesAtProfileTemperatures(profile);
   return true;
+}
+
+void Column::startStagesAtProfileTemperatures(const ColumnProfile &profile) {
+  const Parts &p = parts_;
+  for (const auto &[section, count, first] :
+       {std::tuple{p.enrich, feedStage_, 0}, std::tuple{p.strip, strippingStages_, feedStage_}})
+    for (int i = 0; i < count; ++i)
+      if (FlashDrumBase &drum = section->stage(i); drum.isPristine())
+        drum.T = Value(profile.stages[static_cast<std::size_t>(first + i)].T, "K");
 }
 
 bool Column::startFromProfile() {

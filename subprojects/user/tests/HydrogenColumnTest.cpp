@@ -1,13 +1,13 @@
 // An ideal column with a little hydrogen under pressure, from its own
-// start-up: 0.01 kmol/s of H2 2.47 %, Chemical2 24.6 %, Chemical1 72.93 %,
-// 20 stages fed on stage 8, RR 4.5, BR 3.8, the condenser at 3.582 bar,
-// 2700 Pa across it and 33400 Pa across the column, the feed 41.9 %
-// vaporised at 305.604 K and the pressure of its stage (column_sweep.py
-// --draw hydrogen --seed 1 --only 21). Its stripping stages, almost pure
-// Chemical1, end under the flash's single-phase correction, where Newton's
-// method creeps: its first start crept for 65 iterations at a largest
-// residual of 8e-8, with the column's energy balance 2.7e-5 open, and
-// another start followed.
+// start-up: 0.01 kmol/s of H2 2.91 %, Chemical2 32.81 %, water 64.28 %,
+// 33 stages fed on stage 12, RR 2.4, BR 1.7, the condenser at 4.705 bar,
+// 19300 Pa across it and 41700 Pa across the column, the feed 25.0 %
+// vaporised at 280.718 K and the pressure of its stage (column_sweep.py
+// --draw hydrogen --seed 4 --only 38). Its stage profile, solved from its
+// passes after 7 of them, hands over to Newton's method; its stripping
+// stages, almost pure water, end under the flash's single-phase
+// correction, where Newton's method creeps at a largest residual of 1e-7
+// to 1e-8.
 #include "ColumnTestSupport.h"
 
 #include <algorithm>
@@ -47,15 +47,25 @@ HydrogenRun runOf(Column &column) {
                      column.Q("D:Tphase.x[" + h2 + "]").value()};
 }
 
+// The column calculated from its own start-up, expected without an error
+// at the reference's D (kmol/s) and distillate H2.
+HydrogenRun expectReference(const DrawnColumn &column, double D, double xH2) {
+  const HydrogenRun run = runOf(*calculateDrawn(column));
+  EXPECT_EQ(run.firstError, "");
+  EXPECT_NEAR(run.D / D, 1.0, 1e-9);
+  EXPECT_NEAR(run.xH2 / xH2, 1.0, 1e-9);
+  return run;
+}
+
 HydrogenRun calculateHydrogenColumn(int patienceNearIterations) {
   const DrawnColumn creeps{"StreamIdealLiquidVapor",
-                           20,
-                           8,
-                           {358200.0, 2700.0, 33400.0},
-                           {{"H2", 0.0247}, {"Chemical2", 0.246}, {"Chemical1", 0.7293}},
-                           305.604248046875,
-                           4.5,
-                           3.8};
+                           33,
+                           12,
+                           {470500.0, 19300.0, 41700.0},
+                           {{"H2", 0.0291}, {"Chemical2", 0.3281}, {"H2O", 0.6428}},
+                           280.7177734375,
+                           2.4,
+                           1.7};
   return runOf(*calculateDrawn(
       creeps, [&](ColumnTuning &t) { t.patienceNearIterations = patienceNearIterations; }));
 }
@@ -64,15 +74,15 @@ HydrogenRun calculateHydrogenColumn(int patienceNearIterations) {
 // patienceNearIterations), the first start's Newton's method ends its creep
 // after a few iterations, and the flowsheet solves the splits without the
 // correction. Without it, the creep runs for the whole long window. Both
-// solve the column on its first start (its one pass is the stage
+// solve the column on its first start (its 7 passes and the stage
 // profile's), to the same steady state.
 TEST_F(HydrogenColumn, PatienceNearTheSolutionKeepsTheFirstStart) {
   const HydrogenRun with = calculateHydrogenColumn(ColumnTuning().patienceNearIterations);
   const HydrogenRun without = calculateHydrogenColumn(0);
   EXPECT_EQ(with.firstError, "");
   EXPECT_EQ(without.firstError, "");
-  EXPECT_EQ(with.passes, 1);
-  EXPECT_EQ(without.passes, 1);
+  EXPECT_EQ(with.passes, 8);
+  EXPECT_EQ(without.passes, 8);
   EXPECT_LT(with.topStageFlashes + ColumnTuning().patienceIterations / 2, without.topStageFlashes);
   EXPECT_NEAR(with.D / without.D, 1.0, 1e-9);
   EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
@@ -291,18 +301,40 @@ TEST_F(HydrogenColumn, RetriedStageProfileEndsThePassesOfAMovingFront) {
 // PressureColumnReference.column (residual below 1e-11): D
 // 0.00151812223724363 kmol/s, distillate H2 0.142939741396579.
 TEST_F(HydrogenColumn, FirstStartSplitsTheFeedAtItsStagesPressure) {
-  const DrawnColumn column{"StreamIdealLiquidVapor",
-                           19,
-                           8,
-                           {378300.0, 500.0, 34600.0},
-                           {{"H2", 0.0217}, {"Chemical1", 0.9783}},
-                           332.791748046875,
-                           1.8,
-                           1.1};
-  const HydrogenRun run = runOf(*calculateDrawn(column));
-  EXPECT_EQ(run.firstError, "");
-  EXPECT_NEAR(run.D / 0.00151812223724363, 1.0, 1e-9);
-  EXPECT_NEAR(run.xH2 / 0.142939741396579, 1.0, 1e-9);
+  expectReference({"StreamIdealLiquidVapor",
+                   19,
+                   8,
+                   {378300.0, 500.0, 34600.0},
+                   {{"H2", 0.0217}, {"Chemical1", 0.9783}},
+                   332.791748046875,
+                   1.8,
+                   1.1},
+                  0.00151812223724363, 0.142939741396579);
 }
 
+// The first pass from the first start's stage profile starts each stage's
+// adiabatic flash at the stage's temperature in the profile. The stages
+// had not been calculated, and started from the mix of their inlets, a
+// little below their boiling points, where the flashes of seven near-pure
+// Chemical1 stages stopped at 344.04 K on no vapour, short of their
+// solutions: Newton's method from that pass failed, with a largest residual
+// of 1035, and a second start took 31 passes. An ideal column of 16 stages
+// fed on stage 8 at 4.876 bar: 0.01 kmol/s of H2 1.54 %, Chemical1
+// 98.46 %, partly vaporised at 342.88 K, RR 2.5, BR 2.8, 7700 Pa across
+// the condenser and 5700 Pa across the column (column_sweep.py --draw
+// hydrogen --seed 6 --only 33). The steady state, from the independent
+// stage-by-stage solution of PressureColumnReference.column (residual
+// 7.5e-13): D 0.0023001407601446 kmol/s, distillate H2 0.0669524242465577.
+TEST_F(HydrogenColumn, FirstPassFromTheProfileStartsItsStagesAtTheProfilesTemperatures) {
+  const HydrogenRun run = expectReference({"StreamIdealLiquidVapor",
+                                           16,
+                                           8,
+                                           {487600.0, 7700.0, 5700.0},
+                                           {{"H2", 0.0154}, {"Chemical1", 0.9846}},
+                                           342.880859375,
+                                           2.5,
+                                           2.8},
+                                          0.0023001407601446, 0.0669524242465577);
+  EXPECT_EQ(run.passes, 1);
+}
 } // namespace

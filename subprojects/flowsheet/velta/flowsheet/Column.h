@@ -245,6 +245,17 @@ private:
   // own start, put into the torn streams and their copies; whether it was
   // solved.
   bool solveProfile(const ColumnProfile *from);
+  // An ideal column's stages never calculated (those of the first start)
+  // start their adiabatic flashes at their temperatures in the profile, not
+  // at the mix of their inlets: from a little below a near-pure stage's
+  // boiling point, that flash stopped on no vapour, short of its solution,
+  // and Newton's method from such a pass failed where the profile was the
+  // steady state (--draw pressure --seed 22 --only 16, 33 stages: now one
+  // pass, 0.32-0.42 s; before 55 passes, 3.8-4.7 s, in turn on one core).
+  // In cubic columns two converged water columns then failed on a split
+  // liquid: they keep their inlets' mix. Test: HydrogenColumn.
+  // FirstPassFromTheProfileStartsItsStagesAtTheProfilesTemperatures.
+  void startStagesAtProfileTemperatures(const ColumnProfile &profile);
   // The first start's profile: the first pass's initialisation, then the
   // stage profile; whether it was solved (if not, the column is as the
   // initialisation left it, ready for its passes).

@@ -199,10 +199,14 @@ struct ColumnTuning {
   // the window is this short: there a solve creeps where stage splits lie
   // under the flash's single-phase correction (near-pure stripping stages),
   // and the flowsheet then solves them without it. Test: HydrogenColumn.
-  // PatienceNearTheSolutionKeepsTheFirstStart. Replay: --draw hydrogen
-  // --seed 1 --only 21 (an ideal column with hydrogen at 3.6 bar: 1.0 s;
-  // without it 3.2 s, its Newton's method creeping for 40 iterations at a
-  // largest residual of 8e-8).
+  // PatienceNearTheSolutionKeepsTheFirstStart. Replay (with and without it
+  // in turn on one core): --draw hydrogen --seed 4 --only 38 (an ideal
+  // column with hydrogen at 4.7 bar, 33 stages: 0.93-0.98 s; without it
+  // 1.14-1.22 s, its Newton's method creeping for the long window at a
+  // largest residual of 1e-7 to 1e-8). The first replay, --seed 1 --only
+  // 21 (1.0 s; without it 3.2 s), no longer creeps since its ideal stages
+  // start at the stage profile's temperatures (Column::
+  // startStagesAtProfileTemperatures): 0.15-0.17 s either way.
   double patienceNearResidual = 1e-6;
   int patienceNearIterations = 8;
   // A solve that stopped short (its patience, its iterations' limit, a
@@ -213,12 +217,16 @@ struct ColumnTuning {
   // 4.5e-6, in the enthalpy of its torn liquid, where the solve without
   // the correction converges in two iterations, and its first start was
   // thrown away. Test: NearlySolvedColumn.
-  // NearlySolvedSplitsKeepTheFirstStart. Replay: --seed 4343 --only 3 (an
-  // ideal Chemical2/Chemical1 column of 39 stages fed subcooled: 0.4 s;
-  // with 1e-6 8.0 s, its second start converging to the same steady
-  // state). Of the 950 columns of the sweeps, one other takes it: a PR
-  // Chemical2/Chemical1 column of 7 stages with two steady states (--draw
-  // pressure --seed 2 --only 38: 1.3 s, 3.1 s without) keeps its first
+  // NearlySolvedSplitsKeepTheFirstStart. Replay (with and without it in
+  // turn on one core): --seed 7777 --only 40 (an ideal Chemical2/Chemical1
+  // column of 25 stages at its bubble point: 0.19-0.23 s, one pass; with
+  // 1e-6 1.28 s, 52 passes, its second start converging to the same steady
+  // state). The first replay, --seed 4343 --only 3 (0.4 s; with 1e-6 8.0
+  // s), converges without it since its ideal stages start at the stage
+  // profile's temperatures: 0.52-0.54 s either way. Of the 950 columns of
+  // the sweeps, one other took it: a PR Chemical2/Chemical1 column of 7
+  // stages with two steady states (--draw pressure --seed 2 --only 38: 1.3
+  // s, 3.1 s without) keeps its first
   // start's, near the CMO flows (D 0.004917 kmol/s), where a later start
   // found the other (D 0.005710 kmol/s, the top stage 42 K above the
   // condenser); an independent stage-by-stage solution reaches both. No
