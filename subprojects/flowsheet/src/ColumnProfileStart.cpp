@@ -20,11 +20,9 @@
 
 namespace {
 
-// The torn copy s at T and P with the component flows of the active
-// components, calculated as a new stream: a copy calculated before follows
-// its cut's pressure, enthalpy and flows, not the state given.
-void placeCopy(Stream &s, double T, double P, const std::vector<int> &active,
-               const std::vector<double> &flows) {
+// s at T and P with the component flows of the active components.
+void setState(Stream &s, double T, double P, const std::vector<int> &active,
+              const std::vector<double> &flows) {
   double total = 0.0;
   for (double f : flows)
     total += f;
@@ -35,8 +33,33 @@ void placeCopy(Stream &s, double T, double P, const std::vector<int> &active,
   for (std::size_t k = 0; k < active.size(); ++k)
     s.Tphase->Q("x[" + std::to_string(active[k]) + "]") = Value(flows[k] / total);
   s.Tphase->Q("ndot") = Value(total, "kmol/s");
+}
+
+// The torn copy s at that state, calculated as a new stream: a copy
+// calculated before follows its cut's pressure, enthalpy and flows, not the
+// state given.
+void placeCopy(Stream &s, double T, double P, const std::vector<int> &active,
+               const std::vector<double> &flows) {
+  setState(s, T, P, active, flows);
   s.setPristine();
   columnpasses::calculatePT(s);
+}
+
+// A drum's outlet s at that state (T its estimate), flashed by its own flash
+// option; whether the flash solved it. Where it did not, its errors go.
+bool placeStream(Stream &s, double T, double P, const std::vector<int> &active,
+                 const std::vector<double> &flows) {
+  setState(s, T, P, active, flows);
+  s.flowoption = "Nx";
+  try {
+    s.calculate(0);
+  } catch (const Error &) {
+    s.resetErrors();
+    return false;
+  }
+  const bool solved = s.errors.value().empty();
+  s.resetErrors();
+  return solved;
 }
 
 std::vector<double> scaled(std::vector<double> v, double factor) {
@@ -145,17 +168,38 @@ bool Column::solveProfile(const ColumnProfile *from) {
     placeCopy(p.strip->gasCutFrom(i), stage(feedStage_ + i).T, pressure(feedStage_ + i), active,
               stage(feedStage_ + i).v);
   if (!equationOfState_)
-    startStagesAtProfileTemperatures(profile);
+    startStagesAtProfileStates(profile, spec, active);
   return true;
 }
 
-void Column::startStagesAtProfileTemperatures(const ColumnProfile &profile) {
+void Column::startStagesAtProfileStates(const ColumnProfile &profile,
+                                        const ColumnProfileSpec &spec,
+                                        const std::vector<int> &active) {
   const Parts &p = parts_;
   for (const auto &[section, count, first] :
        {std::tuple{p.enrich, feedStage_, 0}, std::tuple{p.strip, strippingStages_, feedStage_}})
-    for (int i = 0; i < count; ++i)
-      if (FlashDrumBase &drum = section->stage(i); drum.isPristine())
-        drum.T = Value(profile.stages[static_cast<std::size_t>(first + i)].T, "K");
+    for (int i = 0; i < count; ++i) {
+      FlashDrumBase &drum = section->stage(i);
+      if (!drum.isPristine())
+        continue;
+      const auto j = static_cast<std::size_t>(first + i);
+      const ColumnProfileStage &at = profile.stages[j];
+      drum.T = Value(at.T, "K");
+      // The outlet at the stage's split: its liquid and vapour together, at
+      // the profile's vapour fraction.
+      std::vector<double> outlet = at.l;
+      double liquid = 0.0, vapor = 0.0;
+      for (std::size_t k = 0; k < outlet.size(); ++k) {
+        liquid += at.l[k];
+        vapor += at.v[k];
+        outlet[k] += at.v[k];
+      }
+      Stream &out = *drum.myout();
+      out.Q("Vphase.fraction") = Value(vapor / (liquid + vapor));
+      out.flashoption = "PA";
+      if (placeStream(out, at.T, spec.stagePressures[j], active, outlet))
+        drum.incrementCalculations();
+    }
 }
 
 bool Column::startFromProfile() {

@@ -313,9 +313,9 @@ TEST_F(HydrogenColumn, FirstStartSplitsTheFeedAtItsStagesPressure) {
 }
 
 // The first pass from the first start's stage profile starts each stage's
-// adiabatic flash at the stage's temperature in the profile. The stages
-// had not been calculated, and started from the mix of their inlets, a
-// little below their boiling points, where the flashes of seven near-pure
+// adiabatic flash at the stage's state in the profile. The stages had not
+// been calculated, and started from the mix of their inlets, a little
+// below their boiling points, where the flashes of seven near-pure
 // Chemical1 stages stopped at 344.04 K on no vapour, short of their
 // solutions: Newton's method from that pass failed, with a largest residual
 // of 1035, and a second start took 31 passes. An ideal column of 16 stages
@@ -325,7 +325,7 @@ TEST_F(HydrogenColumn, FirstStartSplitsTheFeedAtItsStagesPressure) {
 // hydrogen --seed 6 --only 33). The steady state, from the independent
 // stage-by-stage solution of PressureColumnReference.column (residual
 // 7.5e-13): D 0.0023001407601446 kmol/s, distillate H2 0.0669524242465577.
-TEST_F(HydrogenColumn, FirstPassFromTheProfileStartsItsStagesAtTheProfilesTemperatures) {
+TEST_F(HydrogenColumn, FirstPassFromTheProfileStartsItsStagesAtTheProfilesStates) {
   const HydrogenRun run = expectReference({"StreamIdealLiquidVapor",
                                            16,
                                            8,

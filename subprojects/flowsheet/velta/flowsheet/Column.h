@@ -246,16 +246,26 @@ private:
   // solved.
   bool solveProfile(const ColumnProfile *from);
   // An ideal column's stages never calculated (those of the first start)
-  // start their adiabatic flashes at their temperatures in the profile, not
-  // at the mix of their inlets: from a little below a near-pure stage's
-  // boiling point, that flash stopped on no vapour, short of its solution,
+  // start the first pass from the profile at its states: each stage's
+  // outlet is flashed at the stage's temperature, pressure and vapour
+  // fraction, and its adiabatic flash solves from there. From the mix of
+  // its inlets, a little below a near-pure stage's boiling point, that
+  // flash stopped on no vapour, short of its solution (at 344.04 K in the
+  // near-pure Chemical1 stages of three columns, whatever their pressure),
   // and Newton's method from such a pass failed where the profile was the
-  // steady state (--draw pressure --seed 22 --only 16, 33 stages: now one
-  // pass, 0.32-0.42 s; before 55 passes, 3.8-4.7 s, in turn on one core).
-  // In cubic columns two converged water columns then failed on a split
-  // liquid: they keep their inlets' mix. Test: HydrogenColumn.
-  // FirstPassFromTheProfileStartsItsStagesAtTheProfilesTemperatures.
-  void startStagesAtProfileTemperatures(const ColumnProfile &profile);
+  // steady state. Replay (in turn on one core): --draw pressure --seed 22
+  // --only 16 (33 stages: one pass, 0.24-0.25 s; before, 55 passes, 6.4 s)
+  // and --draw hydrogen --seed 6 --only 49 (26 stages: one pass, 0.14-0.15
+  // s; before, 38 passes, 1.0-1.1 s), where the flashes of two stages still
+  // stopped there when started at the profile's temperature alone, and
+  // Newton's method crept for 75 iterations from that pass. A stage whose outlet
+  // the flash does not solve at the profile's state starts at its
+  // temperature. In cubic columns two converged water columns failed on a
+  // split liquid from the profile's temperatures: they keep their inlets'
+  // mix. Test: HydrogenColumn.
+  // FirstPassFromTheProfileStartsItsStagesAtTheProfilesStates.
+  void startStagesAtProfileStates(const ColumnProfile &profile, const ColumnProfileSpec &spec,
+                                  const std::vector<int> &active);
   // The first start's profile: the first pass's initialisation, then the
   // stage profile; whether it was solved (if not, the column is as the
   // initialisation left it, ready for its passes).

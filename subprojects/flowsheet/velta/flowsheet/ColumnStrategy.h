@@ -205,8 +205,8 @@ struct ColumnTuning {
   // 1.14-1.22 s, its Newton's method creeping for the long window at a
   // largest residual of 1e-7 to 1e-8). The first replay, --seed 1 --only
   // 21 (1.0 s; without it 3.2 s), no longer creeps since its ideal stages
-  // start at the stage profile's temperatures (Column::
-  // startStagesAtProfileTemperatures): 0.15-0.17 s either way.
+  // start at the stage profile's states (Column::
+  // startStagesAtProfileStates).
   double patienceNearResidual = 1e-6;
   int patienceNearIterations = 8;
   // A solve that stopped short (its patience, its iterations' limit, a
@@ -218,13 +218,15 @@ struct ColumnTuning {
   // the correction converges in two iterations, and its first start was
   // thrown away. Test: NearlySolvedColumn.
   // NearlySolvedSplitsKeepTheFirstStart. Replay (with and without it in
-  // turn on one core): --seed 7777 --only 40 (an ideal Chemical2/Chemical1
-  // column of 25 stages at its bubble point: 0.19-0.23 s, one pass; with
-  // 1e-6 1.28 s, 52 passes, its second start converging to the same steady
-  // state). The first replay, --seed 4343 --only 3 (0.4 s; with 1e-6 8.0
-  // s), converges without it since its ideal stages start at the stage
-  // profile's temperatures: 0.52-0.54 s either way. Of the 950 columns of
-  // the sweeps, one other took it: a PR Chemical2/Chemical1 column of 7
+  // turn on one core): --draw pressure --seed 13 --only 14 (a PR
+  // Chemical1/Chemical2 column of 23 stages: 0.65-0.66 s, one pass; with
+  // 1e-6 1.95-1.97 s, 54 passes, its second start converging to the same
+  // steady state). The ideal columns that took it, as --seed 4343 --only 3
+  // (0.4 s; with 1e-6 8.0 s) and --seed 7777 --only 40, converge without
+  // it since their first pass starts its stages at the stage profile's
+  // states (Column::startStagesAtProfileStates): in the ideal sweeps no
+  // solve stops between 1e-6 and 1e-5 any more. Of the 950 columns of the
+  // sweeps, one other took it: a PR Chemical2/Chemical1 column of 7
   // stages with two steady states (--draw pressure --seed 2 --only 38: 1.3
   // s, 3.1 s without) keeps its first
   // start's, near the CMO flows (D 0.004917 kmol/s), where a later start
