@@ -2,6 +2,7 @@
 // stands, the profile of its current state, and the profile put into the
 // torn streams' copies, from which one pass runs every unit.
 
+#include "ColumnProfileFit.h"
 #include "ColumnStartRun.h"
 #include "ColumnStreamModels.h"
 
@@ -23,9 +24,7 @@ namespace {
 // s at T and P with the component flows of the active components.
 void setState(Stream &s, double T, double P, const std::vector<int> &active,
               const std::vector<double> &flows) {
-  double total = 0.0;
-  for (double f : flows)
-    total += f;
+  const double total = columnprofile::total(flows);
   s.T = Value(T, "K");
   s.P = Value(P, "Pa");
   for (int i = 0; i < components.count(); ++i)
@@ -188,14 +187,11 @@ void Column::startStagesAtProfileStates(const ColumnProfile &profile,
       // The outlet at the stage's split: its liquid and vapour together, at
       // the profile's vapour fraction.
       std::vector<double> outlet = at.l;
-      double liquid = 0.0, vapor = 0.0;
-      for (std::size_t k = 0; k < outlet.size(); ++k) {
-        liquid += at.l[k];
-        vapor += at.v[k];
+      for (std::size_t k = 0; k < outlet.size(); ++k)
         outlet[k] += at.v[k];
-      }
+      const double vapor = columnprofile::total(at.v);
       Stream &out = *drum.myout();
-      out.Q("Vphase.fraction") = Value(vapor / (liquid + vapor));
+      out.Q("Vphase.fraction") = Value(vapor / (columnprofile::total(at.l) + vapor));
       out.flashoption = "PA";
       if (placeStream(out, at.T, spec.stagePressures[j], active, outlet))
         drum.incrementCalculations();
