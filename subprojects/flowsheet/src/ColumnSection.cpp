@@ -122,6 +122,10 @@ double ColumnSection::sequentialTolerance() const {
   return std::max(seqTol.value(), passTolerance_);
 }
 
+bool ColumnSection::passesEnd() const {
+  return failedStagePassLimit_ > 0 && passesWithFailedStage_ >= failedStagePassLimit_;
+}
+
 void ColumnSection::calculateProperties() {
   static const char *const name = "ColumnSection::calculateProperties";
   VELTA_TRACE_BEGIN
@@ -199,7 +203,12 @@ void ColumnSection::post(SolutionMode mode, int level) {
   // next from its failed state (temperatures hundreds of kelvin from its
   // inlets) and fail again, pass after pass, until the column restarted it:
   // the column's passes then wander between failed profiles.
-  if (mode == SolutionMode::sequential)
+  if (mode == SolutionMode::sequential) {
+    const bool failed = std::any_of(stages_.begin(), stages_.end(), [](const FlashDrumBase *s) {
+      return !s->errors.value().empty();
+    });
+    passesWithFailedStage_ = failed ? passesWithFailedStage_ + 1 : 0;
     restartFailedStages();
+  }
   VELTA_TRACE_END(name)
 }

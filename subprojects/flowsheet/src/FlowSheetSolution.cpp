@@ -221,7 +221,7 @@ void FlowSheet::goSequential(int n, int level) {
     VELTA_LOG(verbosity(), -1, name,
               std::string(static_cast<std::size_t>(std::max(level + 1, 0)), '=')
                   << " Iter = " << k << " Error = " << seqErr.value());
-    if (seqErr.value() < sequentialTolerance())
+    if (seqErr.value() < sequentialTolerance() || passesEnd())
       break;
     if (std::fabs(seqErr.value() / prev) > 0.99) {
       if (++count > stallingPasses_)

@@ -438,24 +438,29 @@ TEST_F(CubicColumnLibrary, WanderingSplitLiquidsEndThePasses) {
   EXPECT_GT(without.passes, with.passes);
 }
 
-// An SRK water/Chemical2 column of 4 stages fed on stage 2 (H2O 0.3785,
-// 67.5 % vaporised at 341.288 K, RR 4.4, BR 1.7) at 3.119 bar, 0.036 bar
-// across its condenser: the feed of column_sweep.py --draw water --seed 1
-// --only 33, whose column has 10 stages. From the start-up a user gets, one
+// An SRK water/Chemical2 column fed H2O 0.3785, 67.5 % vaporised at
+// 341.288 K, RR 4.4, BR 1.7, at 3.119 bar, 0.036 bar across its condenser:
+// the feed of column_sweep.py --draw water --seed 1 --only 33, whose column
+// has 10 stages.
+DrawnColumn waterChemical2At3Bar(int stages, int feedStage) {
+  return {"StreamKwongRedlichSoaveLiquidVapor",
+          stages,
+          feedStage,
+          {311900.0, 3600.0, 0.0},
+          {{"H2O", 0.3785}, {"Chemical2", 0.6215}},
+          341.287841796875,
+          4.4,
+          1.7};
+}
+
+// That column with 4 stages, fed on stage 2. From the start-up a user gets, one
 // of its stages fails to solve pass after pass near a steady state, with a
 // liquid that the cubic splits. With the rule the passes end after
 // ColumnTuning::failedStageSplitPasses such passes, on that liquid (46
 // passes); without it they run on until the wandering-split rule ends them
 // on a split liquid too (57 passes).
 TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
-  const DrawnColumn drawn{"StreamKwongRedlichSoaveLiquidVapor",
-                          4,
-                          2,
-                          {311900.0, 3600.0, 0.0},
-                          {{"H2O", 0.3785}, {"Chemical2", 0.6215}},
-                          341.287841796875,
-                          4.4,
-                          1.7};
+  const DrawnColumn drawn = waterChemical2At3Bar(4, 2);
   const auto calculate = [&drawn](int failedStageSplitPasses) {
     return calculateDrawnColumn(
         drawn, [&](ColumnTuning &t) { t.failedStageSplitPasses = failedStageSplitPasses; });
@@ -477,6 +482,49 @@ TEST_F(CubicColumnLibrary, FailedStageLiquidSplittingEndsThePasses) {
   EXPECT_EQ(without.errors.front().find("on a stage that failed to solve"), std::string::npos)
       << without.errors.front();
   EXPECT_GT(without.passes, with.passes);
+}
+
+// That column with 8 stages, fed on stage 5. From the start-up a user gets, a stage fails to solve near a
+// steady state, with a liquid that the cubic splits. While the passes carry
+// it, the sections' own passes end after ColumnTuning::
+// sectionFailedStagePasses in which a stage failed; without the rule they
+// re-solve the failed stage in each of theirs until they converge or reach
+// their limit. The column ends on the same cause in as many passes either
+// way (34), with fewer section passes: 136 calculations of the stage
+// calculated most, against 206.
+TEST_F(CubicColumnLibrary, SectionsStopResolvingAFailedStageWhoseLiquidSplits) {
+  const DrawnColumn drawn = waterChemical2At3Bar(8, 5);
+  struct Run {
+    int passes;
+    int sectionPasses;
+    std::vector<std::string> errors;
+  };
+  const auto calculate = [&drawn](int sectionFailedStagePasses) {
+    const std::unique_ptr<Column> column = calculateDrawn(
+        drawn, [&](ColumnTuning &t) { t.sectionFailedStagePasses = sectionFailedStagePasses; });
+    // A failed stage restarts its count: the stage calculated most counts
+    // the passes of a section whose stages did not fail.
+    int most = 0;
+    for (const std::string section : {"ENRICH", "STRIP"})
+      for (int k = 0; k < column->at(section).I("nStage"); ++k)
+        most = std::max(most,
+                        column->I(section + ":S[" + std::to_string(k) + "].nCalculations"));
+    return Run{column->sequentialPasses(), most, column->errors.value()};
+  };
+  const Run with = calculate(ColumnTuning().sectionFailedStagePasses);
+  const Run without = calculate(0);
+  for (const Run *run : {&with, &without}) {
+    ASSERT_EQ(run->errors.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        run->errors.front(),
+        std::regex("the liquid of stage [1-8] \\(H2O .+\\) is unstable: the model predicts a "
+                   "second liquid phase \\(.+\\), which a vapour-liquid column cannot hold; "
+                   "the column's passes carried it, on a stage that failed to solve, in [0-9]+ "
+                   "passes in a row near a steady state")))
+        << run->errors.front();
+  }
+  EXPECT_EQ(with.passes, without.passes);
+  EXPECT_LT(with.sectionPasses, without.sectionPasses);
 }
 
 // Counts of 0 for the split-liquid rules (a caller's tuning) on a column

@@ -37,6 +37,7 @@ public:
   // converge by a steady ratio, faster than one stage per pass.
   int sequential() override;
   double sequentialTolerance() const override;
+  bool passesEnd() const override;
 
   // The children, bound when the section is built (the torn gas streams at
   // set-up) or, restored, when its non-persistent state is initialised: stage i, the gas and the liquid leaving it, and the torn gas
@@ -59,10 +60,16 @@ public:
   // tolerance, when that is above seqTol, or after at most passes of them,
   // when that is above 0 and below the section's own limit: the owner's own
   // passes, still far from their fixed point, gain nothing from a tightly
-  // converged section. 0 and 0 restore seqTol and the section's limit.
-  void loosenPasses(double tolerance, int passes = 0) {
+  // converged section. 0 and 0 restore seqTol and the section's limit. They
+  // also end after failedStagePasses in a row in which a stage failed, when
+  // that is above 0: restarted in each, the stage fails again at the cost of
+  // its flashes' iteration limits and stirs the stages it feeds, so those
+  // passes wander and their owner's next pass starts the section afresh.
+  void loosenPasses(double tolerance, int passes = 0, int failedStagePasses = 0) {
     passTolerance_ = tolerance;
     passLimit_ = passes;
+    failedStagePassLimit_ = failedStagePasses;
+    passesWithFailedStage_ = 0;
   }
 
   Quantity Gtop;
@@ -93,4 +100,6 @@ private:
   Stream *liquidFeed_ = nullptr;
   double passTolerance_ = 0.0;
   int passLimit_ = 0;
+  int failedStagePassLimit_ = 0;
+  int passesWithFailedStage_ = 0;
 };

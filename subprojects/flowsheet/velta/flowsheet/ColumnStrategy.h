@@ -328,6 +328,37 @@ struct ColumnTuning {
   // sweeps, nor of water seeds 8-10, reaches the count, so none changes.
   int failedStageSplitPasses = 5;
   double failedStageSplitChange = 1e-2;
+  // While the passes carry such a failed stage's liquid that splits (the
+  // last pass counted it, below failedStageSplitChange), the sections' own
+  // passes end after so many in a row in which one of their stages failed
+  // (0: never). Restarted in each of them, the stage fails again, each time
+  // its own Newton's method and its outlet's flash running to their
+  // iteration limits, and the stages it feeds wander: in a PR water/
+  // Chemical1 column of 39 stages (--draw water --seed 5 --only 42), the
+  // enriching section ran its limit of 65 passes of its own in a column
+  // pass, 80 ms of each on its failed stage 4, at changes of 3e-3 to
+  // 1.3e-2 that never fell to the share of the column's change at which
+  // they stop.
+  // Test: CubicColumnLibrary.SectionsStopResolvingAFailedStageWhoseLiquid
+  // Splits. Replay (with and without it in turn on one core): --draw
+  // water --seed 5 --only 42 (11.4 s, 13 passes; without it 22.8-23.3 s,
+  // the same passes) and --seed 1 --only 35 (an SRK water/Chemical1
+  // column of 30 stages: 9.5-12.9 s, 18 passes; without it 22.6-24.6 s).
+  // Ending them after 3 such passes in every column pass, not only near a
+  // steady state, ran the 686 cubic columns of the sweeps in 17 % less
+  // CPU time, but moved two converged water columns to a vapour-liquid
+  // profile whose stage-1 liquid splits, ended a third on its feed's split
+  // liquid (--draw water --seed 5 --only 20, --seed 7 --only 22, --seed 2
+  // --only 29) and left an SRK column without a named cause (--draw
+  // pressure --seed 23 --only 16); after 3 such passes near a steady state, it
+  // doubled the passes of a PR water/Chemical2 column of 12 stages (the
+  // feed of --draw water --seed 9 --only 31), which 10 leave as they were.
+  // Of the 686 cubic columns of the sweeps (water 1-10, pressure 1-3, 13,
+  // 22 and 23, the eight ordinary seeds), no class changes and no
+  // converged result moves; six name another state of the same stage's
+  // liquid, which an independent tangent-plane test splits too. Ideal
+  // columns carry no liquid that splits, so it never acts there.
+  int sectionFailedStagePasses = 10;
   // A column whose adiabatic passes carry a liquid that the model splits
   // (any stage's, the condenser's or the reboiler's) in so many passes in a
   // row, none of whose changes is a new smallest of its passes, ends them

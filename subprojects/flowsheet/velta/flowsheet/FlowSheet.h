@@ -216,6 +216,9 @@ protected:
   // flowsheet whose passes serve another's (a column's sections, a column's
   // passes at an estimate of its flows) asks for another, at every pass.
   virtual double sequentialTolerance() const { return seqTol.value(); }
+  // Whether the sequential passes end after the pass just run, whatever its
+  // error, on what that pass showed: its units' errors stay as it left them.
+  virtual bool passesEnd() const { return false; }
   // The simultaneous solution goes on while its merit function falls below
   // fall times its value every that many iterations (none: it runs to its
   // iteration limit). Asked before each simultaneous solve: a flowsheet
