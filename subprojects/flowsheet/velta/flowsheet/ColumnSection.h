@@ -63,8 +63,8 @@ public:
   // converged section. 0 and 0 restore seqTol and the section's limit. They
   // also end after failedStagePasses in a row in which a stage failed, when
   // that is above 0: restarted in each, the stage fails again at the cost of
-  // its flashes' iteration limits and stirs the stages it feeds, so those
-  // passes wander and their owner's next pass starts the section afresh.
+  // its flashes' iteration limits and stirs the stages it feeds, so more of
+  // those passes leave the section no nearer its fixed point.
   void loosenPasses(double tolerance, int passes = 0, int failedStagePasses = 0) {
     passTolerance_ = tolerance;
     passLimit_ = passes;

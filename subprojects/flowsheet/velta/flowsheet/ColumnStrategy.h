@@ -350,9 +350,13 @@ struct ColumnTuning {
   // profile whose stage-1 liquid splits, ended a third on its feed's split
   // liquid (--draw water --seed 5 --only 20, --seed 7 --only 22, --seed 2
   // --only 29) and left an SRK column without a named cause (--draw
-  // pressure --seed 23 --only 16); after 3 such passes near a steady state, it
-  // doubled the passes of a PR water/Chemical2 column of 12 stages (the
-  // feed of --draw water --seed 9 --only 31), which 10 leave as they were.
+  // pressure --seed 23 --only 16). After 10 such passes in every column
+  // pass, it moved two converged water columns to split liquids (--draw
+  // water --seed 2 --only 29 and --seed 4 --only 17) and left an SRK
+  // column without a named cause after 117 s (--draw pressure --seed 13
+  // --only 8). After 3 such passes near a steady state, it doubled the
+  // passes of a PR water/Chemical2 column of 12 stages (the feed of --draw
+  // water --seed 9 --only 31), which 10 leave as they were.
   // Of the 686 cubic columns of the sweeps (water 1-10, pressure 1-3, 13,
   // 22 and 23, the eight ordinary seeds), no class changes and no
   // converged result moves; six name another state of the same stage's
