@@ -188,10 +188,7 @@ void Column::loosenSections() {
   const int passes = r.cmoStages ? tuning_.sectionPassesAtCmo : 0;
   // While the passes carry a failed stage's liquid that splits near a
   // steady state, the sections stop re-solving that stage pass after pass.
-  const std::vector<int> &counts = r.failedStageSplitPasses;
-  const bool failedStageSplits =
-      std::any_of(counts.begin(), counts.end(), [](int passes) { return passes > 0; });
-  const int failing = failedStageSplits ? tuning_.sectionFailedStagePasses : 0;
+  const int failing = r.carriesFailedStageSplit() ? tuning_.sectionFailedStagePasses : 0;
   for (ColumnSection *s : {parts_.enrich, parts_.strip})
     s->loosenPasses(tolerance, passes, failing);
 }

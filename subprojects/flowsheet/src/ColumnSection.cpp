@@ -163,14 +163,17 @@ void ColumnSection::setPressureProfile(Value first, Value step) {
   VELTA_TRACE_END(name)
 }
 
-void ColumnSection::restartFailedStages() {
+bool ColumnSection::restartFailedStages() {
+  bool restarted = false;
   for (FlashDrumBase *stage : stages_) {
     if (stage->errors.value().empty())
       continue;
     if (const auto *separator = dynamic_cast<const FlashDrumSeparator *>(stage))
       stage->T = separator->Tavg;
     stage->setPristine();
+    restarted = true;
   }
+  return restarted;
 }
 
 void ColumnSection::initializeNonPersistents() {
@@ -203,12 +206,7 @@ void ColumnSection::post(SolutionMode mode, int level) {
   // next from its failed state (temperatures hundreds of kelvin from its
   // inlets) and fail again, pass after pass, until the column restarted it:
   // the column's passes then wander between failed profiles.
-  if (mode == SolutionMode::sequential) {
-    const bool failed = std::any_of(stages_.begin(), stages_.end(), [](const FlashDrumBase *s) {
-      return !s->errors.value().empty();
-    });
-    passesWithFailedStage_ = failed ? passesWithFailedStage_ + 1 : 0;
-    restartFailedStages();
-  }
+  if (mode == SolutionMode::sequential)
+    passesWithFailedStage_ = restartFailedStages() ? passesWithFailedStage_ + 1 : 0;
   VELTA_TRACE_END(name)
 }

@@ -8,6 +8,7 @@
 
 #include "velta/flowsheet/Column.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -117,6 +118,11 @@ struct Column::StartRun {
   // The same for a stage whose own solve failed, counted once the passes
   // are near a steady state (ColumnTuning::failedStageSplitPasses).
   std::vector<int> failedStageSplitPasses;
+  // Whether the last adiabatic pass counted such a failed stage's liquid.
+  bool carriesFailedStageSplit() const {
+    return std::any_of(failedStageSplitPasses.begin(), failedStageSplitPasses.end(),
+                       [](int passes) { return passes > 0; });
+  }
   // The adiabatic passes' smallest change and the passes since it: where
   // this count and passesWithSplitLiquid both reach ColumnTuning::
   // wanderingSplitPasses, the passes end on the last pass's split liquid.

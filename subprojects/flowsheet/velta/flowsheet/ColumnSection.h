@@ -54,8 +54,8 @@ public:
   // Each stage that failed its last calculation as never calculated, at its
   // inlets' mean temperature: it starts again from an estimate there, not
   // from where it failed (a root far from its inlets is a stable failure).
-  // Its errors stay until the next pass resets them.
-  void restartFailedStages();
+  // Its errors stay until the next pass resets them. Whether any had failed.
+  bool restartFailedStages();
   // The passes of the next calculations stop once their error is below
   // tolerance, when that is above seqTol, or after at most passes of them,
   // when that is above 0 and below the section's own limit: the owner's own
