@@ -111,7 +111,7 @@ void Column::recordSimultaneousSolve(SolverNleRecipesAutomatic &solver,
     init(solver.x());
     NewtonOptions curved = options;
     curved.curvedSteps = true;
-    status = solver.solve(curved);
+    status = countedSolve(solver, curved);
     calculateResidualsLocal();
     // Its iterations end near-pure stages under a single-phase correction
     // as the first ones do (a PR Chemical1/Chemical2 column stopped at

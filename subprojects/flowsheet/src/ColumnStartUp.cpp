@@ -485,8 +485,8 @@ int Column::maxIterations() const {
 }
 
 FlowSheet::Patience Column::newtonPatience() const {
-  return {tuning_.patienceIterations, tuning_.patienceFall, tuning_.patienceNearResidual,
-          tuning_.patienceNearIterations};
+  return {equationOfState_ ? tuning_.patienceIterations : tuning_.idealPatienceIterations,
+          tuning_.patienceFall, tuning_.patienceNearResidual, tuning_.patienceNearIterations};
 }
 
 bool Column::newtonSolvesEarly(int level) {

@@ -266,7 +266,7 @@ void FlowSheet::goSimultaneous(int level) {
                               .maxIterations = maxIterations(),
                               .judgedByResiduals = true,
                               .patience = newtonPatience()};
-  int status = solver.solve(options);
+  int status = countedSolve(solver, options);
   // The solver's last evaluation ran the pass before the user equations
   // refreshed the values they assign from the final unknowns (the filter's
   // other splits follow its water split, for one): one more evaluation at
@@ -297,6 +297,12 @@ void gatherSplitsUnderCorrection(const Node &node, std::vector<FlashVl *> &split
 }
 
 } // namespace
+
+int FlowSheet::countedSolve(SolverNleRecipesAutomatic &solver, const NewtonOptions &options) {
+  const int status = solver.solve(options);
+  newtonIterations_ += solver.iterations();
+  return status;
+}
 
 int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
                                 int status) {
@@ -333,7 +339,7 @@ int FlowSheet::solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonO
         split->setSinglePhaseCorrections(true);
     });
     init(solver.x());
-    plain = solver.solve(options);
+    plain = countedSolve(solver, options);
   }
   // The solver's residuals and the model's state are the corrected ones at
   // the state kept: the new one when it converged, or at least left the

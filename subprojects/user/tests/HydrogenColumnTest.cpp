@@ -28,6 +28,8 @@ struct HydrogenRun {
   int passes, topStageFlashes;
   std::string firstError;
   double D, xH2;
+  // Of all its starts.
+  int newtonIterations;
 };
 
 // The first of errors that holds text, or none.
@@ -44,7 +46,7 @@ HydrogenRun runOf(Column &column) {
   return HydrogenRun{column.sequentialPasses(), column.I("ENRICH:S[0].nCalculations"),
                      column.errors.value().empty() ? "" : column.errors.value().front(),
                      column.Q("D:Tphase.ndot").value(),
-                     column.Q("D:Tphase.x[" + h2 + "]").value()};
+                     column.Q("D:Tphase.x[" + h2 + "]").value(), column.newtonIterations()};
 }
 
 // The column calculated from its own start-up, expected without an error
@@ -66,8 +68,13 @@ HydrogenRun calculateHydrogenColumn(int patienceNearIterations) {
                            280.7177734375,
                            2.4,
                            1.7};
-  return runOf(*calculateDrawn(
-      creeps, [&](ColumnTuning &t) { t.patienceNearIterations = patienceNearIterations; }));
+  return runOf(*calculateDrawn(creeps, [&](ColumnTuning &t) {
+    t.patienceNearIterations = patienceNearIterations;
+    // A cubic column's long window: an ideal column's own is short enough
+    // to end such a creep nearly as soon (18 iterations with the short
+    // window near the solution, 22 without).
+    t.idealPatienceIterations = t.patienceIterations;
+  }));
 }
 
 // With the short window of patience near the solution (ColumnTuning::
@@ -84,8 +91,49 @@ TEST_F(HydrogenColumn, PatienceNearTheSolutionKeepsTheFirstStart) {
   EXPECT_EQ(with.passes, 8);
   EXPECT_EQ(without.passes, 8);
   EXPECT_LT(with.topStageFlashes + ColumnTuning().patienceIterations / 2, without.topStageFlashes);
+  EXPECT_LE(with.newtonIterations + ColumnTuning().patienceIterations / 2, without.newtonIterations)
+      << with.newtonIterations << " against " << without.newtonIterations;
   EXPECT_NEAR(with.D / without.D, 1.0, 1e-9);
   EXPECT_NEAR(with.xH2 / without.xH2, 1.0, 1e-9);
+}
+
+// An ideal column of 9 stages fed on stage 4 at 3.54 bar: 0.01 kmol/s of H2
+// 1.45 %, water 28.4 %, Chemical2 70.15 %, 20 % vaporised at 223.688 K,
+// RR 2.2, BR 4.5, 1000 Pa across the condenser and 38600 Pa across the
+// column (column_sweep.py --draw hydrogen --seed 5 --only 3). Newton's
+// method from its first start's passes creeps far from a solution: its
+// merit falls from 911 to 906 in 40 iterations at a largest residual of
+// 41.6. The column converges on its second start. Its steady state, from
+// the independent stage-by-stage solution of PressureColumnReference.py
+// (residuals 2e-13): D 0.00754676768430733 kmol/s, H2 in the distillate
+// 0.0192135237316913.
+HydrogenRun calculateCreepingIdealColumn(int idealPatienceIterations) {
+  const DrawnColumn creeps{"StreamIdealLiquidVapor",
+                           9,
+                           4,
+                           {353900.0, 1000.0, 38600.0},
+                           {{"H2", 0.0145}, {"H2O", 0.284}, {"Chemical2", 0.7015}},
+                           223.687744140625,
+                           2.2,
+                           4.5};
+  return runOf(*calculateDrawn(
+      creeps, [&](ColumnTuning &t) { t.idealPatienceIterations = idealPatienceIterations; }));
+}
+
+// With the short window of an ideal column (ColumnTuning::
+// idealPatienceIterations), the first start's creep ends after 10
+// iterations; with the long window of a cubic column, after 40. Both reach
+// the reference's steady state on the second start.
+TEST_F(HydrogenColumn, IdealNewtonCreepEndsAfterItsShortWindow) {
+  const HydrogenRun with = calculateCreepingIdealColumn(ColumnTuning().idealPatienceIterations);
+  const HydrogenRun without = calculateCreepingIdealColumn(ColumnTuning().patienceIterations);
+  for (const HydrogenRun &run : {with, without}) {
+    EXPECT_EQ(run.firstError, "");
+    EXPECT_NEAR(run.D / 0.00754676768430733, 1.0, 1e-9);
+    EXPECT_NEAR(run.xH2 / 0.0192135237316913, 1.0, 1e-9);
+  }
+  EXPECT_LE(with.newtonIterations + 30, without.newtonIterations)
+      << with.newtonIterations << " against " << without.newtonIterations;
 }
 
 // An ideal hydrogen, Chemical1 and water column under pressure, fed 0.01

@@ -195,6 +195,25 @@ struct ColumnTuning {
   // and no converged result moves.
   int patienceIterations = 40;
   double patienceFall = 0.9;
+  // An ideal column's window is this short. From its passes, Newton's method
+  // solves an ideal column in a few iterations or not at all: of the 890 ideal
+  // columns of the sweeps (hydrogen seeds 1-13, the ideal pressure and
+  // ordinary columns), every solve that converged took 7 iterations at most.
+  // The four that took more failed; three of them ended on the long window,
+  // their merit falling by under 2 % in their last 40 iterations (--draw
+  // hydrogen --seed 5 --only 3: 911 to 906 at a largest residual of 41.6, the
+  // column then converging on its second start; --seed 12 --only 47: 0.382 to
+  // 0.376, and in its second start 1.446 to 1.423). A cubic column's solves
+  // need the long window: one crept from a merit of 129 to 77 in 70 iterations
+  // and then converged in 16 (--draw water --seed 8 --only 36, a PR column of
+  // 24 stages). Test: HydrogenColumn.IdealNewtonCreepEndsAfterItsShortWindow.
+  // Replay (with and without it in turn on one core): --draw hydrogen --seed 5
+  // --only 3 (0.40-0.42 s; without it 0.85-1.05 s) and --seed 12 --only 47
+  // (failing from every start as before: 5.0-6.0 s; without it 6.9 s, its
+  // first two starts' solves running on for 80 and 120 iterations where they
+  // now stop after 10 and 80). In the ideal sweeps and on new hydrogen seeds
+  // (14-16), no column changes its class and no converged result moves.
+  int idealPatienceIterations = 10;
   // Near the solution, from a largest residual of patienceNearResidual,
   // the window is this short: there a solve creeps where stage splits lie
   // under the flash's single-phase correction (near-pure stripping stages),
@@ -206,7 +225,9 @@ struct ColumnTuning {
   // largest residual of 1e-7 to 1e-8). The first replay, --seed 1 --only
   // 21 (1.0 s; without it 3.2 s), no longer creeps since its ideal stages
   // start at the stage profile's states (Column::
-  // startStagesAtProfileStates).
+  // startStagesAtProfileStates). An ideal column's own window is now short
+  // too (idealPatienceIterations): the test's column, which creeps there,
+  // takes 22 iterations without this window, 18 with it.
   double patienceNearResidual = 1e-6;
   int patienceNearIterations = 8;
   // A solve that stopped short (its patience, its iterations' limit, a

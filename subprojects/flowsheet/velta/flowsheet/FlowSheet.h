@@ -195,6 +195,11 @@ public:
   Private &privatePart() { return *private_; }
   void setCutsSolution(Velta::Utility::CutsSolution method) { cutsSolution_ = method; }
 
+  // The iterations of its simultaneous solves since it was built, every
+  // solve counted (a column's trials and starts, a solve again without the
+  // single-phase corrections), where NITER keeps the last one's.
+  int newtonIterations() const { return newtonIterations_; }
+
   IntegerVector enableAssignment;
   Integer NITER;
   Quantity seqTol;
@@ -257,6 +262,8 @@ protected:
   // the solve whose state is kept.
   int solveSplitsPlain(SolverNleRecipesAutomatic &solver, const NewtonOptions &options,
                        int status);
+  // Runs a simultaneous solve of solver, its iterations counted.
+  int countedSolve(SolverNleRecipesAutomatic &solver, const NewtonOptions &options);
 
 private:
   struct Recycle;
@@ -288,4 +295,5 @@ private:
   std::unique_ptr<SubstitutionAccelerator> accelerator_;
   AcceleratorStart acceleratorStart_ = AcceleratorStart::fresh;
   int stallingPasses_ = 10;
+  int newtonIterations_ = 0;
 };
