@@ -67,7 +67,7 @@ std::string SolverNleRecipes::statusText(int code) const {
     text.imbue(std::locale::classic());
     text << "no progress: the merit function did not fall below " << patience_.fall
          << " times its value in "
-         << (nearWindowBegan_ ? patience_.nearIterations : patience_.iterations) << " iterations";
+         << lastWindow_ << " iterations";
     return text.str();
   }
   case localMinimum:
@@ -106,7 +106,7 @@ int SolverNleRecipes::solve(const NewtonOptions &options) {
   iteration_ = 0;
   statistics_ = Statistics();
   patience_ = options.patience;
-  nearWindowBegan_ = false;
+  lastWindow_ = 0;
   objective_->scalex(x_.data());
   const int status = iterate_(options);
   // However the iterations end, the model gets its unknowns back unscaled.
@@ -142,10 +142,10 @@ int SolverNleRecipes::iterate_(const NewtonOptions &options) {
     if (!progress.nearSolution && options.patience.nearIterations > 0 &&
         progress.startResidual <= options.patience.nearResidual) {
       progress.nearSolution = true;
-      nearWindowBegan_ = true;
       progress.windowStart = iteration_;
       progress.windowMerit = progress.merit;
     }
+    lastWindow_ = window_(progress, options.patience);
     if (const std::optional<int> stop = stopsAt(Moment::jacobian))
       return *stop;
     if (windowEnds_(progress, options.patience)) {
@@ -259,9 +259,17 @@ std::optional<int> SolverNleRecipes::stopReason_(const Progress &p,
   return stop(convergedFine, "step below TOLX");
 }
 
+int SolverNleRecipes::window_(const Progress &p, const NewtonOptions::Patience &patience) {
+  if (p.nearSolution)
+    return patience.nearIterations;
+  if (patience.farIterations > 0 && p.startResidual > patience.farResidual)
+    return patience.farIterations;
+  return patience.iterations;
+}
+
 bool SolverNleRecipes::windowEnds_(const Progress &p,
                                    const NewtonOptions::Patience &patience) const {
-  const int window = p.nearSolution ? patience.nearIterations : patience.iterations;
+  const int window = window_(p, patience);
   return window > 0 && iteration_ - p.windowStart >= window;
 }
 

@@ -594,6 +594,38 @@ TEST(SolverNleRecipes, PatienceNearTheSolutionEndsACrawlThere) {
   EXPECT_NEAR(circle.values[0].value(), std::sqrt(2.0), 1e-6);
 }
 
+// Far from the solution, while the largest residual at the start of an
+// iteration is above farResidual, the window of patience is farIterations
+// long. The parabola's straight steps crawl at a largest residual of about
+// 2e-3: with farResidual below that they end after the far window, and
+// with it above they run on in the long window to the iteration limit.
+TEST(SolverNleRecipes, PatienceFarFromTheSolutionEndsACrawlThere) {
+  const struct {
+    double farResidual;
+    int status, iterations;
+  } cases[] = {{1e-3, SolverNleRecipes::noProgress, 6},
+               {1e-2, SolverNleRecipes::exceededMaximumIterations, 30}};
+  for (const auto &c : cases) {
+    TestSystem crawling("parabola", {-1.0, 1.0}, parabolaValley);
+    SolverNleRecipesAutomatic solver(2, &crawling);
+    crawling.init(solver.x());
+    const int code = solver.solve(
+        {.alf = 1e-4,
+         .tolx = 1e-12,
+         .tolf = 1e-12,
+         .tolmin = 1e-12,
+         .maxIterations = 30,
+         .patience = {
+             .iterations = 1000, .fall = 0.5, .farResidual = c.farResidual, .farIterations = 6}});
+    EXPECT_EQ(code, c.status) << c.farResidual;
+    EXPECT_EQ(solver.iterations(), c.iterations) << c.farResidual;
+    if (code == SolverNleRecipes::noProgress) {
+      EXPECT_NE(solver.statusText(code).find("in 6 iterations"), std::string::npos)
+          << solver.statusText(code);
+    }
+  }
+}
+
 // The finite-difference solver converges like the automatic one.
 TEST(SolverNleRecipesNumeric, Converges) {
   TestSystem system("circle", {1.0, 3.0}, circleAndDiagonal);

@@ -486,7 +486,11 @@ int Column::maxIterations() const {
 
 FlowSheet::Patience Column::newtonPatience() const {
   return {equationOfState_ ? tuning_.patienceIterations : tuning_.idealPatienceIterations,
-          tuning_.patienceFall, tuning_.patienceNearResidual, tuning_.patienceNearIterations};
+          tuning_.patienceFall,
+          tuning_.patienceNearResidual,
+          tuning_.patienceNearIterations,
+          tuning_.patienceFarResidual,
+          tuning_.patienceFarIterations};
 }
 
 bool Column::newtonSolvesEarly(int level) {

@@ -280,21 +280,40 @@ TEST_F(HydrogenColumn, HandoverAtAThousandthEndsTheWanderingPasses) {
 // others' do. Without the rule, that solve stopped on a plateau after 94
 // iterations, went on from there for a whole run of its limit (200), and
 // failed at the same residual, on that limit.
+DrawnColumn creepingPrColumn() {
+  return {"StreamPengRobinsonLiquidVapor",
+          4,
+          3,
+          {287900.0, 0.0, 7400.0},
+          {{"H2", 0.0134}, {"Chemical1", 0.0982}, {"H2O", 0.6874}, {"Chemical2", 0.201}},
+          368.829345703125,
+          1.1,
+          4.5};
+}
+
 TEST_F(HydrogenColumn, LastStartEndsWhereItsNewtonCreeps) {
-  const DrawnColumn creeps{
-      "StreamPengRobinsonLiquidVapor",
-      4,
-      3,
-      {287900.0, 0.0, 7400.0},
-      {{"H2", 0.0134}, {"Chemical1", 0.0982}, {"H2O", 0.6874}, {"Chemical2", 0.201}},
-      368.829345703125,
-      1.1,
-      4.5};
-  const std::vector<std::string> errors = calculateDrawn(creeps)->errors.value();
+  const std::vector<std::string> errors = calculateDrawn(creepingPrColumn())->errors.value();
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.front().rfind("no progress: the merit function did not fall below 0.9", 0), 0u)
       << ::testing::PrintToString(errors);
   EXPECT_NE(errorHolding(errors, "is not converged"), "") << ::testing::PrintToString(errors);
+}
+
+// Far from a solution (ColumnTuning::patienceFarResidual), that column's
+// solves creep at largest residuals of hundreds: with the short window
+// there its starts take 71 Newton iterations in all, without it 148, and
+// the column fails from every start either way.
+TEST_F(HydrogenColumn, NewtonCreepFarFromASolutionEndsAfterItsShortWindow) {
+  std::vector<std::unique_ptr<Column>> runs;
+  for (const int farIterations : {ColumnTuning().patienceFarIterations, 0})
+    runs.push_back(calculateDrawn(creepingPrColumn(), [farIterations](ColumnTuning &t) {
+      t.patienceFarIterations = farIterations;
+    }));
+  for (const auto &run : runs)
+    EXPECT_NE(errorHolding(run->errors.value(), "is not converged"), "")
+        << ::testing::PrintToString(run->errors.value());
+  EXPECT_LE(runs[0]->newtonIterations() + 50, runs[1]->newtonIterations())
+      << runs[0]->newtonIterations() << " against " << runs[1]->newtonIterations();
 }
 
 // An ideal column of 15 stages fed on stage 6 at 2.6 bar: 0.01 kmol/s of H2

@@ -9,12 +9,17 @@
 // Once the largest residual at the start of an iteration is at or below
 // nearResidual, a new window begins, of nearIterations where that is above
 // 0: a solve that creeps there (splits of near-pure stages whose residuals
-// lose their slope) ends sooner than one on its way.
+// lose their slope) ends sooner than one on its way. Far from a solution,
+// while the largest residual at the start of an iteration is above
+// farResidual, the window is farIterations where that is above 0: a solve
+// that creeps there is no nearer a solution at the end of a long window.
 struct NewtonPatience {
   int iterations = 0;
   double fall = 0.5;
   double nearResidual = 0.0;
   int nearIterations = 0;
+  double farResidual = 0.0;
+  int farIterations = 0;
 };
 
 struct NewtonOptions {

@@ -77,6 +77,9 @@ private:
   //   residuals stop halving: converged, or a dubious convergence where
   //   judged by residuals beyond the margin.
   std::optional<int> stopReason_(const Progress &p, const NewtonOptions &options) const;
+  // The length of the window of patience at this iteration: the near one,
+  // the far one or the long one.
+  static int window_(const Progress &p, const NewtonOptions::Patience &patience);
   // Whether the window of patience ends at this iteration.
   bool windowEnds_(const Progress &p, const NewtonOptions::Patience &patience) const;
   // g = J^T F, xold = x and the Newton step p from J p = -F; returns
@@ -106,7 +109,7 @@ private:
   bool curvedStep_(double fold, double &f, double slope, double share, double alf);
 
   NewtonOptions::Patience patience_; // of the last solve
-  bool nearWindowBegan_ = false;     // whether its window near the solution began
+  int lastWindow_ = 0;               // the length of its last window of patience
   std::vector<double> g_;    // gradient J^T F of the merit function
   std::vector<double> p_;    // Newton step
   std::vector<double> xold_; // x at the start of the iteration

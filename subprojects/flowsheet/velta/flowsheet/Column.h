@@ -81,7 +81,7 @@ public:
   // that have not converged yet.
   int maxIterations() const override;
   // A Newton solve ends where it creeps (ColumnTuning::patienceIterations,
-  // idealPatienceIterations, patienceFall).
+  // idealPatienceIterations, patienceFar..., patienceFall).
   Patience newtonPatience() const override;
   // ColumnTuning::nearlySolved.
   double nearlySolved() const override { return tuning_.nearlySolved; }

@@ -214,6 +214,27 @@ struct ColumnTuning {
   // now stop after 10 and 80). In the ideal sweeps and on new hydrogen seeds
   // (14-16), no column changes its class and no converged result moves.
   int idealPatienceIterations = 10;
+  // Far from a solution, above this largest residual, the window of every
+  // column is this short. Of the 686 cubic columns of the sweeps (water 1-10,
+  // pressure 1-3, 13, 22 and 23, the eight ordinary seeds), the solves that
+  // crept for a window of 10 iterations and then converged did so at largest
+  // residuals of 7.7 at most (--draw water --seed 8 --only 36, above); those
+  // that crept at residuals of 106 to 1840 all failed, for up to 80 iterations
+  // each, and their columns either failed or converged on a later start; the
+  // limit lies between the two. Test: HydrogenColumn.
+  // NewtonCreepFarFromASolutionEndsAfterItsShortWindow. Replay (with and
+  // without it in turn on one core): --draw pressure --seed 22 --only 18 (a PR
+  // column of 17 stages failing on a stage liquid that splits: 8.1-8.3 s;
+  // without it 10.1-10.3 s), --seed 22 --only 42 (an SRK column of 7 stages
+  // failing from every start: 8.0-9.7 s; without it 10.0-10.4 s) and --draw
+  // water --seed 7 --only 49 (an SRK column of 23 stages converging on its
+  // second start: 9.8-10.2 s; without it 11.4-11.9 s). In the cubic sweeps no
+  // column changes its class and no converged result moves; four failing
+  // columns whose first error was "simultaneous convergence failure" now name
+  // this window's "no progress" first (--draw pressure --seed 1 --only 9,
+  // 3/10, 22/42 and 23/0).
+  double patienceFarResidual = 50.0;
+  int patienceFarIterations = 10;
   // Near the solution, from a largest residual of patienceNearResidual,
   // the window is this short: there a solve creeps where stage splits lie
   // under the flash's single-phase correction (near-pure stripping stages),
