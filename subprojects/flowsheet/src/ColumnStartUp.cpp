@@ -511,7 +511,7 @@ bool Column::newtonSolvesEarly(int level) {
 bool Column::newtonSolvesFromCmoProfile(int level) {
   double halved = std::numeric_limits<double>::infinity();
   int sinceHalved = 0;
-  const int patience = tuning_.cmoTrialPatience;
+  const ColumnTuning &t = tuning_;
   return newtonTrialSolves_(level, "the CMO profile", "the adiabatic passes go on",
                             FlowSheet::maxIterations(), true, [&](double residual) {
                               if (!std::isfinite(residual))
@@ -521,7 +521,12 @@ bool Column::newtonSolvesFromCmoProfile(int level) {
                                 sinceHalved = 0;
                                 return true;
                               }
-                              return ++sinceHalved < patience;
+                              ++sinceHalved;
+                              // Far from a solution, as a solve's window.
+                              const bool far = t.patienceFarIterations > 0 &&
+                                               residual > t.patienceFarResidual;
+                              return sinceHalved < (far ? t.patienceFarIterations
+                                                        : t.cmoTrialPatience);
                             });
 }
 

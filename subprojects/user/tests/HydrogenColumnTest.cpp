@@ -300,9 +300,10 @@ TEST_F(HydrogenColumn, LastStartEndsWhereItsNewtonCreeps) {
 }
 
 // Far from a solution (ColumnTuning::patienceFarResidual), that column's
-// solves creep at largest residuals of hundreds: with the short window
-// there its starts take 71 Newton iterations in all, without it 148, and
-// the column fails from every start either way.
+// solves, and its last start's trial from the CMO profile, creep at largest
+// residuals of hundreds: with the short window there its starts take 41
+// Newton iterations in all, without it 148, and the column fails from
+// every start either way.
 TEST_F(HydrogenColumn, NewtonCreepFarFromASolutionEndsAfterItsShortWindow) {
   std::vector<std::unique_ptr<Column>> runs;
   for (const int farIterations : {ColumnTuning().patienceFarIterations, 0})

@@ -174,7 +174,19 @@ struct ColumnTuning {
   double trialShrink = 0.1;
   // Newton's method from the closest CMO profile goes on while its largest
   // residual halves within so many iterations. Only the last start tries it
-  // (columnStarts).
+  // (columnStarts). Far from a solution (patienceFarResidual), within
+  // patienceFarIterations: of the 686 cubic columns of the sweeps, seven tried
+  // it, all failing from every start, their largest residuals sitting at 63 to
+  // 1330 without halving for the whole 40 iterations; the 33-stage SRK column
+  // that converges on that start
+  // (CubicColumnLibrary.LongColumnAtItsBubblePointConvergesOnItsLastStart)
+  // still does. Test:
+  // HydrogenColumn.NewtonCreepFarFromASolutionEndsAfterItsShortWindow. Replay
+  // (with and without it in turn on one core): --draw pressure --seed 23
+  // --only 0 (an SRK column of 17 stages: 13.2-13.8 s; without it 14.0-15.5 s)
+  // and --seed 22 --only 42 (7.4-7.5 s; without it 8.1-8.3 s), each failing as
+  // before. In the cubic sweeps no column changes its class, no failure names
+  // another cause and no converged result moves.
   int cmoTrialPatience = 40;
 
   // --- Newton's method.
