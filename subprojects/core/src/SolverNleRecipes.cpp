@@ -262,7 +262,7 @@ std::optional<int> SolverNleRecipes::stopReason_(const Progress &p,
 int SolverNleRecipes::window_(const Progress &p, const NewtonOptions::Patience &patience) {
   if (p.nearSolution)
     return patience.nearIterations;
-  if (patience.farIterations > 0 && p.startResidual > patience.farResidual)
+  if (patience.far(p.startResidual))
     return patience.farIterations;
   return patience.iterations;
 }

@@ -511,7 +511,8 @@ bool Column::newtonSolvesEarly(int level) {
 bool Column::newtonSolvesFromCmoProfile(int level) {
   double halved = std::numeric_limits<double>::infinity();
   int sinceHalved = 0;
-  const ColumnTuning &t = tuning_;
+  const Patience patience = newtonPatience();
+  const int cmoPatience = tuning_.cmoTrialPatience;
   return newtonTrialSolves_(level, "the CMO profile", "the adiabatic passes go on",
                             FlowSheet::maxIterations(), true, [&](double residual) {
                               if (!std::isfinite(residual))
@@ -521,12 +522,10 @@ bool Column::newtonSolvesFromCmoProfile(int level) {
                                 sinceHalved = 0;
                                 return true;
                               }
-                              ++sinceHalved;
                               // Far from a solution, as a solve's window.
-                              const bool far = t.patienceFarIterations > 0 &&
-                                               residual > t.patienceFarResidual;
-                              return sinceHalved < (far ? t.patienceFarIterations
-                                                        : t.cmoTrialPatience);
+                              return ++sinceHalved < (patience.far(residual)
+                                                          ? patience.farIterations
+                                                          : cmoPatience);
                             });
 }
 

@@ -20,6 +20,11 @@ struct NewtonPatience {
   int nearIterations = 0;
   double farResidual = 0.0;
   int farIterations = 0;
+  // Whether an iteration that starts at this largest residual is far from
+  // a solution.
+  bool far(double largestResidual) const {
+    return farIterations > 0 && largestResidual > farResidual;
+  }
 };
 
 struct NewtonOptions {
